@@ -1,0 +1,68 @@
+#include "TestMariaDb.h"
+
+#include <mysql.h>
+
+#include <atomic>
+#include <stdexcept>
+#include <unistd.h>
+
+#include "TestSupport.h"
+
+TTestMariaDb::TTestMariaDb(const std::string& database) {
+  FConn = mysql_init(nullptr);
+  if (!FConn) throw std::runtime_error("mysql_init failed");
+  const std::string pw = TTestDb::Password();
+  if (!mysql_real_connect(FConn, TTestDb::Host().c_str(), TTestDb::User().c_str(), pw.c_str(),
+                          database.empty() ? nullptr : database.c_str(), static_cast<unsigned>(TTestDb::Port()),
+                          nullptr, 0)) {
+    std::string msg = mysql_error(FConn);
+    mysql_close(FConn);
+    FConn = nullptr;
+    throw std::runtime_error("test connect failed: " + msg);
+  }
+  mysql_set_character_set(FConn, "utf8mb4");
+}
+
+TTestMariaDb::~TTestMariaDb() {
+  if (FConn) mysql_close(FConn);
+}
+
+void TTestMariaDb::Exec(const std::string& sql) {
+  if (mysql_real_query(FConn, sql.data(), sql.size()) != 0)
+    throw std::runtime_error("test sql failed: " + std::string(mysql_error(FConn)) + " in: " + sql);
+  if (MYSQL_RES* r = mysql_store_result(FConn)) mysql_free_result(r);
+}
+
+std::vector<std::vector<std::optional<std::string>>> TTestMariaDb::Query(const std::string& sql) {
+  if (mysql_real_query(FConn, sql.data(), sql.size()) != 0)
+    throw std::runtime_error("test sql failed: " + std::string(mysql_error(FConn)) + " in: " + sql);
+  std::vector<std::vector<std::optional<std::string>>> rows;
+  MYSQL_RES* r = mysql_store_result(FConn);
+  if (!r) return rows;
+  const unsigned n = mysql_num_fields(r);
+  while (MYSQL_ROW row = mysql_fetch_row(r)) {
+    unsigned long* len = mysql_fetch_lengths(r);
+    std::vector<std::optional<std::string>> v;
+    for (unsigned i = 0; i < n; ++i) {
+      if (row[i]) v.emplace_back(std::string(row[i], len[i]));
+      else v.emplace_back(std::nullopt);
+    }
+    rows.push_back(std::move(v));
+  }
+  mysql_free_result(r);
+  return rows;
+}
+
+std::string TTestMariaDb::Scalar(const std::string& sql) {
+  auto rows = Query(sql);
+  if (rows.empty() || rows[0].empty()) return "";
+  return rows[0][0] ? *rows[0][0] : "NULL";
+}
+
+std::string TTestMariaDb::CreateScratchDatabase(const std::string& prefix) {
+  static std::atomic<int> counter{0};
+  std::string name = prefix + "_" + std::to_string(::getpid()) + "_" + std::to_string(++counter);
+  Exec("DROP DATABASE IF EXISTS `" + name + "`");
+  Exec("CREATE DATABASE `" + name + "` DEFAULT CHARACTER SET utf8mb4");
+  return name;
+}

@@ -1,0 +1,31 @@
+// A minimal client for the throwaway MariaDB server, for tests only: it lets a
+// test set up tables and check what the program wrote independently of the
+// program's own data-access layer.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+struct st_mysql;
+
+class TTestMariaDb {
+public:
+  // Connects to TTestDb's server; database may be empty. Throws on failure.
+  explicit TTestMariaDb(const std::string& database = std::string());
+  ~TTestMariaDb();
+  TTestMariaDb(const TTestMariaDb&) = delete;
+  TTestMariaDb& operator=(const TTestMariaDb&) = delete;
+
+  // Runs one statement; throws std::runtime_error with the server's message.
+  void Exec(const std::string& sql);
+  // Runs a query; every value as text, NULL as std::nullopt.
+  std::vector<std::vector<std::optional<std::string>>> Query(const std::string& sql);
+  // First column of the first row ("" when there is no row, "NULL" for NULL).
+  std::string Scalar(const std::string& sql);
+  // Creates a fresh, empty database with a unique name and returns the name.
+  std::string CreateScratchDatabase(const std::string& prefix = "t");
+
+private:
+  st_mysql* FConn = nullptr;
+};
