@@ -1,0 +1,56 @@
+// The writer contract: a destination of rows for the run engine.
+//
+// Per run: [InitBySourceTableStruct] [ReadSourceSample] BeforeWork, then per
+// row NewRow, SetValue for each column, Write; FlushBatch when IsBatchWriter;
+// AfterWork. Column indexes are 0-based in source column order. SetValue
+// receives a view that is valid only during the call: a writer that keeps
+// the text copies it into its own buffer.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "USampleRows.h"
+
+class TStringList;
+class TTableStruct;
+
+class TDataWriter {
+public:
+  TDataWriter() = default;
+  virtual ~TDataWriter() = default;
+  TDataWriter(const TDataWriter&) = delete;
+  TDataWriter& operator=(const TDataWriter&) = delete;
+
+  // The destination column names, in the order in which SetValue indexes
+  // them. The list stays the writer's.
+  virtual const TStringList& GetFieldNames() = 0;
+  // Once before the first row of a run (folder to one table: first item only).
+  virtual void BeforeWork() {}
+  // Once after the last row (folder to one table: last item only).
+  virtual void AfterWork() {}
+  virtual void NewRow() {}
+  virtual void SetValue(int i, std::string_view value) {}
+  // Writes the current row or adds it to the batch; failures raise.
+  virtual void Write() {}
+  // Rows are buffered and failures reported per batch through the next three.
+  virtual bool IsBatchWriter() { return false; }
+  // The rows of the failed batch, one per line, for the rejected-rows file.
+  virtual std::string GetBadRowsText() { return {}; }
+  virtual std::string GetErrorText() { return {}; }
+  virtual int64_t GetErrorRowCount() { return 0; }
+  // Writes the rows still buffered.
+  virtual void FlushBatch() {}
+  // One line naming the destination ("To Table: " + table ...).
+  virtual std::string GetDescription() { return {}; }
+  virtual bool NeedSourceTableStruct() { return true; }
+  virtual void InitBySourceTableStruct(const TTableStruct& source) {}
+  virtual bool NeedSourceSample() { return false; }
+  virtual void ReadSourceSample(const TSampleRows& sample) {}
+
+  // "DataWriter class " + class name + CR LF + " Desc: " + GetDescription.
+  std::string Describe();
+  // The count of GetFieldNames.
+  int GetFieldCount();
+};
