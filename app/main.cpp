@@ -1,1 +1,46 @@
-int main() { return 0; }
+// The program's entry point: creates the program-wide objects, asks the
+// product for its application object, starts it and ends the process.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "UApp.h"
+#include "UDebugHelper.h"
+#include "UInterface.h"
+#include "ULog.h"
+#include "USysUtils.h"
+#include "UTabulon.h"
+
+namespace {
+// The program-wide objects, created before the application object and freed
+// in reverse order after it.
+struct TProgramObjects {
+  TProgramObjects() {
+    TLog::Init();
+    TDebugHelper::Init();
+  }
+  ~TProgramObjects() {
+    TDebugHelper::Done();
+    TLog::Done();
+  }
+};
+}  // namespace
+
+int main(int argc, char** argv) {
+  TProgramObjects programObjects;
+  TApp::SetParams(std::vector<std::string>(argv + 1, argv + argc));
+  // Only an interface run ever uses them; a command-line run creates no
+  // interface object and needs no display.
+  InstallInterfaceHooks(argc, argv);
+  TTabulon* app = nullptr;
+  try {
+    app = TTabulon::GetInstance();
+  } catch (const EAbort&) {
+    return 1;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return 1;
+  }
+  app->Start();
+  return TApp::ExitStatus();
+}

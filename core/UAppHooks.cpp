@@ -1,0 +1,26 @@
+#include "UAppHooks.h"
+
+std::function<void()>& TAppHooks::RunInterface() {
+  static std::function<void()> hook;
+  return hook;
+}
+
+std::function<void(const std::string&)>& TAppHooks::ShowExceptionReport() {
+  static std::function<void(const std::string&)> hook;
+  return hook;
+}
+
+std::function<void()>& TAppHooks::StartErrorLog() {
+  static std::function<void()> hook;
+  return hook;
+}
+
+std::function<void()>& TAppHooks::StopErrorLog() {
+  static std::function<void()> hook;
+  return hook;
+}
+
+std::function<void()>& TAppHooks::ClearErrorLog() {
+  static std::function<void()> hook;
+  return hook;
+}

@@ -1,0 +1,20 @@
+// What the program-wide code asks of the interface, without depending on it.
+// Every hook defaults to "no window": a command-line run never opens one.
+// The interface layer fills them when it starts.
+#pragma once
+
+#include <functional>
+#include <string>
+
+struct TAppHooks {
+  // Runs the interface: creates the main window and the message loop, and
+  // returns when the main window has closed. Unset: nothing to run.
+  static std::function<void()>& RunInterface();
+  // Opens the error report with a message. Unset: nothing opens.
+  static std::function<void(const std::string&)>& ShowExceptionReport();
+  // Attach and release the error memory log that decides whether a finished
+  // run opens the error report; ClearErrorLog empties it.
+  static std::function<void()>& StartErrorLog();
+  static std::function<void()>& StopErrorLog();
+  static std::function<void()>& ClearErrorLog();
+};

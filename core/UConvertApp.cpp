@@ -1,0 +1,67 @@
+#include "UConvertApp.h"
+
+#include <cstdio>
+
+#include "UAppHooks.h"
+#include "ULogFileUtils.h"
+#include "USysUtils.h"
+
+namespace {
+bool& UseIsoDateTextSlot() {
+  static bool value = false;
+  return value;
+}
+}  // namespace
+
+TConvertApp* TConvertApp::GetInstance() {
+  auto* app = dynamic_cast<TConvertApp*>(Slot());
+  if (!app) throw Exception("TConvertApp not create.");
+  return app;
+}
+
+bool TConvertApp::UseIsoDateTextFlag() { return UseIsoDateTextSlot(); }
+
+void TConvertApp::Initialise() {
+  try {
+    NewSessionObjectFactory();
+    FInitialised = true;
+    CreateDataObjects();
+    UseIsoDateTextSlot() = UseIsoDateText();
+  } catch (const std::exception& e) {
+    const std::string message = e.what();
+    if (HasCmdLineParams() || !TAppHooks::ShowExceptionReport()) {
+      // No window on the command line: the message goes where a scheduler
+      // and the user can find it.
+      std::fprintf(stderr, "%s\n", message.c_str());
+      try {
+        AppendLogLine(GetExceptionLogFileName(), "[error]\t" + message);
+      } catch (const std::exception&) {
+      }
+    } else {
+      TAppHooks::ShowExceptionReport()(message);
+    }
+    Finalise();
+    delete this;
+    throw EAbort();
+  }
+}
+
+void TConvertApp::Finalise() {
+  if (FFinalised) return;
+  FFinalised = true;
+  if (FInitialised) FreeDataObjects();
+  if (Slot() == this) Slot() = nullptr;
+}
+
+TConvertApp::~TConvertApp() {
+  // A subclass's data objects are freed by Finalise, which the deleting
+  // code calls while the object is still whole.
+  FFinalised = true;
+  if (Slot() == this) Slot() = nullptr;
+}
+
+void TConvertApp::Start() {
+  TDataApp::Start();
+  Finalise();
+  delete this;
+}

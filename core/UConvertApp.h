@@ -1,0 +1,53 @@
+// The application layer that owns the session machinery. The object is built
+// in two phases: the constructor fills the application-object slot, then
+// Initialise creates the factories and data objects through virtual
+// operations, so that the product's overrides run.
+#pragma once
+
+#include "UDataApp.h"
+
+class TConvertApp : public TDataApp {
+public:
+  ~TConvertApp() override;
+
+  // The object in the application-object slot as a TConvertApp; raises
+  // "TConvertApp not create." when there is none.
+  static TConvertApp* GetInstance();
+
+  // The interface or command-line run, then the application object is freed.
+  void Start() override;
+
+  // Dates read from a database source are handed on as ISO texts; false.
+  virtual bool UseIsoDateText() { return false; }
+  // The value published at start-up, read by the database reader.
+  static bool UseIsoDateTextFlag();
+
+protected:
+  TConvertApp() = default;
+
+  // Builds an application object of class T and initialises it. When the
+  // initialisation fails, the error is reported (error report in the
+  // interface; standard error and "exception.log" on the command line), the
+  // half-built object is destroyed and the silent abort is raised.
+  template <class T>
+  static T* Construct() {
+    T* app = new T();
+    app->Initialise();
+    return app;
+  }
+
+  // Creates the session object factory and stores it.
+  virtual void NewSessionObjectFactory() {}
+  // Create and free the database sides.
+  virtual void CreateDataObjects() = 0;
+  virtual void FreeDataObjects() = 0;
+
+  // Frees what Initialise created, in reverse dependency order, and clears
+  // the slot. Runs once; the destructor calls it too.
+  void Finalise();
+
+private:
+  void Initialise();
+  bool FInitialised = false;
+  bool FFinalised = false;
+};

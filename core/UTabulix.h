@@ -1,0 +1,11 @@
+// The text-to-database product family: the source side is text files.
+#pragma once
+
+#include "UDBConvertApp.h"
+
+class TTabulix : public TDBConvertApp {
+protected:
+  TTabulix() = default;
+  // Text files have no database: the source kind is empty.
+  void InitSourceKind() override { FSourceKind.clear(); }
+};

@@ -1,0 +1,69 @@
+#include "UInterface.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <memory>
+
+#include "UApp.h"
+#include "UAppHooks.h"
+#include "UMainForm.h"
+#include "UTabulon.h"
+
+namespace {
+// Every exception that reaches the message loop goes to the application
+// object's handler instead of crossing a Qt frame.
+class TGuardedApplication : public QApplication {
+public:
+  TGuardedApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+  bool notify(QObject* receiver, QEvent* event) override {
+    try {
+      return QApplication::notify(receiver, event);
+    } catch (const std::exception& e) {
+      Report(e.what());
+    } catch (...) {
+      Report("Unknown exception");
+    }
+    return false;
+  }
+
+private:
+  static void Report(const std::string& message) {
+    try {
+      TApp::GetInstance()->HandleException(message);
+    } catch (...) {
+    }
+  }
+};
+
+int* GArgc = nullptr;
+char** GArgv = nullptr;
+std::unique_ptr<QApplication> GApplication;
+
+QApplication& Application() {
+  if (!GApplication) {
+    QApplication::setApplicationName(QString::fromUtf8(TTabulon::DisplayName));
+    QApplication::setApplicationDisplayName(QString::fromUtf8(TTabulon::DisplayName));
+    GApplication = std::make_unique<TGuardedApplication>(*GArgc, GArgv);
+  }
+  return *GApplication;
+}
+
+void RunInterface() {
+  QApplication& app = Application();
+  TMainForm form;
+  form.show();
+  app.exec();
+}
+
+void ShowExceptionReport(const std::string& message) {
+  Application();
+  QMessageBox::critical(nullptr, QString::fromUtf8(TTabulon::DisplayName), QString::fromStdString(message));
+}
+}  // namespace
+
+void InstallInterfaceHooks(int& argc, char** argv) {
+  GArgc = &argc;
+  GArgv = argv;
+  TAppHooks::RunInterface() = RunInterface;
+  TAppHooks::ShowExceptionReport() = ShowExceptionReport;
+}
