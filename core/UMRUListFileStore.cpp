@@ -1,0 +1,74 @@
+#include "UMRUListFileStore.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "UPaths.h"
+#include "USysUtils.h"
+
+namespace {
+// Writes text to fileName through a temporary file and a rename, so a failed
+// write leaves the old list in place.
+void WriteFileAtomically(const std::string& fileName, const std::string& text) {
+  const std::string tmp = fileName + ".tmp" + std::to_string(::getpid());
+  mode_t mode = 0644;
+  struct stat st;
+  if (::stat(fileName.c_str(), &st) == 0) mode = st.st_mode & 07777;
+  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+  if (fd < 0) throw Exception("Cannot create file \"" + fileName + "\". " + std::strerror(errno));
+  size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int err = errno;
+      ::close(fd);
+      ::unlink(tmp.c_str());
+      throw Exception("Cannot write file \"" + fileName + "\". " + std::strerror(err));
+    }
+    done += static_cast<size_t>(n);
+  }
+  if (::close(fd) != 0 || ::rename(tmp.c_str(), fileName.c_str()) != 0) {
+    const int err = errno;
+    ::unlink(tmp.c_str());
+    throw Exception("Cannot write file \"" + fileName + "\". " + std::strerror(err));
+  }
+}
+}  // namespace
+
+TMRUListFileStore::TMRUListFileStore(std::string fileName, int maxCount)
+    : FFileName(std::move(fileName)), FMaxCount(maxCount) {
+  if (!FileExists(FFileName)) return;
+  std::ifstream in(FFileName, std::ios::binary);
+  if (!in) throw Exception("Cannot open file \"" + FFileName + "\". " + std::strerror(errno));
+  std::stringstream ss;
+  ss << in.rdbuf();
+  FItems.SetText(ss.str());
+}
+
+void TMRUListFileStore::Add(std::string_view item) {
+  if (item.find_first_of("\r\n") != std::string_view::npos)
+    throw Exception("Cannot keep an entry with a line break in the list file \"" + FFileName + "\"");
+  FItems.Insert(0, item);
+  if (FItems.Count() > FMaxCount) FItems.Delete(FItems.Count() - 1);
+  Save();
+}
+
+void TMRUListFileStore::Delete(int index) {
+  FItems.Delete(index);
+  Save();
+}
+
+bool TMRUListFileStore::Contains(std::string_view item) const {
+  for (const std::string& s : FItems)
+    if (SameText(s, item)) return true;
+  return false;
+}
+
+void TMRUListFileStore::Save() const { WriteFileAtomically(FFileName, FItems.Text()); }
