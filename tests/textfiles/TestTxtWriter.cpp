@@ -1,0 +1,181 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "../core/MemoryReader.h"
+#include "TestSupport.h"
+#include "UBadFileCreator.h"
+#include "ULogFileUtils.h"
+#include "UPaths.h"
+#include "USysUtils.h"
+#include "UTxtWriter.h"
+
+namespace {
+std::string WriteRows(const std::string& file, const std::string& encoding,
+                      const std::vector<std::vector<std::string>>& rows, bool header = false,
+                      char quote = '"') {
+  TTxtWriter w;
+  w.SetFileName(file);
+  w.SetEncoding(encoding);
+  w.SetDelimiter(",");
+  w.SetQuoteChar(quote);
+  w.SetWriteHeader(header);
+  TStringList names;
+  for (size_t i = 0; i < rows.at(0).size(); ++i) names.Add("c" + std::to_string(i));
+  w.SetFieldNames(names);
+  w.BeforeWork();
+  for (const auto& row : rows) {
+    w.NewRow();
+    for (size_t i = 0; i < row.size(); ++i) w.SetValue(static_cast<int>(i), row[i]);
+    w.Write();
+  }
+  w.AfterWork();
+  return ReadWholeFile(w.ExpandedFileName());
+}
+}  // namespace
+
+TEST(TxtWriter, EncodingsByteExact) {
+  TTempDir dir;
+  // "A", e acute (2 bytes), a 4-byte character (a surrogate pair in UTF-16).
+  const std::string text = "A\xC3\xA9\xF0\x9F\x98\x80";
+  const struct { const char* encoding; std::string bytes; } cases[] = {
+      {"ANSI", "\"A\xC3\xA9\xF0\x9F\x98\x80\"\r\n"},
+      {"UTF-8", "\"A\xC3\xA9\xF0\x9F\x98\x80\"\r\n"},
+      {"UTF-8 + BOM", "\xEF\xBB\xBF\"A\xC3\xA9\xF0\x9F\x98\x80\"\r\n"},
+      {"Unicode", std::string("\xFF\xFE\"\0A\0\xE9\0\x3D\xD8\x00\xDE\"\0\r\0\n\0", 18)},
+      {"Unicode Big Endian", std::string("\xFE\xFF\0\"\0A\0\xE9\xD8\x3D\xDE\x00\0\"\0\r\0\n", 18)},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(WriteRows(dir.File("out.txt"), c.encoding, {{text}}), c.bytes) << c.encoding;
+}
+
+TEST(TxtWriter, QuotingAndLineBreaks) {
+  TTempDir dir;
+  const struct { char quote; std::vector<std::string> row; const char* line; } cases[] = {
+      {'"', {"a", "b,c", "say \"hi\""}, "\"a\",\"b,c\",\"say \"\"hi\"\"\"\r\n"},
+      {'"', {"x\r\ny", "p\nq", "r\rs"}, "\"x y\",\"pq\",\"r s\"\r\n"},
+      {'\'', {"say \"hi\"", "it's"}, "'say \"hi\"','it's'\r\n"},
+      {'"', {"", ""}, "\"\",\"\"\r\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(WriteRows(dir.File("q.csv"), "UTF-8", {c.row}, false, c.quote), c.line);
+  // The header names are quoted as they stand.
+  EXPECT_EQ(WriteRows(dir.File("h.csv"), "UTF-8", {{"1", "2"}}, true), "\"c0\",\"c1\"\r\n\"1\",\"2\"\r\n");
+}
+
+TEST(TxtWriter, BackupAndDatePlaceholders) {
+  TTempDir dir;
+  const std::string out = dir.File("out.csv");
+  WriteRows(out, "UTF-8", {{"first"}});
+  WriteRows(out, "UTF-8", {{"second"}});
+  EXPECT_EQ(ReadWholeFile(out + ".bak"), "\"first\"\r\n");
+  WriteRows(out, "UTF-8", {{"third"}});
+  EXPECT_EQ(ReadWholeFile(out + ".bak"), "\"second\"\r\n");
+  EXPECT_EQ(ReadWholeFile(out), "\"third\"\r\n");
+
+  const std::time_t t = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  WriteRows(dir.File("sub/dir/out_#yyyy#.csv"), "UTF-8", {{"y"}});
+  EXPECT_TRUE(FileExists(dir.File("sub/dir/out_" + std::to_string(tm.tm_year + 1900) + ".csv")));
+}
+
+TEST(TxtWriter, MisuseRaises) {
+  TTempDir dir;
+  TTxtWriter w;
+  w.SetFileName(dir.File("m.csv"));
+  w.SetEncoding("UTF-8");
+  w.SetFieldNames(TStringList{"a"});
+  w.NewRow();
+  EXPECT_THROW(w.Write(), Exception);  // no file yet
+  w.BeforeWork();
+  w.NewRow();
+  EXPECT_THROW(w.SetValue(1, "x"), Exception);
+  w.AfterWork();
+  // A file in a folder that cannot be made fails at the start, not silently.
+  TTxtWriter bad;
+  WriteWholeFile(dir.File("plain"), "");
+  bad.SetFileName(dir.File("plain/out.csv"));
+  EXPECT_THROW(bad.BeforeWork(), Exception);
+}
+
+class BadFileTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    setenv("XDG_DATA_HOME", FDir.Path().c_str(), 1);
+    TBadFileCreator::BeginRun();
+  }
+  std::string BadFile() { return GetAppDataDir() + "memory_bad.csv"; }
+  TTempDir FDir;
+};
+
+TEST_F(BadFileTest, RejectedRowsFileWholeFile) {
+  TMemoryReader reader({"id", "text"}, {{"1", "a,\"b\""}, {"2", "ok"}, {"3", "x\r\ny"}});
+  reader.SetHasHeader(true);
+  reader.Open();
+  TBadFileCreator bad;
+  bad.PrepareFromReader(&reader);
+  bad.StartCreate();
+  EXPECT_FALSE(FileExists(BadFile()));  // nothing until the first rejected row
+  reader.Next();
+  bad.WriteBadRow();
+  reader.Next();
+  reader.Next();
+  bad.WriteBadRow();
+  bad.Finish();
+  EXPECT_EQ(ReadWholeFile(BadFile()),
+            "\xEF\xBB\xBF\"id\",\"text\"\r\n\"1\",\"a,\"\"b\"\"\"\r\n\"3\",\"x y\"\r\n");
+}
+
+TEST_F(BadFileTest, NoRejectionLeavesEarlierFileAlone) {
+  WriteWholeFile(BadFile(), "from an earlier run");
+  TMemoryReader reader({"id"}, {{"1"}});
+  reader.Open();
+  TBadFileCreator bad;
+  bad.PrepareFromReader(&reader);
+  bad.StartCreate();
+  bad.Finish();
+  EXPECT_EQ(ReadWholeFile(BadFile()), "from an earlier run");
+  EXPECT_FALSE(FileExists(BadFile() + ".bak"));
+}
+
+TEST_F(BadFileTest, NewRunKeepsOldFileAsBackupButSameRunContinues) {
+  WriteWholeFile(BadFile(), "old run");
+  TMemoryReader reader({"id"}, {{"1"}, {"2"}});
+  reader.Open();
+  reader.Next();
+  {
+    TBadFileCreator bad;
+    bad.PrepareFromReader(&reader);
+    bad.StartCreate();
+    bad.WriteBadRow();
+    bad.Finish();
+  }
+  EXPECT_EQ(ReadWholeFile(BadFile() + ".bak"), "old run");
+  // A later item of the same run with the same file name appends.
+  reader.Next();
+  {
+    TBadFileCreator bad;
+    bad.PrepareFromReader(&reader);
+    bad.StartCreate();
+    bad.WriteBadRow();
+    bad.Finish();
+  }
+  EXPECT_EQ(ReadWholeFile(BadFile()), "\xEF\xBB\xBF\"1\"\r\n\"2\"\r\n");
+  EXPECT_EQ(ReadWholeFile(BadFile() + ".bak"), "old run");
+}
+
+TEST_F(BadFileTest, RowAfterBatchTextIsKept) {
+  TMemoryReader reader({"id", "v"}, {{"9", "z"}});
+  reader.Open();
+  reader.Next();
+  TBadFileCreator bad;
+  bad.PrepareFromReader(&reader);
+  bad.StartCreate();
+  bad.AppendText("\"7\",\"x\"\r\n\"8\",\"y\"\r\n");
+  bad.WriteBadRow();
+  bad.Finish();
+  EXPECT_EQ(ReadWholeFile(BadFile()), "\xEF\xBB\xBF\"7\",\"x\"\r\n\"8\",\"y\"\r\n\"9\",\"z\"\r\n");
+}
