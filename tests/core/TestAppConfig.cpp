@@ -199,6 +199,19 @@ TEST(SharedRegex, EngineKeepsItsExpression) {
   EXPECT_EQ(engine.Group(0), "bb");
   EXPECT_EQ(engine.Group(1), "bb");
   EXPECT_EQ(engine.Group(2), "");
+  EXPECT_FALSE(engine.ExecNext());
   EXPECT_FALSE(engine.Exec("xyz"));
   EXPECT_EQ(engine.Group(0), "");
+
+  // ExecNext walks the matches of the kept text, and "^" still means its start.
+  engine.SetExpression("^a|b");
+  std::string text = "abab";
+  ASSERT_TRUE(engine.Exec(text));
+  text = "changed";  // the engine matches its own copy
+  EXPECT_EQ(engine.Groups()[0].Start, 0);
+  ASSERT_TRUE(engine.ExecNext());
+  EXPECT_EQ(engine.Groups()[0].Start, 1);
+  ASSERT_TRUE(engine.ExecNext());
+  EXPECT_EQ(engine.Groups()[0].Start, 3);
+  EXPECT_FALSE(engine.ExecNext());
 }
