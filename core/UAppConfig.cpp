@@ -54,11 +54,31 @@ const TRegex& TRegexEngine::SetExpression(std::string_view pattern) {
   return *FCurrent;
 }
 
-bool TRegexEngine::Exec(std::string_view text, int64_t start) {
+bool TRegexEngine::Exec(std::string_view text) {
   if (!FCurrent) throw Exception("TRegexEngine.Exec: no expression set");
-  if (FSubject.data() != text.data() || FSubject.size() != text.size()) FSubject.assign(text);
-  return FCurrent->Match(FSubject, FGroups, start);
+  FSubject.assign(text);
+  return ExecFrom(0);
 }
+
+bool TRegexEngine::ExecNext() {
+  if (!FCurrent || FGroups.empty()) return false;
+  const TRegexGroup whole = FGroups[0];
+  int64_t next = whole.Start + whole.Length;
+  if (whole.Length == 0) {
+    // Step over one whole UTF-8 character so that the search ends.
+    ++next;
+    while (next < static_cast<int64_t>(FSubject.size()) &&
+           (static_cast<unsigned char>(FSubject[static_cast<size_t>(next)]) & 0xC0) == 0x80)
+      ++next;
+  }
+  if (next > static_cast<int64_t>(FSubject.size())) {
+    FGroups.clear();
+    return false;
+  }
+  return ExecFrom(next);
+}
+
+bool TRegexEngine::ExecFrom(int64_t start) { return FCurrent->Match(FSubject, FGroups, start); }
 
 std::string TRegexEngine::Group(int i) const {
   if (i < 0 || static_cast<size_t>(i) >= FGroups.size() || !FGroups[static_cast<size_t>(i)].Matched())
@@ -68,7 +88,7 @@ std::string TRegexEngine::Group(int i) const {
 }
 
 TRegexEngine& GetRegexEngine() {
-  static TRegexEngine engine;
+  thread_local TRegexEngine engine;
   return engine;
 }
 
@@ -84,20 +104,7 @@ void RegexMatchGroups(std::string_view text, std::string_view pattern, TStringLi
   if (text.empty()) return;
   TRegexEngine& engine = GetRegexEngine();
   engine.SetExpression(pattern);
-  int64_t pos = 0;
-  while (pos <= static_cast<int64_t>(text.size()) && engine.Exec(text, pos)) {
-    list.Add(engine.Group(1));
-    const TRegexGroup whole = engine.Groups()[0];
-    // An empty match moves on by one character so that the search ends.
-    int64_t next = whole.Start + whole.Length;
-    if (whole.Length == 0) {
-      ++next;
-      while (next < static_cast<int64_t>(text.size()) &&
-             (static_cast<unsigned char>(text[static_cast<size_t>(next)]) & 0xC0) == 0x80)
-        ++next;
-    }
-    pos = next;
-  }
+  for (bool found = engine.Exec(text); found; found = engine.ExecNext()) list.Add(engine.Group(1));
 }
 
 void RegexSubMatches(std::string_view text, std::string_view pattern, TStringList& list) {

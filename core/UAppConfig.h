@@ -50,16 +50,19 @@ void SetLastOpenFolder(std::string_view folder);
 bool ReadIniBool(const TIniFile& ini, std::string_view section, std::string_view name, bool def);
 
 // The program-wide regular-expression engine. It keeps the last expression
-// (compiled expressions are cached) and the groups of the last match between
-// calls. Only the three helpers below use it; each sets the expression and
-// runs the match itself. Not for use from two threads at once.
+// (compiled expressions are cached) and the text and groups of the last match
+// between calls. Only the three helpers below use it; each sets the
+// expression and runs the match itself.
 class TRegexEngine {
 public:
   // Makes pattern the current expression; raises Exception when it does not
-  // compile.
+  // compile (the current expression is then unchanged).
   const TRegex& SetExpression(std::string_view pattern);
-  // Searches text from byte offset start with the current expression.
-  bool Exec(std::string_view text, int64_t start = 0);
+  // Searches a copy of text for the first match of the current expression.
+  bool Exec(std::string_view text);
+  // Searches the same text again behind the last match (one character
+  // further after an empty match); false when there is none.
+  bool ExecNext();
   // Group i of the last match as text (i = 0 is the whole match); empty when
   // the group did not take part or does not exist.
   std::string Group(int i) const;
@@ -67,15 +70,19 @@ public:
   int GroupCount() const { return FCurrent ? FCurrent->GroupCount() : 0; }
 
 private:
+  bool ExecFrom(int64_t start);
+
   static constexpr size_t MaxCached = 64;
   std::unordered_map<std::string, std::unique_ptr<TRegex>> FCache;
   const TRegex* FCurrent = nullptr;
-  std::string FSubject;  // a copy of the last matched text
+  std::string FSubject;
   std::vector<TRegexGroup> FGroups;
 };
 
-// The shared engine. Start-up creates it before the application object; it is
-// freed when the program ends. Creates it on first use as well.
+// The shared engine, created on first use (start-up touches it before it
+// builds the application object) and freed when the program ends. Each
+// thread gets its own, so a helper running on another thread can never
+// disturb a match in progress; the program itself matches on one thread.
 TRegexEngine& GetRegexEngine();
 
 // Empty when text is empty or pattern does not match; otherwise the whole

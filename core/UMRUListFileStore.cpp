@@ -55,14 +55,18 @@ TMRUListFileStore::TMRUListFileStore(std::string fileName, int maxCount)
 void TMRUListFileStore::Add(std::string_view item) {
   if (item.find_first_of("\r\n") != std::string_view::npos)
     throw Exception("Cannot keep an entry with a line break in the list file \"" + FFileName + "\"");
-  FItems.Insert(0, item);
-  if (FItems.Count() > FMaxCount) FItems.Delete(FItems.Count() - 1);
-  Save();
+  TStringList items = FItems;
+  items.Insert(0, item);
+  if (items.Count() > FMaxCount) items.Delete(items.Count() - 1);
+  Save(items);
+  FItems = std::move(items);
 }
 
 void TMRUListFileStore::Delete(int index) {
-  FItems.Delete(index);
-  Save();
+  TStringList items = FItems;
+  items.Delete(index);
+  Save(items);
+  FItems = std::move(items);
 }
 
 bool TMRUListFileStore::Contains(std::string_view item) const {
@@ -71,4 +75,4 @@ bool TMRUListFileStore::Contains(std::string_view item) const {
   return false;
 }
 
-void TMRUListFileStore::Save() const { WriteFileAtomically(FFileName, FItems.Text()); }
+void TMRUListFileStore::Save(const TStringList& items) const { WriteFileAtomically(FFileName, items.Text()); }

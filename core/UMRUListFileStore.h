@@ -24,14 +24,16 @@ public:
   void Add(std::string_view item);
   // The entry at index (0 = newest); other indexes raise Exception.
   const std::string& GetItem(int index) const { return FItems[index]; }
-  // Deletes the entry at index and saves the file.
+  // Deletes the entry at index and saves the file. When the file cannot be
+  // written (Add as well) the Exception propagates and the list is unchanged.
   void Delete(int index);
   // True when an entry equals item without regard to letter case.
   bool Contains(std::string_view item) const;
   int Count() const { return FItems.Count(); }
 
 private:
-  void Save() const;
+  // Writes items to the file; the list changes only when that succeeded.
+  void Save(const TStringList& items) const;
 
   std::string FFileName;
   int FMaxCount;

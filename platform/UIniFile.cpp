@@ -19,11 +19,16 @@ TIniFile::TIniFile(std::string fileName, bool autoFlush) : FFileName(std::move(f
   if (!in) return;
   std::stringstream ss;
   ss << in.rdbuf();
-  SetText(ss.str());
-  FModified = false;
+  // Loading is not a change: the file is left exactly as it is.
+  Parse(ss.str());
 }
 
 void TIniFile::SetText(std::string_view text) {
+  Parse(text);
+  Changed();
+}
+
+void TIniFile::Parse(std::string_view text) {
   FPreamble.clear();
   FSections.clear();
   if (text.size() >= 3 && static_cast<unsigned char>(text[0]) == 0xEF &&
@@ -53,7 +58,6 @@ void TIniFile::SetText(std::string_view text) {
     if (FSections.empty()) FPreamble.push_back(std::string(line));
     else FSections.back().Entries.push_back(std::move(entry));
   }
-  Changed();
 }
 
 std::string TIniFile::GetText() const {
@@ -88,7 +92,22 @@ std::string TIniFile::ReadString(std::string_view section, std::string_view iden
   return std::string(def);
 }
 
+void TIniFile::CheckWritable(std::string_view section, std::string_view ident, std::string_view value) {
+  // Values are stored raw, so a line break would split the entry and turn its
+  // second part into a stray line (or a key or section of its own).
+  auto breaks = [](std::string_view t) { return t.find_first_of("\r\n") != std::string_view::npos; };
+  if (breaks(section))
+    throw Exception("Invalid INI section name \"" + std::string(section) + "\"");
+  std::string key = Trim(ident);
+  if (key.empty() || breaks(ident) || ident.find('=') != std::string_view::npos || key[0] == ';' || key[0] == '#' ||
+      key[0] == '[')
+    throw Exception("Invalid INI key name \"" + std::string(ident) + "\" in section [" + std::string(section) + "]");
+  if (breaks(value))
+    throw Exception("Cannot write a line break into the INI value of [" + std::string(section) + "] " + key);
+}
+
 void TIniFile::WriteString(std::string_view section, std::string_view ident, std::string_view value) {
+  CheckWritable(section, ident, value);
   TSection* s = FindSection(section);
   if (!s) {
     FSections.push_back({std::string(section), {}});

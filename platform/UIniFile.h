@@ -11,8 +11,9 @@
 
 class TIniFile {
 public:
-  // Loads the file when it exists. With autoFlush every write reaches the
-  // file before the call returns; otherwise UpdateFile writes.
+  // Loads the file when it exists; loading never writes it. With autoFlush
+  // every write reaches the file before the call returns; otherwise
+  // UpdateFile writes.
   explicit TIniFile(std::string fileName, bool autoFlush = true);
   // An INI object that lives in memory only (no file name).
   TIniFile();
@@ -20,6 +21,10 @@ public:
   const std::string& FileName() const { return FFileName; }
 
   std::string ReadString(std::string_view section, std::string_view ident, std::string_view def = {}) const;
+  // Raises Exception for a value holding a line break, a key that is empty,
+  // holds "=" or a line break or starts like a comment or section, and a
+  // section name holding a line break: any of them would corrupt the
+  // file.
   void WriteString(std::string_view section, std::string_view ident, std::string_view value);
   int64_t ReadInteger(std::string_view section, std::string_view ident, int64_t def) const;
   void WriteInteger(std::string_view section, std::string_view ident, int64_t value);
@@ -57,6 +62,8 @@ private:
     std::vector<TEntry> Entries;
   };
 
+  void Parse(std::string_view text);
+  static void CheckWritable(std::string_view section, std::string_view ident, std::string_view value);
   const TSection* FindSection(std::string_view name) const;
   TSection* FindSection(std::string_view name);
   void Changed();
