@@ -1,0 +1,21 @@
+// How many errors a run tolerates and where its log goes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "UDataConvertModel.h"
+
+class TConvertMiscOptions : public TDataConvertModel {
+public:
+  // Error count above which a run stops; 0 (or less) means no limit. A new
+  // model holds 0; loading a section without the key gives 50.
+  int64_t ErrorsToAllow = 0;
+  // Path of the run's log file.
+  std::string LogFile;
+
+  // Writes "ErrorsToAllow", then "LogFile".
+  void SaveToFile(const std::string& fileName, const std::string& section) override;
+  void LoadFromFile(const std::string& fileName, const std::string& section) override;
+  bool Equals(const TDataConvertModel& other) const override;
+};
