@@ -24,3 +24,13 @@ std::function<void()>& TAppHooks::ClearErrorLog() {
   static std::function<void()> hook;
   return hook;
 }
+
+std::function<void(const std::string&)>& TAppHooks::ShowReportIfError() {
+  static std::function<void(const std::string&)> hook;
+  return hook;
+}
+
+std::function<void()>& TAppHooks::ProcessMessages() {
+  static std::function<void()> hook;
+  return hook;
+}

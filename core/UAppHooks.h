@@ -17,4 +17,10 @@ struct TAppHooks {
   static std::function<void()>& StartErrorLog();
   static std::function<void()>& StopErrorLog();
   static std::function<void()>& ClearErrorLog();
+  // Opens the error report with text when an error-level line was logged
+  // since the error memory log was last cleared, then clears it.
+  static std::function<void(const std::string&)>& ShowReportIfError();
+  // Lets the interface handle pending messages (repaint, Stop) during long
+  // work. Unset on the command line: nothing happens.
+  static std::function<void()>& ProcessMessages();
 };

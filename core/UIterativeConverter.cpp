@@ -1,0 +1,98 @@
+#include "UIterativeConverter.h"
+
+#include "UAppHooks.h"
+#include "ULog.h"
+#include "USysUtils.h"
+
+TIterativeConverter::~TIterativeConverter() { FStopped = true; }
+
+bool TIterativeConverter::Execute() {
+  // A skipped item must not report the previous item's counts.
+  FStatus.TotalRows = 0;
+  FStatus.TotalIsEstimated = false;
+  FStatus.ConvertedRows = 0;
+  FStatus.ErrorRows = 0;
+  FStatus.Message.clear();
+  FStatus.ErrorText.clear();
+  FStepName.clear();
+  FProcessedCount = 0;
+  try {
+    Init();
+    if (!SkipConvert()) {
+      StartConvert();
+      RecordLoop();
+      EndConvert();
+    }
+  } catch (...) {
+    Finish();
+    throw;
+  }
+  Finish();
+  return true;
+}
+
+void TIterativeConverter::StartConvert() {
+  FStopped = false;
+  FLoggedErrorCount = 0;
+  CalcTotalRows();
+  FStatus.Start();
+}
+
+void TIterativeConverter::EndConvert() {
+  if (!FStopped) FStatus.FixTotal();
+  FStatus.Finish();
+}
+
+bool TIterativeConverter::MustStop() {
+  if (FStopped) return true;
+  if (MaxErrors > 0 && FStatus.ErrorRows > MaxErrors) {
+    FStatus.Message = "Maxinum error count (" + std::to_string(MaxErrors) + ") exceeded. ";
+    TLog::GetLogger()->Info(FStatus.Message);
+    FStatus.FireMessage();
+    return true;
+  }
+  return !IsTotalUnknown() && FProcessedCount >= FStatus.TotalRows;
+}
+
+void TIterativeConverter::RecordLoop() {
+  FProcessedCount = 0;
+  FLastRefreshTick = GetTickCount64();
+  FStepName = "HasNext";
+  while (HasNext() && !MustStop()) {
+    FStepName = "Next";
+    Next();
+    FStepName = "ConvertOneRecord";
+    ConvertOneRecord();
+    FStepName = "DoAfterConvertSome";
+    DoAfterConvertSome(false);
+    ++FProcessedCount;
+    FStepName = "HasNext";
+  }
+  AfterLoop();
+}
+
+void TIterativeConverter::DoAfterConvertSome(bool last) {
+  int64_t converted = FProcessedCount - FStatus.ErrorRows + (last ? 0 : 1);
+  FStatus.ConvertedRows = converted < 0 ? 0 : converted;
+  FStatus.FireProgress();
+  const int64_t now = GetTickCount64();
+  if (now - FLastRefreshTick > 1000) {
+    if (TAppHooks::ProcessMessages()) TAppHooks::ProcessMessages()();
+    FLastRefreshTick = now;
+  }
+}
+
+void TIterativeConverter::ReportError(const std::string& text, const std::string& message) {
+  FStatus.ErrorText = text + "\r\n" + message;
+  FStatus.FireError();
+  if (FLoggedErrorCount < 5) {
+    TLog::GetLogger()->Error(message);
+    ++FLoggedErrorCount;
+  }
+}
+
+void TIterativeConverter::ReportRecordError(const std::string& message) {
+  FStatus.ErrorText = "On record index " + std::to_string(FProcessedCount) + ", " + message;
+  FStatus.FireError();
+  TLog::GetLogger()->Error(message);
+}
