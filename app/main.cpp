@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "UApp.h"
+#include "UAppConfig.h"
+#include "UDBExportSettings.h"
 #include "UDebugHelper.h"
 #include "UInterface.h"
 #include "ULog.h"
@@ -18,6 +20,8 @@ struct TProgramObjects {
   TProgramObjects() {
     TLog::Init();
     TDebugHelper::Init();
+    GetRegexEngine();
+    TDBExportSettings::Load();
   }
   ~TProgramObjects() {
     TDebugHelper::Done();
