@@ -3,8 +3,10 @@
 #pragma once
 
 #include <string>
+#include <unordered_map>
 
 #include "UDataWriter.h"
+#include "UFieldTypes.h"
 #include "UStringList.h"
 
 class TFileWriter : public TDataWriter {
@@ -12,6 +14,12 @@ public:
   const TStringList& GetFieldNames() override { return FFieldNames; }
   // "To File: " + the expanded file name.
   std::string GetDescription() override { return "To File: " + FExpandedFileName; }
+
+  // Table name, source column names and their field types from the source
+  // structure; the output names too while none are set.
+  void InitBySourceTableStruct(const TTableStruct& source) override;
+  // Keeps the structure (not owned) and takes its field names.
+  virtual void SetTableStruct(const TTableStruct* tableStruct);
 
   void SetFieldNames(const TStringList& names) { FFieldNames = names; }
   void SetSourceFieldNames(const TStringList& names) { FSourceFieldNames = names; }
@@ -28,6 +36,8 @@ public:
   const std::string& EncodingName() const { return FEncodingName; }
   const std::string& TableName() const { return FTableName; }
   const TStringList& SourceFieldNames() const { return FSourceFieldNames; }
+  const std::unordered_map<std::string, TFieldType>& FieldTypes() const { return FFieldTypes; }
+  const TTableStruct* TableStruct() const { return FTableStruct; }
 
 protected:
   std::string FTableName;
@@ -36,4 +46,6 @@ protected:
   std::string FExpandedFileName;
   TStringList FFieldNames;
   TStringList FSourceFieldNames;
+  std::unordered_map<std::string, TFieldType> FFieldTypes;
+  const TTableStruct* FTableStruct = nullptr;
 };

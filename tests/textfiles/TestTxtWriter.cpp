@@ -11,6 +11,7 @@
 #include "ULogFileUtils.h"
 #include "UPaths.h"
 #include "USysUtils.h"
+#include "UTableStruct.h"
 #include "UTxtWriter.h"
 
 namespace {
@@ -178,4 +179,22 @@ TEST_F(BadFileTest, RowAfterBatchTextIsKept) {
   bad.WriteBadRow();
   bad.Finish();
   EXPECT_EQ(ReadWholeFile(BadFile()), "\xEF\xBB\xBF\"7\",\"x\"\r\n\"8\",\"y\"\r\n\"9\",\"z\"\r\n");
+}
+
+TEST(TxtWriter, TakesNamesAndTypesFromTheSourceStructure) {
+  TTableStruct source;
+  source.TableName = "orders";
+  source.SetFieldNames(TStringList{"id", "placed"});
+  source.FieldTypes["id"] = TFieldType::ftInteger;
+  TTxtWriter w;
+  w.InitBySourceTableStruct(source);
+  EXPECT_EQ(w.TableName(), "orders");
+  EXPECT_EQ(w.GetFieldNames().Join(","), "id,placed");
+  EXPECT_EQ(w.FieldTypes().size(), 1u);
+  // Output names already set are kept; the source names are always taken.
+  TTxtWriter named;
+  named.SetFieldNames(TStringList{"a", "b"});
+  named.InitBySourceTableStruct(source);
+  EXPECT_EQ(named.GetFieldNames().Join(","), "a,b");
+  EXPECT_EQ(named.SourceFieldNames().Join(","), "id,placed");
 }
