@@ -75,6 +75,99 @@ enum class TPart { Other, Century, Year4, Year2, Month, MonthName, Day, Hour, Mi
 
 }  // namespace
 
+namespace {
+
+// What each capture group of an expression holds, by the block whose
+// expression it is; groups outside the blocks by their own text.
+std::vector<uint8_t> GroupParts(std::string_view expr) {
+  static const std::pair<std::string_view, TPart> KBlockParts[] = {
+      {"YEAR_4_REG", TPart::Year4},  {"YEAR_2_REG", TPart::Year2},     {"MONTH_D_REG", TPart::Month},
+      {"MONTH_D_2_REG", TPart::Month}, {"MONTH_W_REG", TPart::MonthName}, {"DAY_REG", TPart::Day},
+      {"DAY_2_REG", TPart::Day},     {"HOUR_REG", TPart::Hour},      {"MINUTE_REG", TPart::Minute},
+      {"SECOND_REG", TPart::Second}, {"F3_REG", TPart::Fraction},    {"F6_REG", TPart::Fraction},
+      {"F7_REG", TPart::Fraction},   {"F9_REG", TPart::Fraction}};
+  std::vector<TPart> parts;
+  size_t i = 0;
+  bool hour = false, minute = false;
+  while (i < expr.size()) {
+    if (expr[i] == '\\') {
+      i += 2;
+      continue;
+    }
+    if (expr[i] == '[') {  // a character class holds no group
+      i = expr.find(']', i + 1);
+      if (i == std::string_view::npos) break;
+      ++i;
+      continue;
+    }
+    if (expr[i] != '(' || (i + 1 < expr.size() && expr[i + 1] == '?')) {
+      ++i;
+      continue;
+    }
+    const std::string_view rest = expr.substr(i);
+    TPart part = TPart::Other;
+    size_t length = 0;
+    for (const auto& [name, p] : KBlockParts) {
+      for (const TDateRegexBlock& b : TDateFormatDetector::Blocks()) {
+        if (b.Name == name && rest.substr(0, b.Expression.size()) == b.Expression) {
+          part = p;
+          length = b.Expression.size();
+        }
+      }
+      if (length) break;
+    }
+    if (!length) {
+      length = rest.find(')') + 1;
+      const std::string_view g = rest.substr(0, length);
+      if (g == "(19|20)")
+        part = TPart::Century;
+      else if (g == R"((\d))")
+        part = TPart::Fraction;
+      else if (g == R"(([^\d\s]*))")
+        part = TPart::AmPm;
+    }
+    // Two digits after the seconds are a fraction, not a year; a second hour
+    // and minute belong to a time-zone offset.
+    if (part == TPart::Year2 && !parts.empty() && parts.back() == TPart::Second) part = TPart::Fraction;
+    if (part == TPart::Hour) {
+      if (hour) part = TPart::Other;
+      hour = true;
+    }
+    if (part == TPart::Minute) {
+      if (minute) part = TPart::Other;
+      minute = true;
+    }
+    parts.push_back(part);
+    i += length;
+  }
+  std::vector<uint8_t> out;
+  for (TPart p : parts) out.push_back(static_cast<uint8_t>(p));
+  return out;
+}
+
+int ToInt(std::string_view s) {
+  int v = 0;
+  for (char c : s) {
+    if (!IsDigit(c)) return -1;
+    v = v * 10 + (c - '0');
+  }
+  return s.empty() ? -1 : v;
+}
+
+// A spreadsheet serial number as a day number.
+TDateTime SerialToDateTime(std::string_view text) {
+  double serial = 0;
+  size_t i = 0;
+  while (i < text.size() && IsDigit(text[i])) serial = serial * 10 + (text[i++] - '0');
+  if (i < text.size() && text[i] == '.') {
+    double scale = 0.1;
+    for (++i; i < text.size() && IsDigit(text[i]); ++i, scale /= 10) serial += (text[i] - '0') * scale;
+  }
+  return std::round(serial * 86400000.0) / 86400000.0;
+}
+
+}  // namespace
+
 // --- lookup hashing -------------------------------------------------------
 
 size_t TDateFormatParser::TCaseHash::operator()(std::string_view s) const {
@@ -117,6 +210,8 @@ void TDateFormatParser::Init() {
       FDbFormatsCaseless.emplace(std::move(db), i);
     }
   }
+  FGroupParts.reserve(static_cast<size_t>(n));
+  for (int64_t i = 0; i < n; ++i) FGroupParts.push_back(GroupParts(FDetector.Expression(i)));
   BuildConvertFormats();
   FFormatChoices.Clear();
   FFormatChoices.Add(DateFormats::AutoDetect);
@@ -305,27 +400,17 @@ const std::string& TDateFormatParser::ConvertValue(std::string_view value, std::
 void TDateFormatParser::ConvertExcelSerial() {
   // The serial number is read digit by digit: the detector admits only
   // digits with a "." as decimal separator, whatever the user's locale.
+  // Anything else reads as 0.
   const std::string t = Trim(FValue);
-  double serial = 0;
-  bool ok = !t.empty();
-  size_t i = 0;
-  while (i < t.size() && IsDigit(t[i])) serial = serial * 10 + (t[i++] - '0');
-  if (i < t.size() && t[i] == '.') {
-    ++i;
-    double scale = 0.1;
-    while (i < t.size() && IsDigit(t[i])) {
-      serial += (t[i++] - '0') * scale;
-      scale /= 10;
-    }
+  bool number = !t.empty() && t != ".";
+  int dots = 0;
+  for (char c : t) {
+    if (c == '.') ++dots;
+    else if (!IsDigit(c)) number = false;
   }
-  if (i != t.size()) ok = false;
-  if (!ok) serial = 0;
-  const double maxSerial = 2958465.99999;  // 9999-12-31
-  if (serial > maxSerial) throw Exception("Invalid argument to date encode");
-  // Whole milliseconds, so that 43831.5 is exactly noon.
-  const double ms = std::round(serial * 86400000.0);
-  const TDateTime dt = ms / 86400000.0;
-  if (serial < 1)
+  const TDateTime dt = number && dots <= 1 ? SerialToDateTime(t) : 0.0;
+  if (dt >= 2958466.0) throw Exception("Invalid argument to date encode");  // after 9999-12-31
+  if (dt < 1)
     FValue = FormatDateTime("hh:nn:ss", dt);
   else if (Contains(FValue, "."))
     FValue = FormatDateTime("yyyy-mm-dd hh:nn:ss", dt);
@@ -376,15 +461,18 @@ void TDateFormatParser::StripTimeZone() {
 
 void TDateFormatParser::UnwrapIsoDate() {
   if (!IsIsoDateFormat()) return;
-  static constexpr std::string_view KOpen = "ISODate(\"";
+  // The detector reads the word in any letter case; so does this.
+  static constexpr std::string_view KOpen = "isodate(\"";
   static constexpr std::string_view KClose = "\")";
-  const size_t a = FValue.find(KOpen);
-  if (a == std::string::npos) {
-    FValue.clear();
-    return;
+  size_t a = std::string::npos;
+  for (size_t i = 0; i + KOpen.size() <= FValue.size(); ++i) {
+    if (SameText(std::string_view(FValue).substr(i, KOpen.size()), KOpen)) {
+      a = i;
+      break;
+    }
   }
-  const size_t from = a + KOpen.size();
-  const size_t b = FValue.find(KClose, from);
+  const size_t from = a == std::string::npos ? a : a + KOpen.size();
+  const size_t b = a == std::string::npos ? a : FValue.find(KClose, from);
   if (b == std::string::npos) {
     FValue.clear();
     return;
@@ -447,8 +535,95 @@ void TDateFormatParser::MonthNamesToNumbers() {
 
 // --- reading a value into a date-time -------------------------------------
 
+
 TDateTime TDateFormatParser::StrToDateTime(std::string_view value, std::string_view format) const {
-  (void)value;
-  (void)format;
-  return EncodeDateTime(1900, 1, 1);
+  int64_t row = RowOfGeneric(format);
+  if (row < 0) row = RowOfDbFormat(format);
+  // A format the table does not know: the value names its own.
+  if (row < 0) row = FDetector.DetectRow(value);
+  if (row < 0) return EncodeDateTime(1900, 1, 1);
+  return RowToDateTime(row, value, 0);
+}
+
+TDateTime TDateFormatParser::RowToDateTime(int64_t row, std::string_view value, int depth) const {
+  const std::string v = TDateFormatDetector::Normalize(value);
+  const std::string& generic = FDetector.Format(row);
+  if (generic == DateFormats::IsoDate) {
+    // The date inside ISODate("..."), by its own format.
+    const size_t a = v.find("(\"");
+    const size_t b = a == std::string::npos ? a : v.find("\")", a + 2);
+    if (b == std::string::npos || depth > 0) return EncodeDateTime(1900, 1, 1);
+    const std::string inner = v.substr(a + 2, b - a - 2);
+    const int64_t innerRow = FDetector.DetectRow(inner);
+    if (innerRow < 0) return EncodeDateTime(1900, 1, 1);
+    return RowToDateTime(innerRow, inner, depth + 1);
+  }
+  std::vector<TRegexGroup>& g = FGroups;
+  if (!FDetector.Regex(row).Match(v, g)) return EncodeDateTime(1900, 1, 1);
+  if (generic == DateFormats::ExcelDate || generic == DateFormats::ExcelTime ||
+      generic == DateFormats::ExcelDateTime)
+    return SerialToDateTime(v);
+
+  const std::vector<uint8_t>& parts = FGroupParts[static_cast<size_t>(row)];
+  int year = 1900, month = 1, day = 1, hour = 0, minute = 0, second = 0, ms = 0;
+  int century = -1;
+  int ampm = 0;  // 1 AM, 2 PM
+  for (size_t k = 0; k < parts.size() && k + 1 < g.size(); ++k) {
+    if (!g[k + 1].Matched()) continue;
+    const std::string_view t(v.data() + g[k + 1].Start, static_cast<size_t>(g[k + 1].Length));
+    switch (static_cast<TPart>(parts[k])) {
+      case TPart::Century: century = ToInt(t); break;
+      case TPart::Year4: year = ToInt(t); break;
+      case TPart::Year2: {
+        const int yy = ToInt(t);
+        // With the century of the text, or 00-69 as 2000-2069 and 70-99 as
+        // 1970-1999, as the database reads two-digit years.
+        year = century >= 0 ? century * 100 + yy : (yy < 70 ? 2000 + yy : 1900 + yy);
+        break;
+      }
+      case TPart::Month: month = ToInt(t); break;
+      case TPart::MonthName: {
+        month = 0;
+        const auto& local = FLocaleTranslator.LocalMonthNames();
+        const auto& english = TDateLocaleTranslator::EnglishMonthNames();
+        for (int m = 0; m < 12 && month == 0; ++m) {
+          for (std::string_view name : {std::string_view(local[static_cast<size_t>(m)]),
+                                        std::string_view(english[static_cast<size_t>(m)])}) {
+            if (!name.empty() && StartsText(UpperCase(name), t)) {
+              month = m + 1;
+              break;
+            }
+          }
+        }
+        break;
+      }
+      case TPart::Day: day = ToInt(t); break;
+      case TPart::Hour: hour = ToInt(t); break;
+      case TPart::Minute: minute = ToInt(t); break;
+      case TPart::Second: second = ToInt(t); break;
+      case TPart::Fraction: {
+        // Scaled to milliseconds: the first three digits, padded.
+        ms = 0;
+        for (size_t d = 0; d < 3; ++d) ms = ms * 10 + (d < t.size() ? t[d] - '0' : 0);
+        break;
+      }
+      case TPart::AmPm: {
+        const std::string am = UpperCase(FLocaleTranslator.LocalAm());
+        const std::string pm = UpperCase(FLocaleTranslator.LocalPm());
+        if (t == "PM" || (!pm.empty() && t == pm))
+          ampm = 2;
+        else if (t == "AM" || (!am.empty() && t == am))
+          ampm = 1;
+        break;
+      }
+      case TPart::Other: break;
+    }
+  }
+  // 12 AM is midnight, 12 PM noon.
+  if (ampm == 2 && hour < 12) hour += 12;
+  if (ampm == 1 && hour == 12) hour = 0;
+  TDateTime dt;
+  if (!TryEncodeDateTime(year, month, day, hour, minute, second, ms, dt))
+    throw Exception("\"" + std::string(value) + "\" is not a valid date and time");
+  return dt;
 }

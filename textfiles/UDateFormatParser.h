@@ -171,6 +171,7 @@ private:
   // Detector row behind a database format, or -1.
   int64_t RowOfDbFormat(std::string_view dbFormat) const;
   std::string DetectColumn(const TSampleRows& rows, int64_t column, bool raw);
+  TDateTime RowToDateTime(int64_t row, std::string_view value, int depth) const;
 
   TDateFormatDetector FDetector;
   TDateLocaleTranslator FLocaleTranslator;
@@ -187,5 +188,7 @@ private:
   TStringList FFormatChoices;
   TRegex FFractionRegex;
   TRegex FOffsetRegex;
+  // Per detector row, what each capture group holds (year, month, ...).
+  std::vector<std::vector<uint8_t>> FGroupParts;
   mutable std::vector<TRegexGroup> FGroups;
 };
