@@ -198,17 +198,15 @@ void TDateFormatParser::Init() {
     FFormatRowsCaseless.emplace(FDetector.Format(i), i);
   }
   // Two generic formats may translate to the same database format: the entry
-  // keeps the place of the first and maps back to the last.
+  // keeps the place of the first and maps back to the last. Formats that
+  // differ in letter case are different formats (MySQL's %Y and %y), each
+  // with its own entry; the case-insensitive map only resolves a format
+  // stored in another letter case.
   for (int64_t i = 0; i < n; ++i) {
     std::string db = TranslateFormat(FDetector.Format(i));
+    if (FDbFormatsExact.count(db) == 0) FDbFormatNames.push_back(db);
     FDbFormatsExact[db] = i;
-    auto it = FDbFormatsCaseless.find(db);
-    if (it != FDbFormatsCaseless.end()) {
-      it->second = i;
-    } else {
-      FDbFormatNames.push_back(db);
-      FDbFormatsCaseless.emplace(std::move(db), i);
-    }
+    FDbFormatsCaseless[db] = i;
   }
   FGroupParts.reserve(static_cast<size_t>(n));
   for (int64_t i = 0; i < n; ++i) FGroupParts.push_back(GroupParts(FDetector.Expression(i)));

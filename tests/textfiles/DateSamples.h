@@ -116,6 +116,7 @@ inline const std::vector<TDateSample>& DateSamples() {
       {"12:05:00 AM", "hh:mi:ss AM", "00:05:00.000000"},                                // midnight hour
       {"02/25/2020 12:05:00 PM", "mm/dd/yyyy hh:mi:ss AM", "2020-02-25 12:05:00.000000"},  // noon hour
       {R"(isodate("2020-02-25T10:20:30+01:00"))", "ISODate", "2020-02-25 10:20:30.000000"},
+      {R"(ISODate("2020-02-25"))", "ISODate", "2020-02-25 00:00:00.000000"},  // a date's "-25" is no zone
       {"Mon Jan 06 10:20:30 +08:00 2020", "dy mon dd hh24:mi:ss TZR yyyy", "2020-01-06 10:20:30.000000"},
   };
   return samples;

@@ -105,11 +105,18 @@ TEST(DateFormatParser, ChoiceLists) {
   for (int64_t r = 0; r < neutral->Detector().Count(); ++r)
     EXPECT_EQ(choices[static_cast<int>(r) + 1], neutral->Detector().Format(r));
 
-  // MySQL formats that differ only in letter case share one choice.
+  // Every MySQL choice is offered once and maps back to a generic format
+  // that translates to exactly that choice; %Y and %y are different choices.
   auto mysql = TDateFormatParser::New<TMysqlDateFormatParser>();
-  EXPECT_EQ(mysql->FormatChoices().Count(), 70);
-  EXPECT_EQ(mysql->FormatChoices()[1], "ISODate");
-  EXPECT_EQ(mysql->FormatChoices()[2], "%m/%d/%Y");
+  const TStringList& my = mysql->FormatChoices();
+  EXPECT_EQ(my[1], "ISODate");
+  EXPECT_EQ(my[2], "%m/%d/%Y");
+  EXPECT_TRUE(my.Contains("%m/%d/%y"));
+  for (int i = 1; i < my.Count(); ++i) {
+    EXPECT_EQ(mysql->TranslateFormat(mysql->GenericFormatOf(my[i])), my[i]);
+    for (int k = 1; k < i; ++k) EXPECT_NE(my[k], my[i]);
+  }
+  EXPECT_EQ(my.Count(), 82);
 }
 
 TEST(DateFormatParser, DatabaseFormatsMapBackExactlyFirst) {
