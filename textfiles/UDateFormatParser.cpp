@@ -204,6 +204,7 @@ void TDateFormatParser::Init() {
   // stored in another letter case.
   for (int64_t i = 0; i < n; ++i) {
     std::string db = TranslateFormat(FDetector.Format(i));
+    FRowDbFormats.push_back(db);
     if (FDbFormatsExact.count(db) == 0) FDbFormatNames.push_back(db);
     FDbFormatsExact[db] = i;
     FDbFormatsCaseless[db] = i;
@@ -535,32 +536,46 @@ void TDateFormatParser::MonthNamesToNumbers() {
 
 
 TDateTime TDateFormatParser::StrToDateTime(std::string_view value, std::string_view format) const {
-  int64_t row = RowOfGeneric(format);
-  if (row < 0) row = RowOfDbFormat(format);
+  // The rows the format may stand for: its own generic row, then every row
+  // translating to it (a database format can serve several rows, such as
+  // fractions of any length), then a row of another letter case.
+  std::vector<int64_t> rows;
+  if (const int64_t g = RowOfGeneric(format); g >= 0) rows.push_back(g);
+  for (int64_t r = 0; r < FDetector.Count(); ++r)
+    if (FRowDbFormats[static_cast<size_t>(r)] == format && (rows.empty() || rows.front() != r)) rows.push_back(r);
+  if (rows.empty()) {
+    if (const int64_t c = RowOfDbFormat(format); c >= 0) rows.push_back(c);
+  }
   // A format the table does not know: the value names its own.
-  if (row < 0) row = FDetector.DetectRow(value);
-  if (row < 0) return EncodeDateTime(1900, 1, 1);
-  return RowToDateTime(row, value, 0);
+  if (rows.empty()) {
+    if (const int64_t d = FDetector.DetectRow(value); d >= 0) rows.push_back(d);
+  }
+  TDateTime dt = 0;
+  for (int64_t r : rows)
+    if (RowToDateTime(r, value, 0, dt)) return dt;
+  return EncodeDateTime(1900, 1, 1);
 }
 
-TDateTime TDateFormatParser::RowToDateTime(int64_t row, std::string_view value, int depth) const {
+bool TDateFormatParser::RowToDateTime(int64_t row, std::string_view value, int depth, TDateTime& out) const {
   const std::string v = TDateFormatDetector::Normalize(value);
   const std::string& generic = FDetector.Format(row);
   if (generic == DateFormats::IsoDate) {
     // The date inside ISODate("..."), by its own format.
+    if (depth > 0 || !FDetector.Regex(row).IsMatch(v)) return false;
     const size_t a = v.find("(\"");
     const size_t b = a == std::string::npos ? a : v.find("\")", a + 2);
-    if (b == std::string::npos || depth > 0) return EncodeDateTime(1900, 1, 1);
+    if (b == std::string::npos) return false;
     const std::string inner = v.substr(a + 2, b - a - 2);
     const int64_t innerRow = FDetector.DetectRow(inner);
-    if (innerRow < 0) return EncodeDateTime(1900, 1, 1);
-    return RowToDateTime(innerRow, inner, depth + 1);
+    return innerRow >= 0 && RowToDateTime(innerRow, inner, depth + 1, out);
   }
   std::vector<TRegexGroup>& g = FGroups;
-  if (!FDetector.Regex(row).Match(v, g)) return EncodeDateTime(1900, 1, 1);
+  if (!FDetector.Regex(row).Match(v, g)) return false;
   if (generic == DateFormats::ExcelDate || generic == DateFormats::ExcelTime ||
-      generic == DateFormats::ExcelDateTime)
-    return SerialToDateTime(v);
+      generic == DateFormats::ExcelDateTime) {
+    out = SerialToDateTime(v);
+    return true;
+  }
 
   const std::vector<uint8_t>& parts = FGroupParts[static_cast<size_t>(row)];
   int year = 1900, month = 1, day = 1, hour = 0, minute = 0, second = 0, ms = 0;
@@ -620,8 +635,7 @@ TDateTime TDateFormatParser::RowToDateTime(int64_t row, std::string_view value, 
   // 12 AM is midnight, 12 PM noon.
   if (ampm == 2 && hour < 12) hour += 12;
   if (ampm == 1 && hour == 12) hour = 0;
-  TDateTime dt;
-  if (!TryEncodeDateTime(year, month, day, hour, minute, second, ms, dt))
+  if (!TryEncodeDateTime(year, month, day, hour, minute, second, ms, out))
     throw Exception("\"" + std::string(value) + "\" is not a valid date and time");
-  return dt;
+  return true;
 }

@@ -171,12 +171,14 @@ private:
   // Detector row behind a database format, or -1.
   int64_t RowOfDbFormat(std::string_view dbFormat) const;
   std::string DetectColumn(const TSampleRows& rows, int64_t column, bool raw);
-  TDateTime RowToDateTime(int64_t row, std::string_view value, int depth) const;
+  // False when the value does not match the row's expression.
+  bool RowToDateTime(int64_t row, std::string_view value, int depth, TDateTime& out) const;
 
   TDateFormatDetector FDetector;
   TDateLocaleTranslator FLocaleTranslator;
   // Database format -> detector row (the generic format behind it).
   std::vector<std::string> FDbFormatNames;
+  std::vector<std::string> FRowDbFormats;
   TExactMap FDbFormatsExact;
   TCaselessMap FDbFormatsCaseless;
   // Generic format -> detector row.
