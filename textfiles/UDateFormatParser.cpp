@@ -205,7 +205,7 @@ void TDateFormatParser::Init() {
   for (int64_t i = 0; i < n; ++i) {
     std::string db = TranslateFormat(FDetector.Format(i));
     FRowDbFormats.push_back(db);
-    if (FDbFormatsExact.count(db) == 0) FDbFormatNames.push_back(db);
+    if (FDbFormatsExact.find(db) == FDbFormatsExact.end()) FDbFormatNames.push_back(db);
     FDbFormatsExact[db] = i;
     FDbFormatsCaseless[db] = i;
   }
@@ -235,7 +235,7 @@ std::string TDateFormatParser::GetSqlDateFormat(std::string_view format, TFieldT
 }
 
 std::string TDateFormatParser::SqlFormatBase(std::string_view format) const {
-  if (!ContainsNoCase(format, "ISODATE") && FDbFormatsExact.count(std::string(format)) > 0)
+  if (!ContainsNoCase(format, "ISODATE") && FDbFormatsExact.find(format) != FDbFormatsExact.end())
     return std::string(format);
   return TranslateIsoFormat(format);
 }
@@ -263,14 +263,14 @@ void TDateFormatParser::ReplaceFirstIn(std::string& s, std::string_view from, st
 }
 
 int64_t TDateFormatParser::RowOfGeneric(std::string_view genericFormat) const {
-  const std::string key(genericFormat);
+  const std::string_view key = genericFormat;
   if (auto it = FFormatRowsExact.find(key); it != FFormatRowsExact.end()) return it->second;
   if (auto it = FFormatRowsCaseless.find(key); it != FFormatRowsCaseless.end()) return it->second;
   return -1;
 }
 
 int64_t TDateFormatParser::RowOfDbFormat(std::string_view dbFormat) const {
-  const std::string key(dbFormat);
+  const std::string_view key = dbFormat;
   if (auto it = FDbFormatsExact.find(key); it != FDbFormatsExact.end()) return it->second;
   if (auto it = FDbFormatsCaseless.find(key); it != FDbFormatsCaseless.end()) return it->second;
   return -1;

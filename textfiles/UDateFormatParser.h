@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -157,13 +158,20 @@ protected:
   std::string FValue;
 
 private:
+  // Hashing that also takes string views, so look-ups build no text.
+  struct TExactHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+  };
   struct TCaseHash {
+    using is_transparent = void;
     size_t operator()(std::string_view s) const;
   };
   struct TCaseEqual {
+    using is_transparent = void;
     bool operator()(std::string_view a, std::string_view b) const;
   };
-  using TExactMap = std::unordered_map<std::string, int64_t>;
+  using TExactMap = std::unordered_map<std::string, int64_t, TExactHash, std::equal_to<>>;
   using TCaselessMap = std::unordered_map<std::string, int64_t, TCaseHash, TCaseEqual>;
 
   // Detector row of a generic format, or -1.
