@@ -480,6 +480,19 @@ void TDateFormatParser::UnwrapIsoDate() {
   FValue.erase(0, from);
 }
 
+void TDateFormatParser::UpperCaseLiterals() {
+  std::string& v = FValue;
+  for (size_t i = 1; i + 1 < v.size(); ++i)
+    if (v[i] == 't' && IsDigit(v[i - 1]) && IsDigit(v[i + 1])) v[i] = 'T';
+  const size_t n = v.size();
+  if (n >= 2 && v[n - 1] == 'z' && IsDigit(v[n - 2])) v[n - 1] = 'Z';
+  if (n >= 3) {
+    for (std::string_view word : {std::string_view("UTC"), std::string_view("GMT")}) {
+      if (SameText(std::string_view(v).substr(n - 3), word)) v.replace(n - 3, 3, word);
+    }
+  }
+}
+
 void TDateFormatParser::ReplaceTSeparator() {
   const size_t p = FValue.find('T');
   if (p != std::string::npos) FValue[p] = ' ';

@@ -5,7 +5,9 @@
 // The neutral class serves database kinds without a parser of their own; each
 // other kind has a subclass overriding the virtual operations. Construction is
 // two-phase (the lookup lists are built through the subclass's translation):
-// always create parsers with New<T>().
+// always create parsers with New<T>(). A parser keeps the state of its last
+// conversion and its regular expressions' match data: one parser serves one
+// thread.
 #pragma once
 
 #include <cstdint>
@@ -84,7 +86,7 @@ public:
   // Empties the per-format caches of local month names and AM/PM words.
   void ResetFormatCaches();
   // The date-time a value of the given format (generic or database) stands
-  // for. A value that does not match its format's expression, or a format
+  // for, as written (a time-zone offset is not applied). A value that does not match its format's expression, or a format
   // without an expression, gives 1900-01-01. Raises Exception for an
   // impossible date or time.
   TDateTime StrToDateTime(std::string_view value, std::string_view format) const;
@@ -124,6 +126,9 @@ protected:
   void StripTimeZone();
   // The date inside ISODate("...").
   void UnwrapIsoDate();
+  // The literal letters of a format in capitals, as the detector read them:
+  // a "t" between digits, a "z" after the last digit, a final "utc"/"gmt".
+  void UpperCaseLiterals();
   // The first "T" becomes a blank.
   void ReplaceTSeparator();
   // One trailing "Z" is removed.

@@ -23,19 +23,6 @@ void CutLongFractions(std::string& v) {
   }
 }
 
-// The literal letters of a format ("T" between date and time, a "Z", "UTC"
-// or "GMT" at the end) in capitals, as the detector read them.
-void UpperCaseLiterals(std::string& v) {
-  for (size_t i = 1; i + 1 < v.size(); ++i)
-    if (v[i] == 't' && IsDigit(v[i - 1]) && IsDigit(v[i + 1])) v[i] = 'T';
-  const size_t n = v.size();
-  if (n >= 2 && v[n - 1] == 'z' && IsDigit(v[n - 2])) v[n - 1] = 'Z';
-  if (n >= 3) {
-    std::string tail = UpperCase(std::string_view(v).substr(n - 3));
-    if (tail == "UTC" || tail == "GMT") v.replace(n - 3, 3, tail);
-  }
-}
-
 }  // namespace
 
 std::string TMysqlDateFormatParser::TranslateFormat(std::string_view genericFormat) const {
@@ -118,7 +105,7 @@ void TMysqlDateFormatParser::NormalizeValue() {
   NormalizeMonthNames();
   NormalizeAmPm();
   UnwrapIsoDate();
-  UpperCaseLiterals(FValue);
+  UpperCaseLiterals();
   StripTimeZone();
   StripDayName();
   if (HasFraction()) CutLongFractions(FValue);

@@ -280,6 +280,7 @@ TEST(DateFormatParsers, Db2AndPostgresFormats) {
   EXPECT_EQ(db2->GetSqlDateFormat("yyyy-mm-ddThh24:mi:ss.fffZ", TFieldType::ftDateTime), "YYYY-MM-DD HH24:MI:SS.FF3");
   EXPECT_EQ(db2->GetSqlDateFormat("Excel Date", TFieldType::ftDate), "YYYY-MM-DD");
   EXPECT_EQ(db2->ConvertValue("2020-01-02T10:20:30.123Z", "YYYY-MM-DDTHH24:MI:SS.FF3Z"), "2020-01-02 10:20:30.123");
+  EXPECT_EQ(db2->ConvertValue("2020-01-02t10:20:30.123z", "YYYY-MM-DDTHH24:MI:SS.FF3Z"), "2020-01-02 10:20:30.123");
 
   std::vector<std::unique_ptr<TDateFormatParser>> parsers;
   parsers.push_back(TDateFormatParser::New<TPostgresDateFormatParser>(TDateLocaleFacts{}));
