@@ -69,13 +69,8 @@ bool EndsWith(std::string_view s, std::string_view suffix) {
   return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
 }
 
-// The roles the capture groups of a table row play, taken from the row's
-// expression pieces.
+// What a capture group of a table row holds.
 enum class TPart { Other, Century, Year4, Year2, Month, MonthName, Day, Hour, Minute, Second, Fraction, AmPm };
-
-}  // namespace
-
-namespace {
 
 // What each capture group of an expression holds, by the block whose
 // expression it is; groups outside the blocks by their own text.
