@@ -86,9 +86,11 @@ public:
   // Empties the per-format caches of local month names and AM/PM words.
   void ResetFormatCaches();
   // The date-time a value of the given format (generic or database) stands
-  // for, as written (a time-zone offset is not applied). A value that does not match its format's expression, or a format
-  // without an expression, gives 1900-01-01. Raises Exception for an
-  // impossible date or time.
+  // for, as written (a time-zone offset is not applied). A database format
+  // serving several table rows reads the value by the first row it fits; a
+  // format the table does not know, by the value's own shape. A value that
+  // fits none gives 1900-01-01. Raises Exception for an impossible date or
+  // time (2020-02-30, 24:00:00).
   TDateTime StrToDateTime(std::string_view value, std::string_view format) const;
 
   // State of the last conversion.
