@@ -183,7 +183,9 @@ void TScSSHChannel::Run() {
       if (!f.SocketEof && !f.PendingToChannel()) events |= POLLIN;
       if (f.PendingToSocket()) events |= POLLOUT;
       if (f.PendingToChannel()) pendingChannelWrite = true;
-      fds.push_back({f.Fd, events, 0});
+      // A socket with nothing to wait for stays out of the poll: a closed
+      // peer would otherwise report POLLHUP on every round.
+      fds.push_back({events ? f.Fd : -1, events, 0});
       polled.push_back(&f);
     }
     const int timeout = anyBuffered ? 0 : pendingChannelWrite ? 10 : 200;

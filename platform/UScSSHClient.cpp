@@ -64,7 +64,7 @@ void TScSSHClient::Connect() {
   TSessionPtr session(ssh_new());
   if (!session) throw Exception("Cannot create an SSH session.");
   ssh_session s = session.get();
-  const int processConfig = 0;  // the user's ~/.ssh/config must not change our settings
+  const bool processConfig = false;  // the user's ~/.ssh/config must not change our settings
   const long timeout = Timeout;
   const unsigned port = static_cast<unsigned>(Port);
   ssh_options_set(s, SSH_OPTIONS_PROCESS_CONFIG, &processConfig);

@@ -27,6 +27,7 @@ class SshTunnel : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
     if (!TThrowawaySshd::Unavailable().empty()) return;
+    Lock = new TSshTestLock();
     try {
       User = new TThrowawaySshUser();
       Server = new TThrowawaySshd("rsa", User->Name());
@@ -37,8 +38,10 @@ protected:
   static void TearDownTestSuite() {
     delete Server;
     delete User;
+    delete Lock;
     Server = nullptr;
     User = nullptr;
+    Lock = nullptr;
   }
   void SetUp() override {
     const std::string why = TThrowawaySshd::Unavailable();
@@ -66,6 +69,7 @@ protected:
     return c;
   }
 
+  static TSshTestLock* Lock;
   static TThrowawaySshUser* User;
   static TThrowawaySshd* Server;
   static std::string SetUpError;
@@ -73,6 +77,7 @@ protected:
   std::vector<std::string> Questions;
   bool AnswerOk = true;
 };
+TSshTestLock* SshTunnel::Lock = nullptr;
 TThrowawaySshUser* SshTunnel::User = nullptr;
 TThrowawaySshd* SshTunnel::Server = nullptr;
 std::string SshTunnel::SetUpError;
@@ -334,4 +339,32 @@ TEST_F(SshTunnel, CarriesTwoMariaDbConnectionsAtOnce) {
   // Every connection arrives through the SSH server, not straight from here.
   EXPECT_NE(a.Scalar("SELECT CONNECTION_ID()"), b.Scalar("SELECT CONNECTION_ID()"));
   direct.Exec("DROP DATABASE `" + db + "`");
+}
+
+TEST_F(SshTunnel, ClosesLocalConnectionsItCannotCarry) {
+  // Nothing listens at the destination: the server refuses to open the
+  // forwarded connection, and the local one is closed instead of hanging.
+  auto c = Open(FreeLoopbackPort());
+  const int refused = ConnectLoopback(c->LocalPort());
+  ASSERT_GE(refused, 0);
+  char byte;
+  EXPECT_EQ(::recv(refused, &byte, 1, 0), 0);
+  ::close(refused);
+
+  // Disconnect ends the forwarded connections that are still open.
+  TEchoServer echo;
+  TSSHConnection& tunnel = *c;
+  tunnel.Disconnect();
+  tunnel.SetDestPort(echo.Port);
+  tunnel.Connect();
+  const int fd = ConnectLoopback(tunnel.LocalPort());
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::send(fd, "ping", 4, MSG_NOSIGNAL), 4);
+  char reply[4];
+  ASSERT_EQ(::recv(fd, reply, 4, MSG_WAITALL), 4);
+  tunnel.Disconnect();
+  EXPECT_FALSE(tunnel.IsConnected());
+  EXPECT_LE(::recv(fd, reply, 4, 0), 0);
+  ::close(fd);
+  EXPECT_LT(ConnectLoopback(tunnel.LocalPort()), 0) << "the listener is closed";
 }

@@ -3,7 +3,9 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/socket.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -30,6 +32,15 @@ bool CanConnect(int port) {
 }
 
 }  // namespace
+
+TSshTestLock::TSshTestLock() {
+  FFd = ::open("/tmp/tabulon-sshd-tests.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (FFd >= 0) ::flock(FFd, LOCK_EX);
+}
+
+TSshTestLock::~TSshTestLock() {
+  if (FFd >= 0) ::close(FFd);
+}
 
 int FreeLoopbackPort() {
   const int fd = ::socket(AF_INET, SOCK_STREAM, 0);

@@ -45,5 +45,18 @@ private:
   pid_t FPid = -1;
 };
 
+// Serialises the tunnel tests of concurrent test processes (ctest -j): they
+// share the tunnel's fixed local ports and the system's user database.
+class TSshTestLock {
+public:
+  TSshTestLock();
+  ~TSshTestLock();
+  TSshTestLock(const TSshTestLock&) = delete;
+  TSshTestLock& operator=(const TSshTestLock&) = delete;
+
+private:
+  int FFd = -1;
+};
+
 // A free TCP port of 127.0.0.1 at the time of the call.
 int FreeLoopbackPort();
