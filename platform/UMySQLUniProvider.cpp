@@ -33,35 +33,35 @@ TUniFieldDesc DescribeField(const MYSQL_FIELD& f) {
   switch (f.type) {
     case MYSQL_TYPE_TINY:
     case MYSQL_TYPE_SHORT:
-    case MYSQL_TYPE_YEAR: d.DataType = isUnsigned && f.type == MYSQL_TYPE_SHORT ? ftInteger : ftSmallint; break;
-    case MYSQL_TYPE_INT24: d.DataType = ftInteger; break;
-    case MYSQL_TYPE_LONG: d.DataType = isUnsigned ? ftLargeint : ftInteger; break;
-    case MYSQL_TYPE_LONGLONG: d.DataType = ftLargeint; break;
+    case MYSQL_TYPE_YEAR: d.DataType = isUnsigned && f.type == MYSQL_TYPE_SHORT ? TFieldType::ftInteger : TFieldType::ftSmallint; break;
+    case MYSQL_TYPE_INT24: d.DataType = TFieldType::ftInteger; break;
+    case MYSQL_TYPE_LONG: d.DataType = isUnsigned ? TFieldType::ftLargeint : TFieldType::ftInteger; break;
+    case MYSQL_TYPE_LONGLONG: d.DataType = TFieldType::ftLargeint; break;
     case MYSQL_TYPE_FLOAT:
-    case MYSQL_TYPE_DOUBLE: d.DataType = ftFloat; break;
+    case MYSQL_TYPE_DOUBLE: d.DataType = TFieldType::ftFloat; break;
     case MYSQL_TYPE_DECIMAL:
     case MYSQL_TYPE_NEWDECIMAL: {
       d.Scale = static_cast<int>(f.decimals);
       int digits = static_cast<int>(f.length) - (d.Scale > 0 ? 1 : 0) - (isUnsigned ? 0 : 1);
       d.Precision = digits > 0 ? digits : 0;
-      d.DataType = d.Precision <= 15 ? ftBCD : ftFMTBcd;
+      d.DataType = d.Precision <= 15 ? TFieldType::ftBCD : TFieldType::ftFMTBcd;
       break;
     }
     case MYSQL_TYPE_DATE:
-    case MYSQL_TYPE_NEWDATE: d.DataType = ftDate; break;
-    case MYSQL_TYPE_TIME: d.DataType = ftTime; break;
+    case MYSQL_TYPE_NEWDATE: d.DataType = TFieldType::ftDate; break;
+    case MYSQL_TYPE_TIME: d.DataType = TFieldType::ftTime; break;
     case MYSQL_TYPE_DATETIME:
-    case MYSQL_TYPE_TIMESTAMP: d.DataType = ftDateTime; break;
-    case MYSQL_TYPE_BIT: d.DataType = ftLargeint; break;
+    case MYSQL_TYPE_TIMESTAMP: d.DataType = TFieldType::ftDateTime; break;
+    case MYSQL_TYPE_BIT: d.DataType = TFieldType::ftLargeint; break;
     case MYSQL_TYPE_STRING:
-      d.DataType = binary ? ftBytes : ((f.flags & (ENUM_FLAG | SET_FLAG)) ? ftString : ftFixedChar);
+      d.DataType = binary ? TFieldType::ftBytes : ((f.flags & (ENUM_FLAG | SET_FLAG)) ? TFieldType::ftString : TFieldType::ftFixedChar);
       d.Size = CharLength(f);
       break;
     case MYSQL_TYPE_VAR_STRING:
     case MYSQL_TYPE_VARCHAR:
     case MYSQL_TYPE_ENUM:
     case MYSQL_TYPE_SET:
-      d.DataType = binary ? ftVarBytes : ftString;
+      d.DataType = binary ? TFieldType::ftVarBytes : TFieldType::ftString;
       d.Size = CharLength(f);
       break;
     case MYSQL_TYPE_TINY_BLOB:
@@ -69,10 +69,10 @@ TUniFieldDesc DescribeField(const MYSQL_FIELD& f) {
     case MYSQL_TYPE_LONG_BLOB:
     case MYSQL_TYPE_BLOB:
     case MYSQL_TYPE_JSON:
-      d.DataType = binary ? ftBlob : ftMemo;
+      d.DataType = binary ? TFieldType::ftBlob : TFieldType::ftMemo;
       break;
-    case MYSQL_TYPE_GEOMETRY: d.DataType = ftBlob; break;
-    default: d.DataType = ftString; break;
+    case MYSQL_TYPE_GEOMETRY: d.DataType = TFieldType::ftBlob; break;
+    default: d.DataType = TFieldType::ftString; break;
   }
   return d;
 }

@@ -29,29 +29,29 @@ TUniFieldDesc DescribeColumn(sqlite3_stmt* stmt, int i) {
   if (open != std::string::npos && close != std::string::npos && close > open)
     TryStrToInt64(Trim(t.substr(open + 1, close - open - 1)), size);
   if (t.find("int") != std::string::npos) {
-    d.DataType = t.find("big") != std::string::npos || t == "integer" ? ftLargeint : ftInteger;
+    d.DataType = t.find("big") != std::string::npos || t == "integer" ? TFieldType::ftLargeint : TFieldType::ftInteger;
   } else if (t.find("char") != std::string::npos || t.find("clob") != std::string::npos) {
-    d.DataType = t.find("clob") != std::string::npos ? ftMemo : ftString;
+    d.DataType = t.find("clob") != std::string::npos ? TFieldType::ftMemo : TFieldType::ftString;
     d.Size = size;
   } else if (t.find("text") != std::string::npos) {
-    d.DataType = ftMemo;
+    d.DataType = TFieldType::ftMemo;
   } else if (t.find("blob") != std::string::npos) {
-    d.DataType = ftBlob;
+    d.DataType = TFieldType::ftBlob;
   } else if (t.find("real") != std::string::npos || t.find("floa") != std::string::npos ||
              t.find("doub") != std::string::npos) {
-    d.DataType = ftFloat;
+    d.DataType = TFieldType::ftFloat;
   } else if (t.find("dec") != std::string::npos || t.find("numeric") != std::string::npos) {
-    d.DataType = ftBCD;
+    d.DataType = TFieldType::ftBCD;
   } else if (t == "date") {
-    d.DataType = ftDate;
+    d.DataType = TFieldType::ftDate;
   } else if (t == "time") {
-    d.DataType = ftTime;
+    d.DataType = TFieldType::ftTime;
   } else if (t.find("date") != std::string::npos || t.find("time") != std::string::npos) {
-    d.DataType = ftDateTime;
+    d.DataType = TFieldType::ftDateTime;
   } else if (t.find("bool") != std::string::npos) {
-    d.DataType = ftBoolean;
+    d.DataType = TFieldType::ftBoolean;
   } else {
-    d.DataType = ftString;
+    d.DataType = TFieldType::ftString;
   }
   return d;
 }

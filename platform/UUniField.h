@@ -7,11 +7,11 @@
 #include <string>
 #include <string_view>
 
-#include "UFieldType.h"
+#include "UFieldTypes.h"
 
 struct TUniFieldDesc {
   std::string Name;
-  TFieldType DataType = ftUnknown;
+  TFieldType DataType = TFieldType::ftUnknown;
   int64_t Size = 0;     // characters of a text column, bytes of a binary one, 0 otherwise
   int Precision = 0;    // digits of a decimal column
   int Scale = 0;        // decimal places

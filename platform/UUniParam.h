@@ -10,7 +10,10 @@
 #include <string_view>
 #include <vector>
 
-#include "UFieldType.h"
+#include "UFieldTypes.h"
+
+// Whether a parameter carries a value into the statement or out of it.
+enum TParamType { ptUnknown, ptInput, ptOutput, ptInputOutput, ptResult };
 
 // What a position holds.
 enum class TParamValueKind : uint8_t { Null, Integer, Float, Text, Bytes };
@@ -64,7 +67,7 @@ private:
   size_t Check(int index) const;
 
   std::string FName;
-  TFieldType FDataType = ftUnknown;
+  TFieldType FDataType = TFieldType::ftUnknown;
   TParamType FParamType = ptInput;
   std::vector<TParamValueKind> FKinds;
   std::vector<int64_t> FInts;

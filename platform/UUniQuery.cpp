@@ -232,7 +232,7 @@ bool TUniQuery::ValueIsNull(int column) const {
 std::string_view TUniQuery::ValueText(int column) const {
   if (ValueIsNull(column)) return {};
   std::string_view v = FCursor->Value(column);
-  if (FOptions.TrimFixedChar && FFields[static_cast<size_t>(column)]->DataType() == ftFixedChar)
+  if (FOptions.TrimFixedChar && FFields[static_cast<size_t>(column)]->DataType() == TFieldType::ftFixedChar)
     while (!v.empty() && v.back() == ' ') v.remove_suffix(1);
   return v;
 }

@@ -409,12 +409,12 @@ TEST_F(MySQLConnection, FieldDescriptions) {
       TFieldType type;
       int64_t size;
       const char* value;
-    } want[] = {{ftInteger, 0, "1"},     {ftLargeint, 0, "2"},   {ftString, 40, "x"},
-                {ftFixedChar, 3, "ab"},  {ftBCD, 0, "3.50"},     {ftDateTime, 0, "2024-02-29 13:45:00"},
-                {ftDate, 0, "2024-01-02"}, {ftMemo, 0, "t"},     {ftBlob, 0, "b"},
-                {ftFloat, 0, "1.5"}};
+    } want[] = {{TFieldType::ftInteger, 0, "1"},     {TFieldType::ftLargeint, 0, "2"},   {TFieldType::ftString, 40, "x"},
+                {TFieldType::ftFixedChar, 3, "ab"},  {TFieldType::ftBCD, 0, "3.50"},     {TFieldType::ftDateTime, 0, "2024-02-29 13:45:00"},
+                {TFieldType::ftDate, 0, "2024-01-02"}, {TFieldType::ftMemo, 0, "t"},     {TFieldType::ftBlob, 0, "b"},
+                {TFieldType::ftFloat, 0, "1.5"}};
     for (int i = 0; i < 10; ++i) {
-      EXPECT_EQ(FieldTypeName(q.Fields(i).DataType()), FieldTypeName(want[i].type)) << i << " " << prepared;
+      EXPECT_EQ(std::string(FieldTypeName(q.Fields(i).DataType())), FieldTypeName(want[i].type)) << i << " " << prepared;
       EXPECT_EQ(q.Fields(i).Size(), want[i].size) << i;
       EXPECT_EQ(q.Fields(i).AsString(), want[i].value) << i << " " << prepared;
     }
