@@ -9,6 +9,7 @@
 #include "ULogFileUtils.h"
 #include "USSHConnection.h"
 #include "UStringList.h"
+#include "UUniConnection.h"
 
 namespace {
 
@@ -71,12 +72,30 @@ std::string TDBLogonOption::Describe() const {
   return "DBType: " + GetDBTypeName() + ", UseSSH: " + BoolToStr(UseSSH) + ", UseUnicode: " + UseUnicode;
 }
 
-void TDBLogonOption::AssignFromTunnel(const TSSHConnection& tunnel) {
+void TDBLogonOption::AssignFromConnections(const TUniConnection& connection, const TSSHConnection& tunnel) {
   UseSSH = tunnel.IsConnected();
   FSSHOption->AssignFromConnection(tunnel);
+  ReadFromConnection(connection);
 }
 
-void TDBLogonOption::AssignToTunnel(TSSHConnection& tunnel) const { FSSHOption->AssignToConnection(tunnel); }
+void TDBLogonOption::AssignToConnections(TUniConnection& connection, TSSHConnection& tunnel) const {
+  FSSHOption->AssignToConnection(tunnel);
+  ApplyToConnection(connection);
+}
+
+std::string TDBLogonOption::GetCaption(const TUniConnection& connection) const {
+  return ConnectionCaption(connection);
+}
+
+std::string TDBLogonOption::ConnectionCaption(const TUniConnection& connection) {
+  std::string caption;
+  if (!connection.Username().empty()) caption += connection.Username() + "@";
+  if (!connection.Server().empty()) caption += connection.Server() + ":";
+  if (connection.Port() > 0) caption += IntToStr(connection.Port()) + ":";
+  caption += connection.Database();
+  if (!caption.empty() && caption.back() == ':') caption.pop_back();
+  return caption;
+}
 
 void TDBLogonOption::CreateRecentList(const std::string& prefix) {
   const std::string code = LowerCase(GetDBKindCode());

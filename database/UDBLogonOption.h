@@ -13,6 +13,7 @@
 
 class TStringList;
 class TSSHConnection;
+class TUniConnection;
 
 class TDBLogonOption : public TLogonOption {
 public:
@@ -31,13 +32,23 @@ public:
   // The kind code of the DB type name: INI section and file-name prefix of
   // the recent logons ("Mysql" for "MySQL").
   std::string GetDBKindCode() const;
-  // The caption naming this logon (the recent entry's name).
-  virtual std::string GetCaption() const = 0;
-
-  // The tunnel half of the connection transfer: host, port, user name and
-  // password of the SSH settings from and to the tunnel.
-  void AssignFromTunnel(const TSSHConnection& tunnel);
-  void AssignToTunnel(TSSHConnection& tunnel) const;
+  // Connection transfer. Read/ApplyToConnection move the kind's own values;
+  // the Assign pair also moves the SSH settings. AssignToConnections neither
+  // opens the tunnel nor points the connection at it.
+  virtual void ReadFromConnection(const TUniConnection& connection) = 0;
+  virtual void ApplyToConnection(TUniConnection& connection) const = 0;
+  virtual void AssignFromConnections(const TUniConnection& connection, const TSSHConnection& tunnel);
+  virtual void AssignToConnections(TUniConnection& connection, TSSHConnection& tunnel) const;
+  // Called once with a new connection when the logon is built.
+  virtual void InitConnection(TUniConnection& connection, int flag) {}
+  // The kind's step after a successful connect.
+  virtual void AfterConnect(TUniConnection& connection) {}
+  // The caption naming this logon (the recent entry's name):
+  // user@server:port:database of the connection.
+  virtual std::string GetCaption(const TUniConnection& connection) const;
+  // user@ server: port: database, each part only when set, without a
+  // trailing ":".
+  static std::string ConnectionCaption(const TUniConnection& connection);
 
   // Recent logons. CreateRecentList must come first.
   void CreateRecentList(const std::string& prefix = std::string());

@@ -2,7 +2,10 @@
 
 #include "UIniFile.h"
 #include "ULog.h"
+#include "USSHConnection.h"
 #include "UStringList.h"
+#include "UUniConnection.h"
+#include "UUniQuery.h"
 #include "USysUtils.h"
 
 namespace {
@@ -69,15 +72,55 @@ int TMysqlDBLogonOption::PortNumber() const {
   return TryStrToInt64(Trim(Port), port) && port >= 0 && port <= 65535 ? static_cast<int>(port) : 3306;
 }
 
-std::string TMysqlDBLogonOption::GetCaption() const {
+std::string TMysqlDBLogonOption::GetCaption(const TUniConnection& connection) const {
   if (UseSSH) return "SSH " + Username + "@" + SSHOption().SSHHost + ":" + Port + ":" + Database;
-  std::string caption;
-  if (!Username.empty()) caption += Username + "@";
-  if (!Server.empty()) caption += Server + ":";
-  if (PortNumber() > 0) caption += IntToStr(PortNumber()) + ":";
-  caption += Database;
-  if (!caption.empty() && caption.back() == ':') caption.pop_back();
-  return caption;
+  return TDBLogonOption::GetCaption(connection);
+}
+
+void TMysqlDBLogonOption::ReadFromConnection(const TUniConnection& connection) {
+  Server = connection.Server();
+  Port = IntToStr(connection.Port());
+  Username = connection.Username();
+  Password = connection.Password();
+  Database = connection.Database();
+  UseUnicode = connection.SpecificOptions().Values("UseUnicode");
+}
+
+void TMysqlDBLogonOption::ApplyToConnection(TUniConnection& connection) const {
+  connection.SetServer(Server);
+  connection.SetPort(PortNumber());
+  connection.SetUsername(Username);
+  connection.SetPassword(Password);
+  connection.SetDatabase(Database);
+  connection.SpecificOptions().SetValue("UseUnicode", UseUnicode);
+}
+
+void TMysqlDBLogonOption::AssignFromConnections(const TUniConnection& connection, const TSSHConnection& tunnel) {
+  TDBLogonOption::AssignFromConnections(connection, tunnel);
+  if (tunnel.IsConnected()) Port = IntToStr(tunnel.DestPort());
+}
+
+void TMysqlDBLogonOption::AfterConnect(TUniConnection& connection) {
+  if (!connection.Connected()) return;
+  try {
+    TUniQuery query(&connection);
+    RaisePacketLimit(
+        [&query](const std::string& sql) {
+          query.SetSQL(sql);
+          query.Open();
+          const std::string value = query.Eof() || query.FieldCount() < 2 ? std::string() : query.Fields(1).AsString();
+          query.Close();
+          return value;
+        },
+        [&query](const std::string& sql) {
+          query.SetSQL(sql);
+          query.Execute();
+        });
+  } catch (const std::exception&) {
+    // The packet limit is a convenience: the logon goes on without it.
+  }
+  connection.Disconnect();
+  connection.Connect();
 }
 
 void TMysqlDBLogonOption::RaisePacketLimit(const std::function<std::string(const std::string& sql)>& queryValue,

@@ -19,9 +19,17 @@ public:
   // ' mysql_username="u" mysql_password="p" ...' (six keys, password plain).
   std::string BuildCommandLine() const override;
   std::string GetDBTypeName() const override { return "MySQL"; }
+  void ReadFromConnection(const TUniConnection& connection) override;
+  void ApplyToConnection(TUniConnection& connection) const override;
+  // Then, with an open tunnel, Port := the database port behind the tunnel
+  // (not the local port the connection uses).
+  void AssignFromConnections(const TUniConnection& connection, const TSSHConnection& tunnel) override;
+  // On an open connection: raises the packet limit (RaisePacketLimit, never
+  // failing), then reconnects so that the session sees the new global value.
+  void AfterConnect(TUniConnection& connection) override;
   // "SSH user@sshhost:port:database" with the tunnel, else the connection
   // caption user@server:port:database.
-  std::string GetCaption() const override;
+  std::string GetCaption(const TUniConnection& connection) const override;
   // The port as the connection takes it: 3306 when the text is no integer.
   int PortNumber() const;
 

@@ -8,6 +8,7 @@
 
 #include "TestMariaDb.h"
 #include "TestSupport.h"
+#include "ThrowawaySshd.h"
 #include "UIniFile.h"
 #include "ULog.h"
 #include "ULogFileUtils.h"
@@ -17,6 +18,7 @@
 #include "UPaths.h"
 #include "USSHConnection.h"
 #include "UStringList.h"
+#include "UUniConnection.h"
 
 namespace {
 
@@ -110,7 +112,7 @@ TEST_F(LogonOption, SavesEveryKeyInOrder) {
   EXPECT_EQ(back.Password, "pw");
   EXPECT_EQ(back.SSHOption().SSHPassword, "sp");
   EXPECT_EQ(back.SSHOption().SSHPort, 2222);
-  EXPECT_EQ(back.GetCaption(), "SSH u@gate:3307:d");
+  EXPECT_EQ(back.GetCaption(TUniConnection()), "SSH u@gate:3307:d");
 }
 
 TEST_F(LogonOption, PasswordsAreWrittenOnlyWhenSaved) {
@@ -199,19 +201,24 @@ TEST_F(LogonOption, ValidationCaptionAndDescription) {
   o.Username = "u";
   o.Password = "p";
   o.Server = "h";
-  o.Validate();
   EXPECT_TRUE(o.Validate());
-  EXPECT_EQ(o.GetCaption(), "u@h:3306");
+  TUniConnection connection;
+  o.ApplyToConnection(connection);
+  EXPECT_EQ(o.GetCaption(connection), "u@h:3306");
   o.Database = "d";
   o.Port = "not a number";
-  EXPECT_EQ(o.PortNumber(), 3306);
-  EXPECT_EQ(o.GetCaption(), "u@h:3306:d");
+  o.ApplyToConnection(connection);
+  EXPECT_EQ(connection.Port(), 3306);
+  EXPECT_EQ(o.GetCaption(connection), "u@h:3306:d");
+  TUniConnection onlyDatabase;
+  onlyDatabase.SetDatabase("d");
+  EXPECT_EQ(o.GetCaption(onlyDatabase), "d");
   EXPECT_EQ(o.Describe(), "DBType: MySQL, UseSSH: 0, UseUnicode: False");
   o.UseSSH = true;
   o.SSHOption().SSHHost = "gate";
   o.Port = "3306";
   o.Database = "";
-  EXPECT_EQ(o.GetCaption(), "SSH u@gate:3306:") << "no trailing \":\" is removed with SSH";
+ EXPECT_EQ(o.GetCaption(connection), "SSH u@gate:3306:") << "no trailing \":\" is removed with SSH";
   EXPECT_EQ(o.Describe(), "DBType: MySQL, UseSSH: -1, UseUnicode: False");
 }
 
@@ -261,22 +268,41 @@ TEST_F(LogonOption, RecentLogonsSavedInOneSecondKeepTheirOwnFiles) {
   EXPECT_EQ(dest.RecentList()->FileName(), GetAppDataDir() + "recent_dest_mysql_list.txt");
 }
 
-TEST_F(LogonOption, TunnelHalfOfTheTransfer) {
+TEST_F(LogonOption, ConnectionTransfer) {
   TMysqlDBLogonOption o;
+  o.Username = "u";
+  o.Password = "p";
+  o.Server = "h";
+  o.Database = "d";
+  o.Port = "3307";
+  o.UseUnicode = "true";
   o.SSHOption().SSHHost = "gate";
   o.SSHOption().SSHPort = 2200;
   o.SSHOption().SSHUserName = "su";
   o.SSHOption().SSHPassword = "sp";
+  TUniConnection connection;
+  connection.SetProviderName("MySQL");
   TSSHConnection tunnel;
-  o.AssignToTunnel(tunnel);
+  o.AssignToConnections(connection, tunnel);
   EXPECT_EQ(tunnel.SSHHost(), "gate");
   EXPECT_EQ(tunnel.SSHPort(), 2200);
+  EXPECT_EQ(connection.Server(), "h");
+  EXPECT_EQ(connection.Port(), 3307);
+  EXPECT_EQ(connection.Username(), "u");
+  EXPECT_EQ(connection.Password(), "p");
+  EXPECT_EQ(connection.Database(), "d");
+  EXPECT_EQ(connection.SpecificOptions().Values("UseUnicode"), "true");
+  EXPECT_FALSE(tunnel.IsConnected()) << "the transfer opens nothing";
+
   TMysqlDBLogonOption back;
   back.UseSSH = true;
-  back.AssignFromTunnel(tunnel);
+  back.AssignFromConnections(connection, tunnel);
   EXPECT_FALSE(back.UseSSH) << "a closed tunnel means no SSH";
   EXPECT_EQ(back.SSHOption().SSHUserName, "su");
   EXPECT_EQ(back.SSHOption().SSHPassword, "sp");
+  EXPECT_EQ(back.Port, "3307");
+  EXPECT_EQ(back.Password, "p");
+  EXPECT_EQ(back.UseUnicode, "true");
 }
 
 namespace {
@@ -303,6 +329,7 @@ std::function<std::string(const std::string&)> ValueOf(TTestMariaDb& db) {
 
 TEST(MysqlAfterConnect, RaisesThePacketLimitOrCarriesOn) {
   if (!TTestDb::Available()) GTEST_SKIP() << TTestDb::SkipReason();
+  TTestFileLock lock("packet-limit");
   TTestMariaDb root;
   const std::string before = root.Scalar("SELECT @@global.max_allowed_packet");
   root.Exec("SET GLOBAL max_allowed_packet = 16777216");
@@ -329,9 +356,10 @@ TEST(MysqlAfterConnect, RaisesThePacketLimitOrCarriesOn) {
     EXPECT_EQ(root.Scalar("SELECT @@global.max_allowed_packet"), "16777216");
   }
   {
+    TTestMariaDb fresh;  // its session starts from the lowered global value
     TGlobalLines lines;
     std::vector<std::string> sent;
-    TMysqlDBLogonOption::RaisePacketLimit(ValueOf(root), [&](const std::string& sql) {
+    TMysqlDBLogonOption::RaisePacketLimit(ValueOf(fresh), [&](const std::string& sql) {
       sent.push_back(sql);
       root.Exec(sql);
     });

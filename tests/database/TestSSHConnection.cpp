@@ -26,22 +26,17 @@ namespace {
 class SshTunnel : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
-    if (!TThrowawaySshd::Unavailable().empty()) return;
-    Lock = new TSshTestLock();
-    try {
-      User = new TThrowawaySshUser();
-      Server = new TThrowawaySshd("rsa", User->Name());
-    } catch (const std::exception& e) {
-      SetUpError = e.what();
+    if (TThrowawaySshd::Unavailable().empty()) Bed = TSshTestBed::Start(SetUpError);
+    if (Bed) {
+      User = &Bed->User;
+      Server = &Bed->Server;
     }
   }
   static void TearDownTestSuite() {
-    delete Server;
-    delete User;
-    delete Lock;
-    Server = nullptr;
+    delete Bed;
+    Bed = nullptr;
     User = nullptr;
-    Lock = nullptr;
+    Server = nullptr;
   }
   void SetUp() override {
     const std::string why = TThrowawaySshd::Unavailable();
@@ -69,7 +64,7 @@ protected:
     return c;
   }
 
-  static TSshTestLock* Lock;
+  static TSshTestBed* Bed;
   static TThrowawaySshUser* User;
   static TThrowawaySshd* Server;
   static std::string SetUpError;
@@ -77,7 +72,7 @@ protected:
   std::vector<std::string> Questions;
   bool AnswerOk = true;
 };
-TSshTestLock* SshTunnel::Lock = nullptr;
+TSshTestBed* SshTunnel::Bed = nullptr;
 TThrowawaySshUser* SshTunnel::User = nullptr;
 TThrowawaySshd* SshTunnel::Server = nullptr;
 std::string SshTunnel::SetUpError;
@@ -96,6 +91,10 @@ class THeldPort {
 public:
   explicit THeldPort(int port) {
     FFd = ::socket(AF_INET, SOCK_STREAM, 0);
+    // Like the tunnel's listener: connections of earlier tests that linger
+    // in TIME_WAIT do not count as holding the port.
+    const int on = 1;
+    ::setsockopt(FFd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_port = htons(static_cast<uint16_t>(port));

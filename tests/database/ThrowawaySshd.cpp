@@ -33,12 +33,12 @@ bool CanConnect(int port) {
 
 }  // namespace
 
-TSshTestLock::TSshTestLock() {
-  FFd = ::open("/tmp/tabulon-sshd-tests.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+TTestFileLock::TTestFileLock(const std::string& name) {
+  FFd = ::open(("/tmp/tabulon-" + name + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (FFd >= 0) ::flock(FFd, LOCK_EX);
 }
 
-TSshTestLock::~TSshTestLock() {
+TTestFileLock::~TTestFileLock() {
   if (FFd >= 0) ::close(FFd);
 }
 

@@ -4,6 +4,7 @@
 
 #include <sys/types.h>
 
+#include <exception>
 #include <string>
 
 #include "TestSupport.h"
@@ -45,17 +46,37 @@ private:
   pid_t FPid = -1;
 };
 
-// Serialises the tunnel tests of concurrent test processes (ctest -j): they
-// share the tunnel's fixed local ports and the system's user database.
-class TSshTestLock {
+// An exclusive lock on /tmp/tabulon-<name>.lock for the object's life: it
+// serialises tests of concurrent test processes (ctest -j) that share
+// something, such as the tunnel's fixed local ports, the system's user
+// database or a global variable of the test server.
+class TTestFileLock {
 public:
-  TSshTestLock();
-  ~TSshTestLock();
-  TSshTestLock(const TSshTestLock&) = delete;
-  TSshTestLock& operator=(const TSshTestLock&) = delete;
+  explicit TTestFileLock(const std::string& name);
+  ~TTestFileLock();
+  TTestFileLock(const TTestFileLock&) = delete;
+  TTestFileLock& operator=(const TTestFileLock&) = delete;
 
 private:
   int FFd = -1;
+};
+
+// What a suite of tunnel tests shares: the lock, a user and a server whose
+// host key is RSA 2048. Start() gives nullptr and the reason when any part
+// cannot be made.
+struct TSshTestBed {
+  TSshTestBed() : Lock("sshd-tests"), Server("rsa", User.Name()) {}
+  static TSshTestBed* Start(std::string& error) {
+    try {
+      return new TSshTestBed();
+    } catch (const std::exception& e) {
+      error = e.what();
+      return nullptr;
+    }
+  }
+  TTestFileLock Lock;
+  TThrowawaySshUser User;
+  TThrowawaySshd Server;
 };
 
 // A free TCP port of 127.0.0.1 at the time of the call.
