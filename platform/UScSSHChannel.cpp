@@ -178,16 +178,24 @@ void TScSSHChannel::Run() {
     fds.push_back({FListenFd, POLLIN, 0});
     fds.push_back({ssh_get_fd(session), POLLIN, 0});
     bool pendingChannelWrite = false;
+    bool readsSession = false;
     for (TForward& f : forwards) {
       short events = 0;
       if (!f.SocketEof && !f.PendingToChannel()) events |= POLLIN;
       if (f.PendingToSocket()) events |= POLLOUT;
       if (f.PendingToChannel()) pendingChannelWrite = true;
+      if (!f.PendingToSocket() && !f.ChannelEof) readsSession = true;
       // A socket with nothing to wait for stays out of the poll: a closed
       // peer would otherwise report POLLHUP on every round.
       fds.push_back({events ? f.Fd : -1, events, 0});
       polled.push_back(&f);
     }
+    // The session's socket is only watched while this round will call into
+    // the session (reading a channel or writing pending data): libssh drains
+    // it then. Otherwise incoming packets would keep poll() returning at once
+    // with nobody to read them; they wait in the socket, and the SSH windows
+    // bound how much can wait.
+    if (!readsSession && !pendingChannelWrite) fds[2].fd = -1;
     const int timeout = anyBuffered ? 0 : pendingChannelWrite ? 10 : 200;
     if (::poll(fds.data(), fds.size(), timeout) < 0 && errno != EINTR) {
       FLastError = std::string("poll failed: ") + std::strerror(errno);
