@@ -8,12 +8,14 @@
 
 #include "TestSupport.h"
 
-TTestMariaDb::TTestMariaDb(const std::string& database) {
+TTestMariaDb::TTestMariaDb(const std::string& database) : TTestMariaDb(TTestDb::Host(), TTestDb::Port(), database) {}
+
+TTestMariaDb::TTestMariaDb(const std::string& host, int port, const std::string& database) {
   FConn = mysql_init(nullptr);
   if (!FConn) throw std::runtime_error("mysql_init failed");
   const std::string pw = TTestDb::Password();
-  if (!mysql_real_connect(FConn, TTestDb::Host().c_str(), TTestDb::User().c_str(), pw.c_str(),
-                          database.empty() ? nullptr : database.c_str(), static_cast<unsigned>(TTestDb::Port()),
+  if (!mysql_real_connect(FConn, host.c_str(), TTestDb::User().c_str(), pw.c_str(),
+                          database.empty() ? nullptr : database.c_str(), static_cast<unsigned>(port),
                           nullptr, 0)) {
     std::string msg = mysql_error(FConn);
     mysql_close(FConn);

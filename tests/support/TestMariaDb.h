@@ -13,6 +13,9 @@ class TTestMariaDb {
 public:
   // Connects to TTestDb's server; database may be empty. Throws on failure.
   explicit TTestMariaDb(const std::string& database = std::string());
+  // Connects to host:port (for example a tunnel's local end) with TTestDb's
+  // user and password.
+  TTestMariaDb(const std::string& host, int port, const std::string& database = std::string());
   ~TTestMariaDb();
   TTestMariaDb(const TTestMariaDb&) = delete;
   TTestMariaDb& operator=(const TTestMariaDb&) = delete;

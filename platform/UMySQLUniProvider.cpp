@@ -1,0 +1,671 @@
+#include "UMySQLUniProvider.h"
+
+#include <mysql.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+
+#include "UStringList.h"
+#include "USysUtils.h"
+#include "UUniParam.h"
+
+namespace {
+
+class TMySQLConnection;
+
+[[noreturn]] void RaiseMysql(MYSQL* m) { throw Exception(mysql_error(m)); }
+[[noreturn]] void RaiseStmt(MYSQL_STMT* s) { throw Exception(mysql_stmt_error(s)); }
+
+// Characters per column from the byte length the server reports.
+int64_t CharLength(const MYSQL_FIELD& f) {
+  if (f.charsetnr == 63) return static_cast<int64_t>(f.length);
+  const MARIADB_CHARSET_INFO* cs = mariadb_get_charset_by_nr(f.charsetnr);
+  unsigned int mb = cs && cs->char_maxlen > 0 ? cs->char_maxlen : 1;
+  return static_cast<int64_t>(f.length / mb);
+}
+
+TUniFieldDesc DescribeField(const MYSQL_FIELD& f) {
+  TUniFieldDesc d;
+  d.Name.assign(f.name, f.name_length);
+  const bool isUnsigned = (f.flags & UNSIGNED_FLAG) != 0;
+  const bool binary = f.charsetnr == 63;
+  switch (f.type) {
+    case MYSQL_TYPE_TINY:
+    case MYSQL_TYPE_SHORT:
+    case MYSQL_TYPE_YEAR: d.DataType = isUnsigned && f.type == MYSQL_TYPE_SHORT ? TFieldType::ftInteger : TFieldType::ftSmallint; break;
+    case MYSQL_TYPE_INT24: d.DataType = TFieldType::ftInteger; break;
+    case MYSQL_TYPE_LONG: d.DataType = isUnsigned ? TFieldType::ftLargeint : TFieldType::ftInteger; break;
+    case MYSQL_TYPE_LONGLONG: d.DataType = TFieldType::ftLargeint; break;
+    case MYSQL_TYPE_FLOAT:
+    case MYSQL_TYPE_DOUBLE: d.DataType = TFieldType::ftFloat; break;
+    case MYSQL_TYPE_DECIMAL:
+    case MYSQL_TYPE_NEWDECIMAL: {
+      d.Scale = static_cast<int>(f.decimals);
+      int digits = static_cast<int>(f.length) - (d.Scale > 0 ? 1 : 0) - (isUnsigned ? 0 : 1);
+      d.Precision = digits > 0 ? digits : 0;
+      d.DataType = d.Precision <= 15 ? TFieldType::ftBCD : TFieldType::ftFMTBcd;
+      break;
+    }
+    case MYSQL_TYPE_DATE:
+    case MYSQL_TYPE_NEWDATE: d.DataType = TFieldType::ftDate; break;
+    case MYSQL_TYPE_TIME: d.DataType = TFieldType::ftTime; break;
+    case MYSQL_TYPE_DATETIME:
+    case MYSQL_TYPE_TIMESTAMP: d.DataType = TFieldType::ftDateTime; break;
+    case MYSQL_TYPE_BIT: d.DataType = TFieldType::ftLargeint; break;
+    case MYSQL_TYPE_STRING:
+      d.DataType = binary ? TFieldType::ftBytes : ((f.flags & (ENUM_FLAG | SET_FLAG)) ? TFieldType::ftString : TFieldType::ftFixedChar);
+      d.Size = CharLength(f);
+      break;
+    case MYSQL_TYPE_VAR_STRING:
+    case MYSQL_TYPE_VARCHAR:
+    case MYSQL_TYPE_ENUM:
+    case MYSQL_TYPE_SET:
+      d.DataType = binary ? TFieldType::ftVarBytes : TFieldType::ftString;
+      d.Size = CharLength(f);
+      break;
+    case MYSQL_TYPE_TINY_BLOB:
+    case MYSQL_TYPE_MEDIUM_BLOB:
+    case MYSQL_TYPE_LONG_BLOB:
+    case MYSQL_TYPE_BLOB:
+    case MYSQL_TYPE_JSON:
+      d.DataType = binary ? TFieldType::ftBlob : TFieldType::ftMemo;
+      break;
+    case MYSQL_TYPE_GEOMETRY: d.DataType = TFieldType::ftBlob; break;
+    default: d.DataType = TFieldType::ftString; break;
+  }
+  return d;
+}
+
+std::vector<TUniFieldDesc> DescribeFields(MYSQL_FIELD* fields, unsigned int count) {
+  std::vector<TUniFieldDesc> out;
+  out.reserve(count);
+  for (unsigned int i = 0; i < count; ++i) out.push_back(DescribeField(fields[i]));
+  return out;
+}
+
+// Marks the connection busy while a streamed result is being read.
+class TBusyMark {
+public:
+  TBusyMark(const void*& slot, const void* owner) : FSlot(&slot), FOwner(owner) { slot = owner; }
+  ~TBusyMark() {
+    if (*FSlot == FOwner) *FSlot = nullptr;
+  }
+
+private:
+  const void** FSlot;
+  const void* FOwner;
+};
+
+// Result of a statement sent as text.
+class TMySQLResultCursor final : public TUniDriverCursor {
+public:
+  TMySQLResultCursor(MYSQL* mysql, MYSQL_RES* res, bool streaming, const void*& busySlot)
+      : FMysql(mysql), FRes(res), FStreaming(streaming) {
+    FFields = DescribeFields(mysql_fetch_fields(res), mysql_num_fields(res));
+    if (streaming) FBusy = std::make_unique<TBusyMark>(busySlot, this);
+  }
+  ~TMySQLResultCursor() override {
+    mysql_free_result(FRes);  // reads what is left of a streamed result
+  }
+  const std::vector<TUniFieldDesc>& Fields() const override { return FFields; }
+  bool Fetch() override {
+    if (FDone) return false;
+    FRow = mysql_fetch_row(FRes);
+    if (!FRow) {
+      FDone = true;
+      FBusy.reset();
+      if (FStreaming && mysql_errno(FMysql) != 0) RaiseMysql(FMysql);
+      return false;
+    }
+    FLengths = mysql_fetch_lengths(FRes);
+    return true;
+  }
+  bool IsNull(int c) const override { return !FRow || FRow[c] == nullptr; }
+  std::string_view Value(int c) const override {
+    return FRow && FRow[c] ? std::string_view(FRow[c], FLengths[c]) : std::string_view();
+  }
+  int64_t RowCount() const override {
+    return FStreaming ? -1 : static_cast<int64_t>(mysql_num_rows(FRes));
+  }
+
+private:
+  MYSQL* FMysql;
+  MYSQL_RES* FRes;
+  bool FStreaming;
+  bool FDone = false;
+  MYSQL_ROW FRow = nullptr;
+  unsigned long* FLengths = nullptr;
+  std::vector<TUniFieldDesc> FFields;
+  std::unique_ptr<TBusyMark> FBusy;
+};
+
+// Result of a prepared statement; every column is fetched as text.
+class TMySQLStmtCursor final : public TUniDriverCursor {
+public:
+  TMySQLStmtCursor(MYSQL_STMT* stmt, MYSQL_RES* meta, bool streaming, const void*& busySlot)
+      : FStmt(stmt), FStreaming(streaming) {
+    unsigned int n = mysql_num_fields(meta);
+    FFields = DescribeFields(mysql_fetch_fields(meta), n);
+    mysql_free_result(meta);
+    FBinds.assign(n, MYSQL_BIND{});
+    FBuffers.resize(n);
+    FLengths.assign(n, 0);
+    FNulls.assign(n, 0);
+    FErrors.assign(n, 0);
+    for (unsigned int i = 0; i < n; ++i) FBuffers[i].resize(64);
+    Bind();
+    if (streaming) FBusy = std::make_unique<TBusyMark>(busySlot, this);
+  }
+  ~TMySQLStmtCursor() override { mysql_stmt_free_result(FStmt); }
+  const std::vector<TUniFieldDesc>& Fields() const override { return FFields; }
+  bool Fetch() override {
+    if (FDone) return false;
+    int rc = mysql_stmt_fetch(FStmt);
+    if (rc == MYSQL_NO_DATA) {
+      FDone = true;
+      FHasRow = false;
+      FBusy.reset();
+      return false;
+    }
+    if (rc == 1) RaiseStmt(FStmt);
+    if (rc == MYSQL_DATA_TRUNCATED) {
+      bool rebind = false;
+      for (size_t i = 0; i < FBinds.size(); ++i) {
+        if (!FErrors[i] || FNulls[i]) continue;
+        FBuffers[i].resize(FLengths[i] + 1);
+        MYSQL_BIND& b = FBinds[i];
+        b.buffer = FBuffers[i].data();
+        b.buffer_length = static_cast<unsigned long>(FBuffers[i].size());
+        if (mysql_stmt_fetch_column(FStmt, &b, static_cast<unsigned int>(i), 0) != 0) RaiseStmt(FStmt);
+        rebind = true;
+      }
+      if (rebind && mysql_stmt_bind_result(FStmt, FBinds.data()) != 0) RaiseStmt(FStmt);
+    }
+    FHasRow = true;
+    return true;
+  }
+  bool IsNull(int c) const override { return !FHasRow || FNulls[static_cast<size_t>(c)]; }
+  std::string_view Value(int c) const override {
+    size_t i = static_cast<size_t>(c);
+    if (!FHasRow || FNulls[i]) return {};
+    return std::string_view(FBuffers[i].data(), FLengths[i]);
+  }
+  int64_t RowCount() const override {
+    return FStreaming ? -1 : static_cast<int64_t>(mysql_stmt_num_rows(FStmt));
+  }
+
+private:
+  void Bind() {
+    for (size_t i = 0; i < FBinds.size(); ++i) {
+      MYSQL_BIND& b = FBinds[i];
+      b = MYSQL_BIND{};
+      b.buffer_type = MYSQL_TYPE_STRING;
+      b.buffer = FBuffers[i].data();
+      b.buffer_length = static_cast<unsigned long>(FBuffers[i].size());
+      b.length = &FLengths[i];
+      b.is_null = &FNulls[i];
+      b.error = &FErrors[i];
+    }
+    if (mysql_stmt_bind_result(FStmt, FBinds.data()) != 0) RaiseStmt(FStmt);
+  }
+
+  MYSQL_STMT* FStmt;
+  bool FStreaming;
+  bool FDone = false;
+  bool FHasRow = false;
+  std::vector<TUniFieldDesc> FFields;
+  std::vector<MYSQL_BIND> FBinds;
+  std::vector<std::vector<char>> FBuffers;
+  std::vector<unsigned long> FLengths;
+  std::vector<my_bool> FNulls;
+  std::vector<my_bool> FErrors;
+  std::unique_ptr<TBusyMark> FBusy;
+};
+
+// Binding buffers of one "?" position, reused from execution to execution.
+struct TPositionScratch {
+  std::vector<char> Indicators;
+  std::vector<const char*> Pointers;
+  std::vector<unsigned long> Lengths;
+  std::vector<std::string> Texts;  // numbers written as text for mixed columns
+  unsigned long Length = 0;
+  my_bool IsNull = 0;
+};
+
+class TMySQLStatement final : public TUniDriverStatement {
+public:
+  TMySQLStatement(TMySQLConnection& owner, MYSQL_STMT* stmt, size_t positions)
+      : FOwner(owner), FStmt(stmt), FBinds(positions), FScratch(positions) {}
+  ~TMySQLStatement() override { mysql_stmt_close(FStmt); }
+
+  int64_t Execute(const std::vector<TUniParam*>& positions, int count) override;
+  std::unique_ptr<TUniDriverCursor> Open(const std::vector<TUniParam*>& positions, bool streaming,
+                                         int64_t& rowsAffected) override;
+
+private:
+  void BindRow(const std::vector<TUniParam*>& positions, int row);
+  void BindColumns(const std::vector<TUniParam*>& positions, int count);
+  void SetArraySize(unsigned int n) {
+    if (mysql_stmt_attr_set(FStmt, STMT_ATTR_ARRAY_SIZE, &n) != 0) RaiseStmt(FStmt);
+  }
+  void RunOnce();
+
+  TMySQLConnection& FOwner;
+  MYSQL_STMT* FStmt;
+  std::vector<MYSQL_BIND> FBinds;
+  std::vector<TPositionScratch> FScratch;
+};
+
+class TMySQLConnection final : public TUniDriverConnection {
+public:
+  ~TMySQLConnection() override { Disconnect(); }
+
+  void Connect(const TUniConnectParams& p) override;
+  void Disconnect() override {
+    if (FMysql) mysql_close(FMysql);
+    FMysql = nullptr;
+  }
+  std::string ServerVersion() override { return mysql_get_server_info(Handle()); }
+  void SelectDatabase(const std::string& database) override {
+    CheckIdle();
+    if (mysql_select_db(Handle(), database.c_str()) != 0) RaiseMysql(FMysql);
+  }
+  TSqlSyntax Syntax() const override { return TSqlSyntax::MySQL(); }
+  bool SupportsArrayBinding() override {
+    unsigned long caps = 0;
+    if (mysql_get_server_version(Handle()) < 100200) return false;
+    if (mariadb_get_infov(FMysql, MARIADB_CONNECTION_EXTENDED_SERVER_CAPABILITIES, &caps) != 0) return false;
+    return (caps & (MARIADB_CLIENT_STMT_BULK_OPERATIONS >> 32)) != 0;
+  }
+
+  int64_t ExecDirect(std::string_view sql) override {
+    int64_t affected = 0;
+    OpenDirect(sql, false, affected);
+    return affected;
+  }
+  std::unique_ptr<TUniDriverCursor> OpenDirect(std::string_view sql, bool streaming,
+                                               int64_t& rowsAffected) override {
+    CheckIdle();
+    if (mysql_real_query(Handle(), sql.data(), static_cast<unsigned long>(sql.size())) != 0) RaiseMysql(FMysql);
+    if (mysql_field_count(FMysql) == 0) {
+      rowsAffected = static_cast<int64_t>(mysql_affected_rows(FMysql));
+      return nullptr;
+    }
+    MYSQL_RES* res = streaming ? mysql_use_result(FMysql) : mysql_store_result(FMysql);
+    if (!res) RaiseMysql(FMysql);
+    rowsAffected = 0;
+    return std::make_unique<TMySQLResultCursor>(FMysql, res, streaming, FBusy);
+  }
+  std::unique_ptr<TUniDriverStatement> Prepare(std::string_view sql, size_t positionCount) override {
+    CheckIdle();
+    MYSQL_STMT* stmt = mysql_stmt_init(Handle());
+    if (!stmt) RaiseMysql(FMysql);
+    if (mysql_stmt_prepare(stmt, sql.data(), static_cast<unsigned long>(sql.size())) != 0) {
+      std::string msg = mysql_stmt_error(stmt);
+      mysql_stmt_close(stmt);
+      throw Exception(msg);
+    }
+    const unsigned long markers = mysql_stmt_param_count(stmt);
+    if (markers != positionCount) {
+      mysql_stmt_close(stmt);
+      throw Exception("The statement has " + IntToStr(static_cast<int64_t>(markers)) + " parameter markers, " +
+                      IntToStr(static_cast<int64_t>(positionCount)) + " expected");
+    }
+    return std::make_unique<TMySQLStatement>(*this, stmt, positionCount);
+  }
+
+  void StartTransaction() override { ExecDirect("START TRANSACTION"); }
+  void Commit() override {
+    CheckIdle();
+    if (mysql_commit(Handle()) != 0) RaiseMysql(FMysql);
+  }
+  void Rollback() override {
+    CheckIdle();
+    if (mysql_rollback(Handle()) != 0) RaiseMysql(FMysql);
+  }
+
+  std::string EscapeString(std::string_view text) override {
+    // Connector/C escapes by the connection's character set and by the
+    // server's NO_BACKSLASH_ESCAPES state (doubling quotes in that mode).
+    std::string out(text.size() * 2 + 1, '\0');
+    unsigned long n = mysql_real_escape_string(Handle(), out.data(), text.data(),
+                                               static_cast<unsigned long>(text.size()));
+    out.resize(n);
+    return out;
+  }
+  std::string QuoteIdentifier(std::string_view name) const override {
+    return "`" + StringReplace(name, "`", "``", true) + "`";
+  }
+
+  std::string MetaDataSql(const std::string& kind, const TStringList& restrictions,
+                          std::vector<std::string>& args) override;
+  int64_t Load(const TUniLoadRequest& request) override;
+
+  MYSQL* Handle() const {
+    if (!FMysql) throw Exception("Connection is not open");
+    return FMysql;
+  }
+  void CheckIdle() const {
+    if (FBusy)
+      throw Exception("The connection is still streaming the rows of an open query; "
+                      "read them to the end or close the query first");
+  }
+  const void*& BusySlot() { return FBusy; }
+
+private:
+  static int InfileInit(void** ptr, const char* filename, void* userdata);
+  static int InfileRead(void* ptr, char* buf, unsigned int len);
+  static void InfileEnd(void* ptr);
+  static int InfileError(void* ptr, char* msg, unsigned int len);
+
+  MYSQL* FMysql = nullptr;
+  const void* FBusy = nullptr;
+  // The data of the LOAD DATA LOCAL statement being run, if any.
+  const TUniLoadRequest* FLoad = nullptr;
+  size_t FLoadPos = 0;
+  std::string FLoadToken;
+};
+
+void TMySQLConnection::Connect(const TUniConnectParams& p) {
+  FMysql = mysql_init(nullptr);
+  if (!FMysql) throw Exception("Out of memory for a MySQL connection");
+  mysql_options(FMysql, MYSQL_SET_CHARSET_NAME, "utf8mb4");
+  my_bool off = 0, on = 1;
+  mysql_options(FMysql, MYSQL_OPT_RECONNECT, &off);
+  // LOAD DATA LOCAL is served only by our handler, from our own buffer.
+  mysql_options(FMysql, MYSQL_OPT_LOCAL_INFILE, &on);
+  mysql_set_local_infile_handler(FMysql, InfileInit, InfileRead, InfileEnd, InfileError, this);
+  unsigned int timeout = 15;
+  if (p.SpecificOptions) {
+    int t = StrToIntDef(p.SpecificOptions->Values("ConnectionTimeout"), 15);
+    if (t > 0) timeout = static_cast<unsigned int>(t);
+  }
+  mysql_options(FMysql, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
+  const char* host = p.Server.empty() ? nullptr : p.Server.c_str();
+  const char* db = p.Database.empty() ? nullptr : p.Database.c_str();
+  unsigned int port = p.Port > 0 ? static_cast<unsigned int>(p.Port) : 3306;
+  if (!mysql_real_connect(FMysql, host, p.Username.c_str(), p.Password.c_str(), db, port, nullptr,
+                          CLIENT_FOUND_ROWS)) {
+    std::string msg = mysql_error(FMysql);
+    mysql_close(FMysql);
+    FMysql = nullptr;
+    throw Exception(msg);
+  }
+}
+
+// LOAD DATA LOCAL handler: serves the request being loaded and nothing else,
+// whatever file name a server asks for.
+int TMySQLConnection::InfileInit(void** ptr, const char* filename, void* userdata) {
+  auto* self = static_cast<TMySQLConnection*>(userdata);
+  *ptr = self;
+  if (!self->FLoad || self->FLoadToken != filename) {
+    self->FLoad = nullptr;
+    return 1;
+  }
+  self->FLoadPos = 0;
+  return 0;
+}
+
+int TMySQLConnection::InfileRead(void* ptr, char* buf, unsigned int len) {
+  auto* self = static_cast<TMySQLConnection*>(ptr);
+  if (!self->FLoad) return -1;
+  std::string_view data = self->FLoad->Data;
+  size_t n = std::min<size_t>(len, data.size() - self->FLoadPos);
+  std::memcpy(buf, data.data() + self->FLoadPos, n);
+  self->FLoadPos += n;
+  return static_cast<int>(n);
+}
+
+void TMySQLConnection::InfileEnd(void*) {}
+
+int TMySQLConnection::InfileError(void* ptr, char* msg, unsigned int len) {
+  std::snprintf(msg, len, "%s", "LOAD DATA LOCAL refused: the server asked for a file the program did not offer");
+  return 2000;
+}
+
+int64_t TMySQLConnection::Load(const TUniLoadRequest& r) {
+  std::string columns;
+  for (size_t i = 0; i < r.Columns.size(); ++i) columns += (i ? "," : "") + r.Columns[i];
+  FLoadToken = "tabulon-load-" + IntToStr(reinterpret_cast<intptr_t>(this));
+  std::string sql = "LOAD DATA LOCAL INFILE '" + FLoadToken + "' INTO TABLE " + r.Table +
+                    " CHARACTER SET utf8mb4 FIELDS TERMINATED BY '\\t' ESCAPED BY '\\\\'"
+                    " LINES TERMINATED BY '\\n' (" + columns + ")";
+  FLoad = &r;
+  try {
+    int64_t n = ExecDirect(sql);
+    FLoad = nullptr;
+    return n;
+  } catch (...) {
+    FLoad = nullptr;
+    throw;
+  }
+}
+
+std::string TMySQLConnection::MetaDataSql(const std::string& kind, const TStringList& restrictions,
+                                         std::vector<std::string>& args) {
+  args.clear();
+  std::string schema = restrictions.Values("TABLE_SCHEMA");
+  if (schema.empty()) schema = restrictions.Values("TABLE_CATALOG");
+  std::string table = restrictions.Values("TABLE_NAME");
+  std::string where;
+  auto add = [&](const std::string& column, const std::string& value) {
+    where += where.empty() ? " WHERE " : " AND ";
+    where += column + " = ?";
+    args.push_back(value);
+  };
+  auto schemaFilter = [&](const std::string& column) {
+    if (schema.empty()) {
+      where += where.empty() ? " WHERE " : " AND ";
+      where += column + " = DATABASE()";
+    } else {
+      add(column, schema);
+    }
+  };
+  if (SameText(kind, "Tables")) {
+    schemaFilter("TABLE_SCHEMA");
+    if (!table.empty()) add("TABLE_NAME", table);
+    std::string type = restrictions.Values("TABLE_TYPE");
+    if (SameText(type, "TABLE")) type = "BASE TABLE";
+    if (!type.empty()) add("TABLE_TYPE", type);
+    return "SELECT TABLE_SCHEMA AS TABLE_CATALOG, TABLE_SCHEMA, TABLE_NAME, TABLE_TYPE"
+           " FROM INFORMATION_SCHEMA.TABLES" + where + " ORDER BY TABLE_NAME";
+  }
+  if (SameText(kind, "Columns")) {
+    schemaFilter("TABLE_SCHEMA");
+    if (!table.empty()) add("TABLE_NAME", table);
+    return "SELECT TABLE_SCHEMA AS TABLE_CATALOG, TABLE_SCHEMA, TABLE_NAME, COLUMN_NAME,"
+           " ORDINAL_POSITION AS COLUMN_POSITION, DATA_TYPE,"
+           " CHARACTER_MAXIMUM_LENGTH AS DATA_LENGTH, NUMERIC_PRECISION AS DATA_PRECISION,"
+           " NUMERIC_SCALE AS DATA_SCALE, CASE IS_NULLABLE WHEN 'YES' THEN 1 ELSE 0 END AS NULLABLE,"
+           " COLUMN_DEFAULT AS DEFAULT_VALUE FROM INFORMATION_SCHEMA.COLUMNS" +
+           where + " ORDER BY TABLE_SCHEMA, TABLE_NAME, ORDINAL_POSITION";
+  }
+  if (SameText(kind, "Indexes")) {
+    schemaFilter("TABLE_SCHEMA");
+    if (!table.empty()) add("TABLE_NAME", table);
+    return "SELECT TABLE_SCHEMA AS TABLE_CATALOG, TABLE_SCHEMA, TABLE_NAME, INDEX_NAME,"
+           " CASE MIN(NON_UNIQUE) WHEN 0 THEN 1 ELSE 0 END AS `UNIQUE`"
+           " FROM INFORMATION_SCHEMA.STATISTICS" + where +
+           " GROUP BY TABLE_SCHEMA, TABLE_NAME, INDEX_NAME ORDER BY TABLE_NAME, INDEX_NAME";
+  }
+  if (SameText(kind, "IndexColumns")) {
+    schemaFilter("TABLE_SCHEMA");
+    if (!table.empty()) add("TABLE_NAME", table);
+    std::string index = restrictions.Values("INDEX_NAME");
+    if (!index.empty()) add("INDEX_NAME", index);
+    return "SELECT TABLE_SCHEMA AS TABLE_CATALOG, TABLE_SCHEMA, TABLE_NAME, INDEX_NAME, COLUMN_NAME,"
+           " SEQ_IN_INDEX AS COLUMN_POSITION, CASE COLLATION WHEN 'D' THEN 'DESC' ELSE 'ASC' END AS SORT_ORDER"
+           " FROM INFORMATION_SCHEMA.STATISTICS" + where + " ORDER BY TABLE_NAME, INDEX_NAME, SEQ_IN_INDEX";
+  }
+  throw Exception("Unknown metadata kind: " + kind);
+}
+
+// TMySQLStatement
+
+void TMySQLStatement::RunOnce() {
+  if (mysql_stmt_bind_param(FStmt, FBinds.data()) != 0) RaiseStmt(FStmt);
+  if (mysql_stmt_execute(FStmt) != 0) RaiseStmt(FStmt);
+}
+
+void TMySQLStatement::BindRow(const std::vector<TUniParam*>& positions, int row) {
+  for (size_t p = 0; p < positions.size(); ++p) {
+    const TUniParam& param = *positions[p];
+    MYSQL_BIND& b = FBinds[p];
+    TPositionScratch& s = FScratch[p];
+    b = MYSQL_BIND{};
+    switch (param.Kind(row)) {
+      case TParamValueKind::Null:
+        b.buffer_type = MYSQL_TYPE_NULL;
+        s.IsNull = 1;
+        b.is_null = &s.IsNull;
+        break;
+      case TParamValueKind::Integer:
+        b.buffer_type = MYSQL_TYPE_LONGLONG;
+        b.buffer = const_cast<int64_t*>(param.IntegerData() + row);
+        break;
+      case TParamValueKind::Float:
+        b.buffer_type = MYSQL_TYPE_DOUBLE;
+        b.buffer = const_cast<double*>(param.FloatData() + row);
+        break;
+      case TParamValueKind::Text:
+      case TParamValueKind::Bytes: {
+        std::string_view t = param.Text(row);
+        b.buffer_type = param.Kind(row) == TParamValueKind::Bytes ? MYSQL_TYPE_BLOB : MYSQL_TYPE_STRING;
+        b.buffer = const_cast<char*>(t.data());
+        b.buffer_length = static_cast<unsigned long>(t.size());
+        s.Length = static_cast<unsigned long>(t.size());
+        b.length = &s.Length;
+        break;
+      }
+    }
+  }
+}
+
+void TMySQLStatement::BindColumns(const std::vector<TUniParam*>& positions, int count) {
+  const size_t n = static_cast<size_t>(count);
+  for (size_t p = 0; p < positions.size(); ++p) {
+    const TUniParam& param = *positions[p];
+    MYSQL_BIND& b = FBinds[p];
+    TPositionScratch& s = FScratch[p];
+    if (s.Indicators.size() < n) {
+      s.Indicators.resize(n);
+      s.Pointers.resize(n);
+      s.Lengths.resize(n);
+    }
+    // One buffer type per column: the kind all its values share, or text
+    // when they are mixed.
+    bool any = false, mixed = false;
+    TParamValueKind kind = TParamValueKind::Null;
+    for (int i = 0; i < count; ++i) {
+      TParamValueKind k = param.Kind(i);
+      s.Indicators[static_cast<size_t>(i)] = k == TParamValueKind::Null ? STMT_INDICATOR_NULL : STMT_INDICATOR_NONE;
+      if (k == TParamValueKind::Null) continue;
+      if (!any) {
+        kind = k;
+        any = true;
+      } else if (k != kind) {
+        mixed = true;
+      }
+    }
+    if (mixed) kind = TParamValueKind::Text;
+    b = MYSQL_BIND{};
+    b.u.indicator = s.Indicators.data();
+    switch (kind) {
+      case TParamValueKind::Integer:
+        b.buffer_type = MYSQL_TYPE_LONGLONG;
+        b.buffer = const_cast<int64_t*>(param.IntegerData());
+        break;
+      case TParamValueKind::Float:
+        b.buffer_type = MYSQL_TYPE_DOUBLE;
+        b.buffer = const_cast<double*>(param.FloatData());
+        break;
+      default: {
+        b.buffer_type = kind == TParamValueKind::Bytes ? MYSQL_TYPE_BLOB : MYSQL_TYPE_STRING;
+        for (int i = 0; i < count; ++i) {
+          size_t k = static_cast<size_t>(i);
+          TParamValueKind vk = param.Kind(i);
+          if (vk == TParamValueKind::Integer || vk == TParamValueKind::Float) {
+            if (s.Texts.size() < n) s.Texts.resize(n);
+            char buf[32];
+            auto r = vk == TParamValueKind::Integer ? std::to_chars(buf, buf + sizeof buf, param.Integer(i))
+                                                    : std::to_chars(buf, buf + sizeof buf, param.Float(i));
+            s.Texts[k].assign(buf, r.ptr);
+            s.Pointers[k] = s.Texts[k].data();
+            s.Lengths[k] = static_cast<unsigned long>(s.Texts[k].size());
+          } else if (vk == TParamValueKind::Null) {
+            s.Pointers[k] = "";
+            s.Lengths[k] = 0;
+          } else {
+            std::string_view t = param.Text(i);
+            s.Pointers[k] = t.data();
+            s.Lengths[k] = static_cast<unsigned long>(t.size());
+          }
+        }
+        b.buffer = s.Pointers.data();
+        b.length = s.Lengths.data();
+        break;
+      }
+    }
+  }
+}
+
+int64_t TMySQLStatement::Execute(const std::vector<TUniParam*>& positions, int count) {
+  FOwner.CheckIdle();
+  if (count <= 1) {
+    SetArraySize(0);
+    BindRow(positions, 0);
+    RunOnce();
+    int64_t affected = static_cast<int64_t>(mysql_stmt_affected_rows(FStmt));
+    mysql_stmt_free_result(FStmt);
+    return affected;
+  }
+  if (FOwner.SupportsArrayBinding()) {
+    BindColumns(positions, count);
+    unsigned int n = static_cast<unsigned int>(count);
+    SetArraySize(n);
+    try {
+      RunOnce();
+    } catch (...) {
+      SetArraySize(0);
+      throw;
+    }
+    SetArraySize(0);
+    return static_cast<int64_t>(mysql_stmt_affected_rows(FStmt));
+  }
+  SetArraySize(0);
+  int64_t total = 0;
+  for (int i = 0; i < count; ++i) {
+    BindRow(positions, i);
+    RunOnce();
+    total += static_cast<int64_t>(mysql_stmt_affected_rows(FStmt));
+  }
+  return total;
+}
+
+std::unique_ptr<TUniDriverCursor> TMySQLStatement::Open(const std::vector<TUniParam*>& positions, bool streaming,
+                                                         int64_t& rowsAffected) {
+  FOwner.CheckIdle();
+  SetArraySize(0);
+  BindRow(positions, 0);
+  RunOnce();
+  MYSQL_RES* meta = mysql_stmt_result_metadata(FStmt);
+  if (!meta) {
+    rowsAffected = static_cast<int64_t>(mysql_stmt_affected_rows(FStmt));
+    return nullptr;
+  }
+  rowsAffected = 0;
+  if (!streaming) {
+    my_bool update = 0;
+    mysql_stmt_attr_set(FStmt, STMT_ATTR_UPDATE_MAX_LENGTH, &update);
+    if (mysql_stmt_store_result(FStmt) != 0) {
+      mysql_free_result(meta);
+      RaiseStmt(FStmt);
+    }
+  }
+  return std::make_unique<TMySQLStmtCursor>(FStmt, meta, streaming, FOwner.BusySlot());
+}
+
+}  // namespace
+
+std::unique_ptr<TUniDriverConnection> CreateMySQLUniProvider() { return std::make_unique<TMySQLConnection>(); }

@@ -1,0 +1,95 @@
+// A database connection of the data-access layer. The provider name chooses
+// the engine: "MySQL" (MariaDB Connector/C) or "SQLite" (sqlite3; Database is
+// the file name, ":memory:" for a private in-memory database).
+//
+// MySQL connections speak utf8mb4, report found rather than changed rows for
+// UPDATE, never reconnect by themselves and never allow several statements in
+// one call (scripts are split by TUniScript).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "USqlText.h"
+#include "UStringList.h"
+
+class TUniDriverConnection;
+
+// Something that holds provider resources of a connection (prepared
+// statements, open results): told before the connection closes or goes away.
+class TUniConnectionClient {
+public:
+  virtual void ConnectionClosing() = 0;
+  virtual void ConnectionDestroyed() = 0;
+
+protected:
+  ~TUniConnectionClient() = default;
+};
+
+class TUniConnection {
+public:
+  TUniConnection();
+  ~TUniConnection();
+  TUniConnection(const TUniConnection&) = delete;
+  TUniConnection& operator=(const TUniConnection&) = delete;
+
+  const std::string& ProviderName() const { return FProviderName; }
+  void SetProviderName(std::string_view name);
+  const std::string& Server() const { return FServer; }
+  void SetServer(std::string_view v) { FServer = v; }
+  int Port() const { return FPort; }
+  void SetPort(int v) { FPort = v; }
+  const std::string& Username() const { return FUsername; }
+  void SetUsername(std::string_view v) { FUsername = v; }
+  const std::string& Password() const { return FPassword; }
+  void SetPassword(std::string_view v) { FPassword = v; }
+  const std::string& Database() const { return FDatabase; }
+  // On an open MySQL connection this also makes the database the current one.
+  void SetDatabase(std::string_view v);
+  bool LoginPrompt() const { return FLoginPrompt; }
+  void SetLoginPrompt(bool v) { FLoginPrompt = v; }
+  // Provider-specific name=value options ("UseUnicode", "ConnectionTimeout").
+  TStringList& SpecificOptions() { return FSpecificOptions; }
+  const TStringList& SpecificOptions() const { return FSpecificOptions; }
+
+  // Raises with the provider's message when the connection cannot be opened.
+  void Connect();
+  void Disconnect();
+  bool Connected() const { return FDriver != nullptr; }
+  void SetConnected(bool value) { value ? Connect() : Disconnect(); }
+
+  std::string ServerVersion() const;
+
+  // One transaction at a time; StartTransaction raises while one is open.
+  void StartTransaction();
+  void Commit();
+  void Rollback();
+  bool InTransaction() const { return FInTransaction; }
+  int TransactionCount() const { return FInTransaction ? 1 : 0; }
+
+  // Runs one statement without parameters; returns the rows affected.
+  int64_t ExecSQL(std::string_view sql);
+  // The body of a single-quoted SQL string literal, escaped by the open
+  // connection itself (so it is right whatever the server's SQL mode).
+  std::string EscapeString(std::string_view text) const;
+  bool SupportsArrayBinding() const;
+  TSqlSyntax Syntax() const;
+
+  // For the layer's own classes: the open provider connection (raises
+  // "Connection is not open" when closed) and client registration.
+  TUniDriverConnection& Driver() const;
+  void AddClient(TUniConnectionClient* client);
+  void RemoveClient(TUniConnectionClient* client);
+
+private:
+  std::string FProviderName, FServer, FUsername, FPassword, FDatabase;
+  int FPort = 0;
+  bool FLoginPrompt = false;
+  bool FInTransaction = false;
+  TStringList FSpecificOptions;
+  std::unique_ptr<TUniDriverConnection> FDriver;
+  std::vector<TUniConnectionClient*> FClients;
+};

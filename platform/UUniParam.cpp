@@ -1,0 +1,105 @@
+#include "UUniParam.h"
+
+#include <charconv>
+
+#include "USysUtils.h"
+
+void TUniParam::SetValueCount(int count) {
+  if (count < 1) count = 1;
+  size_t n = static_cast<size_t>(count);
+  size_t old = FKinds.size();
+  FKinds.resize(n, TParamValueKind::Null);
+  FInts.resize(n, 0);
+  FFloats.resize(n, 0.0);
+  if (FTexts.size() < n) FTexts.resize(n);
+  for (size_t i = old; i < n; ++i) FKinds[i] = TParamValueKind::Null;
+}
+
+size_t TUniParam::Check(int index) const {
+  if (index < 0 || static_cast<size_t>(index) >= FKinds.size())
+    throw Exception("Parameter " + FName + ": array index " + IntToStr(index) + " out of range");
+  return static_cast<size_t>(index);
+}
+
+void TUniParam::SetInteger(int index, int64_t value) {
+  size_t i = Check(index);
+  FKinds[i] = TParamValueKind::Integer;
+  FInts[i] = value;
+}
+
+void TUniParam::SetFloat(int index, double value) {
+  size_t i = Check(index);
+  FKinds[i] = TParamValueKind::Float;
+  FFloats[i] = value;
+}
+
+void TUniParam::SetString(int index, std::string_view value) {
+  size_t i = Check(index);
+  FKinds[i] = TParamValueKind::Text;
+  FTexts[i].assign(value.data(), value.size());
+}
+
+void TUniParam::SetBytes(int index, std::string_view value) {
+  size_t i = Check(index);
+  FKinds[i] = TParamValueKind::Bytes;
+  FTexts[i].assign(value.data(), value.size());
+}
+
+std::string TUniParam::AsText(int index) const {
+  size_t i = Check(index);
+  switch (FKinds[i]) {
+    case TParamValueKind::Null: return std::string();
+    case TParamValueKind::Integer: return IntToStr(FInts[i]);
+    case TParamValueKind::Float: {
+      char buf[32];
+      auto r = std::to_chars(buf, buf + sizeof buf, FFloats[i]);
+      return std::string(buf, r.ptr);
+    }
+    default: return FTexts[i];
+  }
+}
+
+TUniParam& TUniParams::operator[](int index) {
+  if (index < 0 || index >= Count()) throw Exception("Parameter index " + IntToStr(index) + " out of range");
+  return *FItems[static_cast<size_t>(index)];
+}
+
+const TUniParam& TUniParams::operator[](int index) const {
+  return const_cast<TUniParams&>(*this)[index];
+}
+
+TUniParam* TUniParams::FindParam(std::string_view name) const {
+  for (const auto& p : FItems)
+    if (SameText(p->Name(), name)) return p.get();
+  return nullptr;
+}
+
+TUniParam& TUniParams::ParamByName(std::string_view name) const {
+  TUniParam* p = FindParam(name);
+  if (!p) throw Exception("Parameter '" + std::string(name) + "' not found");
+  return *p;
+}
+
+void TUniParams::SetArraySize(int count) {
+  FArraySize = count < 1 ? 1 : count;
+  for (auto& p : FItems) p->SetValueCount(FArraySize);
+}
+
+void TUniParams::Rebuild(const std::vector<std::string>& names) {
+  std::vector<std::unique_ptr<TUniParam>> items;
+  for (const std::string& name : names) {
+    bool seen = false;
+    for (const auto& p : items)
+      if (SameText(p->Name(), name)) seen = true;
+    if (seen) continue;
+    std::unique_ptr<TUniParam> kept;
+    for (auto& p : FItems)
+      if (p && SameText(p->Name(), name)) kept = std::move(p);
+    if (!kept) {
+      kept = std::make_unique<TUniParam>(name);
+      kept->SetValueCount(FArraySize);
+    }
+    items.push_back(std::move(kept));
+  }
+  FItems = std::move(items);
+}

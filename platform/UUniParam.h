@@ -1,0 +1,100 @@
+// A statement parameter of the data-access layer: a name, a data type, a
+// direction and one value per array position. Array positions keep their
+// storage between batches, so filling a batch again allocates nothing once
+// the texts have reached their sizes.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "UFieldTypes.h"
+
+// Whether a parameter carries a value into the statement or out of it.
+enum TParamType { ptUnknown, ptInput, ptOutput, ptInputOutput, ptResult };
+
+// What a position holds.
+enum class TParamValueKind : uint8_t { Null, Integer, Float, Text, Bytes };
+
+class TUniParam {
+public:
+  explicit TUniParam(std::string name) : FName(std::move(name)) { SetValueCount(1); }
+
+  const std::string& Name() const { return FName; }
+  TFieldType DataType() const { return FDataType; }
+  void SetDataType(TFieldType type) { FDataType = type; }
+  TParamType ParamType() const { return FParamType; }
+  void SetParamType(TParamType type) { FParamType = type; }
+
+  // Number of array positions (at least 1). Growing keeps the values held;
+  // new positions are null.
+  int ValueCount() const { return static_cast<int>(FKinds.size()); }
+  void SetValueCount(int count);
+
+  // Values by position; a position outside 0..ValueCount()-1 raises.
+  void SetNull(int index) { FKinds[Check(index)] = TParamValueKind::Null; }
+  void SetInteger(int index, int64_t value);
+  void SetFloat(int index, double value);
+  void SetBoolean(int index, bool value) { SetInteger(index, value ? 1 : 0); }
+  void SetString(int index, std::string_view value);
+  void SetBytes(int index, std::string_view value);
+
+  TParamValueKind Kind(int index) const { return FKinds[Check(index)]; }
+  bool IsNull(int index) const { return Kind(index) == TParamValueKind::Null; }
+  int64_t Integer(int index) const { return FInts[Check(index)]; }
+  double Float(int index) const { return FFloats[Check(index)]; }
+  std::string_view Text(int index) const { return FTexts[Check(index)]; }
+  // Any value as text ("" for null).
+  std::string AsText(int index) const;
+
+  // Position 0, for ordinary single executions.
+  void Clear() { SetNull(0); }
+  bool IsNull() const { return IsNull(0); }
+  void SetAsString(std::string_view v) { SetString(0, v); }
+  void SetAsInteger(int64_t v) { SetInteger(0, v); }
+  void SetAsFloat(double v) { SetFloat(0, v); }
+  void SetAsBoolean(bool v) { SetBoolean(0, v); }
+  void SetAsBytes(std::string_view v) { SetBytes(0, v); }
+  std::string AsString() const { return AsText(0); }
+
+  // Contiguous storage for binding whole columns at once.
+  const int64_t* IntegerData() const { return FInts.data(); }
+  const double* FloatData() const { return FFloats.data(); }
+
+private:
+  size_t Check(int index) const;
+
+  std::string FName;
+  TFieldType FDataType = TFieldType::ftUnknown;
+  TParamType FParamType = ptInput;
+  std::vector<TParamValueKind> FKinds;
+  std::vector<int64_t> FInts;
+  std::vector<double> FFloats;
+  std::vector<std::string> FTexts;
+};
+
+// The parameters of one statement, in order of first appearance. Names are
+// compared without regard to letter case; a name used twice in the text is
+// one parameter.
+class TUniParams {
+public:
+  int Count() const { return static_cast<int>(FItems.size()); }
+  TUniParam& operator[](int index);
+  const TUniParam& operator[](int index) const;
+  TUniParam* FindParam(std::string_view name) const;
+  // Raises "Parameter 'name' not found" when there is none.
+  TUniParam& ParamByName(std::string_view name) const;
+  // Sets the array size of every parameter.
+  void SetArraySize(int count);
+  int ArraySize() const { return FArraySize; }
+
+  // Rebuilds the list from the names in text order; parameters whose names
+  // remain keep their type, direction and values.
+  void Rebuild(const std::vector<std::string>& namesInTextOrder);
+
+private:
+  std::vector<std::unique_ptr<TUniParam>> FItems;
+  int FArraySize = 1;
+};

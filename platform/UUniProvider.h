@@ -1,0 +1,98 @@
+// The provider contract behind TUniConnection, TUniQuery and friends: one
+// implementation per database engine (MySQL over MariaDB Connector/C, SQLite
+// over sqlite3). Only the provider units talk to the client libraries.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "USqlText.h"
+#include "UUniField.h"
+
+class TUniParam;
+class TStringList;
+
+// A forward-only stream of result rows; every value is handed out as text.
+class TUniDriverCursor {
+public:
+  virtual ~TUniDriverCursor() = default;
+  virtual const std::vector<TUniFieldDesc>& Fields() const = 0;
+  // Moves to the next row; false after the last one.
+  virtual bool Fetch() = 0;
+  virtual bool IsNull(int column) const = 0;
+  virtual std::string_view Value(int column) const = 0;
+  // Number of rows when the whole result is held by the client, else -1.
+  virtual int64_t RowCount() const { return -1; }
+};
+
+// A prepared statement; "?" marks the parameter positions. positions[i] is
+// the parameter of the i-th "?" (a parameter may stand at several positions).
+class TUniDriverStatement {
+public:
+  virtual ~TUniDriverStatement() = default;
+  // Runs the statement for array positions 0..count-1 (count >= 1) and
+  // returns the rows affected in total.
+  virtual int64_t Execute(const std::vector<TUniParam*>& positions, int count) = 0;
+  // Runs it once with position 0; null when the statement returns no rows.
+  virtual std::unique_ptr<TUniDriverCursor> Open(const std::vector<TUniParam*>& positions, bool streaming,
+                                                 int64_t& rowsAffected) = 0;
+};
+
+struct TUniConnectParams {
+  std::string Server;
+  int Port = 0;
+  std::string Username;
+  std::string Password;
+  std::string Database;
+  const TStringList* SpecificOptions = nullptr;
+};
+
+// Rows for the bulk loader, already laid out as the engine's load text.
+struct TUniLoadRequest {
+  std::string Table;                 // quoted, possibly qualified
+  std::vector<std::string> Columns;  // quoted column names
+  std::string_view Data;             // rows in the tab-separated load format
+  int64_t RowCount = 0;
+};
+
+class TUniDriverConnection {
+public:
+  virtual ~TUniDriverConnection() = default;
+  virtual void Connect(const TUniConnectParams& params) = 0;
+  virtual void Disconnect() = 0;
+  virtual std::string ServerVersion() = 0;
+  virtual void SelectDatabase(const std::string& database) = 0;
+  virtual TSqlSyntax Syntax() const = 0;
+  // Whether a prepared statement can send many rows in one execution.
+  virtual bool SupportsArrayBinding() = 0;
+
+  // Runs one statement without parameters; rows it returns are dropped.
+  virtual int64_t ExecDirect(std::string_view sql) = 0;
+  // Runs one statement without parameters; null when it returns no rows.
+  virtual std::unique_ptr<TUniDriverCursor> OpenDirect(std::string_view sql, bool streaming,
+                                                       int64_t& rowsAffected) = 0;
+  virtual std::unique_ptr<TUniDriverStatement> Prepare(std::string_view sql, size_t positionCount) = 0;
+
+  virtual void StartTransaction() = 0;
+  virtual void Commit() = 0;
+  virtual void Rollback() = 0;
+
+  // The body of a single-quoted string literal for this connection.
+  virtual std::string EscapeString(std::string_view text) = 0;
+  // An identifier in the engine's quotes.
+  virtual std::string QuoteIdentifier(std::string_view name) const = 0;
+
+  // The catalogue query of a metadata kind; args receives the values of its
+  // "?" positions. Raises for an unknown kind.
+  virtual std::string MetaDataSql(const std::string& kind, const TStringList& restrictions,
+                                  std::vector<std::string>& args) = 0;
+
+  // Loads rows with the engine's bulk path; returns the rows loaded.
+  virtual int64_t Load(const TUniLoadRequest& request) = 0;
+};
+
+// The provider of a provider name ("MySQL", "SQLite"); raises for others.
+std::unique_ptr<TUniDriverConnection> CreateUniDriver(const std::string& providerName);
