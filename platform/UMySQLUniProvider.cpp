@@ -38,7 +38,10 @@ TUniFieldDesc DescribeField(const MYSQL_FIELD& f) {
     case MYSQL_TYPE_LONG: d.DataType = isUnsigned ? TFieldType::ftLargeint : TFieldType::ftInteger; break;
     case MYSQL_TYPE_LONGLONG: d.DataType = TFieldType::ftLargeint; break;
     case MYSQL_TYPE_FLOAT:
-    case MYSQL_TYPE_DOUBLE: d.DataType = TFieldType::ftFloat; break;
+    case MYSQL_TYPE_DOUBLE:
+      d.DataType = TFieldType::ftFloat;
+      d.Precision = 15;
+      break;
     case MYSQL_TYPE_DECIMAL:
     case MYSQL_TYPE_NEWDECIMAL: {
       d.Scale = static_cast<int>(f.decimals);

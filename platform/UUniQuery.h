@@ -19,6 +19,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "UStringList.h"
@@ -79,6 +80,7 @@ public:
 
   int FieldCount() const { return static_cast<int>(FFields.size()); }
   const TUniField& Fields(int index) const;
+  TUniField& Fields(int index) { return const_cast<TUniField&>(std::as_const(*this).Fields(index)); }
   const TUniField* FindField(std::string_view name) const;
   // Raises "Field 'name' not found".
   const TUniField& FieldByName(std::string_view name) const;
