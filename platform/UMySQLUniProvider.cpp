@@ -253,6 +253,8 @@ private:
     if (mysql_stmt_attr_set(FStmt, STMT_ATTR_ARRAY_SIZE, &n) != 0) RaiseStmt(FStmt);
   }
   void RunOnce();
+  // Reads and drops the rows a statement run by Execute returned.
+  void DropRows();
 
   TMySQLConnection& FOwner;
   MYSQL_STMT* FStmt;
@@ -349,10 +351,16 @@ public:
     if (!FMysql) throw Exception("Connection is not open");
     return FMysql;
   }
+  // Called before every command: refuses while a streamed result is being
+  // read and drops further results a statement left (a procedure's CALL).
   void CheckIdle() const {
     if (FBusy)
       throw Exception("The connection is still streaming the rows of an open query; "
                       "read them to the end or close the query first");
+    while (FMysql && mysql_more_results(FMysql)) {
+      if (mysql_next_result(FMysql) > 0) RaiseMysql(FMysql);
+      if (MYSQL_RES* r = mysql_store_result(FMysql)) mysql_free_result(r);
+    }
   }
   const void*& BusySlot() { return FBusy; }
 
@@ -511,6 +519,12 @@ void TMySQLStatement::RunOnce() {
   if (mysql_stmt_execute(FStmt) != 0) RaiseStmt(FStmt);
 }
 
+void TMySQLStatement::DropRows() {
+  if (mysql_stmt_field_count(FStmt) == 0) return;
+  mysql_stmt_store_result(FStmt);
+  mysql_stmt_free_result(FStmt);
+}
+
 void TMySQLStatement::BindRow(const std::vector<TUniParam*>& positions, int row) {
   for (size_t p = 0; p < positions.size(); ++p) {
     const TUniParam& param = *positions[p];
@@ -620,7 +634,7 @@ int64_t TMySQLStatement::Execute(const std::vector<TUniParam*>& positions, int c
     BindRow(positions, 0);
     RunOnce();
     int64_t affected = static_cast<int64_t>(mysql_stmt_affected_rows(FStmt));
-    mysql_stmt_free_result(FStmt);
+    DropRows();
     return affected;
   }
   if (FOwner.SupportsArrayBinding()) {
@@ -642,6 +656,7 @@ int64_t TMySQLStatement::Execute(const std::vector<TUniParam*>& positions, int c
     BindRow(positions, i);
     RunOnce();
     total += static_cast<int64_t>(mysql_stmt_affected_rows(FStmt));
+    DropRows();
   }
   return total;
 }

@@ -333,13 +333,14 @@ protected:
     FConn.SetPort(TTestDb::Port());
     FConn.SetUsername(TTestDb::User());
     FConn.SetPassword(TTestDb::Password());
-    FDatabase = FChecker.CreateScratchDatabase("myc");
+    FChecker = std::make_unique<TTestMariaDb>();
+    FDatabase = FChecker->CreateScratchDatabase("myc");
     FConn.SetDatabase(FDatabase);
     FConn.Connect();
   }
   void TearDown() override {
     FConn.Disconnect();
-    if (!FDatabase.empty()) FChecker.Exec("drop database `" + FDatabase + "`");
+    if (FChecker) FChecker->Exec("drop database `" + FDatabase + "`");
   }
   std::string Scalar(const std::string& sql) {
     TUniQuery q(&FConn);
@@ -348,7 +349,7 @@ protected:
     return q.Eof() ? "" : q.Fields(0).AsString();
   }
   TUniConnection FConn;
-  TTestMariaDb FChecker;
+  std::unique_ptr<TTestMariaDb> FChecker;
   std::string FDatabase;
 };
 
@@ -367,7 +368,7 @@ TEST_F(MySQLConnection, SessionSettings) {
 
 TEST_F(MySQLConnection, NoSilentReconnect) {
   std::string id = Scalar("select connection_id()");
-  FChecker.Exec("kill " + id);
+  FChecker->Exec("kill " + id);
   EXPECT_THROW(FConn.ExecSQL("select 1"), Exception);
   EXPECT_THROW(FConn.ExecSQL("select 1"), Exception);
 }
@@ -378,7 +379,7 @@ TEST_F(MySQLConnection, EscapingFollowsTheServersSqlMode) {
   FConn.ExecSQL("insert into t values ('" + FConn.EscapeString(v) + "')");
   FConn.ExecSQL("set session sql_mode = concat(@@sql_mode, ',NO_BACKSLASH_ESCAPES')");
   FConn.ExecSQL("insert into t values ('" + FConn.EscapeString(v) + "')");
-  EXPECT_EQ(FChecker.Query("select s from `" + FDatabase + "`.t where s = " + "'a''b\\\\c\"d'").size(), 2u);
+  EXPECT_EQ(FChecker->Query("select s from `" + FDatabase + "`.t where s = " + "'a''b\\\\c\"d'").size(), 2u);
 }
 
 TEST_F(MySQLConnection, StreamingResultKeepsTheConnectionBusyUntilRead) {
@@ -442,4 +443,20 @@ TEST_F(MySQLConnection, LongValuesFromPreparedStatements) {
   EXPECT_EQ(q.Fields(0).AsString(), big);
   q.Next();
   EXPECT_EQ(q.Fields(0).AsString(), "short");
+}
+
+TEST_F(MySQLConnection, ProcedureScriptsAndStatementsThatReturnRows) {
+  TUniScript script(&FConn);
+  script.SetSQL("create table t (id int);\n"
+                "DELIMITER //\n"
+                "create procedure fill(n int)\nbegin\n  insert into t values (n);\n  select n;\nend//\n"
+                "DELIMITER ;\n"
+                "call fill(1);\ncall fill(2);\nselect * from t;\ninsert into t values (3);");
+  script.Execute();
+  EXPECT_EQ(Scalar("select group_concat(id order by id) from t"), "1,2,3");
+  TUniQuery q(&FConn);
+  q.SetSQL("select id from t where id > :id");
+  q.ParamByName("id").SetAsInteger(0);
+  q.Execute();  // rows of a statement run by Execute are dropped
+  EXPECT_EQ(FConn.ExecSQL("delete from t where id = 3"), 1);
 }
