@@ -278,6 +278,7 @@ public:
   }
   TSqlSyntax Syntax() const override { return TSqlSyntax::MySQL(); }
   bool SupportsArrayBinding() override {
+    if (!FBulkAllowed) return false;
     unsigned long caps = 0;
     if (mysql_get_server_version(Handle()) < 100200) return false;
     if (mariadb_get_infov(FMysql, MARIADB_CONNECTION_EXTENDED_SERVER_CAPABILITIES, &caps) != 0) return false;
@@ -371,6 +372,7 @@ private:
   static int InfileError(void* ptr, char* msg, unsigned int len);
 
   MYSQL* FMysql = nullptr;
+  bool FBulkAllowed = true;
   const void* FBusy = nullptr;
   // The data of the LOAD DATA LOCAL statement being run, if any.
   const TUniLoadRequest* FLoad = nullptr;
@@ -391,6 +393,9 @@ void TMySQLConnection::Connect(const TUniConnectParams& p) {
   if (p.SpecificOptions) {
     int t = StrToIntDef(p.SpecificOptions->Values("ConnectionTimeout"), 15);
     if (t > 0) timeout = static_cast<unsigned int>(t);
+    // "BulkExecute=False" sends array-bound rows one by one even to a server
+    // that takes them in one command.
+    FBulkAllowed = StrToBoolDef(p.SpecificOptions->Values("BulkExecute"), true);
   }
   mysql_options(FMysql, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
   const char* host = p.Server.empty() ? nullptr : p.Server.c_str();

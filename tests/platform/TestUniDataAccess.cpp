@@ -18,8 +18,9 @@ namespace {
 class UniDataAccess : public ::testing::TestWithParam<std::string> {
 protected:
   void SetUp() override {
-    FConn.SetProviderName(GetParam());
-    if (GetParam() == "MySQL") {
+    FConn.SetProviderName(IsMySQL() ? "MySQL" : GetParam());
+    if (GetParam() == "MySQL row by row") FConn.SpecificOptions().SetValue("BulkExecute", "False");
+    if (IsMySQL()) {
       if (!TTestDb::Available()) GTEST_SKIP() << TTestDb::SkipReason();
       FChecker = std::make_unique<TTestMariaDb>();
       FDatabase = FChecker->CreateScratchDatabase("uda");
@@ -37,7 +38,7 @@ protected:
     FConn.Disconnect();
     if (FChecker) FChecker->Exec("drop database `" + FDatabase + "`");
   }
-  bool IsMySQL() const { return GetParam() == "MySQL"; }
+  bool IsMySQL() const { return GetParam().rfind("MySQL", 0) == 0; }
   // Every row of a query as "v1|v2|..." with NULL for null, read through the
   // layer itself.
   std::vector<std::string> Rows(const std::string& sql) {
@@ -321,7 +322,11 @@ TEST_P(UniDataAccess, EscapedTextIsASafeLiteral) {
   EXPECT_EQ(Rows("select s from t").at(2), kAwkward[2]);
 }
 
-INSTANTIATE_TEST_SUITE_P(Providers, UniDataAccess, ::testing::Values("SQLite", "MySQL"));
+INSTANTIATE_TEST_SUITE_P(Providers, UniDataAccess, ::testing::Values("SQLite", "MySQL", "MySQL row by row"));
+
+TEST_P(UniDataAccess, ArrayBindingPathOfTheServer) {
+  EXPECT_EQ(FConn.SupportsArrayBinding(), GetParam() == "MySQL");
+}
 
 // MySQL-only connection behaviour.
 class MySQLConnection : public ::testing::Test {
@@ -459,4 +464,24 @@ TEST_F(MySQLConnection, ProcedureScriptsAndStatementsThatReturnRows) {
   q.ParamByName("id").SetAsInteger(0);
   q.Execute();  // rows of a statement run by Execute are dropped
   EXPECT_EQ(FConn.ExecSQL("delete from t where id = 3"), 1);
+}
+
+TEST_F(MySQLConnection, FailedLogonRaisesTheServersMessage) {
+  TUniConnection bad;
+  bad.SetProviderName("MySQL");
+  bad.SetServer(TTestDb::Host());
+  bad.SetPort(TTestDb::Port());
+  bad.SetUsername("nobody_here");
+  bad.SetPassword("wrong");
+  try {
+    bad.Connect();
+    FAIL() << "an unknown user must not connect";
+  } catch (const Exception& e) {
+    EXPECT_NE(e.Message().find("Access denied"), std::string::npos) << e.Message();
+  }
+  EXPECT_FALSE(bad.Connected());
+  TUniConnection unknown;
+  unknown.SetProviderName("Informix");
+  EXPECT_THROW(unknown.Connect(), Exception);
+  EXPECT_FALSE(unknown.Connected());
 }
