@@ -25,7 +25,7 @@
 #include "UStringList.h"
 #include "UUniConnection.h"
 #include "UUniField.h"
-#include "UUniParam.h"
+#include "UUniParams.h"
 
 class TUniDriverStatement;
 class TUniDriverCursor;
