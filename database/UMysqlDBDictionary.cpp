@@ -65,7 +65,6 @@ std::unique_ptr<TTableInfo> TMysqlDBDictionary::GetTableInfo(const std::string& 
   auto info = std::make_unique<TTableInfo>();
   info->Schema = schema;
   info->TableName = table;
-  const bool mariaDb = CheckConnection().ServerVersion().find("MariaDB") != std::string::npos;
 
   auto q = NewQuery();
   q->SetSQL("SELECT COLUMN_NAME, DATA_TYPE, COLUMN_DEFAULT, IS_NULLABLE, CHARACTER_MAXIMUM_LENGTH,"
@@ -74,6 +73,7 @@ std::unique_ptr<TTableInfo> TMysqlDBDictionary::GetTableInfo(const std::string& 
   q->ParamByName("schema").SetAsString(schema);
   q->ParamByName("table").SetAsString(table);
   q->Open();
+  const bool mariaDb = CheckConnection().ServerVersion().find("MariaDB") != std::string::npos;
   for (; !q->Eof(); q->Next()) {
     std::string column = q->FieldByName("COLUMN_NAME").AsString();
     std::string type = LowerCase(q->FieldByName("DATA_TYPE").AsStringView());

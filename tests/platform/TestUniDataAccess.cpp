@@ -213,6 +213,20 @@ TEST_P(UniDataAccess, ForwardOnlyResultWithCountQuery) {
   plain.SetSQL("select id from t");
   plain.Open();
   EXPECT_EQ(plain.RecordCount(), IsMySQL() ? 5 : -1);  // held whole by the MySQL client
+  TUniQuery counted(&FConn);
+  counted.Options().QueryRecCount = true;
+  counted.SetSQL("select id from t where id <> 3");
+  counted.Open();
+  EXPECT_EQ(counted.RecordCount(), 4);
+  TUniQuery broken(&FConn);
+  broken.SetUniDirectional(true);
+  broken.Options().QueryRecCount = true;
+  broken.SetSQL("select id, id from t");  // a derived table with a duplicate column cannot be counted
+  broken.Open();
+  if (IsMySQL()) EXPECT_THROW(broken.RecordCount(), Exception);
+  int n = 0;
+  for (; !broken.Eof(); broken.Next()) ++n;
+  EXPECT_EQ(n, 5);
 }
 
 TEST_P(UniDataAccess, ScriptStopsAtTheFailingStatement) {
