@@ -38,7 +38,10 @@ TUniFieldDesc DescribeField(const MYSQL_FIELD& f) {
     case MYSQL_TYPE_LONG: d.DataType = isUnsigned ? TFieldType::ftLargeint : TFieldType::ftInteger; break;
     case MYSQL_TYPE_LONGLONG: d.DataType = TFieldType::ftLargeint; break;
     case MYSQL_TYPE_FLOAT:
-    case MYSQL_TYPE_DOUBLE: d.DataType = TFieldType::ftFloat; break;
+    case MYSQL_TYPE_DOUBLE:
+      d.DataType = TFieldType::ftFloat;
+      d.Precision = 15;
+      break;
     case MYSQL_TYPE_DECIMAL:
     case MYSQL_TYPE_NEWDECIMAL: {
       d.Scale = static_cast<int>(f.decimals);
@@ -250,6 +253,8 @@ private:
     if (mysql_stmt_attr_set(FStmt, STMT_ATTR_ARRAY_SIZE, &n) != 0) RaiseStmt(FStmt);
   }
   void RunOnce();
+  // Reads and drops the rows a statement run by Execute returned.
+  void DropRows();
 
   TMySQLConnection& FOwner;
   MYSQL_STMT* FStmt;
@@ -273,6 +278,7 @@ public:
   }
   TSqlSyntax Syntax() const override { return TSqlSyntax::MySQL(); }
   bool SupportsArrayBinding() override {
+    if (!FBulkAllowed) return false;
     unsigned long caps = 0;
     if (mysql_get_server_version(Handle()) < 100200) return false;
     if (mariadb_get_infov(FMysql, MARIADB_CONNECTION_EXTENDED_SERVER_CAPABILITIES, &caps) != 0) return false;
@@ -346,10 +352,16 @@ public:
     if (!FMysql) throw Exception("Connection is not open");
     return FMysql;
   }
+  // Called before every command: refuses while a streamed result is being
+  // read and drops further results a statement left (a procedure's CALL).
   void CheckIdle() const {
     if (FBusy)
       throw Exception("The connection is still streaming the rows of an open query; "
                       "read them to the end or close the query first");
+    while (FMysql && mysql_more_results(FMysql)) {
+      if (mysql_next_result(FMysql) > 0) RaiseMysql(FMysql);
+      if (MYSQL_RES* r = mysql_store_result(FMysql)) mysql_free_result(r);
+    }
   }
   const void*& BusySlot() { return FBusy; }
 
@@ -360,6 +372,7 @@ private:
   static int InfileError(void* ptr, char* msg, unsigned int len);
 
   MYSQL* FMysql = nullptr;
+  bool FBulkAllowed = true;
   const void* FBusy = nullptr;
   // The data of the LOAD DATA LOCAL statement being run, if any.
   const TUniLoadRequest* FLoad = nullptr;
@@ -380,6 +393,9 @@ void TMySQLConnection::Connect(const TUniConnectParams& p) {
   if (p.SpecificOptions) {
     int t = StrToIntDef(p.SpecificOptions->Values("ConnectionTimeout"), 15);
     if (t > 0) timeout = static_cast<unsigned int>(t);
+    // "BulkExecute=False" sends array-bound rows one by one even to a server
+    // that takes them in one command.
+    FBulkAllowed = StrToBoolDef(p.SpecificOptions->Values("BulkExecute"), true);
   }
   mysql_options(FMysql, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
   const char* host = p.Server.empty() ? nullptr : p.Server.c_str();
@@ -508,6 +524,12 @@ void TMySQLStatement::RunOnce() {
   if (mysql_stmt_execute(FStmt) != 0) RaiseStmt(FStmt);
 }
 
+void TMySQLStatement::DropRows() {
+  if (mysql_stmt_field_count(FStmt) == 0) return;
+  mysql_stmt_store_result(FStmt);
+  mysql_stmt_free_result(FStmt);
+}
+
 void TMySQLStatement::BindRow(const std::vector<TUniParam*>& positions, int row) {
   for (size_t p = 0; p < positions.size(); ++p) {
     const TUniParam& param = *positions[p];
@@ -617,7 +639,7 @@ int64_t TMySQLStatement::Execute(const std::vector<TUniParam*>& positions, int c
     BindRow(positions, 0);
     RunOnce();
     int64_t affected = static_cast<int64_t>(mysql_stmt_affected_rows(FStmt));
-    mysql_stmt_free_result(FStmt);
+    DropRows();
     return affected;
   }
   if (FOwner.SupportsArrayBinding()) {
@@ -639,6 +661,7 @@ int64_t TMySQLStatement::Execute(const std::vector<TUniParam*>& positions, int c
     BindRow(positions, i);
     RunOnce();
     total += static_cast<int64_t>(mysql_stmt_affected_rows(FStmt));
+    DropRows();
   }
   return total;
 }

@@ -51,7 +51,10 @@ public:
   void SetDatabase(std::string_view v);
   bool LoginPrompt() const { return FLoginPrompt; }
   void SetLoginPrompt(bool v) { FLoginPrompt = v; }
-  // Provider-specific name=value options ("UseUnicode", "ConnectionTimeout").
+  // Provider-specific name=value options, read when connecting:
+  // "ConnectionTimeout" (seconds, MySQL, default 15), "BulkExecute" ("False"
+  // makes MySQL array binding go row by row), "UseUnicode" (kept for the
+  // logon settings; text is always UTF-8).
   TStringList& SpecificOptions() { return FSpecificOptions; }
   const TStringList& SpecificOptions() const { return FSpecificOptions; }
 

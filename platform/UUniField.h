@@ -30,6 +30,9 @@ public:
   int64_t Size() const { return FDesc.Size; }
   int Precision() const { return FDesc.Precision; }
   int Scale() const { return FDesc.Scale; }
+  // How a viewer shows the value ("#0.##"); empty for the plain text.
+  const std::string& DisplayFormat() const { return FDisplayFormat; }
+  void SetDisplayFormat(std::string_view format) { FDisplayFormat = format; }
 
   bool IsNull() const;
   // The value as text; "" for null. Fixed-length character values lose their
@@ -43,4 +46,5 @@ private:
   const TUniQuery* FQuery;
   int FIndex;
   TUniFieldDesc FDesc;
+  std::string FDisplayFormat;
 };

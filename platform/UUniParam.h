@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -73,28 +72,4 @@ private:
   std::vector<int64_t> FInts;
   std::vector<double> FFloats;
   std::vector<std::string> FTexts;
-};
-
-// The parameters of one statement, in order of first appearance. Names are
-// compared without regard to letter case; a name used twice in the text is
-// one parameter.
-class TUniParams {
-public:
-  int Count() const { return static_cast<int>(FItems.size()); }
-  TUniParam& operator[](int index);
-  const TUniParam& operator[](int index) const;
-  TUniParam* FindParam(std::string_view name) const;
-  // Raises "Parameter 'name' not found" when there is none.
-  TUniParam& ParamByName(std::string_view name) const;
-  // Sets the array size of every parameter.
-  void SetArraySize(int count);
-  int ArraySize() const { return FArraySize; }
-
-  // Rebuilds the list from the names in text order; parameters whose names
-  // remain keep their type, direction and values.
-  void Rebuild(const std::vector<std::string>& namesInTextOrder);
-
-private:
-  std::vector<std::unique_ptr<TUniParam>> FItems;
-  int FArraySize = 1;
 };

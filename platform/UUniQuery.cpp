@@ -185,7 +185,11 @@ void TUniQuery::Open() {
   const auto& descs = FCursor->Fields();
   for (size_t i = 0; i < descs.size(); ++i)
     FFields.push_back(std::make_unique<TUniField>(this, static_cast<int>(i), descs[i]));
-  if (!streaming) FRecordCount = FCursor->RowCount();
+  if (!streaming) {
+    FRecordCount = FCursor->RowCount();
+    // A provider that cannot tell counts with a query of its own.
+    if (FRecordCount < 0 && FOptions.QueryRecCount) RunCountQuery();
+  }
   FEof = !FCursor->Fetch();
   FRecNo = FEof ? 0 : 1;
 }

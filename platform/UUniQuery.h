@@ -19,12 +19,13 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "UStringList.h"
 #include "UUniConnection.h"
 #include "UUniField.h"
-#include "UUniParam.h"
+#include "UUniParams.h"
 
 class TUniDriverStatement;
 class TUniDriverCursor;
@@ -79,6 +80,7 @@ public:
 
   int FieldCount() const { return static_cast<int>(FFields.size()); }
   const TUniField& Fields(int index) const;
+  TUniField& Fields(int index) { return const_cast<TUniField&>(std::as_const(*this).Fields(index)); }
   const TUniField* FindField(std::string_view name) const;
   // Raises "Field 'name' not found".
   const TUniField& FieldByName(std::string_view name) const;

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "UUniParam.h"
+#include "UUniParams.h"
 
 class TUniConnection;
 class TUniQuery;

@@ -18,8 +18,9 @@ namespace {
 class UniDataAccess : public ::testing::TestWithParam<std::string> {
 protected:
   void SetUp() override {
-    FConn.SetProviderName(GetParam());
-    if (GetParam() == "MySQL") {
+    FConn.SetProviderName(IsMySQL() ? "MySQL" : GetParam());
+    if (GetParam() == "MySQL row by row") FConn.SpecificOptions().SetValue("BulkExecute", "False");
+    if (IsMySQL()) {
       if (!TTestDb::Available()) GTEST_SKIP() << TTestDb::SkipReason();
       FChecker = std::make_unique<TTestMariaDb>();
       FDatabase = FChecker->CreateScratchDatabase("uda");
@@ -37,7 +38,7 @@ protected:
     FConn.Disconnect();
     if (FChecker) FChecker->Exec("drop database `" + FDatabase + "`");
   }
-  bool IsMySQL() const { return GetParam() == "MySQL"; }
+  bool IsMySQL() const { return GetParam().rfind("MySQL", 0) == 0; }
   // Every row of a query as "v1|v2|..." with NULL for null, read through the
   // layer itself.
   std::vector<std::string> Rows(const std::string& sql) {
@@ -212,6 +213,20 @@ TEST_P(UniDataAccess, ForwardOnlyResultWithCountQuery) {
   plain.SetSQL("select id from t");
   plain.Open();
   EXPECT_EQ(plain.RecordCount(), IsMySQL() ? 5 : -1);  // held whole by the MySQL client
+  TUniQuery counted(&FConn);
+  counted.Options().QueryRecCount = true;
+  counted.SetSQL("select id from t where id <> 3");
+  counted.Open();
+  EXPECT_EQ(counted.RecordCount(), 4);
+  TUniQuery broken(&FConn);
+  broken.SetUniDirectional(true);
+  broken.Options().QueryRecCount = true;
+  broken.SetSQL("select id, id from t");  // a derived table with a duplicate column cannot be counted
+  broken.Open();
+  if (IsMySQL()) EXPECT_THROW(broken.RecordCount(), Exception);
+  int n = 0;
+  for (; !broken.Eof(); broken.Next()) ++n;
+  EXPECT_EQ(n, 5);
 }
 
 TEST_P(UniDataAccess, ScriptStopsAtTheFailingStatement) {
@@ -321,7 +336,11 @@ TEST_P(UniDataAccess, EscapedTextIsASafeLiteral) {
   EXPECT_EQ(Rows("select s from t").at(2), kAwkward[2]);
 }
 
-INSTANTIATE_TEST_SUITE_P(Providers, UniDataAccess, ::testing::Values("SQLite", "MySQL"));
+INSTANTIATE_TEST_SUITE_P(Providers, UniDataAccess, ::testing::Values("SQLite", "MySQL", "MySQL row by row"));
+
+TEST_P(UniDataAccess, ArrayBindingPathOfTheServer) {
+  EXPECT_EQ(FConn.SupportsArrayBinding(), GetParam() == "MySQL");
+}
 
 // MySQL-only connection behaviour.
 class MySQLConnection : public ::testing::Test {
@@ -333,13 +352,14 @@ protected:
     FConn.SetPort(TTestDb::Port());
     FConn.SetUsername(TTestDb::User());
     FConn.SetPassword(TTestDb::Password());
-    FDatabase = FChecker.CreateScratchDatabase("myc");
+    FChecker = std::make_unique<TTestMariaDb>();
+    FDatabase = FChecker->CreateScratchDatabase("myc");
     FConn.SetDatabase(FDatabase);
     FConn.Connect();
   }
   void TearDown() override {
     FConn.Disconnect();
-    if (!FDatabase.empty()) FChecker.Exec("drop database `" + FDatabase + "`");
+    if (FChecker) FChecker->Exec("drop database `" + FDatabase + "`");
   }
   std::string Scalar(const std::string& sql) {
     TUniQuery q(&FConn);
@@ -348,7 +368,7 @@ protected:
     return q.Eof() ? "" : q.Fields(0).AsString();
   }
   TUniConnection FConn;
-  TTestMariaDb FChecker;
+  std::unique_ptr<TTestMariaDb> FChecker;
   std::string FDatabase;
 };
 
@@ -367,7 +387,7 @@ TEST_F(MySQLConnection, SessionSettings) {
 
 TEST_F(MySQLConnection, NoSilentReconnect) {
   std::string id = Scalar("select connection_id()");
-  FChecker.Exec("kill " + id);
+  FChecker->Exec("kill " + id);
   EXPECT_THROW(FConn.ExecSQL("select 1"), Exception);
   EXPECT_THROW(FConn.ExecSQL("select 1"), Exception);
 }
@@ -378,7 +398,7 @@ TEST_F(MySQLConnection, EscapingFollowsTheServersSqlMode) {
   FConn.ExecSQL("insert into t values ('" + FConn.EscapeString(v) + "')");
   FConn.ExecSQL("set session sql_mode = concat(@@sql_mode, ',NO_BACKSLASH_ESCAPES')");
   FConn.ExecSQL("insert into t values ('" + FConn.EscapeString(v) + "')");
-  EXPECT_EQ(FChecker.Query("select s from `" + FDatabase + "`.t where s = " + "'a''b\\\\c\"d'").size(), 2u);
+  EXPECT_EQ(FChecker->Query("select s from `" + FDatabase + "`.t where s = " + "'a''b\\\\c\"d'").size(), 2u);
 }
 
 TEST_F(MySQLConnection, StreamingResultKeepsTheConnectionBusyUntilRead) {
@@ -442,4 +462,40 @@ TEST_F(MySQLConnection, LongValuesFromPreparedStatements) {
   EXPECT_EQ(q.Fields(0).AsString(), big);
   q.Next();
   EXPECT_EQ(q.Fields(0).AsString(), "short");
+}
+
+TEST_F(MySQLConnection, ProcedureScriptsAndStatementsThatReturnRows) {
+  TUniScript script(&FConn);
+  script.SetSQL("create table t (id int);\n"
+                "DELIMITER //\n"
+                "create procedure fill(n int)\nbegin\n  insert into t values (n);\n  select n;\nend//\n"
+                "DELIMITER ;\n"
+                "call fill(1);\ncall fill(2);\nselect * from t;\ninsert into t values (3);");
+  script.Execute();
+  EXPECT_EQ(Scalar("select group_concat(id order by id) from t"), "1,2,3");
+  TUniQuery q(&FConn);
+  q.SetSQL("select id from t where id > :id");
+  q.ParamByName("id").SetAsInteger(0);
+  q.Execute();  // rows of a statement run by Execute are dropped
+  EXPECT_EQ(FConn.ExecSQL("delete from t where id = 3"), 1);
+}
+
+TEST_F(MySQLConnection, FailedLogonRaisesTheServersMessage) {
+  TUniConnection bad;
+  bad.SetProviderName("MySQL");
+  bad.SetServer(TTestDb::Host());
+  bad.SetPort(TTestDb::Port());
+  bad.SetUsername("nobody_here");
+  bad.SetPassword("wrong");
+  try {
+    bad.Connect();
+    FAIL() << "an unknown user must not connect";
+  } catch (const Exception& e) {
+    EXPECT_NE(e.Message().find("Access denied"), std::string::npos) << e.Message();
+  }
+  EXPECT_FALSE(bad.Connected());
+  TUniConnection unknown;
+  unknown.SetProviderName("Informix");
+  EXPECT_THROW(unknown.Connect(), Exception);
+  EXPECT_FALSE(unknown.Connected());
 }

@@ -1,0 +1,46 @@
+// The reader, writer and date-format parser of one side of a conversion.
+// The database reader and writers are made by their own units, which
+// register a maker here; the factory hands them the side's connection.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "UDataReader.h"
+#include "UDataWriter.h"
+#include "UDateFormatParser.h"
+
+class TUniConnection;
+
+class TDBConvertObjectFactory {
+public:
+  // readBuffer: rows per fetch, 0 for the reader's own default.
+  using TReaderMaker = std::function<std::unique_ptr<TDataReader>(TUniConnection* connection, int readBuffer)>;
+  // The writer of the connection's provider (the MySQL writer for "MySQL").
+  using TWriterMaker = std::function<std::unique_ptr<TDataWriter>(TUniConnection* connection)>;
+
+  TDBConvertObjectFactory& SetConnection(TUniConnection* connection) {
+    FConnection = connection;
+    return *this;
+  }
+  TUniConnection* Connection() const { return FConnection; }
+
+  // Raise when no maker is registered.
+  std::unique_ptr<TDataReader> CreateReader() const;
+  // A reader fetching ReadBufferRows(dbReadBuffer) rows per round trip.
+  std::unique_ptr<TDataReader> CreateReaderWithBuffer(int dbReadBuffer) const;
+  std::unique_ptr<TDataWriter> CreateWriter() const;
+  // The date-format parser of a kind; the neutral parser for "Azure SQL",
+  // "ODBC" and any kind without one of its own.
+  static std::unique_ptr<TDateFormatParser> CreateDateFormatParser(const std::string& dbTypeName);
+
+  // The setting when it lies in 1..65535, else 50.
+  static int ReadBufferRows(int dbReadBuffer);
+
+  static void SetReaderMaker(TReaderMaker maker);
+  static void SetWriterMaker(TWriterMaker maker);
+
+private:
+  TUniConnection* FConnection = nullptr;
+};

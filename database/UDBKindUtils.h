@@ -1,0 +1,61 @@
+// Database kinds by name, field-type classes, the null and empty-value
+// words, parameter names, the connection caption and the numeric display
+// formats of a result.
+//
+// A kind is known by its display name ("MySQL", "SQL Server" ...), its kind
+// code ("Mysql", "MsSql" ...; INI sections and file-name prefixes) and,
+// in a product's kind text, by a short code ("My", "Sql" ...).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "UFieldTypes.h"
+
+class TUniConnection;
+class TUniField;
+class TUniQuery;
+
+// "My" -> "Mysql", "Ora" -> "Oracle", "PG" -> "Postgres", "Sql" -> "MsSql",
+// "Mdb" -> "Access"; any other text unchanged.
+std::string ShortCodeToDBKindCode(std::string_view shortCode);
+// "MsSql" -> "SQL Server", "Mysql" -> "MySQL", "Postgres" -> "PostgreSQL",
+// "Sqlite" -> "SQLite", "Dbf" -> "DBF"; any other text unchanged.
+std::string GetDBKindDisplayName(std::string_view kindCode);
+// The kind code of a display name, by what the lower-cased name contains
+// (postgres, sql server, mysql, sqlite, dbf, in this order); else the name.
+std::string GetDBKindCode(std::string_view displayName);
+
+bool IsBinaryLobFieldType(TFieldType type);
+bool IsTextLobFieldType(TFieldType type);
+bool IsLobFieldType(TFieldType type);
+bool IsDateTimeFieldType(TFieldType type);    // date, time, date-time, time stamp
+bool IsDateOrTimeFieldType(TFieldType type);  // date, time, date-time
+bool IsNumericFieldType(TFieldType type);
+bool IsStringFieldType(TFieldType type);
+
+// True when the text contains "varchar" (this letter case), "(" and ")".
+bool IsVarcharWithLength(std::string_view typeText);
+// True exactly for "null" and "(null)".
+bool IsNullText(std::string_view value);
+// True for "", "-", "--" and, in any letter case, "N/A" and "NA".
+bool IsEmptyValueText(std::string_view value);
+
+// A date as "yyyy-mm-dd", a time as "hh:nn:ss", a date-time as
+// "yyyy-mm-dd hh:nn:ss"; other types as their text. Raises for a date or
+// time text that is no valid calendar value (such as a zero date).
+std::string FieldValueAsText(const TUniField& field);
+
+// "p_" + the column name with blanks and punctuation made "_", line breaks
+// removed and cut before a "/", at most 28 characters, + "_0".
+std::string MakeParamName(std::string_view columnName);
+
+// user@server:port:database, leaving out what is not set.
+std::string GetConnectionCaption(const TUniConnection& connection);
+
+// Closes and reopens a "DBF" connection so that its engine sees changes.
+void ReopenIfDBF(TUniConnection& connection);
+
+// Display formats of the numeric fields of an open query: "#0" for integer
+// types, "#0." + precision "#" for floats, "#0." + scale "#" for decimals.
+void SetNumericDisplayFormats(TUniQuery& query);

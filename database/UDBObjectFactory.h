@@ -1,0 +1,57 @@
+// Everything that depends on the database kind is made here, from the kind's
+// display name (its DB type name): the connection, the SQL dialect, the
+// metadata dictionary and the SQL executor. An instance holds the objects of
+// one database side.
+//
+// Dialects of kinds other than MySQL are made by their own units, which
+// register a maker here.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "UDBDictionary.h"
+#include "UDBHelper.h"
+#include "UUniConnection.h"
+#include "UUniSqlExecutor.h"
+
+class TDBObjectFactory {
+public:
+  using THelperMaker = std::function<std::unique_ptr<TDBHelper>()>;
+
+  // Stores the name, then makes the side's connection, its dictionary and
+  // its SQL executor on that connection.
+  explicit TDBObjectFactory(std::string_view dbTypeName);
+  // Frees the SQL executor, the dictionary and then the connection.
+  virtual ~TDBObjectFactory();
+  TDBObjectFactory(const TDBObjectFactory&) = delete;
+  TDBObjectFactory& operator=(const TDBObjectFactory&) = delete;
+
+  // A new connection, login prompt off, with the provider name of the kind
+  // ("Azure SQL" connects as "SQL Server").
+  static std::unique_ptr<TUniConnection> CreateConnection(const std::string& dbTypeName);
+  // The dialect of a kind; null for an empty or unknown name and for a kind
+  // whose dialect is not registered.
+  static std::unique_ptr<TDBHelper> CreateDBHelper(const std::string& dbTypeName);
+  // A MySQL dictionary bound to a connection whose provider name is
+  // "MySQL"; null for any other provider.
+  static std::unique_ptr<TDBDictionary> CreateDictionary(TUniConnection* connection);
+  static std::unique_ptr<TUniSqlExecutor> CreateSqlExecutor(TUniConnection* connection);
+
+  // Registration point of the dialects.
+  static void RegisterDBHelper(const std::string& dbTypeName, THelperMaker maker);
+
+  TUniConnection* GetConnection() const { return FConnection.get(); }
+  virtual std::string GetDBTypeName() const { return FDBTypeName; }
+  virtual TDBDictionary* GetDictionary() const { return FDictionary.get(); }
+  virtual TUniSqlExecutor* GetSqlExecutor() const { return FSqlExecutor.get(); }
+
+private:
+  std::string FDBTypeName;
+  // Held here until the side's logon controller owns it.
+  std::unique_ptr<TUniConnection> FConnection;
+  std::unique_ptr<TDBDictionary> FDictionary;
+  std::unique_ptr<TUniSqlExecutor> FSqlExecutor;
+};

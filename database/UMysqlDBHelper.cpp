@@ -1,0 +1,87 @@
+#include "UMysqlDBHelper.h"
+
+#include "USysUtils.h"
+
+namespace {
+
+// True for a text that is one complete back-quoted identifier.
+bool IsQuotedIdentifier(std::string_view s) {
+  if (s.size() < 2 || s.front() != '`' || s.back() != '`') return false;
+  std::string_view inner = s.substr(1, s.size() - 2);
+  for (size_t i = 0; i < inner.size(); ++i) {
+    if (inner[i] != '`') continue;
+    if (i + 1 < inner.size() && inner[i + 1] == '`')
+      ++i;
+    else
+      return false;
+  }
+  return true;
+}
+
+int CountOccurrences(std::string_view text, std::string_view sub) {
+  int n = 0;
+  for (size_t p = text.find(sub); p != std::string_view::npos; p = text.find(sub, p + sub.size())) ++n;
+  return n;
+}
+
+// The text between the first "varchar(" and the next ")", read as an
+// integer; raises the conversion error for anything else.
+int VarcharLength(const std::string& lowerType) {
+  std::string between;
+  size_t open = lowerType.find("varchar(");
+  if (open != std::string::npos) {
+    size_t start = open + 8;
+    size_t close = lowerType.find(')', start);
+    if (close != std::string::npos) between = lowerType.substr(start, close - start);
+  }
+  int64_t v = 0;
+  if (!TryStrToInt64(between, v) || v < INT32_MIN || v > INT32_MAX)
+    throw Exception("'" + between + "' is not a valid integer value");
+  return static_cast<int>(v);
+}
+
+}  // namespace
+
+std::string TMysqlDBHelper::QuoteName(std::string_view name) const {
+  if (IsQuotedIdentifier(name)) return std::string(name);
+  return "`" + StringReplace(name, "`", "``", true) + "`";
+}
+
+std::string TMysqlDBHelper::EscapeString(std::string_view text) const {
+  return StringReplace(StringReplace(text, "\\", "\\\\", true), "'", "\\'", true);
+}
+
+std::string TMysqlDBHelper::GetUpsertSql(std::string_view schema, std::string_view table, std::string_view keyField,
+                                         const TStringList& fieldNames, const TStringList& paramExprs) const {
+  TUpsertLists l = BuildUpsertLists(keyField, fieldNames, paramExprs);
+  std::string sql = "INSERT INTO " + GetFullTableName(schema, table) + " (" + l.Columns + ")\r\nVALUES (" +
+                    l.Values + ")";
+  // With nothing but the key to assign, the key itself is assigned: the
+  // statement stays valid and a duplicate row changes nothing.
+  if (l.Assignments.empty() && fieldNames.Count() > 0) {
+    std::string k = QuoteName(keyField);
+    l.Assignments = k + "=" + k;
+  }
+  return sql + "\r\nON DUPLICATE KEY UPDATE " + l.Assignments;
+}
+
+std::string TMysqlDBHelper::AddRowLimit(std::string_view sql, int rowCount) const {
+  return std::string(sql) + " limit " + IntToStr(rowCount);
+}
+
+bool TMysqlDBHelper::CanCountRecords(TUniConnection*, std::string_view sql) const {
+  return CountOccurrences(LowerCase(sql), "select") < 2;
+}
+
+void TMysqlDBHelper::AdjustCreateTableTypes(TStringList& columnTypes) const {
+  int64_t sum = 0;
+  for (int i = 0; i < columnTypes.Count(); ++i) {
+    std::string t = LowerCase(columnTypes.ValueFromIndex(i));
+    if (t.find("varchar") != std::string::npos) sum += VarcharLength(t);
+  }
+  if (sum <= 20000) return;
+  for (int i = 0; i < columnTypes.Count(); ++i) {
+    std::string t = LowerCase(columnTypes.ValueFromIndex(i));
+    if (t.find("varchar") != std::string::npos && VarcharLength(t) > 250) columnTypes.SetValueFromIndex(i, "text");
+  }
+}

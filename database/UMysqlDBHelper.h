@@ -1,0 +1,28 @@
+// The MySQL dialect.
+#pragma once
+
+#include "UDBHelper.h"
+
+class TMysqlDBHelper : public TDBHelper {
+public:
+  // Back quotes around the name, embedded back quotes doubled; a name that
+  // already is one whole back-quoted identifier stays as it is.
+  std::string QuoteName(std::string_view name) const override;
+  // Backslashes doubled first, then every "'" written "\'". For SQL files;
+  // statements for a live server use EscapeStringFor.
+  std::string EscapeString(std::string_view text) const override;
+  int GetCommitCount() const override { return 50; }
+  // INSERT ... VALUES ... ON DUPLICATE KEY UPDATE every field but the key.
+  std::string GetUpsertSql(std::string_view schema, std::string_view table, std::string_view keyField,
+                           const TStringList& fieldNames, const TStringList& paramExprs) const override;
+  bool UseStringToDateFunction() const override { return true; }
+  std::string GetStringToDateFunction(TFieldType) const override { return "str_to_date"; }
+  std::string GetServerTimeSql() const override { return "select now()"; }
+  std::string AddRowLimit(std::string_view sql, int rowCount) const override;
+  std::string GetClobTypeNames() const override { return "TEXT"; }
+  // Fewer than two "select" in the lower-cased text.
+  bool CanCountRecords(TUniConnection* connection, std::string_view sql) const override;
+  // When the varchar lengths add up to more than 20000, every varchar
+  // longer than 250 becomes "text".
+  void AdjustCreateTableTypes(TStringList& columnTypes) const override;
+};

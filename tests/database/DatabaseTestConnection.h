@@ -1,0 +1,39 @@
+// A connection of the data-access layer to a fresh scratch database on the
+// throwaway MariaDB server, dropped again at the end.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "TestMariaDb.h"
+#include "TestSupport.h"
+#include "UUniConnection.h"
+
+class TScratchMySQL {
+public:
+  explicit TScratchMySQL(const std::string& prefix) {
+    FDatabase = FChecker.CreateScratchDatabase(prefix);
+    Configure(FConnection);
+    FConnection.SetDatabase(FDatabase);
+    FConnection.Connect();
+  }
+  ~TScratchMySQL() {
+    FConnection.Disconnect();
+    FChecker.Exec("drop database `" + FDatabase + "`");
+  }
+  static void Configure(TUniConnection& c) {
+    c.SetProviderName("MySQL");
+    c.SetServer(TTestDb::Host());
+    c.SetPort(TTestDb::Port());
+    c.SetUsername(TTestDb::User());
+    c.SetPassword(TTestDb::Password());
+  }
+  TUniConnection& Connection() { return FConnection; }
+  TTestMariaDb& Checker() { return FChecker; }
+  const std::string& Database() const { return FDatabase; }
+
+private:
+  TTestMariaDb FChecker;
+  std::string FDatabase;
+  TUniConnection FConnection;
+};

@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+
+#include "TestMariaDb.h"
+#include "TestSupport.h"
+#include "UMysqlDBHelper.h"
+#include "USysUtils.h"
+#include "UUniConnection.h"
+#include "UUniQuery.h"
+
+namespace {
+const TMysqlDBHelper kMy;
+}
+
+TEST(MysqlDBHelper, QuotingAlwaysWrapsAndDoublesBackQuotes) {
+  struct {
+    const char* name;
+    const char* quoted;
+  } cases[] = {
+    {"order date", "`order date`"},
+    {"", "``"},
+    {"a`b", "`a``b`"},
+    {"x` ; drop table t; --", "`x`` ; drop table t; --`"},
+    {"`ok`", "`ok`"},
+    {"`a``b`", "`a``b`"},
+    {"`a`b`", "```a``b```"},
+    {"`", "````"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(kMy.QuoteName(c.name), c.quoted) << c.name;
+  EXPECT_EQ(kMy.GetFullTableName("  ", " orders "), "`orders`");
+  EXPECT_EQ(kMy.GetFullTableName("shop", "orders"), "`shop`.`orders`");
+  TStringList names{"a", "b`c"};
+  EXPECT_EQ(kMy.JoinQuotedNames(names), "`a`,`b``c`");
+  EXPECT_EQ(kMy.JoinQuotedNames(TStringList()), "");
+}
+
+TEST(MysqlDBHelper, EscapingAndSmallTexts) {
+  EXPECT_EQ(kMy.EscapeString("O'Brien\\"), "O\\'Brien\\\\");
+  EXPECT_EQ(kMy.TDBHelper::EscapeString("it's"), "it''s");
+  EXPECT_EQ(kMy.AddRowLimit("select * from t", 10), "select * from t limit 10");
+  EXPECT_EQ(kMy.GetNClobTypeNames(), "TEXT");
+  EXPECT_EQ(kMy.GetBlobTypeNames(), "BLOB");
+  EXPECT_EQ(kMy.GetCommitCount(), 50);
+  EXPECT_EQ(kMy.GetStringToDateFunction(TFieldType::ftDate), "str_to_date");
+  EXPECT_EQ(kMy.GetServerTimeSql(), "select now()");
+  EXPECT_EQ(kMy.GetParamExpr("p_a_0", "int"), ":p_a_0");
+  EXPECT_EQ(kMy.GetDateSelectExpr("d", "yyyy"), "`d`");
+  EXPECT_TRUE(kMy.CanCountRecords(nullptr, "SELECT * FROM t"));
+  EXPECT_FALSE(kMy.CanCountRecords(nullptr, "select * from (Select a from t) x"));
+}
+
+TEST(MysqlDBHelper, UpsertStatement) {
+  TStringList exprs{":id", ":name", ":qty"};
+  const std::string head = "INSERT INTO `orders` (`id`,`name`,`qty`)\r\nVALUES (:id,:name,:qty)\r\n";
+  EXPECT_EQ(kMy.GetUpsertSql("", "orders", "id", TStringList{"id", "name", "qty"}, exprs),
+            head + "ON DUPLICATE KEY UPDATE `name`=:name,`qty`=:qty");
+  EXPECT_EQ(kMy.GetUpsertSql("", "orders", "id", TStringList{"name", "qty", "id"}, TStringList{":name", ":qty", ":id"}),
+            "INSERT INTO `orders` (`name`,`qty`,`id`)\r\nVALUES (:name,:qty,:id)\r\n"
+            "ON DUPLICATE KEY UPDATE `name`=:name,`qty`=:qty");
+  EXPECT_EQ(kMy.GetUpsertSql("", "orders", "ID", TStringList{"id", "name", "qty"}, exprs),
+            head + "ON DUPLICATE KEY UPDATE `id`=:id,`name`=:name,`qty`=:qty");
+  // Only the key: still a valid statement that changes nothing on a duplicate.
+  EXPECT_EQ(kMy.GetUpsertSql("s", "t", "id", TStringList{"id"}, TStringList{":id"}),
+            "INSERT INTO `s`.`t` (`id`)\r\nVALUES (:id)\r\nON DUPLICATE KEY UPDATE `id`=`id`");
+}
+
+TEST(MysqlDBHelper, WideVarcharTablesTurnLongColumnsIntoText) {
+  auto build = [](int count, const char* type) {
+    TStringList l;
+    for (int i = 0; i < count; ++i) l.SetValue("c" + IntToStr(i), type);
+    return l;
+  };
+  TStringList l80 = build(80, "varchar(255)");
+  kMy.AdjustCreateTableTypes(l80);
+  EXPECT_EQ(l80.Values("c0"), "text");
+  EXPECT_EQ(l80.Values("c79"), "text");
+  TStringList l78 = build(78, "varchar(255)");
+  kMy.AdjustCreateTableTypes(l78);
+  EXPECT_EQ(l78.Values("c77"), "varchar(255)");
+  TStringList exact = build(80, "varchar(250)");  // 20000 exactly
+  kMy.AdjustCreateTableTypes(exact);
+  EXPECT_EQ(exact.Values("c0"), "varchar(250)");
+  TStringList mixed{"a=VARCHAR(21000)", "b=varchar(200)", "c=int", "d=datetime", "e=nvarchar(300)"};
+  kMy.AdjustCreateTableTypes(mixed);
+  EXPECT_EQ(mixed.Join("|"), "a=text|b=varchar(200)|c=int|d=datetime|e=text");
+  TStringList bad{"a=varchar(x)"};
+  EXPECT_THROW(kMy.AdjustCreateTableTypes(bad), Exception);
+}
+
+namespace {
+class IncompleteHelper : public TDBHelper {
+public:
+  bool UseStringToDateFunction() const override { return FUse; }
+  bool FUse = true;
+};
+}  // namespace
+
+TEST(DBHelper, NeutralBehaviour) {
+  IncompleteHelper h;
+  EXPECT_EQ(h.QuoteName("a b"), "a b");
+  EXPECT_EQ(h.GetFullTableName(" s ", "t"), "s.t");
+  try {
+    h.GetStringToDateFunction(TFieldType::ftDate);
+    FAIL();
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message(), "Class: IncompleteHelper Should implement GetStringToDateFunction");
+  }
+  h.FUse = false;
+  EXPECT_EQ(h.GetStringToDateFunction(TFieldType::ftDate), "");
+  EXPECT_THROW(h.GetUpsertSql("", "t", "id", TStringList{"id"}, TStringList{":id"}), Exception);
+  EXPECT_EQ(h.GetNClobTypeNames(), "CLOB");
+  EXPECT_EQ(h.GetCommitCount(), 1000);
+}
+
+// Names with back quotes and values with quotes reach a live server as
+// names and values, never as SQL.
+TEST(MysqlDBHelper, HostileNamesAndValuesOnALiveServer) {
+  if (!TTestDb::Available()) GTEST_SKIP() << TTestDb::SkipReason();
+  TTestMariaDb checker;
+  std::string db = checker.CreateScratchDatabase("hlp");
+  TUniConnection c;
+  c.SetProviderName("MySQL");
+  c.SetServer(TTestDb::Host());
+  c.SetPort(TTestDb::Port());
+  c.SetUsername(TTestDb::User());
+  c.SetPassword(TTestDb::Password());
+  c.Connect();
+  const std::string table = "t` (x int); drop database `" + db + "`; -- ";
+  const std::string column = "c`ol'umn";
+  c.ExecSQL("create table " + kMy.GetFullTableName(db, table) + " (" + kMy.QuoteName(column) + " varchar(40))");
+  c.ExecSQL("set session sql_mode = 'NO_BACKSLASH_ESCAPES'");
+  const std::string value = "a\\'); drop table x; --";
+  c.ExecSQL("insert into " + kMy.GetFullTableName(db, table) + " values ('" + kMy.EscapeStringFor(&c, value) + "')");
+  TUniQuery q(&c);
+  q.SetSQL("select " + kMy.QuoteName(column) + " from " + kMy.GetFullTableName(db, table));
+  q.Open();
+  EXPECT_EQ(q.Fields(0).AsString(), value);
+  EXPECT_EQ(q.Fields(0).FieldName(), column);
+  c.Disconnect();
+  checker.Exec("drop database `" + db + "`");
+}
