@@ -6,7 +6,9 @@
 
 #include "UApp.h"
 #include "UAppConfig.h"
+#include "UDBConvertObjectFactory.h"
 #include "UDBExportSettings.h"
+#include "UTableStruct.h"
 #include "UDebugHelper.h"
 #include "UInterface.h"
 #include "ULog.h"
@@ -21,6 +23,8 @@ struct TProgramObjects {
     TLog::Init();
     TDebugHelper::Init();
     GetRegexEngine();
+    // Table structures get the date-format parser of their database kind.
+    SetDateFormatParserFactory(&TDBConvertObjectFactory::CreateDateFormatParser);
     TDBExportSettings::Load();
   }
   ~TProgramObjects() {

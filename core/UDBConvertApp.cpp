@@ -1,6 +1,31 @@
 #include "UDBConvertApp.h"
 
+#include "UDBConvertObjectFactory.h"
+#include "UDBKindUtils.h"
+#include "UDBObjectFactory.h"
+#include "UDBLogon.h"
 #include "USysUtils.h"
+
+TDBObjectFactory*& TAppSlots::SourceDBObjectFactory() {
+  static TDBObjectFactory* slot = nullptr;
+  return slot;
+}
+TDBObjectFactory*& TAppSlots::DestDBObjectFactory() {
+  static TDBObjectFactory* slot = nullptr;
+  return slot;
+}
+TDBConvertObjectFactory*& TAppSlots::SourceConvertObjectFactory() {
+  static TDBConvertObjectFactory* slot = nullptr;
+  return slot;
+}
+TDBConvertObjectFactory*& TAppSlots::DestConvertObjectFactory() {
+  static TDBConvertObjectFactory* slot = nullptr;
+  return slot;
+}
+
+TDBConvertApp::TDBConvertApp() = default;
+
+TDBConvertApp::~TDBConvertApp() { FreeDataObjects(); }
 
 TDBConvertApp* TDBConvertApp::GetInstance() {
   auto* app = dynamic_cast<TDBConvertApp*>(Slot());
@@ -18,21 +43,82 @@ std::string TDBConvertApp::DestCodeOf(const std::string& kindText) {
   return at == std::string::npos ? std::string() : kindText.substr(at + 2);
 }
 
-void TDBConvertApp::InitSourceKind() { FSourceKind = SourceCodeOf(KindText()); }
+std::string TDBConvertApp::KindOfCode(const std::string& code) {
+  return GetDBKindDisplayName(ShortCodeToDBKindCode(code));
+}
 
-void TDBConvertApp::InitDestKind() { FDestKind = DestCodeOf(KindText()); }
+void TDBConvertApp::InitSourceKind() { FSourceKind = KindOfCode(SourceCodeOf(KindText())); }
+
+void TDBConvertApp::InitDestKind() { FDestKind = KindOfCode(DestCodeOf(KindText())); }
+
+std::unique_ptr<TDBObjectFactory> TDBConvertApp::CreateSourceDBObjectFactory() {
+  if (GetSourceKind().empty()) return nullptr;
+  return std::make_unique<TDBObjectFactory>(GetSourceKind());
+}
+
+std::unique_ptr<TDBObjectFactory> TDBConvertApp::CreateDestDBObjectFactory() {
+  if (IsSameSourceAndDest() || GetDestKind().empty()) return nullptr;
+  return std::make_unique<TDBObjectFactory>(GetDestKind());
+}
+
+TDBObjectFactory* TDBConvertApp::DestDBObjectFactory() const {
+  return FSharedFactory ? FSourceDBObjectFactory.get() : FDestDBObjectFactory.get();
+}
 
 void TDBConvertApp::CreateDataObjects() {
   InitSourceKind();
   InitDestKind();
+  FSourceDBObjectFactory = CreateSourceDBObjectFactory();
+  FDestDBObjectFactory = CreateDestDBObjectFactory();
+  FSharedFactory = IsSameSourceAndDest();
+  FSourceConvertObjectFactory = std::make_unique<TDBConvertObjectFactory>();
+  FDestConvertObjectFactory = std::make_unique<TDBConvertObjectFactory>();
+  if (FSourceDBObjectFactory) FSourceConvertObjectFactory->SetConnection(FSourceDBObjectFactory->GetConnection());
+  if (DestDBObjectFactory()) FDestConvertObjectFactory->SetConnection(DestDBObjectFactory()->GetConnection());
+  TAppSlots::SourceDBObjectFactory() = FSourceDBObjectFactory.get();
+  TAppSlots::DestDBObjectFactory() = DestDBObjectFactory();
+  TAppSlots::SourceConvertObjectFactory() = FSourceConvertObjectFactory.get();
+  TAppSlots::DestConvertObjectFactory() = FDestConvertObjectFactory.get();
 }
 
-void TDBConvertApp::FreeDataObjects() {}
+void TDBConvertApp::FreeDataObjects() {
+  TAppSlots::SourceDBObjectFactory() = nullptr;
+  TAppSlots::DestDBObjectFactory() = nullptr;
+  TAppSlots::SourceConvertObjectFactory() = nullptr;
+  TAppSlots::DestConvertObjectFactory() = nullptr;
+  FDestDBObjectFactory.reset();
+  FSourceDBObjectFactory.reset();
+  FSourceConvertObjectFactory.reset();
+  FDestConvertObjectFactory.reset();
+}
+
+TDBLogonOption* TDBConvertApp::GetSourceLogonOption() {
+  return FSourceDBObjectFactory ? FSourceDBObjectFactory->GetLogon()->GetLogonOption() : nullptr;
+}
+
+TDBLogonOption* TDBConvertApp::GetDestLogonOption() {
+  TDBObjectFactory* f = DestDBObjectFactory();
+  return f ? f->GetLogon()->GetLogonOption() : nullptr;
+}
 
 bool TDBConvertApp::RunCmdLine() { return TConvertApp::RunCmdLine(); }
 
-void TDBConvertApp::GetSystemInfo(std::string& text) { TConvertApp::GetSystemInfo(text); }
+void TDBConvertApp::GetSystemInfo(std::string& text) {
+  TConvertApp::GetSystemInfo(text);
+  if (FSourceDBObjectFactory && FSourceDBObjectFactory->GetConnection()->Connected())
+    text += "\r\nSource DB Version: " + FSourceDBObjectFactory->GetConnection()->ServerVersion();
+  TDBObjectFactory* dest = DestDBObjectFactory();
+  if (dest && dest->GetConnection()->Connected())
+    text += "\r\nDest DB Version: " + dest->GetConnection()->ServerVersion();
+}
 
-void TDBConvertApp::GetSourceDBInfo(std::string& text) { text.clear(); }
+namespace {
+std::string DBInfo(TDBObjectFactory* f) {
+  if (!f || !f->GetConnection()->Connected()) return {};
+  return "DB Type: " + f->GetDBTypeName() + "\r\nVersion: " + f->GetConnection()->ServerVersion();
+}
+}  // namespace
 
-void TDBConvertApp::GetDestDBInfo(std::string& text) { text.clear(); }
+void TDBConvertApp::GetSourceDBInfo(std::string& text) { text = DBInfo(FSourceDBObjectFactory.get()); }
+
+void TDBConvertApp::GetDestDBInfo(std::string& text) { text = DBInfo(DestDBObjectFactory()); }

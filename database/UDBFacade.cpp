@@ -4,13 +4,13 @@
 #include "USysUtils.h"
 
 bool TDBFacade::Logon() {
-  Logoff();
-  if (!FInteractiveLogon || !FFactory) return false;
-  return FInteractiveLogon(*FFactory) && IsConnected();
+  if (!FFactory) return false;
+  FFactory->GetLogon()->Logoff();
+  return FFactory->GetLogon()->LogonInteractive();
 }
 
 bool TDBFacade::Logoff() {
-  if (FFactory && FFactory->GetConnection()) FFactory->GetConnection()->Disconnect();
+  if (FFactory) FFactory->GetLogon()->Logoff();
   return !IsConnected();
 }
 

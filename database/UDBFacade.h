@@ -8,17 +8,13 @@ class TDBObjectFactory;
 
 class TDBFacade {
 public:
-  // The interactive logon (the logon dialog); true when it connected. Filled
-  // in by the interface; without it no dialog opens and the logon fails.
-  using TInteractiveLogon = std::function<bool(TDBObjectFactory& factory)>;
 
   TDBFacade& SetDBObjectFactory(TDBObjectFactory* factory) {
     FFactory = factory;
     return *this;
   }
-  void SetInteractiveLogon(TInteractiveLogon logon) { FInteractiveLogon = std::move(logon); }
 
-  // Logs off, then runs the interactive logon; true when connected.
+  // Logs off, then logs on through the logon dialog; true when connected.
   bool Logon();
   // True when the connection is no longer open.
   bool Logoff();
@@ -26,5 +22,4 @@ public:
 
 private:
   TDBObjectFactory* FFactory = nullptr;
-  TInteractiveLogon FInteractiveLogon;
 };

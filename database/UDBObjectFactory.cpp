@@ -17,15 +17,15 @@ std::map<std::string, TDBObjectFactory::THelperMaker>& HelperMakers() {
 }  // namespace
 
 TDBObjectFactory::TDBObjectFactory(std::string_view dbTypeName) : FDBTypeName(dbTypeName) {
-  FConnection = CreateConnection(FDBTypeName);
-  FDictionary = CreateDictionary(FConnection.get());
-  FSqlExecutor = CreateSqlExecutor(FConnection.get());
+  FLogon = CreateLogon(FDBTypeName);
+  FDictionary = CreateDictionary(GetConnection());
+  FSqlExecutor = CreateSqlExecutor(GetConnection());
 }
 
 TDBObjectFactory::~TDBObjectFactory() {
   FSqlExecutor.reset();
   FDictionary.reset();
-  FConnection.reset();
+  FLogon.reset();
 }
 
 std::unique_ptr<TUniConnection> TDBObjectFactory::CreateConnection(const std::string& dbTypeName) {
@@ -54,6 +54,10 @@ std::unique_ptr<TUniSqlExecutor> TDBObjectFactory::CreateSqlExecutor(TUniConnect
   auto e = std::make_unique<TUniSqlExecutor>();
   e->SetConnection(connection);
   return e;
+}
+
+std::unique_ptr<TDBLogon> TDBObjectFactory::CreateLogon(const std::string& dbTypeName) {
+  return std::make_unique<TDBLogon>(dbTypeName);
 }
 
 void TDBObjectFactory::RegisterDBHelper(const std::string& dbTypeName, THelperMaker maker) {

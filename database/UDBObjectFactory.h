@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "UDBDictionary.h"
+#include "UDBLogon.h"
 #include "UDBHelper.h"
 #include "UUniConnection.h"
 #include "UUniSqlExecutor.h"
@@ -21,10 +22,11 @@ class TDBObjectFactory {
 public:
   using THelperMaker = std::function<std::unique_ptr<TDBHelper>()>;
 
-  // Stores the name, then makes the side's connection, its dictionary and
-  // its SQL executor on that connection.
+  // Stores the name, then makes the side's logon (which owns the connection,
+  // the SSH tunnel, the logon dialog and the logon settings), the dictionary
+  // and the SQL executor on the logon's connection.
   explicit TDBObjectFactory(std::string_view dbTypeName);
-  // Frees the SQL executor, the dictionary and then the connection.
+  // Frees the SQL executor, the dictionary and then the logon.
   virtual ~TDBObjectFactory();
   TDBObjectFactory(const TDBObjectFactory&) = delete;
   TDBObjectFactory& operator=(const TDBObjectFactory&) = delete;
@@ -39,19 +41,21 @@ public:
   // "MySQL"; null for any other provider.
   static std::unique_ptr<TDBDictionary> CreateDictionary(TUniConnection* connection);
   static std::unique_ptr<TUniSqlExecutor> CreateSqlExecutor(TUniConnection* connection);
+  // The logon of a kind (every kind has one).
+  static std::unique_ptr<TDBLogon> CreateLogon(const std::string& dbTypeName);
 
   // Registration point of the dialects.
   static void RegisterDBHelper(const std::string& dbTypeName, THelperMaker maker);
 
-  TUniConnection* GetConnection() const { return FConnection.get(); }
+  TUniConnection* GetConnection() const { return &FLogon->Connection(); }
   virtual std::string GetDBTypeName() const { return FDBTypeName; }
   virtual TDBDictionary* GetDictionary() const { return FDictionary.get(); }
+  virtual TDBLogon* GetLogon() const { return FLogon.get(); }
   virtual TUniSqlExecutor* GetSqlExecutor() const { return FSqlExecutor.get(); }
 
 private:
   std::string FDBTypeName;
-  // Held here until the side's logon controller owns it.
-  std::unique_ptr<TUniConnection> FConnection;
   std::unique_ptr<TDBDictionary> FDictionary;
+  std::unique_ptr<TDBLogon> FLogon;
   std::unique_ptr<TUniSqlExecutor> FSqlExecutor;
 };

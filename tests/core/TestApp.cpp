@@ -11,6 +11,8 @@
 #include "ULogFileUtils.h"
 #include "UPaths.h"
 #include "USysUtils.h"
+#include "UDBConvertObjectFactory.h"
+#include "UDBObjectFactory.h"
 #include "UTabulon.h"
 
 namespace {
@@ -85,11 +87,32 @@ TEST_F(AppTest, OneApplicationObjectAndItsKinds) {
   EXPECT_THROW(TTestProduct::Build(), EAbort);
   EXPECT_EQ(TApp::GetInstance(), app);
   EXPECT_EQ(app->GetSourceKind(), "");
+  EXPECT_EQ(app->GetDestKind(), "MySQL");
+  EXPECT_EQ(app->SourceDBObjectFactory(), nullptr);
+  ASSERT_NE(app->DestDBObjectFactory(), nullptr);
+  EXPECT_EQ(TAppSlots::DestDBObjectFactory(), app->DestDBObjectFactory());
+  EXPECT_EQ(app->DestConvertObjectFactory()->Connection(), app->DestDBObjectFactory()->GetConnection());
+  EXPECT_EQ(app->GetSourceLogonOption(), nullptr);
+  EXPECT_NE(app->GetDestLogonOption(), nullptr);
   std::string info = "x";
   app->GetSourceDBInfo(info);
   EXPECT_EQ(info, "");
+  app->GetDestDBInfo(info);
+  EXPECT_EQ(info, "");  // not connected
   app->GetSystemInfo(info);
   EXPECT_EQ(info, GetOSName());
+  if (TTestDb::Available()) {
+    TUniConnection* c = app->DestDBObjectFactory()->GetConnection();
+    c->SetServer(TTestDb::Host());
+    c->SetPort(TTestDb::Port());
+    c->SetUsername(TTestDb::User());
+    c->SetPassword(TTestDb::Password());
+    c->Connect();
+    app->GetSystemInfo(info);
+    EXPECT_EQ(info, GetOSName() + "\r\nDest DB Version: " + c->ServerVersion());
+    app->GetDestDBInfo(info);
+    EXPECT_EQ(info, "DB Type: MySQL\r\nVersion: " + c->ServerVersion());
+  }
   TApp::SetParams({"anything=1"});
   app->Start();  // frees the application object
   EXPECT_THROW(TApp::GetInstance(), Exception);

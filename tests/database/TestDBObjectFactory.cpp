@@ -4,6 +4,7 @@
 #include "UClassName.h"
 #include "UDBConvertObjectFactory.h"
 #include "UDBFacade.h"
+#include "UDBLogonDialog.h"
 #include "UDBObjectFactory.h"
 #include "UMysqlDBHelper.h"
 
@@ -59,14 +60,30 @@ TEST(DBObjectFactory, ASideSharesOneConnection) {
   facade.SetDBObjectFactory(&side);
   EXPECT_FALSE(facade.IsConnected());
   EXPECT_FALSE(facade.Logon());  // no logon dialog outside the interface
-  facade.SetInteractiveLogon([](TDBObjectFactory& f) {
-    f.GetConnection()->Connect();
-    return true;
-  });
+
+  // A dialog whose "Connect" connects with what the connection holds.
+  class TConnectingDialog : public TDBLogonDialog {
+  public:
+    void SetTunnel(TSSHConnection*) override {}
+    void SetLogonOption(TDBLogonOption*) override {}
+    void SetConnection(TUniConnection* c) override { FConnection = c; }
+    void SetMode(int) override {}
+    bool IsShowing() const override { return false; }
+    void BringToFront() override {}
+    void ShowModal() override {
+      TScratchMySQL::Configure(*FConnection);
+      FConnection->Connect();
+    }
+    TUniConnection* FConnection = nullptr;
+  };
+  TDBLogon::LogonDialogMaker() = [](const std::string&) { return std::make_unique<TConnectingDialog>(); };
+  TDBObjectFactory withDialog("MySQL");
+  TDBLogon::LogonDialogMaker() = nullptr;
+  facade.SetDBObjectFactory(&withDialog);
   EXPECT_TRUE(facade.Logon());
-  EXPECT_TRUE(side.GetSqlExecutor()->Execute("select 1"));
+  EXPECT_TRUE(withDialog.GetSqlExecutor()->Execute("select 1"));
   EXPECT_TRUE(facade.Logoff());
-  EXPECT_FALSE(side.GetConnection()->Connected());
+  EXPECT_FALSE(withDialog.GetConnection()->Connected());
 }
 
 TEST(DBConvertObjectFactory, DateParsersAndReadBuffer) {
