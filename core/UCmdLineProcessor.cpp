@@ -1,5 +1,7 @@
 #include "UCmdLineProcessor.h"
 
+#include <cstdio>
+
 #include "UFileLogAppender.h"
 #include "ULog.h"
 #include "USysUtils.h"
@@ -28,7 +30,13 @@ bool TCmdLineProcessor::Execute() {
   try {
     return Process();
   } catch (const std::exception& e) {
-    FLogger->Error(e.what());
+    LogError(e.what());
     return false;
   }
+}
+
+void TCmdLineProcessor::LogError(const std::string& text) {
+  FSucceeded = false;
+  if (FLogger) FLogger->Error(text);
+  std::fprintf(stderr, "%s\n", text.c_str());
 }

@@ -32,6 +32,9 @@ public:
   std::string Param(const std::string& name) const;
 
   const TStringList& ParamList() const { return FParamList; }
+  // False once the run reported an error line (a failed logon, a missing or
+  // invalid file, a failed or partly failed item).
+  bool Succeeded() const { return FSucceeded; }
   const std::string& LogFile() const { return FLogFile; }
   TLogger* Logger() const { return FLogger; }
 
@@ -42,7 +45,12 @@ protected:
   // "logfile" and attaches an info-level file appender on it to "cmdline".
   bool ParseParams();
 
+  // Writes text as an error line on the logger (and standard error) and
+  // marks the run as not succeeded.
+  void LogError(const std::string& text);
+
   TConvertSessionObjectFactory* FSessionObjectFactory = nullptr;
+  bool FSucceeded = true;
 
 private:
   std::vector<std::string> FParams;

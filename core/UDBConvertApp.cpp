@@ -1,5 +1,6 @@
 #include "UDBConvertApp.h"
 
+#include "UDBConvertCmdLineProcessor.h"
 #include "UDBConvertObjectFactory.h"
 #include "UDBKindUtils.h"
 #include "UDBObjectFactory.h"
@@ -101,7 +102,15 @@ TDBLogonOption* TDBConvertApp::GetDestLogonOption() {
   return f ? f->GetLogon()->GetLogonOption() : nullptr;
 }
 
-bool TDBConvertApp::RunCmdLine() { return TConvertApp::RunCmdLine(); }
+bool TDBConvertApp::RunCmdLine() {
+  TDBConvertCmdLineProcessor processor(Params());
+  processor.SetSourceDBObjectFactory(FSourceDBObjectFactory.get())
+      ->SetDestDBObjectFactory(DestDBObjectFactory())
+      ->SetSourceConvertObjectFactory(FSourceConvertObjectFactory.get())
+      ->SetDestConvertObjectFactory(FDestConvertObjectFactory.get());
+  const bool ok = processor.Execute();
+  return ok && processor.Succeeded();
+}
 
 void TDBConvertApp::GetSystemInfo(std::string& text) {
   TConvertApp::GetSystemInfo(text);
