@@ -54,6 +54,17 @@ TEST(TxtFileLineCounter, CountsLinesAsTheReaderSplitsThem) {
   }
 }
 
+TEST(TxtFileLineCounter, LineBreaksAtEveryPlaceInALongLine) {
+  TTempDir dir;
+  std::string f = dir.File("long.txt");
+  for (size_t k = 0; k < 40; ++k) {
+    std::string text = std::string(k, 'x') + "\r\n" + std::string(k % 17, 'y') + "\r" + std::string(20, 'z') + "\n\r";
+    WriteWholeFile(f, text);
+    EXPECT_EQ(TTxtFileLineCounter(f).Count().Count, 4) << k;
+    EXPECT_EQ(LinesRead(f), 4) << k;
+  }
+}
+
 TEST(TxtFileLineCounter, TrailingNulEmptyAndMissingFiles) {
   TTempDir dir;
   std::string f = dir.File("nul.txt");
