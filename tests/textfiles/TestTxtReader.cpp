@@ -21,7 +21,7 @@ struct TSettings {
   char Quote = '"';
   int64_t ColumnCount = 0;
   int64_t StartRow = 1;
-  std::string Encoding;
+  std::string Encoding = "";
   int64_t BlockSize = TBlockTextReader::DefaultBlockSize;
 };
 
@@ -95,6 +95,17 @@ TEST(TxtReader, HeaderAndRecordCount) {
   plain.Next();
   EXPECT_EQ(plain.GetValue(1), "Ann");
   EXPECT_EQ(plain.GetRecordIndex(), 2);
+}
+
+TEST(TxtReader, CrOnlyFileCountsAndReadsEveryLine) {
+  TTempDir dir;
+  std::string f = dir.File("mac.csv");
+  WriteWholeFile(f, "id,name\r1,Ann\r2,Bob\r");
+  TTxtReader reader;
+  Configure(reader, f, {.Header = true});
+  reader.Open();
+  EXPECT_EQ(reader.GetRecordCount(), 2);
+  EXPECT_EQ(ReadRecords(reader), (TRecords{{"1", "Ann"}, {"2", "Bob"}}));
 }
 
 TEST(TxtReader, StartRowSkipsWholeLines) {
