@@ -240,6 +240,17 @@ TEST(BlockTextReader, BadInput) {
   limited.Seek(0);
   EXPECT_THROW(limited.ReadLine(), Exception);
 
+  // A file removed while it is read is read to its end all the same.
+  WriteWholeFile(f, "one\ntwo\nthree\n");
+  TBlockTextReader removed(4, 0);
+  removed.SetFileName(f);
+  removed.Seek(0);
+  EXPECT_EQ(removed.ReadLine(), "one");
+  ASSERT_EQ(::unlink(f.c_str()), 0);
+  EXPECT_EQ(removed.ReadLine(), "two");
+  EXPECT_EQ(removed.ReadLine(), "three");
+  EXPECT_FALSE(removed.NotEof());
+
   // A file that becomes shorter while it is read (streamed).
   WriteWholeFile(f, std::string(64, 'q') + "\n" + std::string(64, 'r'));
   TBlockTextReader streamed(16, 0);
