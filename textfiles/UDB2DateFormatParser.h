@@ -1,0 +1,18 @@
+// Date formats and values for DB2: the generic format notation in DB2's
+// own syntax, the format (or expression) beside each parameter, and values
+// cleaned so that the string-to-date function accepts them.
+#pragma once
+
+#include "UDateFormatParser.h"
+
+class TDB2DateFormatParser : public TDateFormatParser {
+public:
+  std::string TranslateFormat(std::string_view genericFormat) const override;
+  std::string GetSqlDateFormat(std::string_view format, TFieldType fieldType) const override;
+
+protected:
+  friend class TDateFormatParser;
+  explicit TDB2DateFormatParser(const TDateLocaleFacts& facts) : TDateFormatParser(facts) {}
+
+  void NormalizeValue() override;
+};

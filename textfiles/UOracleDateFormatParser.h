@@ -1,0 +1,20 @@
+// Date formats and values for Oracle: the generic format notation in Oracle's
+// own syntax, the format (or expression) beside each parameter, and values
+// cleaned so that the string-to-date function accepts them.
+#pragma once
+
+#include "UDateFormatParser.h"
+
+class TOracleDateFormatParser : public TDateFormatParser {
+public:
+  std::string TranslateFormat(std::string_view genericFormat) const override;
+  std::string GetSqlDateFormat(std::string_view format, TFieldType fieldType) const override;
+
+protected:
+  friend class TDateFormatParser;
+  explicit TOracleDateFormatParser(const TDateLocaleFacts& facts) : TDateFormatParser(facts) {}
+
+  void BuildConvertFormats() override;
+  void ConvertFormatValue() override;
+  void NormalizeValue() override;
+};
