@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "UDateFormatDetector.h"
 #include "ULog.h"
 #include "USysUtils.h"
 
@@ -132,9 +133,8 @@ void TTxtReader::DetectAccessLog(std::string_view line) {
   if (open == std::string_view::npos) return;
   size_t close = line.find(']', open + 1);
   if (close == std::string_view::npos || close == open + 1) return;
-  std::string_view time = line.substr(open + 1, close - open - 1);
-  (void)time;
-  (void)AccessLogTimeFormat;
+  if (!FDateDetector) FDateDetector = std::make_unique<TDateFormatDetector>();
+  FBracketQuotes = FDateDetector->Detect(line.substr(open + 1, close - open - 1)) == AccessLogTimeFormat;
 }
 
 int64_t TTxtReader::GetRecordCount() {

@@ -323,3 +323,30 @@ TEST(TxtReader, DescribesEachFileOnce) {
   EXPECT_EQ(log.find("3 lines", first + 1), std::string::npos) << log;
   EXPECT_NE(log.find("6 Bytes"), std::string::npos) << log;
 }
+
+TEST(TxtReader, AccessLogBracketsAreQuotes) {
+  TTempDir dir;
+  std::string f = dir.File("access.log");
+  WriteWholeFile(f,
+                 "127.0.0.1 - frank [10/Oct/2000:13:55:36 -0700] \"GET /a.gif HTTP/1.0\" 200 2326\n"
+                 "10.0.0.2 - - [11/Oct/2000:01:02:03 +0100] \"POST /form [x] HTTP/1.1\" 404 7\n");
+  TTxtReader reader;
+  Configure(reader, f, {.Delimiter = ' '});
+  reader.Open();
+  EXPECT_EQ(reader.GetBracketQuotes(), "[]");
+  EXPECT_EQ(ReadRecords(reader),
+            (TRecords{{"127.0.0.1", "-", "frank", "10/Oct/2000:13:55:36 -0700", "GET /a.gif HTTP/1.0", "200", "2326"},
+                      {"10.0.0.2", "-", "-", "11/Oct/2000:01:02:03 +0100", "POST /form [x] HTTP/1.1", "404", "7"}}));
+
+  // Without a quote character the brackets stay text.
+  EXPECT_EQ(ReadFile(f, {.Delimiter = ' ', .Quote = '\0'})[0],
+            (TRecord{"127.0.0.1", "-", "frank", "[10/Oct/2000:13:55:36", "-0700]", "\"GET", "/a.gif", "HTTP/1.0\"", "200", "2326"}));
+
+  // Brackets around anything else are text; the first record decides.
+  WriteWholeFile(f, "a [not a time] b\nc [10/Oct/2000:13:55:36 -0700] d\n");
+  TTxtReader other;
+  Configure(other, f, {.Delimiter = ' '});
+  other.Open();
+  EXPECT_EQ(other.GetBracketQuotes(), "");
+  EXPECT_EQ(ReadRecords(other), (TRecords{{"a", "[not", "a", "time]", "b"}, {"c", "[10/Oct/2000:13:55:36", "-0700]", "d", ""}}));
+}
