@@ -227,7 +227,12 @@ TEST(TxtReader, OverlongRecordsAreAnError) {
   Configure(reader, f, {.MultiLine = true});
   reader.Open();
   reader.Next();
-  EXPECT_THROW(reader.Next(), Exception);
+  try {
+    reader.Next();
+    FAIL() << "an endless record was read";
+  } catch (const Exception& e) {
+    EXPECT_NE(e.Message().find("record at line 2 "), std::string::npos) << e.Message();
+  }
 }
 
 TEST(TxtReader, GotoIndexAndReopening) {
