@@ -10,6 +10,7 @@
 #include "UDBExportSettings.h"
 #include "UTableStruct.h"
 #include "UDebugHelper.h"
+#include "UFileLineCountCache.h"
 #include "UInterface.h"
 #include "ULog.h"
 #include "USysUtils.h"
@@ -26,6 +27,7 @@ struct TProgramObjects {
     // Table structures get the date-format parser of their database kind.
     SetDateFormatParserFactory(&TDBConvertObjectFactory::CreateDateFormatParser);
     TDBExportSettings::Load();
+    FileLineCountCache();
   }
   ~TProgramObjects() {
     TDebugHelper::Done();

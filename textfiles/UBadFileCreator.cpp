@@ -1,10 +1,8 @@
 #include "UBadFileCreator.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <set>
 
+#include "ConvertFileUtils.h"
 #include "UDataReader.h"
 #include "ULog.h"
 #include "ULogFileUtils.h"
@@ -15,14 +13,6 @@ namespace {
 std::set<std::string>& FilesOfThisRun() {
   static std::set<std::string> files;
   return files;
-}
-
-void AppendBytes(const std::string& fileName, const std::string& text) {
-  std::FILE* f = std::fopen(fileName.c_str(), "ab");
-  if (!f) throw Exception("Cannot open file \"" + fileName + "\". " + std::strerror(errno));
-  const bool ok = text.empty() || std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  const bool closed = std::fclose(f) == 0;
-  if (!ok || !closed) throw Exception("Cannot write file \"" + fileName + "\".");
 }
 
 std::unique_ptr<TTxtWriter> NewWriter() {
@@ -91,7 +81,7 @@ void TBadFileCreator::AppendText(const std::string& text) {
     EnsureOpen();
     if (!FOpened) return;
     FWriter->AfterWork();
-    AppendBytes(FBadFileName, text);
+    AppendTextToFile(text, FBadFileName);
     FHasBadRows = true;
   } catch (const std::exception& e) {
     TLog::GetLogger()->Debug(std::string("Write bad file error: ") + e.what());
