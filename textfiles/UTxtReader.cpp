@@ -20,7 +20,12 @@ TTxtReader::~TTxtReader() = default;
 
 int64_t TTxtReader::GetRecordIndex() { return FRecordsRead - (FHasHeader ? 1 : 0); }
 
-std::string TTxtReader::GetPositionText() { return " Line " + IntToStr((FLines ? FLines->LineNo() : 0) + 1); }
+// The file's line number of the current record's first line, so that an
+// error names the line the user finds in the file.
+std::string TTxtReader::GetPositionText() {
+  if (FRecordLine > 0) return " Line " + IntToStr(FRecordLine);
+  return " Line " + IntToStr((FLines ? FLines->LineNo() : 0) + (FStartRow > 1 ? FStartRow - 1 : 0) + 1);
+}
 
 void TTxtReader::Open() {
   LogFileInfo();
@@ -57,6 +62,7 @@ void TTxtReader::Open() {
 
 void TTxtReader::Close() {
   FLines.reset();
+  FRecordLine = 0;
   FParser.Begin();
   FColumnCount = 0;
 }
@@ -65,6 +71,7 @@ void TTxtReader::GotoIndex(int64_t i) {
   if (!FLines) throw Exception("The text reader is not open: " + FFileName);
   FLines->Reset();
   FRecordsRead = 0;
+  FRecordLine = 0;
   FParser.Begin();
   while (GetRecordIndex() < i && FLines->NotEof()) Next();
 }
@@ -86,7 +93,8 @@ void TTxtReader::Next() {
   while (FLines->NotEof()) {
     std::string_view line = FLines->ReadLine();
     if (!anyLine) {
-      firstLine = FLines->LineNo();
+      firstLine = FLines->LineNo() + (FStartRow > 1 ? FStartRow - 1 : 0);
+      FRecordLine = firstLine;
       if (FRecordsRead == 0) DetectAccessLog(line);
     }
     const bool brackets = FBracketQuotes && FQuote != 0;

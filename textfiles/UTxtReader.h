@@ -86,6 +86,7 @@ private:
   int64_t FColumnCount = 0;
   int64_t FRecordsRead = 0;
   int64_t FStartOffset = 0;
+  int64_t FRecordLine = 0;  // file line of the current record's first line
   bool FBracketQuotes = false;
   std::unique_ptr<TDateFormatDetector> FDateDetector;  // made when first needed
 

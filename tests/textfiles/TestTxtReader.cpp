@@ -355,3 +355,30 @@ TEST(TxtReader, AccessLogBracketsAreQuotes) {
   EXPECT_EQ(other.GetBracketQuotes(), "");
   EXPECT_EQ(ReadRecords(other), (TRecords{{"a", "[not", "a", "time]", "b"}, {"c", "[10/Oct/2000:13:55:36", "-0700]", "d", ""}}));
 }
+
+// Error texts name the file line where the current record begins.
+TEST(TxtReader, PositionTextNamesTheRecordsFileLine) {
+  TTempDir dir;
+  const struct {
+    const char* text;
+    TSettings settings;
+    std::vector<std::string> positions;  // after each Next
+  } cases[] = {
+      {"h\na\nb\n", {.Header = true}, {" Line 2", " Line 3"}},
+      {"junk\nh\na\n", {.Header = true, .StartRow = 2}, {" Line 3"}},
+      {"a\nb\n", {}, {" Line 1", " Line 2"}},
+      {"h,n\n\"x\ny\",1\nz,2\n", {.Header = true, .MultiLine = true}, {" Line 2", " Line 4"}},
+  };
+  for (const auto& c : cases) {
+    const std::string f = dir.File("pos.csv");
+    WriteWholeFile(f, c.text);
+    TTxtReader reader(4);
+    Configure(reader, f, c.settings);
+    reader.Open();
+    for (const std::string& expected : c.positions) {
+      ASSERT_TRUE(reader.HasNext()) << c.text;
+      reader.Next();
+      EXPECT_EQ(reader.GetPositionText(), expected) << c.text;
+    }
+  }
+}
