@@ -71,9 +71,10 @@ void TTxtReader::GotoIndex(int64_t i) {
   if (!FLines) throw Exception("The text reader is not open: " + FFileName);
   FLines->Reset();
   FRecordsRead = 0;
-  FRecordLine = 0;
   FParser.Begin();
   while (GetRecordIndex() < i && FLines->NotEof()) Next();
+  // No record is current after a jump: the position is the next line.
+  FRecordLine = 0;
 }
 
 bool TTxtReader::HasNext() { return FLines && FLines->NotEof(); }
