@@ -1,0 +1,138 @@
+#include "UTextEncoding.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+inline uint64_t Load64(const unsigned char* p) {
+  uint64_t v;
+  std::memcpy(&v, p, 8);
+  return v;
+}
+
+// Length of the sequence a lead byte starts (0 for a byte that cannot lead).
+inline int Utf8SequenceLength(unsigned char c) {
+  if (c < 0x80) return 1;
+  if (c < 0xC2) return 0;  // continuation byte or overlong two-byte lead
+  if (c < 0xE0) return 2;
+  if (c < 0xF0) return 3;
+  if (c < 0xF5) return 4;
+  return 0;
+}
+
+inline char* PutUtf8(char* d, uint32_t cp) {
+  if (cp < 0x80) {
+    *d++ = static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    *d++ = static_cast<char>(0xC0 | (cp >> 6));
+    *d++ = static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    *d++ = static_cast<char>(0xE0 | (cp >> 12));
+    *d++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    *d++ = static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    *d++ = static_cast<char>(0xF0 | (cp >> 18));
+    *d++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    *d++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    *d++ = static_cast<char>(0x80 | (cp & 0x3F));
+  }
+  return d;
+}
+
+// Windows-1252 bytes 0x80 to 0x9F; the rest of the upper half is Latin-1.
+constexpr uint16_t Cp1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+}  // namespace
+
+bool IsValidUtf8(const char* data, size_t n) {
+  const auto* p = reinterpret_cast<const unsigned char*>(data);
+  size_t i = 0;
+  while (i < n) {
+    // Runs of ASCII go eight bytes at a time.
+    while (i + 8 <= n && (Load64(p + i) & 0x8080808080808080ULL) == 0) i += 8;
+    if (i >= n) break;
+    unsigned char c = p[i];
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    int len = Utf8SequenceLength(c);
+    if (len == 0 || i + len > n) return false;
+    unsigned char c1 = p[i + 1];
+    if ((c1 & 0xC0) != 0x80) return false;
+    if (len >= 3) {
+      if (c == 0xE0 && c1 < 0xA0) return false;   // overlong
+      if (c == 0xED && c1 > 0x9F) return false;   // surrogate
+      if (c == 0xF0 && c1 < 0x90) return false;   // overlong
+      if (c == 0xF4 && c1 > 0x8F) return false;   // above U+10FFFF
+      if ((p[i + 2] & 0xC0) != 0x80) return false;
+      if (len == 4 && (p[i + 3] & 0xC0) != 0x80) return false;
+    }
+    i += len;
+  }
+  return true;
+}
+
+size_t Utf8IncompleteTail(const char* data, size_t n) {
+  const auto* p = reinterpret_cast<const unsigned char*>(data);
+  for (size_t back = 1; back <= 3 && back <= n; ++back) {
+    unsigned char c = p[n - back];
+    if ((c & 0xC0) == 0x80) continue;  // continuation byte: look further back
+    if (c < 0xC0) return 0;            // ASCII ends the look-back
+    int len = Utf8SequenceLength(c);
+    return (len > 0 && static_cast<size_t>(len) > back) ? back : 0;
+  }
+  return 0;
+}
+
+void AppendAnsiAsUtf8(std::string& out, const char* data, size_t n) {
+  const auto* p = reinterpret_cast<const unsigned char*>(data);
+  size_t old = out.size();
+  out.resize(old + 3 * n);
+  char* d = out.data() + old;
+  for (size_t i = 0; i < n; ++i) {
+    unsigned char c = p[i];
+    if (c < 0x80) {
+      *d++ = static_cast<char>(c);
+    } else {
+      d = PutUtf8(d, c < 0xA0 ? Cp1252High[c - 0x80] : c);
+    }
+  }
+  out.resize(static_cast<size_t>(d - out.data()));
+}
+
+void AppendUtf16AsUtf8(std::string& out, const char* data, size_t n, bool bigEndian) {
+  const auto* p = reinterpret_cast<const unsigned char*>(data);
+  size_t units = n / 2;
+  size_t old = out.size();
+  // Each unit gives at most three bytes (a pair of units at most four).
+  out.resize(old + 3 * units + 3);
+  char* d = out.data() + old;
+  auto unit = [&](size_t k) -> uint32_t {
+    return bigEndian ? (uint32_t(p[2 * k]) << 8) | p[2 * k + 1] : (uint32_t(p[2 * k + 1]) << 8) | p[2 * k];
+  };
+  for (size_t k = 0; k < units; ++k) {
+    uint32_t u = unit(k);
+    if (u < 0x80) {
+      *d++ = static_cast<char>(u);
+    } else if (u >= 0xD800 && u <= 0xDBFF) {
+      uint32_t lo = k + 1 < units ? unit(k + 1) : 0;
+      if (lo >= 0xDC00 && lo <= 0xDFFF) {
+        d = PutUtf8(d, 0x10000 + ((u - 0xD800) << 10) + (lo - 0xDC00));
+        ++k;
+      } else {
+        d = PutUtf8(d, 0xFFFD);
+      }
+    } else if (u >= 0xDC00 && u <= 0xDFFF) {
+      d = PutUtf8(d, 0xFFFD);
+    } else {
+      d = PutUtf8(d, u);
+    }
+  }
+  if (n % 2 != 0) d = PutUtf8(d, 0xFFFD);
+  out.resize(static_cast<size_t>(d - out.data()));
+}

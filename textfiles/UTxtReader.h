@@ -1,0 +1,92 @@
+// The row source of every text import: reads a delimited text file record by
+// record and hands out the values of the current record as views.
+//
+// Records are lines split by TLineTextParser; in multi-line mode a record
+// goes on over further lines while its quotes are unbalanced or it has fewer
+// values than ColumnCount (a trailing delimiter counting as one more, empty
+// value), its lines joined by the line breaks that stood in the file.
+// Records with fewer values than ColumnCount are padded with empty values.
+// A file recognised as a web-server access log (its first record holds a
+// bracketed "dd/mon/yyyy:hh24:mi:ss TZR" time) has its first "[" and "]" per
+// record read as quotes.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "UBlockTextReader.h"
+#include "UFileReader.h"
+#include "ULineTextParser.h"
+
+
+class TTxtReader : public TFileReader {
+public:
+  static constexpr int64_t DefaultMaxRecordLength = TBlockTextReader::DefaultMaxLineLength;
+
+  // Block size and in-memory threshold go to the line source; a record
+  // longer than maxRecordLength bytes raises Exception.
+  explicit TTxtReader(int64_t blockSize = TBlockTextReader::DefaultBlockSize,
+                      int64_t memoryThreshold = TBlockTextReader::DefaultMemoryThreshold,
+                      int64_t maxRecordLength = DefaultMaxRecordLength);
+  ~TTxtReader() override;
+
+  // Settings, made before Open.
+  void SetEncoding(const std::string& name) { FEncodingName = name; }
+  // 1-based number of the first line to read.
+  void SetStartRow(int64_t row) { FStartRow = row; }
+  void SetDelimiter(char c) { FDelimiter = c; }
+  void SetQuote(char c) { FQuote = c; }
+  void SetMultiLine(bool value) { FMultiLine = value; }
+  // 0: the first record decides.
+  void SetColumnCount(int64_t n) { FColumnCount = n; }
+
+  const std::string& GetEncoding() const { return FEncodingName; }
+  int64_t GetStartRow() const { return FStartRow; }
+  char GetDelimiter() const { return FDelimiter; }
+  char GetQuote() const { return FQuote; }
+  bool GetMultiLine() const { return FMultiLine; }
+  int64_t GetColumnCountSetting() const { return FColumnCount; }
+  int64_t GetStartOffset() const { return FStartOffset; }
+  int64_t GetRecordsRead() const { return FRecordsRead; }
+  // "[]" when the file was recognised as an access log, else empty.
+  std::string GetBracketQuotes() const { return FBracketQuotes ? "[]" : ""; }
+  // The line source of an open reader (null when closed).
+  const TBlockTextReader* LineSource() const { return FLines.get(); }
+
+  int64_t GetRecordIndex() override;
+  std::string GetPositionText() override;
+  void Open() override;
+  void Close() override;
+  void GotoIndex(int64_t i) override;
+  bool HasNext() override;
+  void Next() override;
+  int64_t GetRecordCount() override;
+  bool IsRecordCountEstimated() override;
+  bool LogsFilePreview() override { return false; }
+  std::string_view GetColumnValue(int i) override;
+
+private:
+  void DetectAccessLog(std::string_view line);
+
+  int64_t FBlockSize;
+  int64_t FMemoryThreshold;
+  int64_t FMaxRecordLength;
+
+  std::unique_ptr<TBlockTextReader> FLines;
+  TLineTextParser FParser;
+  std::string FEncodingName;
+  int64_t FStartRow = 1;
+  char FDelimiter = 0;
+  char FQuote = 0;
+  bool FMultiLine = false;
+  int64_t FColumnCount = 0;
+  int64_t FRecordsRead = 0;
+  int64_t FStartOffset = 0;
+  bool FBracketQuotes = false;
+
+  // A record of several lines, or one whose brackets were replaced, is
+  // copied here; a record of one plain line stays a view into the source.
+  std::string FRecord;
+};
