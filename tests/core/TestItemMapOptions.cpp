@@ -14,6 +14,7 @@
 #include "UNItemSourceSetOptions.h"
 #include "UNToNItemMapOptions.h"
 #include "UPaths.h"
+#include "UTxtSourceOptions.h"
 #include "USysUtils.h"
 
 namespace {
@@ -120,4 +121,25 @@ TEST(ItemMap, SetsOfSourcesOntoSetsOfTables) {
   EXPECT_TRUE(session->DestSet().CurrentDest().IsNToN);
   EXPECT_EQ(session->GetSourceItemName(), "c.csv");
   EXPECT_EQ(dynamic_cast<TUpperDestSide&>(map.ItemDestSide()).SelectedSource, dir.File("c.csv"));
+}
+
+// A set-to-set session keeps the current source at its defaults unless the
+// file holds a column mapping.
+TEST(ItemMap, SetToSetSourceKeysOnlyWithAColumnMapping) {
+  TSessionTestSetup setup;
+  auto factory = CreateSessionObjectFactory<TSetToSetFactory>();
+  TTempDir dir;
+  ForceDirectories(dir.File("in"));
+  WriteWholeFile(dir.File("in/a.csv"), "x;y\r\n1;2\r\n");
+  for (const char* extra : {"", "MapColumns=1\r\n"}) {
+    SCOPED_TRACE(extra);
+    const std::string file = dir.File("s.ldx");
+    WriteWholeFile(file, "[Load]\r\nConvertType=TxtSetToTableSet\r\nSourceType=TxtSet\r\nDestType=TableSet\r\n"
+                         "DataFolder=" + dir.File("in") + "\r\nSourceDelimiter=;\r\n" + extra);
+    auto session = factory->NewSessionFromFile(file);
+    const auto& source = dynamic_cast<const TTxtSourceOptions&>(session->SourceSet().CurrentSource());
+    EXPECT_EQ(source.GetDelimiter(), *extra ? ';' : '\0');
+    EXPECT_EQ(source.MapColumns, *extra != 0);
+    EXPECT_EQ(source.GetSourceFile(), dir.File("in/a.csv"));
+  }
 }
