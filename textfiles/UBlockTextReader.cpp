@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "BomDetection.h"
 #include "ULog.h"
 #include "USysUtils.h"
@@ -12,6 +16,15 @@ namespace {
 
 // First CR or LF in [p, end), or end.
 inline const char* FindLineBreak(const char* p, const char* end) {
+#ifdef __SSE2__
+  const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+  while (end - p >= 16) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    int m = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)));
+    if (m != 0) return p + __builtin_ctz(static_cast<unsigned>(m));
+    p += 16;
+  }
+#endif
   while (p < end) {
     unsigned char c = static_cast<unsigned char>(*p);
     if (c <= '\r' && (c == '\n' || c == '\r')) return p;

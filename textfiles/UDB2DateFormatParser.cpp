@@ -22,6 +22,7 @@ void TDB2DateFormatParser::NormalizeValue() {
   NormalizeAmPm();
   NormalizeMonthNames();
   UnwrapIsoDate();
+  UpperCaseLiterals();
   StripTimeZone();
   ReplaceTSeparator();
   StripZuluSuffix();

@@ -69,9 +69,97 @@ bool EndsWith(std::string_view s, std::string_view suffix) {
   return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
 }
 
-// The roles the capture groups of a table row play, taken from the row's
-// expression pieces.
+// What a capture group of a table row holds.
 enum class TPart { Other, Century, Year4, Year2, Month, MonthName, Day, Hour, Minute, Second, Fraction, AmPm };
+
+// What each capture group of an expression holds, by the block whose
+// expression it is; groups outside the blocks by their own text.
+std::vector<uint8_t> GroupParts(std::string_view expr) {
+  static const std::pair<std::string_view, TPart> KBlockParts[] = {
+      {"YEAR_4_REG", TPart::Year4},  {"YEAR_2_REG", TPart::Year2},     {"MONTH_D_REG", TPart::Month},
+      {"MONTH_D_2_REG", TPart::Month}, {"MONTH_W_REG", TPart::MonthName}, {"DAY_REG", TPart::Day},
+      {"DAY_2_REG", TPart::Day},     {"HOUR_REG", TPart::Hour},      {"MINUTE_REG", TPart::Minute},
+      {"SECOND_REG", TPart::Second}, {"F3_REG", TPart::Fraction},    {"F6_REG", TPart::Fraction},
+      {"F7_REG", TPart::Fraction},   {"F9_REG", TPart::Fraction}};
+  std::vector<TPart> parts;
+  size_t i = 0;
+  bool hour = false, minute = false;
+  while (i < expr.size()) {
+    if (expr[i] == '\\') {
+      i += 2;
+      continue;
+    }
+    if (expr[i] == '[') {  // a character class holds no group
+      i = expr.find(']', i + 1);
+      if (i == std::string_view::npos) break;
+      ++i;
+      continue;
+    }
+    if (expr[i] != '(' || (i + 1 < expr.size() && expr[i + 1] == '?')) {
+      ++i;
+      continue;
+    }
+    const std::string_view rest = expr.substr(i);
+    TPart part = TPart::Other;
+    size_t length = 0;
+    for (const auto& [name, p] : KBlockParts) {
+      for (const TDateRegexBlock& b : TDateFormatDetector::Blocks()) {
+        if (b.Name == name && rest.substr(0, b.Expression.size()) == b.Expression) {
+          part = p;
+          length = b.Expression.size();
+        }
+      }
+      if (length) break;
+    }
+    if (!length) {
+      length = rest.find(')') + 1;
+      const std::string_view g = rest.substr(0, length);
+      if (g == "(19|20)")
+        part = TPart::Century;
+      else if (g == R"((\d))")
+        part = TPart::Fraction;
+      else if (g == R"(([^\d\s]*))")
+        part = TPart::AmPm;
+    }
+    // Two digits after the seconds are a fraction, not a year; a second hour
+    // and minute belong to a time-zone offset.
+    if (part == TPart::Year2 && !parts.empty() && parts.back() == TPart::Second) part = TPart::Fraction;
+    if (part == TPart::Hour) {
+      if (hour) part = TPart::Other;
+      hour = true;
+    }
+    if (part == TPart::Minute) {
+      if (minute) part = TPart::Other;
+      minute = true;
+    }
+    parts.push_back(part);
+    i += length;
+  }
+  std::vector<uint8_t> out;
+  for (TPart p : parts) out.push_back(static_cast<uint8_t>(p));
+  return out;
+}
+
+int ToInt(std::string_view s) {
+  int v = 0;
+  for (char c : s) {
+    if (!IsDigit(c)) return -1;
+    v = v * 10 + (c - '0');
+  }
+  return s.empty() ? -1 : v;
+}
+
+// A spreadsheet serial number as a day number.
+TDateTime SerialToDateTime(std::string_view text) {
+  double serial = 0;
+  size_t i = 0;
+  while (i < text.size() && IsDigit(text[i])) serial = serial * 10 + (text[i++] - '0');
+  if (i < text.size() && text[i] == '.') {
+    double scale = 0.1;
+    for (++i; i < text.size() && IsDigit(text[i]); ++i, scale /= 10) serial += (text[i] - '0') * scale;
+  }
+  return std::round(serial * 86400000.0) / 86400000.0;
+}
 
 }  // namespace
 
@@ -105,18 +193,19 @@ void TDateFormatParser::Init() {
     FFormatRowsCaseless.emplace(FDetector.Format(i), i);
   }
   // Two generic formats may translate to the same database format: the entry
-  // keeps the place of the first and maps back to the last.
+  // keeps the place of the first and maps back to the last. Formats that
+  // differ in letter case are different formats (MySQL's %Y and %y), each
+  // with its own entry; the case-insensitive map only resolves a format
+  // stored in another letter case.
   for (int64_t i = 0; i < n; ++i) {
     std::string db = TranslateFormat(FDetector.Format(i));
+    FRowDbFormats.push_back(db);
+    if (FDbFormatsExact.find(db) == FDbFormatsExact.end()) FDbFormatNames.push_back(db);
     FDbFormatsExact[db] = i;
-    auto it = FDbFormatsCaseless.find(db);
-    if (it != FDbFormatsCaseless.end()) {
-      it->second = i;
-    } else {
-      FDbFormatNames.push_back(db);
-      FDbFormatsCaseless.emplace(std::move(db), i);
-    }
+    FDbFormatsCaseless[db] = i;
   }
+  FGroupParts.reserve(static_cast<size_t>(n));
+  for (int64_t i = 0; i < n; ++i) FGroupParts.push_back(GroupParts(FDetector.Expression(i)));
   BuildConvertFormats();
   FFormatChoices.Clear();
   FFormatChoices.Add(DateFormats::AutoDetect);
@@ -141,7 +230,7 @@ std::string TDateFormatParser::GetSqlDateFormat(std::string_view format, TFieldT
 }
 
 std::string TDateFormatParser::SqlFormatBase(std::string_view format) const {
-  if (!ContainsNoCase(format, "ISODATE") && FDbFormatsExact.count(std::string(format)) > 0)
+  if (!ContainsNoCase(format, "ISODATE") && FDbFormatsExact.find(format) != FDbFormatsExact.end())
     return std::string(format);
   return TranslateIsoFormat(format);
 }
@@ -169,14 +258,14 @@ void TDateFormatParser::ReplaceFirstIn(std::string& s, std::string_view from, st
 }
 
 int64_t TDateFormatParser::RowOfGeneric(std::string_view genericFormat) const {
-  const std::string key(genericFormat);
+  const std::string_view key = genericFormat;
   if (auto it = FFormatRowsExact.find(key); it != FFormatRowsExact.end()) return it->second;
   if (auto it = FFormatRowsCaseless.find(key); it != FFormatRowsCaseless.end()) return it->second;
   return -1;
 }
 
 int64_t TDateFormatParser::RowOfDbFormat(std::string_view dbFormat) const {
-  const std::string key(dbFormat);
+  const std::string_view key = dbFormat;
   if (auto it = FDbFormatsExact.find(key); it != FDbFormatsExact.end()) return it->second;
   if (auto it = FDbFormatsCaseless.find(key); it != FDbFormatsCaseless.end()) return it->second;
   return -1;
@@ -305,27 +394,17 @@ const std::string& TDateFormatParser::ConvertValue(std::string_view value, std::
 void TDateFormatParser::ConvertExcelSerial() {
   // The serial number is read digit by digit: the detector admits only
   // digits with a "." as decimal separator, whatever the user's locale.
+  // Anything else reads as 0.
   const std::string t = Trim(FValue);
-  double serial = 0;
-  bool ok = !t.empty();
-  size_t i = 0;
-  while (i < t.size() && IsDigit(t[i])) serial = serial * 10 + (t[i++] - '0');
-  if (i < t.size() && t[i] == '.') {
-    ++i;
-    double scale = 0.1;
-    while (i < t.size() && IsDigit(t[i])) {
-      serial += (t[i++] - '0') * scale;
-      scale /= 10;
-    }
+  bool number = !t.empty() && t != ".";
+  int dots = 0;
+  for (char c : t) {
+    if (c == '.') ++dots;
+    else if (!IsDigit(c)) number = false;
   }
-  if (i != t.size()) ok = false;
-  if (!ok) serial = 0;
-  const double maxSerial = 2958465.99999;  // 9999-12-31
-  if (serial > maxSerial) throw Exception("Invalid argument to date encode");
-  // Whole milliseconds, so that 43831.5 is exactly noon.
-  const double ms = std::round(serial * 86400000.0);
-  const TDateTime dt = ms / 86400000.0;
-  if (serial < 1)
+  const TDateTime dt = number && dots <= 1 ? SerialToDateTime(t) : 0.0;
+  if (dt >= 2958466.0) throw Exception("Invalid argument to date encode");  // after 9999-12-31
+  if (dt < 1)
     FValue = FormatDateTime("hh:nn:ss", dt);
   else if (Contains(FValue, "."))
     FValue = FormatDateTime("yyyy-mm-dd hh:nn:ss", dt);
@@ -376,21 +455,37 @@ void TDateFormatParser::StripTimeZone() {
 
 void TDateFormatParser::UnwrapIsoDate() {
   if (!IsIsoDateFormat()) return;
-  static constexpr std::string_view KOpen = "ISODate(\"";
+  // The detector reads the word in any letter case; so does this.
+  static constexpr std::string_view KOpen = "isodate(\"";
   static constexpr std::string_view KClose = "\")";
-  const size_t a = FValue.find(KOpen);
-  if (a == std::string::npos) {
-    FValue.clear();
-    return;
+  size_t a = std::string::npos;
+  for (size_t i = 0; i + KOpen.size() <= FValue.size(); ++i) {
+    if (SameText(std::string_view(FValue).substr(i, KOpen.size()), KOpen)) {
+      a = i;
+      break;
+    }
   }
-  const size_t from = a + KOpen.size();
-  const size_t b = FValue.find(KClose, from);
+  const size_t from = a == std::string::npos ? a : a + KOpen.size();
+  const size_t b = a == std::string::npos ? a : FValue.find(KClose, from);
   if (b == std::string::npos) {
     FValue.clear();
     return;
   }
   FValue.erase(b);
   FValue.erase(0, from);
+}
+
+void TDateFormatParser::UpperCaseLiterals() {
+  std::string& v = FValue;
+  for (size_t i = 1; i + 1 < v.size(); ++i)
+    if (v[i] == 't' && IsDigit(v[i - 1]) && IsDigit(v[i + 1])) v[i] = 'T';
+  const size_t n = v.size();
+  if (n >= 2 && v[n - 1] == 'z' && IsDigit(v[n - 2])) v[n - 1] = 'Z';
+  if (n >= 3) {
+    for (std::string_view word : {std::string_view("UTC"), std::string_view("GMT")}) {
+      if (SameText(std::string_view(v).substr(n - 3), word)) v.replace(n - 3, 3, word);
+    }
+  }
 }
 
 void TDateFormatParser::ReplaceTSeparator() {
@@ -447,8 +542,108 @@ void TDateFormatParser::MonthNamesToNumbers() {
 
 // --- reading a value into a date-time -------------------------------------
 
+
 TDateTime TDateFormatParser::StrToDateTime(std::string_view value, std::string_view format) const {
-  (void)value;
-  (void)format;
+  // The rows the format may stand for: its own generic row, then every row
+  // translating to it (a database format can serve several rows, such as
+  // fractions of any length), then a row of another letter case.
+  std::vector<int64_t> rows;
+  if (const int64_t g = RowOfGeneric(format); g >= 0) rows.push_back(g);
+  for (int64_t r = 0; r < FDetector.Count(); ++r)
+    if (FRowDbFormats[static_cast<size_t>(r)] == format && (rows.empty() || rows.front() != r)) rows.push_back(r);
+  if (rows.empty()) {
+    if (const int64_t c = RowOfDbFormat(format); c >= 0) rows.push_back(c);
+  }
+  // A format the table does not know: the value names its own.
+  if (rows.empty()) {
+    if (const int64_t d = FDetector.DetectRow(value); d >= 0) rows.push_back(d);
+  }
+  TDateTime dt = 0;
+  for (int64_t r : rows)
+    if (RowToDateTime(r, value, 0, dt)) return dt;
   return EncodeDateTime(1900, 1, 1);
+}
+
+bool TDateFormatParser::RowToDateTime(int64_t row, std::string_view value, int depth, TDateTime& out) const {
+  const std::string v = TDateFormatDetector::Normalize(value);
+  const std::string& generic = FDetector.Format(row);
+  if (generic == DateFormats::IsoDate) {
+    // The date inside ISODate("..."), by its own format.
+    if (depth > 0 || !FDetector.Regex(row).IsMatch(v)) return false;
+    const size_t a = v.find("(\"");
+    const size_t b = a == std::string::npos ? a : v.find("\")", a + 2);
+    if (b == std::string::npos) return false;
+    const std::string inner = v.substr(a + 2, b - a - 2);
+    const int64_t innerRow = FDetector.DetectRow(inner);
+    return innerRow >= 0 && RowToDateTime(innerRow, inner, depth + 1, out);
+  }
+  std::vector<TRegexGroup>& g = FGroups;
+  if (!FDetector.Regex(row).Match(v, g)) return false;
+  if (generic == DateFormats::ExcelDate || generic == DateFormats::ExcelTime ||
+      generic == DateFormats::ExcelDateTime) {
+    out = SerialToDateTime(v);
+    return true;
+  }
+
+  const std::vector<uint8_t>& parts = FGroupParts[static_cast<size_t>(row)];
+  int year = 1900, month = 1, day = 1, hour = 0, minute = 0, second = 0, ms = 0;
+  int century = -1;
+  int ampm = 0;  // 1 AM, 2 PM
+  for (size_t k = 0; k < parts.size() && k + 1 < g.size(); ++k) {
+    if (!g[k + 1].Matched()) continue;
+    const std::string_view t(v.data() + g[k + 1].Start, static_cast<size_t>(g[k + 1].Length));
+    switch (static_cast<TPart>(parts[k])) {
+      case TPart::Century: century = ToInt(t); break;
+      case TPart::Year4: year = ToInt(t); break;
+      case TPart::Year2: {
+        const int yy = ToInt(t);
+        // With the century of the text, or 00-69 as 2000-2069 and 70-99 as
+        // 1970-1999, as the database reads two-digit years.
+        year = century >= 0 ? century * 100 + yy : (yy < 70 ? 2000 + yy : 1900 + yy);
+        break;
+      }
+      case TPart::Month: month = ToInt(t); break;
+      case TPart::MonthName: {
+        month = 0;
+        const auto& local = FLocaleTranslator.LocalMonthNames();
+        const auto& english = TDateLocaleTranslator::EnglishMonthNames();
+        for (int m = 0; m < 12 && month == 0; ++m) {
+          for (std::string_view name : {std::string_view(local[static_cast<size_t>(m)]),
+                                        std::string_view(english[static_cast<size_t>(m)])}) {
+            if (!name.empty() && StartsText(UpperCase(name), t)) {
+              month = m + 1;
+              break;
+            }
+          }
+        }
+        break;
+      }
+      case TPart::Day: day = ToInt(t); break;
+      case TPart::Hour: hour = ToInt(t); break;
+      case TPart::Minute: minute = ToInt(t); break;
+      case TPart::Second: second = ToInt(t); break;
+      case TPart::Fraction: {
+        // Scaled to milliseconds: the first three digits, padded.
+        ms = 0;
+        for (size_t d = 0; d < 3; ++d) ms = ms * 10 + (d < t.size() ? t[d] - '0' : 0);
+        break;
+      }
+      case TPart::AmPm: {
+        const std::string am = UpperCase(FLocaleTranslator.LocalAm());
+        const std::string pm = UpperCase(FLocaleTranslator.LocalPm());
+        if (t == "PM" || (!pm.empty() && t == pm))
+          ampm = 2;
+        else if (t == "AM" || (!am.empty() && t == am))
+          ampm = 1;
+        break;
+      }
+      case TPart::Other: break;
+    }
+  }
+  // 12 AM is midnight, 12 PM noon.
+  if (ampm == 2 && hour < 12) hour += 12;
+  if (ampm == 1 && hour == 12) hour = 0;
+  if (!TryEncodeDateTime(year, month, day, hour, minute, second, ms, out))
+    throw Exception("\"" + std::string(value) + "\" is not a valid date and time");
+  return true;
 }

@@ -5,10 +5,13 @@
 // The neutral class serves database kinds without a parser of their own; each
 // other kind has a subclass overriding the virtual operations. Construction is
 // two-phase (the lookup lists are built through the subclass's translation):
-// always create parsers with New<T>().
+// always create parsers with New<T>(). A parser keeps the state of its last
+// conversion and its regular expressions' match data: one parser serves one
+// thread.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -83,9 +86,11 @@ public:
   // Empties the per-format caches of local month names and AM/PM words.
   void ResetFormatCaches();
   // The date-time a value of the given format (generic or database) stands
-  // for. A value that does not match its format's expression, or a format
-  // without an expression, gives 1900-01-01. Raises Exception for an
-  // impossible date or time.
+  // for, as written (a time-zone offset is not applied). A database format
+  // serving several table rows reads the value by the first row it fits; a
+  // format the table does not know, by the value's own shape. A value that
+  // fits none gives 1900-01-01. Raises Exception for an impossible date or
+  // time (2020-02-30, 24:00:00).
   TDateTime StrToDateTime(std::string_view value, std::string_view format) const;
 
   // State of the last conversion.
@@ -123,6 +128,9 @@ protected:
   void StripTimeZone();
   // The date inside ISODate("...").
   void UnwrapIsoDate();
+  // The literal letters of a format in capitals, as the detector read them:
+  // a "t" between digits, a "z" after the last digit, a final "utc"/"gmt".
+  void UpperCaseLiterals();
   // The first "T" becomes a blank.
   void ReplaceTSeparator();
   // One trailing "Z" is removed.
@@ -157,13 +165,20 @@ protected:
   std::string FValue;
 
 private:
+  // Hashing that also takes string views, so look-ups build no text.
+  struct TExactHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+  };
   struct TCaseHash {
+    using is_transparent = void;
     size_t operator()(std::string_view s) const;
   };
   struct TCaseEqual {
+    using is_transparent = void;
     bool operator()(std::string_view a, std::string_view b) const;
   };
-  using TExactMap = std::unordered_map<std::string, int64_t>;
+  using TExactMap = std::unordered_map<std::string, int64_t, TExactHash, std::equal_to<>>;
   using TCaselessMap = std::unordered_map<std::string, int64_t, TCaseHash, TCaseEqual>;
 
   // Detector row of a generic format, or -1.
@@ -171,11 +186,14 @@ private:
   // Detector row behind a database format, or -1.
   int64_t RowOfDbFormat(std::string_view dbFormat) const;
   std::string DetectColumn(const TSampleRows& rows, int64_t column, bool raw);
+  // False when the value does not match the row's expression.
+  bool RowToDateTime(int64_t row, std::string_view value, int depth, TDateTime& out) const;
 
   TDateFormatDetector FDetector;
   TDateLocaleTranslator FLocaleTranslator;
   // Database format -> detector row (the generic format behind it).
   std::vector<std::string> FDbFormatNames;
+  std::vector<std::string> FRowDbFormats;
   TExactMap FDbFormatsExact;
   TCaselessMap FDbFormatsCaseless;
   // Generic format -> detector row.
@@ -187,5 +205,7 @@ private:
   TStringList FFormatChoices;
   TRegex FFractionRegex;
   TRegex FOffsetRegex;
+  // Per detector row, what each capture group holds (year, month, ...).
+  std::vector<std::vector<uint8_t>> FGroupParts;
   mutable std::vector<TRegexGroup> FGroups;
 };

@@ -1,8 +1,48 @@
 #include "ULineTextParser.h"
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 inline bool IsSkippable(unsigned char b) { return b >= 1 && b <= 32 && b != 9; }
+
+// The first position from i on whose byte is in the stop table, or n.
+// Sixteen bytes at a time while they last: a stop byte for an unquoted value
+// is a control byte other than TAB, LF and CR, NUL, or the delimiter.
+inline int64_t ScanUnquoted(const unsigned char* p, int64_t i, int64_t n, const bool* stop, unsigned char delimiter) {
+#ifdef __SSE2__
+  const __m128i c31 = _mm_set1_epi8(31), tab = _mm_set1_epi8(9), lf = _mm_set1_epi8(10), cr = _mm_set1_epi8(13),
+                del = _mm_set1_epi8(static_cast<char>(delimiter));
+  while (n - i >= 16) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(v, c31), v);
+    __m128i allowed = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, tab), _mm_cmpeq_epi8(v, lf)), _mm_cmpeq_epi8(v, cr));
+    __m128i hit = _mm_or_si128(_mm_andnot_si128(allowed, control), _mm_cmpeq_epi8(v, del));
+    int m = _mm_movemask_epi8(hit);
+    if (m != 0) return i + __builtin_ctz(static_cast<unsigned>(m));
+    i += 16;
+  }
+#endif
+  while (i < n && !stop[p[i]]) ++i;
+  return i;
+}
+
+// The first quote or NUL from i on, or n.
+inline int64_t ScanQuoted(const unsigned char* p, int64_t i, int64_t n, const bool* stop, unsigned char quote) {
+#ifdef __SSE2__
+  const __m128i q = _mm_set1_epi8(static_cast<char>(quote)), zero = _mm_setzero_si128();
+  while (n - i >= 16) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    int m = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, q), _mm_cmpeq_epi8(v, zero)));
+    if (m != 0) return i + __builtin_ctz(static_cast<unsigned>(m));
+    i += 16;
+  }
+#endif
+  while (i < n && !stop[p[i]]) ++i;
+  return i;
+}
 
 }  // namespace
 
@@ -109,7 +149,7 @@ void TLineTextParser::Continue(std::string_view text) {
         }
         break;
       case TState::Unquoted:
-        while (i < n && !FStop[p[i]]) ++i;
+        i = ScanUnquoted(p, i, n, FStop, delimiter);
         if (i >= n) {
           more = false;
           break;
@@ -118,7 +158,7 @@ void TLineTextParser::Continue(std::string_view text) {
         FState = TState::SkipAfter;
         break;
       case TState::Quoted:
-        while (i < n && !FQuotedStop[p[i]]) ++i;
+        i = ScanQuoted(p, i, n, FQuotedStop, quote);
         if (i >= n) {
           more = false;
           break;

@@ -1,5 +1,30 @@
 #include "UMysqlDateFormatParser.h"
 
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// MySQL keeps six fraction digits and refuses a value with more: every run
+// of more than six digits after a full stop is cut to six.
+void CutLongFractions(std::string& v) {
+  size_t i = 0;
+  while (i < v.size()) {
+    if (v[i] == '.' && i + 1 < v.size() && IsDigit(v[i + 1])) {
+      size_t j = i + 1;
+      while (j < v.size() && IsDigit(v[j])) ++j;
+      if (j - i - 1 > 6) {
+        v.erase(i + 7, j - i - 7);
+        j = i + 7;
+      }
+      i = j;
+    } else {
+      ++i;
+    }
+  }
+}
+
+}  // namespace
+
 std::string TMysqlDateFormatParser::TranslateFormat(std::string_view genericFormat) const {
   std::string s(genericFormat);
   static constexpr std::string_view KTokens[][2] = {
@@ -21,7 +46,12 @@ std::string TMysqlDateFormatParser::GetSqlDateFormat(std::string_view format, TF
   ReplaceAllIn(r, "%p %h:%i:%s", "%h:%i:%s %p");
   // The zone and the day name are stripped from the values.
   for (std::string_view gone : {" TZR", "TZR", "GMT,", "%w,", "%w "}) ReplaceAllIn(r, gone, "");
-  return Trim(r);
+  r = Trim(r);
+  // A year and month alone name the first day of the month (the value gets
+  // its "01"): MySQL would store day 0.
+  if (r == "%Y%m") r = "%Y%m%d";
+  if (r == "%Y-%m") r = "%Y-%m-%d";
+  return r;
 }
 
 void TMysqlDateFormatParser::BuildConvertFormats() {
@@ -31,10 +61,16 @@ void TMysqlDateFormatParser::BuildConvertFormats() {
   AddConvertFormat("yyyy/mm/dd AM hh:mi:ss");
   AddConvertFormat("yyyy-mm-dd AM hh:mi:ss");
   AddConvertFormat("dy, dd mon yyyy");
+  AddConvertFormat("yyyymm");
+  AddConvertFormat("yyyy-mm");
 }
 
 void TMysqlDateFormatParser::ConvertFormatValue() {
-  if (FCurrentFormat == "yyyy-mm-dd hh24:mi:ss.fffffff") {
+  if (FCurrentFormat == "yyyymm") {
+    FValue = Trim(FValue) + "01";
+  } else if (FCurrentFormat == "yyyy-mm") {
+    FValue = Trim(FValue) + "-01";
+  } else if (FCurrentFormat == "yyyy-mm-dd hh24:mi:ss.fffffff") {
     // Seven fraction digits become six, the most MySQL keeps.
     if (!FValue.empty()) FValue.pop_back();
   } else if (FCurrentFormat == "yyyy-mm-dd hh24:mi:ss.fffffff TZR") {
@@ -69,6 +105,8 @@ void TMysqlDateFormatParser::NormalizeValue() {
   NormalizeMonthNames();
   NormalizeAmPm();
   UnwrapIsoDate();
+  UpperCaseLiterals();
   StripTimeZone();
   StripDayName();
+  if (HasFraction()) CutLongFractions(FValue);
 }

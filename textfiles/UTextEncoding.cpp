@@ -3,6 +3,10 @@
 #include <cstdint>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 inline uint64_t Load64(const unsigned char* p) {
@@ -52,7 +56,10 @@ bool IsValidUtf8(const char* data, size_t n) {
   const auto* p = reinterpret_cast<const unsigned char*>(data);
   size_t i = 0;
   while (i < n) {
-    // Runs of ASCII go eight bytes at a time.
+    // Runs of ASCII go sixteen bytes at a time.
+#ifdef __SSE2__
+    while (i + 16 <= n && _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i))) == 0) i += 16;
+#endif
     while (i + 8 <= n && (Load64(p + i) & 0x8080808080808080ULL) == 0) i += 8;
     if (i >= n) break;
     unsigned char c = p[i];

@@ -5,6 +5,10 @@
 #include <memory>
 #include <string>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "BomDetection.h"
 #include "ConvertFileUtils.h"
 #include "UReadOnlyFile.h"
@@ -14,24 +18,40 @@ namespace {
 
 constexpr int64_t PieceSize = 4194304;
 
-// Line breaks in one-byte text: LF, CR LF and lone CR. prevCR carries a CR
-// that ended the previous piece.
-int64_t CountByteBreaks(const unsigned char* p, int64_t n, bool& prevCR) {
-  int64_t lf = 0, cr = 0, crlf = 0;
-  if (n == 0) return 0;
-  if (prevCR && p[0] == '\n') ++crlf;
-  for (int64_t i = 0; i < n; ++i) {
-    lf += p[i] == '\n';
-    cr += p[i] == '\r';
+// Tallies of one-byte text: LF bytes, CR bytes and CR LF pairs; a pair may
+// straddle two pieces (PrevCR). The line breaks are LF + CR - CR LF: every
+// LF, and every CR that no LF follows.
+struct TByteTally {
+  int64_t LF = 0, CR = 0, CRLF = 0;
+  bool PrevCR = false;
+
+  void Add(const unsigned char* p, int64_t n) {
+    if (n == 0) return;
+    if (PrevCR && p[0] == '\n') ++CRLF;
+    int64_t i = 0;
+#ifdef __SSE2__
+    const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+    for (; i + 16 <= n; i += 16) {
+      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+      unsigned lfm = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf)));
+      unsigned crm = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, cr)));
+      if ((lfm | crm) == 0) continue;
+      LF += __builtin_popcount(lfm);
+      CR += __builtin_popcount(crm);
+      CRLF += __builtin_popcount(crm & (lfm >> 1));
+      // A CR in the last byte of this vector and an LF in the first of the next.
+      if ((crm & 0x8000u) != 0 && i + 16 < n && p[i + 16] == '\n') ++CRLF;
+    }
+#endif
+    for (; i < n; ++i) {
+      LF += p[i] == '\n';
+      CR += p[i] == '\r';
+      if (p[i] == '\r' && i + 1 < n && p[i + 1] == '\n') ++CRLF;
+    }
+    PrevCR = p[n - 1] == '\r';
   }
-  for (int64_t i = 0; i + 1 < n; ++i) crlf += (p[i] == '\r') & (p[i + 1] == '\n');
-  // A CR that ended the previous piece was not counted there.
-  int64_t breaks = lf + cr - crlf + (prevCR ? 1 : 0);
-  // ... and this piece's own final CR is counted later.
-  if (p[n - 1] == '\r') --breaks;
-  prevCR = p[n - 1] == '\r';
-  return breaks;
-}
+  int64_t Breaks() const { return LF + CR - CRLF; }
+};
 
 }  // namespace
 
@@ -86,19 +106,18 @@ TCountLineResult TTxtFileLineCounter::Count() const {
   } else {
     const bool estimated = size > FEstimateLimit;
     const int64_t limit = estimated ? FEstimateLimit : size;
-    int64_t breaks = 0;
-    bool prevCR = false;
+    TByteTally tally;
     int64_t pos = 0;
     unsigned char last = 0, beforeLast = 0;
     while (pos < limit) {
       int64_t n = file->ReadAt(pos, buf.data(), std::min(PieceSize, limit - pos));
       if (n == 0) break;
-      breaks += CountByteBreaks(p, n, prevCR);
+      tally.Add(p, n);
       beforeLast = n >= 2 ? p[n - 2] : last;
       last = p[n - 1];
       pos += n;
     }
-    if (prevCR) ++breaks;
+    const int64_t breaks = tally.Breaks();
     if (estimated) {
       result.Estimated = true;
       double e = std::nearbyint(static_cast<double>(size) / static_cast<double>(FEstimateLimit) *

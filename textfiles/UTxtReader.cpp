@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "UDateFormatDetector.h"
 #include "ULog.h"
 #include "USysUtils.h"
 
@@ -80,10 +81,14 @@ void TTxtReader::Next() {
   int64_t quotes = 0;
   char lineBreak[2];
   size_t lineBreakLength = 0;
+  int64_t firstLine = 0;
 
   while (FLines->NotEof()) {
     std::string_view line = FLines->ReadLine();
-    if (!anyLine && FRecordsRead == 0) DetectAccessLog(line);
+    if (!anyLine) {
+      firstLine = FLines->LineNo();
+      if (FRecordsRead == 0) DetectAccessLog(line);
+    }
     const bool brackets = FBracketQuotes && FQuote != 0;
     const size_t at = FRecord.size() + lineBreakLength;
     std::string_view text = line;
@@ -117,8 +122,8 @@ void TTxtReader::Next() {
     lineBreakLength = br.size();
     std::copy(br.begin(), br.end(), lineBreak);
     if (static_cast<int64_t>(FRecord.size()) > FMaxRecordLength)
-      throw Exception("The record that begins before line " + IntToStr(FLines->LineNo()) + " of the file \"" +
-                      FFileName + "\" is longer than " + IntToStr(FMaxRecordLength) + " bytes.");
+      throw Exception("The record at line " + IntToStr(firstLine) + " of the file \"" + FFileName +
+                      "\" is longer than " + IntToStr(FMaxRecordLength) + " bytes.");
   }
   if (anyLine) {
     FParser.PadTo(FColumnCount);
@@ -132,9 +137,8 @@ void TTxtReader::DetectAccessLog(std::string_view line) {
   if (open == std::string_view::npos) return;
   size_t close = line.find(']', open + 1);
   if (close == std::string_view::npos || close == open + 1) return;
-  std::string_view time = line.substr(open + 1, close - open - 1);
-  (void)time;
-  (void)AccessLogTimeFormat;
+  if (!FDateDetector) FDateDetector = std::make_unique<TDateFormatDetector>();
+  FBracketQuotes = FDateDetector->Detect(line.substr(open + 1, close - open - 1)) == AccessLogTimeFormat;
 }
 
 int64_t TTxtReader::GetRecordCount() {

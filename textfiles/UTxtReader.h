@@ -20,6 +20,8 @@
 #include "UFileReader.h"
 #include "ULineTextParser.h"
 
+class TDateFormatDetector;
+
 
 class TTxtReader : public TFileReader {
 public:
@@ -85,6 +87,7 @@ private:
   int64_t FRecordsRead = 0;
   int64_t FStartOffset = 0;
   bool FBracketQuotes = false;
+  std::unique_ptr<TDateFormatDetector> FDateDetector;  // made when first needed
 
   // A record of several lines, or one whose brackets were replaced, is
   // copied here; a record of one plain line stays a view into the source.

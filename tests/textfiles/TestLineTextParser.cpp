@@ -67,6 +67,15 @@ TEST(LineTextParser, CaseTable) {
       {"\"a\"  ,  b  ", ',', '"', {"a", "b  "}},
       {"caf\xC3\xA9;\xE2\x82\xAC;\xF0\x9F\x98\x80", ';', '"', {"caf\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80"}},
       {"'it''s',x", ',', '\'', {"it's", "x"}},
+      // Values longer than sixteen bytes, with the byte that ends them at
+      // various places.
+      {std::string(20, 'a') + "\x02" + std::string(18, 'b') + ",c", ',', '"', {std::string(20, 'a'), std::string(18, 'b'), "c"}},
+      {std::string(17, 'a') + "\t\r\n" + std::string(17, 'b') + "|x", '|', '"', {std::string(17, 'a') + "\t\r\n" + std::string(17, 'b'), "x"}},
+      {std::string(31, 'a') + "\t" + std::string(16, 'b'), '\t', '"', {std::string(31, 'a'), std::string(16, 'b')}},
+      {"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80,1", ',', '"',
+       {"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", "1"}},
+      {"\"" + std::string(20, 'q') + "\"\"" + std::string(20, 'r') + "\",z", ',', '"', {std::string(20, 'q') + "\"" + std::string(20, 'r'), "z"}},
+      {"\"" + std::string(40, 'q') + std::string(1, '\0') + "x\"", ',', '"', {std::string(40, 'q')}},
   };
   for (const TParseCase& c : cases) EXPECT_EQ(ParseAll(c.Text, c.Delimiter, c.Quote), c.Expected) << Describe(c);
 }

@@ -1,0 +1,357 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+#include "UDebugHelper.h"
+#include "UPaths.h"
+#include "UTxtReader.h"
+#include "USysUtils.h"
+
+namespace {
+
+using TRecord = std::vector<std::string>;
+using TRecords = std::vector<TRecord>;
+
+struct TSettings {
+  bool Header = false;
+  bool MultiLine = false;
+  char Delimiter = ',';
+  char Quote = '"';
+  int64_t ColumnCount = 0;
+  int64_t StartRow = 1;
+  std::string Encoding = "";
+  int64_t BlockSize = TBlockTextReader::DefaultBlockSize;
+};
+
+void Configure(TTxtReader& reader, const std::string& file, const TSettings& s) {
+  reader.SetFileName(file);
+  reader.SetEncoding(s.Encoding);
+  reader.SetStartRow(s.StartRow);
+  reader.SetMultiLine(s.MultiLine);
+  reader.SetDelimiter(s.Delimiter);
+  reader.SetQuote(s.Quote);
+  reader.SetHasHeader(s.Header);
+  reader.SetColumnCount(s.ColumnCount);
+}
+
+// Every record, each with the values of every column the reader reports.
+TRecords ReadRecords(TTxtReader& reader) {
+  TRecords records;
+  while (reader.HasNext()) {
+    reader.Next();
+    TRecord r;
+    for (int i = 0; i < reader.GetColumnCount(); ++i) r.emplace_back(reader.GetValue(i));
+    records.push_back(r);
+  }
+  return records;
+}
+
+TRecords ReadFile(const std::string& file, const TSettings& s) {
+  TTxtReader reader(s.BlockSize);
+  Configure(reader, file, s);
+  reader.Open();
+  return ReadRecords(reader);
+}
+
+TRecord Names(TTxtReader& reader) {
+  TRecord names;
+  for (int i = 0; i < reader.GetColumnCount(); ++i) names.push_back(reader.GetFieldName(i));
+  return names;
+}
+
+}  // namespace
+
+TEST(TxtReader, HeaderAndRecordCount) {
+  TTempDir dir;
+  std::string f = dir.File("people.csv");
+  WriteWholeFile(f, "id,name\n1,Ann\n");
+  TTxtReader reader;
+  Configure(reader, f, {.Header = true});
+  reader.Open();
+  EXPECT_EQ(Names(reader), (TRecord{"id", "name"}));
+  EXPECT_EQ(reader.GetRecordCount(), 1);
+  EXPECT_FALSE(reader.IsRecordCountEstimated());
+  EXPECT_EQ(reader.GetRecordIndex(), 0);
+  ASSERT_TRUE(reader.HasNext());
+  reader.Next();
+  EXPECT_EQ(reader.GetValue(0), "1");
+  EXPECT_EQ(reader.GetValue(1), "Ann");
+  EXPECT_EQ(reader.GetRecordIndex(), 1);
+  EXPECT_FALSE(reader.HasNext());
+  EXPECT_EQ(reader.GetDescription(), "From File: " + f);
+
+  // Without the header flag the first record names the columns and is read
+  // again as data; the record index still counts from 1.
+  TTxtReader plain;
+  Configure(plain, f, {});
+  plain.Open();
+  EXPECT_EQ(Names(plain), (TRecord{"id", "name"}));
+  EXPECT_EQ(plain.GetRecordCount(), 2);
+  plain.Next();
+  EXPECT_EQ(plain.GetRecordIndex(), 1);
+  EXPECT_EQ(plain.GetValue(0), "id");
+  plain.Next();
+  EXPECT_EQ(plain.GetValue(1), "Ann");
+  EXPECT_EQ(plain.GetRecordIndex(), 2);
+}
+
+TEST(TxtReader, CrOnlyFileCountsAndReadsEveryLine) {
+  TTempDir dir;
+  std::string f = dir.File("mac.csv");
+  WriteWholeFile(f, "id,name\r1,Ann\r2,Bob\r");
+  TTxtReader reader;
+  Configure(reader, f, {.Header = true});
+  reader.Open();
+  EXPECT_EQ(reader.GetRecordCount(), 2);
+  EXPECT_EQ(ReadRecords(reader), (TRecords{{"1", "Ann"}, {"2", "Bob"}}));
+}
+
+TEST(TxtReader, StartRowSkipsWholeLines) {
+  TTempDir dir;
+  std::string f = dir.File("start.txt");
+  struct {
+    std::string Name, Bytes;
+  } cases[] = {{"LF", "a,1\nb,2\nc,3\nd,4\n"},
+               {"CR LF", "a,1\r\nb,2\r\nc,3\r\nd,4"},
+               {"CR", "a,1\rb,2\rc,3\rd,4\r"},
+               {"byte-order mark", "\xEF\xBB\xBF" "a,1\nb,2\nc,3\nd,4\n"},
+               {"trailing blanks", "a,1  \nb,2 \t\nc,3\nd,4\n"},
+               {"UTF-16", std::string("\xFF\xFE" "a\0,\0" "1\0\n\0" "b\0,\0" "2\0\r\0\n\0" "c\0,\0" "3\0\r\0" "d\0,\0" "4\0", 34)}};
+  for (const auto& c : cases) {
+    WriteWholeFile(f, c.Bytes);
+    for (int64_t block : {int64_t(5), int64_t(4096)}) {
+      TRecords got = ReadFile(f, {.StartRow = 3, .BlockSize = block});
+      EXPECT_EQ(got, (TRecords{{"c", "3"}, {"d", "4"}})) << c.Name << ", block " << block;
+    }
+  }
+  TTxtReader reader;
+  Configure(reader, f, {.Header = true, .StartRow = 2});
+  reader.Open();
+  EXPECT_EQ(Names(reader), (TRecord{"b", "2"}));
+  EXPECT_EQ(reader.GetRecordCount(), 2);
+  // Starting beyond the end reads nothing and counts nothing.
+  WriteWholeFile(f, "a\nb\n");
+  TTxtReader beyond;
+  Configure(beyond, f, {.StartRow = 9});
+  beyond.Open();
+  EXPECT_EQ(beyond.GetRecordCount(), 0);
+  EXPECT_FALSE(beyond.HasNext());
+}
+
+TEST(TxtReader, ShortRecordsArePadded) {
+  TTempDir dir;
+  std::string f = dir.File("short.csv");
+  WriteWholeFile(f, "a,b,c\n1\n2,3\n");
+  TTxtReader reader;
+  Configure(reader, f, {.Header = true});
+  reader.Open();
+  reader.Next();
+  EXPECT_EQ(reader.GetValue(0), "1");
+  EXPECT_EQ(reader.GetValue(2), "");
+  EXPECT_THROW(reader.GetValue(3), Exception);
+  reader.Next();
+  EXPECT_EQ(reader.GetValue(1), "3");
+
+  // The column count set before Open pads the header too.
+  TTxtReader wide;
+  Configure(wide, f, {.Header = true, .ColumnCount = 5});
+  wide.Open();
+  EXPECT_EQ(Names(wide), (TRecord{"a", "b", "c"}));
+  wide.Next();
+  EXPECT_EQ(wide.GetColumnValue(4), "");
+  EXPECT_THROW(wide.GetColumnValue(5), Exception);
+}
+
+TEST(TxtReader, TrailingBlankNamesGoOnlyFromAHeader) {
+  TTempDir dir;
+  std::string f = dir.File("blank.csv");
+  WriteWholeFile(f, "a,b,,\n1,2,3,4\n");
+  TTxtReader header;
+  Configure(header, f, {.Header = true});
+  header.Open();
+  EXPECT_EQ(Names(header), (TRecord{"a", "b"}));
+  header.Next();
+  EXPECT_EQ(header.GetColumnValue(2), "3");
+
+  WriteWholeFile(f, "1,2,,\n5,6,7,8\n");
+  TTxtReader data;
+  Configure(data, f, {});
+  data.Open();
+  EXPECT_EQ(ReadRecords(data), (TRecords{{"1", "2", ""}, {"5", "6", "7"}}));
+}
+
+TEST(TxtReader, MultiLineRecords) {
+  TTempDir dir;
+  std::string f = dir.File("multi.csv");
+  struct TCase {
+    std::string Name, Bytes;
+    int64_t ColumnCount;
+    TRecords Expected;
+  } cases[] = {
+      {"quoted line break", "1,\"a\r\nb\",2\r\n3,x,4\r\n", 0, {{"1", "a\r\nb", "2"}, {"3", "x", "4"}}},
+      // The break inside a value keeps its own bytes.
+      {"LF inside CR LF file", "1,\"a\nb\",2\r\n", 0, {{"1", "a\nb", "2"}}},
+      {"CR inside", "1,\"a\rb\",2\n", 0, {{"1", "a\rb", "2"}}},
+      {"too few values", "h1,h2,h3\n1,2\n3\n", 3, {{"h1", "h2", "h3"}, {"1", "2\n3", ""}}},
+      {"break after a delimiter", "h1,h2,h3\n1,\n2,3\n", 3, {{"h1", "h2", "h3"}, {"1", "2", "3"}}},
+      // A trailing delimiter owes an empty last value: the record is whole.
+      {"trailing delimiter", "h1,h2,h3\n1,2,\n3,4,5\n", 3, {{"h1", "h2", "h3"}, {"1", "2", ""}, {"3", "4", "5"}}},
+      {"unterminated quote at the end", "a,b\n1,\"open\nstill", 2, {{"a", "b"}, {"1", "open\nstill"}}},
+      {"doubled quotes over lines", "a,b\n\"x\"\"\ny\",z\n", 2, {{"a", "b"}, {"x\"\ny", "z"}}},
+  };
+  for (const TCase& c : cases) {
+    WriteWholeFile(f, c.Bytes);
+    for (int64_t block : {int64_t(4), int64_t(7), int64_t(4096)})
+      EXPECT_EQ(ReadFile(f, {.MultiLine = true, .ColumnCount = c.ColumnCount, .BlockSize = block}), c.Expected)
+          << c.Name << ", block " << block;
+  }
+  // Without multi-line mode every line is a record.
+  WriteWholeFile(f, "1,\"a\nb\",2\n");
+  EXPECT_EQ(ReadFile(f, {}), (TRecords{{"1", "a"}, {"b\"", "2"}}));
+
+  TTxtReader reader;
+  Configure(reader, f, {.MultiLine = true});
+  reader.Open();
+  EXPECT_TRUE(reader.IsRecordCountEstimated());
+}
+
+TEST(TxtReader, OverlongRecordsAreAnError) {
+  TTempDir dir;
+  std::string f = dir.File("open.csv");
+  std::string text = "a,b\n1,\"never closed\n";
+  for (int i = 0; i < 100; ++i) text += "more text\n";
+  WriteWholeFile(f, text);
+  TTxtReader reader(16, 0, 256);
+  Configure(reader, f, {.MultiLine = true});
+  reader.Open();
+  reader.Next();
+  try {
+    reader.Next();
+    FAIL() << "an endless record was read";
+  } catch (const Exception& e) {
+    EXPECT_NE(e.Message().find("record at line 2 "), std::string::npos) << e.Message();
+  }
+}
+
+TEST(TxtReader, GotoIndexAndReopening) {
+  TTempDir dir;
+  std::string f = dir.File("goto.csv");
+  WriteWholeFile(f, "n\n0\n1\n2\n3\n");
+  TTxtReader reader(4);
+  Configure(reader, f, {.Header = true});
+  reader.Open();
+  reader.GotoIndex(2);
+  reader.Next();
+  EXPECT_EQ(reader.GetValue(0), "2");
+  EXPECT_EQ(reader.GetRecordIndex(), 3);
+  reader.GotoIndex(0);
+  reader.Next();
+  EXPECT_EQ(reader.GetValue(0), "0");
+  reader.GotoIndex(99);
+  EXPECT_FALSE(reader.HasNext());
+  EXPECT_EQ(reader.GetPositionText(), " Line 6");
+
+  reader.Close();
+  EXPECT_FALSE(reader.HasNext());
+  reader.Close();  // twice is fine
+  reader.Open();
+  EXPECT_EQ(ReadRecords(reader).size(), 4u);
+}
+
+TEST(TxtReader, FileNameColumnAndNames) {
+  TTempDir dir;
+  std::string f = dir.File("in.csv");
+  WriteWholeFile(f, "a,b\n1,2\n");
+  TTxtReader reader;
+  Configure(reader, f, {.Header = true});
+  reader.SetFileNameAsColumn(true);
+  reader.Open();
+  EXPECT_EQ(reader.GetColumnCount(), 3);
+  EXPECT_EQ(reader.GetFieldName(2), "FileName");
+  reader.Next();
+  EXPECT_EQ(reader.GetValue(2), "in.csv");
+  reader.SetFileNameWithoutExt(true);
+  EXPECT_EQ(reader.GetValue(2), "in");
+
+  struct {
+    std::string Data, Bad;
+  } bad[] = {{"/data/in.txt", "/data/in_bad.csv"},
+             {"/data/in.csv", "/data/in_bad.txt"},
+             {"/data/in.TXT", "/data/in_bad.txt"},
+             {"/data/in.xlsx", "/data/in_bad.csv"},
+             {"/data/in.txt.txt", "/data/in.txt_bad.csv"}};
+  for (const auto& c : bad) {
+    std::string path = dir.Path() + c.Data;
+    ForceDirectories(dir.Path() + "/data");
+    WriteWholeFile(path, "x");
+    TTxtReader r;
+    r.SetFileName(path);
+    EXPECT_EQ(r.GetBadFileName(), dir.Path() + c.Bad);
+  }
+}
+
+TEST(TxtReader, FileChecks) {
+  TTempDir dir;
+  TTxtReader reader;
+  std::string missing = dir.File("missing.csv");
+  try {
+    reader.SetFileName(missing);
+    FAIL();
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message(), "Can not find file: " + missing);
+  }
+  std::string empty = dir.File("empty.csv");
+  WriteWholeFile(empty, "");
+  try {
+    reader.SetFileName(empty);
+    FAIL();
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message(), "The file is empty: " + empty);
+  }
+  EXPECT_EQ(reader.GetFileName(), "");
+}
+
+TEST(TxtReader, DescribesEachFileOnce) {
+  TTempDir dir;
+  std::string f = dir.File("logged.csv");
+  WriteWholeFile(f, "a\n1\n2\n");
+  TDebugHelper::Clear();
+  TTxtReader reader;
+  Configure(reader, f, {});
+  reader.Open();
+  reader.Open();
+  std::string log = TDebugHelper::GetLogText();
+  size_t first = log.find("3 lines");
+  ASSERT_NE(first, std::string::npos) << log;
+  EXPECT_EQ(log.find("3 lines", first + 1), std::string::npos) << log;
+  EXPECT_NE(log.find("6 Bytes"), std::string::npos) << log;
+}
+
+TEST(TxtReader, AccessLogBracketsAreQuotes) {
+  TTempDir dir;
+  std::string f = dir.File("access.log");
+  WriteWholeFile(f,
+                 "127.0.0.1 - frank [10/Oct/2000:13:55:36 -0700] \"GET /a.gif HTTP/1.0\" 200 2326\n"
+                 "10.0.0.2 - - [11/Oct/2000:01:02:03 +0100] \"POST /form [x] HTTP/1.1\" 404 7\n");
+  TTxtReader reader;
+  Configure(reader, f, {.Delimiter = ' '});
+  reader.Open();
+  EXPECT_EQ(reader.GetBracketQuotes(), "[]");
+  EXPECT_EQ(ReadRecords(reader),
+            (TRecords{{"127.0.0.1", "-", "frank", "10/Oct/2000:13:55:36 -0700", "GET /a.gif HTTP/1.0", "200", "2326"},
+                      {"10.0.0.2", "-", "-", "11/Oct/2000:01:02:03 +0100", "POST /form [x] HTTP/1.1", "404", "7"}}));
+
+  // Without a quote character the brackets stay text.
+  EXPECT_EQ(ReadFile(f, {.Delimiter = ' ', .Quote = '\0'})[0],
+            (TRecord{"127.0.0.1", "-", "frank", "[10/Oct/2000:13:55:36", "-0700]", "\"GET", "/a.gif", "HTTP/1.0\"", "200", "2326"}));
+
+  // Brackets around anything else are text; the first record decides.
+  WriteWholeFile(f, "a [not a time] b\nc [10/Oct/2000:13:55:36 -0700] d\n");
+  TTxtReader other;
+  Configure(other, f, {.Delimiter = ' '});
+  other.Open();
+  EXPECT_EQ(other.GetBracketQuotes(), "");
+  EXPECT_EQ(ReadRecords(other), (TRecords{{"a", "[not", "a", "time]", "b"}, {"c", "[10/Oct/2000:13:55:36", "-0700]", "d", ""}}));
+}
