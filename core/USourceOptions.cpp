@@ -87,8 +87,8 @@ void TSourceOptions::Refresh() {
   ClearSourceState();
   ConfigureReaderForSample();
   TDataReader& reader = *FOriginReader;
+  TReaderCloser closer(reader);  // Close is safe after a failed Open too
   reader.OpenFirst(SourceSampleRowCount);
-  TReaderCloser closer(reader);
   const int64_t records = reader.GetRecordCount();
   const int columns = reader.GetColumnCount();
   for (int c = 0; c < columns; ++c) ColumnNames.Add(reader.GetFieldName(c));
