@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "UAppHooks.h"
+#include "UConvertSessionObjectFactory.h"
 #include "ULogFileUtils.h"
 #include "USysUtils.h"
 
@@ -26,6 +27,7 @@ void TConvertApp::Initialise() {
     NewSessionObjectFactory();
     FInitialised = true;
     CreateDataObjects();
+    SetSessionObjectFactory(FSessionObjectFactory.get());
     UseIsoDateTextSlot() = UseIsoDateText();
   } catch (const std::exception& e) {
     const std::string message = e.what();
@@ -49,9 +51,13 @@ void TConvertApp::Initialise() {
 void TConvertApp::Finalise() {
   if (FFinalised) return;
   FFinalised = true;
+  // The factory empties the slot when it goes.
+  FSessionObjectFactory.reset();
   if (FInitialised) FreeDataObjects();
   if (Slot() == this) Slot() = nullptr;
 }
+
+TConvertApp::TConvertApp() = default;
 
 TConvertApp::~TConvertApp() {
   // A subclass's data objects are freed by Finalise, which the deleting

@@ -4,7 +4,11 @@
 // operations, so that the product's overrides run.
 #pragma once
 
+#include <memory>
+
 #include "UDataApp.h"
+
+class TConvertSessionObjectFactory;
 
 class TConvertApp : public TDataApp {
 public:
@@ -22,8 +26,12 @@ public:
   // The value published at start-up, read by the database reader.
   static bool UseIsoDateTextFlag();
 
+  // The factory NewSessionObjectFactory made (null when it made none); it is
+  // also published in the session-object-factory slot.
+  TConvertSessionObjectFactory* SessionObjectFactory() const { return FSessionObjectFactory.get(); }
+
 protected:
-  TConvertApp() = default;
+  TConvertApp();
 
   // Builds an application object of class T and initialises it. When the
   // initialisation fails, the error is reported (error report in the
@@ -36,7 +44,8 @@ protected:
     return app;
   }
 
-  // Creates the session object factory and stores it.
+  // Creates the session object factory and stores it in
+  // FSessionObjectFactory.
   virtual void NewSessionObjectFactory() {}
   // Create and free the database sides.
   virtual void CreateDataObjects() = 0;
@@ -45,6 +54,8 @@ protected:
   // Frees what Initialise created, in reverse dependency order, and clears
   // the slot. Runs once; the destructor calls it too.
   void Finalise();
+
+  std::unique_ptr<TConvertSessionObjectFactory> FSessionObjectFactory;
 
 private:
   void Initialise();

@@ -8,4 +8,6 @@ protected:
   TTabulix() = default;
   // Text files have no database: the source kind is empty.
   void InitSourceKind() override { FSourceKind.clear(); }
+  // The product's factory: text files and folders into a table.
+  void NewSessionObjectFactory() override;
 };

@@ -1,0 +1,5 @@
+#include "UItemMapOptions.h"
+
+#include "USourceSetOptions.h"
+
+int TItemMapOptions::GetItemCount() const { return FSourceSet->GetItemCount(); }

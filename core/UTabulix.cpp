@@ -1,0 +1,7 @@
+#include "UTabulix.h"
+
+#include "UTabulixSessionObjectFactory.h"
+
+void TTabulix::NewSessionObjectFactory() {
+  FSessionObjectFactory = CreateSessionObjectFactory<TTabulixSessionObjectFactory>();
+}

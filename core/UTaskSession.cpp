@@ -1,0 +1,118 @@
+#include "UTaskSession.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "ULog.h"
+#include "UMRUListFileStore.h"
+#include "UPaths.h"
+#include "USysUtils.h"
+
+namespace {
+TMRUListFileStore*& DefaultStoreSlot() {
+  static TMRUListFileStore* store = nullptr;
+  return store;
+}
+
+// Closes a descriptor when the scope ends.
+class TFd {
+public:
+  explicit TFd(int fd) : FFd(fd) {}
+  ~TFd() {
+    if (FFd >= 0) ::close(FFd);
+  }
+  TFd(const TFd&) = delete;
+  TFd& operator=(const TFd&) = delete;
+  int Get() const { return FFd; }
+  int Release() {
+    const int fd = FFd;
+    FFd = -1;
+    return fd;
+  }
+
+private:
+  int FFd;
+};
+
+[[noreturn]] void RaiseErrno(const std::string& what, const std::string& file) {
+  throw Exception(what + " \"" + file + "\". " + std::strerror(errno));
+}
+}  // namespace
+
+void CopyFileKeepingMode(const std::string& src, const std::string& dst) {
+  TFd in(::open(src.c_str(), O_RDONLY | O_CLOEXEC));
+  if (in.Get() < 0) RaiseErrno("Cannot open file", src);
+  struct stat st;
+  if (::fstat(in.Get(), &st) != 0) RaiseErrno("Cannot open file", src);
+  const mode_t mode = st.st_mode & 0777;
+  TFd out(::open(dst.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode));
+  if (out.Get() < 0) RaiseErrno("Cannot create file", dst);
+  // An older copy keeps its permissions on O_TRUNC: set them before any
+  // byte is written.
+  if (::fchmod(out.Get(), mode) != 0) RaiseErrno("Cannot create file", dst);
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(in.Get(), buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      RaiseErrno("Cannot read file", src);
+    }
+    if (n == 0) break;
+    for (ssize_t done = 0; done < n;) {
+      const ssize_t w = ::write(out.Get(), buffer + done, static_cast<size_t>(n - done));
+      if (w < 0) {
+        if (errno == EINTR) continue;
+        RaiseErrno("Cannot write file", dst);
+      }
+      done += w;
+    }
+  }
+  if (::close(out.Release()) != 0) RaiseErrno("Cannot write file", dst);
+}
+
+TTaskSession::TTaskSession() : FMRUStore(DefaultStoreSlot()) {}
+
+TTaskSession::~TTaskSession() = default;
+
+void TTaskSession::SetDefaultMRUStore(TMRUListFileStore* store) { DefaultStoreSlot() = store; }
+
+TMRUListFileStore* TTaskSession::DefaultMRUStore() { return DefaultStoreSlot(); }
+
+void TTaskSession::SaveToFile(const std::string& fileName) {
+  FileName = fileName;
+  if (FileExists(fileName)) {
+    try {
+      CopyFileKeepingMode(fileName, fileName + ".bak");
+    } catch (const std::exception& e) {
+      TLog::GetLogger()->Debug(std::string("Cannot keep a copy of the session file: ") + e.what());
+    }
+  }
+  RememberFile();
+}
+
+void TTaskSession::LoadFromFile(const std::string& fileName) {
+  FileName = fileName;
+  RememberFile();
+}
+
+void TTaskSession::RememberFile() {
+  if (!FMRUStore || FMRUStore->Contains(FileName)) return;
+  try {
+    FMRUStore->Add(FileName);
+  } catch (const std::exception& e) {
+    TLog::GetLogger()->Debug(std::string("Cannot remember the session file: ") + e.what());
+  }
+}
+
+bool TTaskSession::IsModified() const {
+  if (FileName.empty()) return true;
+  std::unique_ptr<TTaskSession> copy = NewEmptyCopy();
+  copy->LoadFromFile(FileName);
+  return !copy->Equals(*this);
+}
+
+std::string TTaskSession::GetCaption() const { return FileName.empty() ? Describe() : FileName; }
