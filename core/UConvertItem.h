@@ -83,6 +83,8 @@ public:
   bool NeedWriterAfterWork() const;
   void WriterAfterWork();
   bool DestPrepared() const { return FDestPrepared; }
+  // The writer's work was begun and has not been ended.
+  bool WriterWorkBegun() const { return FDataWriter && FWriterWorkBegun; }
 
 private:
   void PrepareWriter();

@@ -1,5 +1,6 @@
 #include "UConvertSessionObjectFactory.h"
 
+#include "UConvertSessionExecutor.h"
 #include "ConvertFileUtils.h"
 #include "U1ItemDestSetOptions.h"
 #include "U1ItemSourceSetOptions.h"
@@ -115,6 +116,10 @@ std::unique_ptr<TConvertSession> TConvertSessionObjectFactory::NewSessionFromFil
   std::unique_ptr<TConvertSession> session = NewSession(std::move(options));
   session->LoadFromFile(fileName);
   return session;
+}
+
+std::unique_ptr<TSessionExecutor> TConvertSessionObjectFactory::NewSessionExecutor(const std::string&) {
+  return std::make_unique<TConvertSessionExecutor>();
 }
 
 std::unique_ptr<TOutputer> TConvertSessionObjectFactory::NewSessionOutputer(const std::string& fileName,

@@ -47,6 +47,7 @@ public:
   std::unique_ptr<TConvertSession> NewSessionFromFile(const std::string& fileName) override;
   // A TLogConvertOutputer writing to logFileName.
   std::unique_ptr<TOutputer> NewSessionOutputer(const std::string& fileName, const std::string& logFileName) override;
+  std::unique_ptr<TSessionExecutor> NewSessionExecutor(const std::string& fileName) override;
 
   virtual void RegisterConvertTypes() = 0;
   virtual void RegisterSessionFileSettings() = 0;

@@ -1,5 +1,6 @@
 #include "UDBConvertApp.h"
 
+#include "UConvertSessionObjectFactory.h"
 #include "UDBConvertCmdLineProcessor.h"
 #include "UDBConvertObjectFactory.h"
 #include "UDBKindUtils.h"
@@ -7,6 +8,10 @@
 #include "UDBLogon.h"
 #include "USysUtils.h"
 
+TConvertTypeOptions*& TAppSlots::CurrentTypeOptions() {
+  static TConvertTypeOptions* slot = nullptr;
+  return slot;
+}
 TDBObjectFactory*& TAppSlots::SourceDBObjectFactory() {
   static TDBObjectFactory* slot = nullptr;
   return slot;
@@ -104,6 +109,7 @@ TDBLogonOption* TDBConvertApp::GetDestLogonOption() {
 
 bool TDBConvertApp::RunCmdLine() {
   TDBConvertCmdLineProcessor processor(Params());
+  processor.SetSessionObjectFactory(GetSessionObjectFactory());
   processor.SetSourceDBObjectFactory(FSourceDBObjectFactory.get())
       ->SetDestDBObjectFactory(DestDBObjectFactory())
       ->SetSourceConvertObjectFactory(FSourceConvertObjectFactory.get())

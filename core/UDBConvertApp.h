@@ -71,7 +71,11 @@ protected:
 };
 
 // The objects published at start-up for every part of the program.
+class TConvertTypeOptions;
+
 struct TAppSlots {
+  // The convert-type options of the session being run.
+  static TConvertTypeOptions*& CurrentTypeOptions();
   static TDBObjectFactory*& SourceDBObjectFactory();
   static TDBObjectFactory*& DestDBObjectFactory();
   static TDBConvertObjectFactory*& SourceConvertObjectFactory();

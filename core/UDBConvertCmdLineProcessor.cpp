@@ -1,5 +1,7 @@
 #include "UDBConvertCmdLineProcessor.h"
 
+#include "UConvertSessionCmdHandler.h"
+#include "UConvertSessionObjectFactory.h"
 #include "UDBLogon.h"
 #include "UDBObjectFactory.h"
 #include "UIniFile.h"
@@ -133,7 +135,12 @@ void TDBConvertCmdLineProcessor::RunSession() {
 }
 
 void TDBConvertCmdLineProcessor::RunSessionFile(const std::string& sessionFile) {
-  LogError("invalid session file: " + sessionFile);
+  if (!FSessionObjectFactory || !FSessionObjectFactory->IsSessionFile(sessionFile)) {
+    LogError("invalid session file: " + sessionFile);
+    return;
+  }
+  TConvertSessionCmdHandler handler(FSessionObjectFactory);
+  if (!handler.Execute(sessionFile, LogFile())) FSucceeded = false;
 }
 
 void TDBConvertCmdLineProcessor::RunSqlFile() {

@@ -7,6 +7,7 @@
 
 class TConvertSession;
 class TOutputer;
+class TSessionExecutor;
 
 class TSessionObjectFactory {
 public:
@@ -20,6 +21,8 @@ public:
   virtual bool IsSessionFile(const std::string& fileName) const = 0;
   // A session of the file's convert type, loaded from the file.
   virtual std::unique_ptr<TConvertSession> NewSessionFromFile(const std::string& fileName) = 0;
+  // A new executor; the file name is not used.
+  virtual std::unique_ptr<TSessionExecutor> NewSessionExecutor(const std::string& fileName) = 0;
   // The outputer of a command-line run, writing to logFileName.
   virtual std::unique_ptr<TOutputer> NewSessionOutputer(const std::string& fileName,
                                                         const std::string& logFileName) = 0;

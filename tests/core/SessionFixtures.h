@@ -16,7 +16,15 @@
 #include "UIniFile.h"
 #include "USourceSetChoiceOptions.h"
 #include "UStringList.h"
+#include "TestSupport.h"
+#include "UConvertMiscOptions.h"
+#include "UConvertRowsSelectOptions.h"
+#include "UConvertSession.h"
+#include "UConvertTypeOptions.h"
+#include "UDestSetOptions.h"
+#include "USourceSetOptions.h"
 #include "UTabulixSessionObjectFactory.h"
+#include "UTxtSourceOptions.h"
 
 // A writer that keeps its rows and counts its work steps.
 class TMemoryWriter : public TDataWriter {
@@ -132,3 +140,48 @@ public:
   }
   std::unique_ptr<TTabulixSessionObjectFactory> Factory;
 };
+
+// Lines "<header>" then rows of values "r<row><column letter>".
+inline void WriteCsv(const std::string& file, const std::string& header, int rows, int columns) {
+  std::string text = header.empty() ? "" : header + "\r\n";
+  for (int r = 1; r <= rows; ++r) {
+    for (int c = 0; c < columns; ++c) text += (c ? "," : "") + ("r" + std::to_string(r) + char('a' + c));
+    text += "\r\n";
+  }
+  WriteWholeFile(file, text);
+}
+
+inline TTxtSourceOptions& TxtSource(const TConvertSession& session) {
+  return dynamic_cast<TTxtSourceOptions&>(session.SourceSet().CurrentSource());
+}
+inline TMemoryDestOptions& MemoryDest(const TConvertSession& session) {
+  return dynamic_cast<TMemoryDestOptions&>(session.DestSet().CurrentDest());
+}
+
+// A one-file session over a CSV file with header, every option filled.
+inline std::unique_ptr<TConvertSession> NewOneFileSession(TSessionTestSetup& setup, const std::string& data) {
+  auto session = setup.Factory->NewSession(std::make_unique<TConvertTypeOptions>("TxtToTable"));
+  TTxtSourceOptions& source = TxtSource(*session);
+  source.SetSourceFile(data);
+  source.SetDelimiter(',');
+  source.SetQuote('"');
+  source.SetHeader(true);
+  source.AddSelectedColumn(0, "a");
+  source.AddSelectedColumn(1, "b");
+  MemoryDest(*session).TableName = "sales";
+  MemoryDest(*session).DestFieldNames = TStringList{"a", "b"};
+  session->RowsSelect().LoadRowsType = "All";
+  session->Misc().ErrorsToAllow = 7;
+  session->Misc().LogFile = "/tmp/run.log";
+  return session;
+}
+
+// A folder session file: the folder, the parse settings and the given keys.
+inline std::string WriteFolderSession(const TTempDir& dir, const std::string& folder, const std::string& keys,
+                               bool header = true) {
+  const std::string file = dir.File("folder.ldm");
+  WriteWholeFile(file, "[Load]\r\nConvertType=TxtSetToTable\r\nSourceType=TxtSet\r\nDestType=Table\r\nDataFolder=" +
+                           folder + "\r\nSourceDelimiter=,\r\nSourceHeader=" + (header ? "1" : "0") +
+                           "\r\nTableName=t\r\n" + keys);
+  return file;
+}

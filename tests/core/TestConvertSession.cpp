@@ -33,51 +33,6 @@ std::string ErrorOf(const std::function<void()>& call) {
   return "(no error)";
 }
 
-// Lines "<header>" then rows of values "r<row><column letter>".
-void WriteCsv(const std::string& file, const std::string& header, int rows, int columns) {
-  std::string text = header.empty() ? "" : header + "\r\n";
-  for (int r = 1; r <= rows; ++r) {
-    for (int c = 0; c < columns; ++c) text += (c ? "," : "") + ("r" + std::to_string(r) + char('a' + c));
-    text += "\r\n";
-  }
-  WriteWholeFile(file, text);
-}
-
-TTxtSourceOptions& TxtSource(const TConvertSession& session) {
-  return dynamic_cast<TTxtSourceOptions&>(session.SourceSet().CurrentSource());
-}
-TMemoryDestOptions& MemoryDest(const TConvertSession& session) {
-  return dynamic_cast<TMemoryDestOptions&>(session.DestSet().CurrentDest());
-}
-
-// A one-file session over a CSV file with header, every option filled.
-std::unique_ptr<TConvertSession> NewOneFileSession(TSessionTestSetup& setup, const std::string& data) {
-  auto session = setup.Factory->NewSession(std::make_unique<TConvertTypeOptions>("TxtToTable"));
-  TTxtSourceOptions& source = TxtSource(*session);
-  source.SetSourceFile(data);
-  source.SetDelimiter(',');
-  source.SetQuote('"');
-  source.SetHeader(true);
-  source.AddSelectedColumn(0, "a");
-  source.AddSelectedColumn(1, "b");
-  MemoryDest(*session).TableName = "sales";
-  MemoryDest(*session).DestFieldNames = TStringList{"a", "b"};
-  session->RowsSelect().LoadRowsType = "All";
-  session->Misc().ErrorsToAllow = 7;
-  session->Misc().LogFile = "/tmp/run.log";
-  return session;
-}
-
-// A folder session file: the folder, the parse settings and the given keys.
-std::string WriteFolderSession(const TTempDir& dir, const std::string& folder, const std::string& keys,
-                               bool header = true) {
-  const std::string file = dir.File("folder.ldm");
-  WriteWholeFile(file, "[Load]\r\nConvertType=TxtSetToTable\r\nSourceType=TxtSet\r\nDestType=Table\r\nDataFolder=" +
-                           folder + "\r\nSourceDelimiter=,\r\nSourceHeader=" + (header ? "1" : "0") +
-                           "\r\nTableName=t\r\n" + keys);
-  return file;
-}
-
 size_t TextCount(const std::string& text, char c) { return std::count(text.begin(), text.end(), c); }
 
 // The first record of the item's reader.

@@ -1,0 +1,200 @@
+#include "UConvertSessionExecutor.h"
+
+#include "ConvertFileUtils.h"
+#include "UApp.h"
+#include "UAppHooks.h"
+#include "UBadFileCreator.h"
+#include "UBatchOutputer.h"
+#include "UConvertItem.h"
+#include "UConvertMiscOptions.h"
+#include "UConvertOutputer.h"
+#include "UConvertSession.h"
+#include "UConvertTypeOptions.h"
+#include "ULog.h"
+#include "ULogFileUtils.h"
+#include "USourceSetOptions.h"
+#include "USysUtils.h"
+
+namespace {
+void Debug(const std::string& text) { TLog::GetLogger()->Debug(text); }
+}  // namespace
+
+TSessionExecutor* TConvertSessionExecutor::SetSession(TTaskSession* session) {
+  TSessionExecutor::SetSession(session);
+  FConvertSession = dynamic_cast<TConvertSession*>(session);
+  FConverter.SetConvertItem(FConvertSession ? &FConvertSession->ConvertItem() : nullptr);
+  return this;
+}
+
+TConvertSessionExecutor* TConvertSessionExecutor::SetOutputer(TOutputer* outputer) {
+  FOutputer = outputer;
+  return this;
+}
+
+void TConvertSessionExecutor::Output(const std::string& text) {
+  if (FOutputer) FOutputer->WriteLine(text);
+  Debug(text);
+}
+
+void TConvertSessionExecutor::Stop() {
+  FStopped = true;
+  FConverter.Stop();
+  if (FOutputer) FOutputer->WriteLine("Stopped");
+}
+
+void TConvertSessionExecutor::SaveRecentCopy() {
+  if (!TApp::IsGUIStarted() || !FConvertSession) return;
+  const std::string file = GetAppDataDir() + "recent." + FConvertSession->FileSetting.FileExt;
+  const std::string error = CheckCreateFile(file);
+  if (!error.empty()) {
+    Debug("Cannot create template session file \"" + file + "\": " + error);
+    return;
+  }
+  try {
+    FConvertSession->SaveModels(file);
+    Debug(ReadSessionFileText(file));
+  } catch (const std::exception& e) {
+    Debug(std::string("Cannot dump session file: ") + e.what());
+  }
+}
+
+bool TConvertSessionExecutor::Execute() {
+  FAllSucceeded = false;
+  SaveRecentCopy();
+  // The error report after the run looks only at what this run logged.
+  if (TApp::IsGUIStarted() && TAppHooks::ClearErrorLog()) TAppHooks::ClearErrorLog()();
+  bool result = false;
+  try {
+    if (!FConvertSession) throw Exception("No session to run.");
+    FItemCount = FConvertSession->GetItemCount();
+    if (FBatchOutputer) {
+      FBatchOutputer->Start(this);
+      FBatchOutputer->SetItemCount(FItemCount);
+    }
+    FConvertOutputer = dynamic_cast<TConvertOutputer*>(FOutputer);
+    if (TApp::IsGUIStarted() && FOutputer) FOutputer->SetLogFileName(FConvertSession->Misc().LogFile);
+    if (FOutputer) {
+      FOutputer->Clear();
+      FOutputer->WriteLine("Converting...");
+    }
+    if (FConvertOutputer) {
+      FConvertOutputer->SetStatus(&FConverter.Status());
+      FConvertOutputer->AttachStatus();
+    }
+    ConvertItems();
+    result = true;
+  } catch (const std::exception& e) {
+    FAllSucceeded = false;
+    if (FOutputer) FOutputer->WriteLine(e.what());
+    TLog::GetLogger()->Error(std::string("In TConvertSessionExecutor.Execute, ") + e.what());
+  }
+  if (TApp::IsGUIStarted() && TAppHooks::ShowReportIfError()) TAppHooks::ShowReportIfError()("Convert Has Exception.");
+  return result;
+}
+
+void TConvertSessionExecutor::ReportFailed(const std::string& place, const std::string& message) {
+  Output("Convert Failed");
+  Output("ConvertSessionExecutor.Convert " + place + " Exception");
+  Output(message);
+  if (Trim(message) == "I/O error 32") Output("Please close data file if it is opened in other application.");
+  ReportItem("Failed");
+  TLog::GetLogger()->Error("In " + place + ", " + message);
+}
+
+void TConvertSessionExecutor::ReportItem(const std::string& status) {
+  if (!FBatchOutputer) return;
+  FBatchOutputer->SetItemName(FConvertSession->GetSourceItemName());
+  FBatchOutputer->SetItemStatus(status);
+  if (status != "Failed") FBatchOutputer->SetItemRecords(FConverter.Status().ConvertedRows);
+  FBatchOutputer->SetItemDescription(FConvertSession->GetDestItemName());
+}
+
+void TConvertSessionExecutor::EndWriterWork(TStringList& failed, TStringList& succeeded, const std::string& lastItem) {
+  // The writer's work was begun but no item ended it (the run was stopped,
+  // or the last items failed before or inside their record loop): end it
+  // now, so that every row reported as converted is committed.
+  TConvertItem& item = FConvertSession->ConvertItem();
+  if (!item.WriterWorkBegun()) return;
+  try {
+    Debug("TConvertSessionExecutor.ConvertItems DataWriter.AfterWork");
+    item.WriterAfterWork();
+  } catch (const std::exception& e) {
+    Output("Convert Failed");
+    Output("ConvertSessionExecutor.Convert DataWriter.AfterWork Exception");
+    Output(e.what());
+    TLog::GetLogger()->Error(std::string("In DataWriter.AfterWork, ") + e.what());
+    const int at = succeeded.IndexOf(lastItem);
+    if (at >= 0) succeeded.Delete(at);
+    if (!failed.Contains(lastItem)) failed.Add(lastItem);
+  }
+}
+
+void TConvertSessionExecutor::ConvertItems() {
+  const std::string noun = GetSetItemKindName(FConvertSession->TypeOptions().SourceType);
+  TStringList failed, succeeded;
+  FTotalRecords = 0;
+  int64_t attempted = 0;
+  std::string lastItem;
+  Output("Start Convert");
+  TBadFileCreator::BeginRun();
+  for (int64_t i = 0; i < FItemCount; ++i) {
+    if (FStopped) break;
+    ++attempted;
+    std::string itemName;
+    try {
+      FConvertSession->ConfigOne(static_cast<int>(i));
+      itemName = FConvertSession->SourceSet().CurrentSource().GetSourceName();
+    } catch (const std::exception& e) {
+      ReportFailed("ConvertSession.ConfigOne(" + std::to_string(i) + ")", e.what());
+      failed.Add(itemName.empty() ? "Item on index: " + std::to_string(i) : itemName);
+      continue;
+    }
+    lastItem = itemName;
+    bool convertFailed = false;
+    if (FConvertSession->NeedConvertData()) {
+      try {
+        FConverter.Execute();
+      } catch (const std::exception& e) {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(FConverter.ProcessedCount()));
+        const std::string step = FConverter.StepName().empty() ? e.what() : FConverter.StepName();
+        Debug("MaybeExceptReason: " + step + " , DataIndex: " + buf + ". ");
+        ReportFailed("GridDataConverter.Execute", e.what());
+        failed.Add(itemName);
+        convertFailed = true;
+      }
+    }
+    if (convertFailed) continue;
+    try {
+      FConvertSession->AfterConvertOne(static_cast<int>(i));
+    } catch (const std::exception& e) {
+      Debug("ConvertSession.AfterConvertOne(" + std::to_string(i) + "): " + e.what());
+    }
+    FTotalRecords += FConverter.Status().ConvertedRows;
+    std::string status = "Success";
+    if (FConverter.EndWorkFailed())
+      status = FConverter.Status().ConvertedRows > 0 ? "Partly" : "Failed";
+    else if (FConverter.IsStopped() || FConverter.Status().ErrorRows > 0)
+      status = "Partly";
+    (status == "Success" ? succeeded : failed).Add(itemName);
+    ReportItem(status);
+  }
+  EndWriterWork(failed, succeeded, lastItem);
+  FStopped = false;
+  Output("Total Convert Records: " + std::to_string(FTotalRecords));
+  Output("End Convert");
+  if (FItemCount > 1) {
+    const int64_t f = failed.Count();
+    Output("Total " + std::to_string(FItemCount) + " " + noun);
+    Output("Converted " + std::to_string(attempted) + " " + noun);
+    Output("Succeeded " + std::to_string(attempted - f) + " " + noun);
+    Output("Failed (partly) " + std::to_string(f) + " " + noun);
+    if (f > 0) {
+      Output("Failed (partly) " + noun + ":");
+      for (const std::string& name : failed) Output(name);
+    }
+  }
+  if (FBatchOutputer) FBatchOutputer->SetTotalRecords(FTotalRecords);
+  FAllSucceeded = failed.Empty() && attempted == FItemCount;
+  FConvertSession->SourceSet().AfterConvertAll(succeeded);
+}

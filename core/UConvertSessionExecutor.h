@@ -1,0 +1,53 @@
+// Runs a convert session item by item: configure the item, convert its
+// records, report its status and the totals. One failing item never stops
+// the others.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "UGridDataConverter.h"
+#include "USessionExecutor.h"
+#include "UStringList.h"
+
+class TBatchOutputer;
+class TConvertOutputer;
+class TConvertSession;
+
+class TConvertSessionExecutor : public TSessionExecutor {
+public:
+  TSessionExecutor* SetSession(TTaskSession* session) override;
+  TConvertSessionExecutor* SetOutputer(TOutputer* outputer);
+  TConvertSessionExecutor* SetBatchOutputer(TBatchOutputer* outputer) {
+    FBatchOutputer = outputer;
+    return this;
+  }
+
+  bool Execute() override;
+  // Sets the stop flags of the executor and the converter; "Stopped".
+  void Stop() override;
+
+  // Every attempted item ended "Success" in the last run.
+  bool AllSucceeded() const { return FAllSucceeded; }
+  int64_t TotalRecords() const { return FTotalRecords; }
+  TGridDataConverter& Converter() { return FConverter; }
+
+protected:
+  virtual void ConvertItems();
+
+private:
+  void Output(const std::string& text);
+  void SaveRecentCopy();
+  void ReportFailed(const std::string& place, const std::string& message);
+  void ReportItem(const std::string& status);
+  void EndWriterWork(TStringList& failed, TStringList& succeeded, const std::string& lastItem);
+
+  TConvertSession* FConvertSession = nullptr;
+  TConvertOutputer* FConvertOutputer = nullptr;
+  TBatchOutputer* FBatchOutputer = nullptr;
+  TGridDataConverter FConverter;
+  bool FStopped = false;
+  bool FAllSucceeded = false;
+  int64_t FItemCount = 0;
+  int64_t FTotalRecords = 0;
+};

@@ -1,0 +1,184 @@
+#include "UGridDataConverter.h"
+
+#include "UBadFileCreator.h"
+#include "UConvertItem.h"
+#include "UDBExportSettings.h"
+#include "UDataReader.h"
+#include "UDataWriter.h"
+#include "ULog.h"
+#include "USysUtils.h"
+
+namespace {
+void Debug(const std::string& text) { TLog::GetLogger()->Debug(text); }
+}  // namespace
+
+void TGridDataConverter::Init() {
+  FEndWorkFailed = false;
+  FSkipRecord = false;
+  FDataReader = nullptr;
+  FDataWriter = nullptr;
+  FBadFileCreator = nullptr;
+  Debug("TGridDataConverter.Init ConvertItem.Prepare");
+  FConvertItem->Prepare();
+  Debug("TGridDataConverter.Init DataReader");
+  FDataReader = FConvertItem->DataReader();
+  Debug("TGridDataConverter.Init DataWriter");
+  FDataWriter = FConvertItem->DataWriter();
+  Debug("TGridDataConverter.Init BadFileCreator");
+  FBadFileCreator = &FConvertItem->BadFileCreator();
+  if (!FDataReader || !FDataWriter) throw Exception("The item has no reader or no writer.");
+  MaxErrors = FConvertItem->GetErrorsToAllow();
+  Status().SourceDescription = FDataReader->GetDescription();
+  Status().DestDescription = FDataWriter->GetDescription();
+  Debug("TGridDataConverter.SetupNeedDebugOnRecordLevel: -1");
+  Debug("TGridDataConverter.Init DataReader.Open");
+  FDataReader->Open();
+  Debug("TGridDataConverter.Init ConvertItem.DoAfterDataReaderOpen");
+  FConvertItem->DoAfterDataReaderOpen();
+  Debug("TGridDataConverter.Init BadFileCreator.StartCreate");
+  FBadFileCreator->StartCreate();
+  FReaderColumnCount = FDataReader->GetColumnCount();
+}
+
+bool TGridDataConverter::SkipConvert() {
+  return FDataReader->GetRecordCount() == 0 && TDBExportSettings::NotCreateEmptyExportFile();
+}
+
+void TGridDataConverter::CalcTotalRows() {
+  Status().TotalRows = FDataReader->GetRecordCount();
+  Status().TotalIsEstimated = FDataReader->IsRecordCountEstimated();
+  Debug("CalcTotalRows: " + std::to_string(Status().TotalRows));
+}
+
+bool TGridDataConverter::IsTotalUnknown() {
+  return FDataReader->IsRecordCountEstimated() || Status().TotalRows == -1;
+}
+
+void TGridDataConverter::StartConvert() {
+  TIterativeConverter::StartConvert();
+  try {
+    if (FConvertItem->NeedWriterBeforeWork()) {
+      Debug("TGridDataConverter.StartConvert DataWriter.BeforeWork");
+      FConvertItem->WriterBeforeWork();
+    }
+    Debug("TGridDataConverter.StartConvert DataReader.GotoIndex");
+    if (FDataReader->GetRecordCount() > 0) FDataReader->GotoIndex(0);
+    Debug("TGridDataConverter.StartConvert Done");
+  } catch (const std::exception& e) {
+    ReportRecordError(e.what());
+    throw Exception(e.what());
+  }
+}
+
+bool TGridDataConverter::HasNext() { return FDataReader->HasNext(); }
+
+void TGridDataConverter::Next() {
+  FSkipRecord = false;
+  const int64_t before = FDataReader->GetRecordIndex();
+  try {
+    FDataReader->Next();
+  } catch (const std::exception& e) {
+    HandleReadError(e.what());
+    // A record that could not be read is not written. A reader that stays
+    // on the same record would fail forever: end the item instead.
+    FSkipRecord = true;
+    if (FDataReader->GetRecordIndex() == before)
+      throw Exception("Read Data Error, at:" + FDataReader->GetPositionText() + ": the reader cannot go on. " +
+                      e.what());
+  }
+}
+
+void TGridDataConverter::ConvertOneRecord() {
+  if (FSkipRecord) return;
+  FDataWriter->NewRow();
+  for (int i = 0; i < FReaderColumnCount; ++i) {
+    std::string_view value;
+    try {
+      value = FDataReader->FilteredValue(i);
+    } catch (const std::exception& e) {
+      Debug("TGridDataConverter.ConvertOneRecord DataReader.FilteredValue(" + std::to_string(i) + ")");
+      HandleReadError(e.what());
+      return;
+    }
+    try {
+      FDataWriter->SetValue(i, value);
+    } catch (const std::exception& e) {
+      Debug("TGridDataConverter.ConvertOneRecord DataWriter.SetValue(" + std::to_string(i) + ")");
+      HandleSetValueError(i, value, e.what());
+      return;
+    }
+  }
+  try {
+    FDataWriter->Write();
+  } catch (const std::exception& e) {
+    if (Status().ErrorRows < 20)
+      Debug("TGridDataConverter.ConvertOneRecord DataWriter.Write " + FDataReader->GetPositionText() + ": " + e.what());
+    else if (Status().ErrorRows == 20)
+      Debug("TGridDataConverter.ConvertOneRecord DataWriter.Write Error Count>20");
+    HandleWriteError(e.what());
+  }
+}
+
+void TGridDataConverter::HandleReadError(const std::string& message) {
+  ++Status().ErrorRows;
+  ReportError("Read Data Error, at: " + FDataReader->GetPositionText(), message);
+}
+
+void TGridDataConverter::HandleSetValueError(int column, std::string_view value, const std::string& message) {
+  ++Status().ErrorRows;
+  const std::string text = "Set Value Error, at " + FDataReader->GetPositionText() + ", Col: " +
+                           std::to_string(column) + " [" + FDataReader->GetFieldName(column) + "]" +
+                           ", Value: " + std::string(value);
+  FBadFileCreator->WriteBadRow();
+  ReportError(text, message);
+}
+
+void TGridDataConverter::HandleWriteError(const std::string& message) {
+  if (FDataWriter->IsBatchWriter()) {
+    Status().ErrorRows += FDataWriter->GetErrorRowCount();
+    const std::string text = FDataWriter->GetErrorText();
+    FBadFileCreator->AppendText(FDataWriter->GetBadRowsText());
+    ReportError(text, message);
+    return;
+  }
+  ++Status().ErrorRows;
+  std::string text = "Write Data Error, at: " + FDataReader->GetPositionText() + "\r\n";
+  for (int i = 0; i < FReaderColumnCount; ++i) {
+    const std::string v = Trim(FDataReader->GetValue(i));
+    text += "Col: " + std::to_string(i) + "  Value: " + v + "  Length: " + std::to_string(v.size()) + "\r\n";
+  }
+  FBadFileCreator->WriteBadRow();
+  ReportError(text, message);
+}
+
+void TGridDataConverter::AfterLoop() {
+  if (FDataWriter->IsBatchWriter()) {
+    try {
+      FDataWriter->FlushBatch();
+    } catch (const std::exception& e) {
+      HandleWriteError(e.what());
+    }
+  }
+  DoAfterConvertSome(true);
+}
+
+void TGridDataConverter::EndConvert() {
+  try {
+    if (FConvertItem->NeedWriterAfterWork()) {
+      Debug("TGridDataConverter.EndConvert DataWriter.AfterWork");
+      FConvertItem->WriterAfterWork();
+    }
+    Debug("TGridDataConverter.EndConvert Done");
+    if (FBadFileCreator->HasBadRows())
+      ReportRecordError("Please see the Bad File: " + FBadFileCreator->BadFileName() + ".");
+    TIterativeConverter::EndConvert();
+  } catch (const std::exception& e) {
+    FEndWorkFailed = true;
+    ReportRecordError(e.what());
+  }
+}
+
+void TGridDataConverter::Finish() {
+  if (FBadFileCreator) FBadFileCreator->Finish();
+  if (FDataReader) FDataReader->Close();
+}

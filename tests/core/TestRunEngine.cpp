@@ -1,0 +1,243 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "SessionFixtures.h"
+#include "TestSupport.h"
+#include "UBatchOutputer.h"
+#include "UConvertSessionExecutor.h"
+#include "UDBExportSettings.h"
+#include "ULogConvertOutputer.h"
+#include "ULogFileUtils.h"
+#include "UPaths.h"
+#include "URegex.h"
+#include "USysUtils.h"
+
+namespace {
+// What the writer should do wrong, shared by every writer a test makes.
+struct TFaults {
+  std::string FailWriteOn;   // Write raises for a row whose first value is this
+  std::vector<int64_t> FailNewRowAt;  // NewRow raises at these rows (1-based, counted over the run)
+  bool FailAfterWork = false;
+  std::function<void()> OnWrite;  // called after each written row
+  int64_t NewRows = 0;
+  int BeforeWork = 0, AfterWork = 0;
+  std::vector<std::vector<std::string>> Written;
+};
+TFaults GFaults;
+
+class TFaultyWriter : public TMemoryWriter {
+public:
+  void BeforeWork() override { ++GFaults.BeforeWork; }
+  void AfterWork() override {
+    ++GFaults.AfterWork;
+    if (GFaults.FailAfterWork) throw Exception("commit failed");
+  }
+  void NewRow() override {
+    ++GFaults.NewRows;
+    for (int64_t at : GFaults.FailNewRowAt)
+      if (GFaults.NewRows == at) throw Exception("connection lost");
+    TMemoryWriter::NewRow();
+  }
+  void Write() override {
+    if (!GFaults.FailWriteOn.empty() && Rows.back().at(0) == GFaults.FailWriteOn) throw Exception("bad row");
+    GFaults.Written.push_back(Rows.back());
+    if (GFaults.OnWrite) GFaults.OnWrite();
+  }
+};
+
+class TFaultyDestOptions : public TMemoryDestOptions {
+public:
+  void CreateDataWriter() override {
+    auto writer = std::make_unique<TFaultyWriter>();
+    writer->FieldNames = DestFieldNames;
+    SetOwnedDataWriter(std::move(writer));
+  }
+};
+
+class TRecordingBatch : public TBatchOutputer {
+public:
+  std::vector<std::string> Calls;
+  void SetItemName(const std::string& n) override { Calls.push_back("name " + ExtractFileName(n)); }
+  void SetItemStatus(const std::string& s) override { Calls.push_back("status " + s); }
+  void SetItemRecords(int64_t n) override { Calls.push_back("records " + std::to_string(n)); }
+  void SetItemDescription(const std::string&) override {}
+  void Start(TConvertSessionExecutor*) override { Calls.push_back("start"); }
+  void SetItemCount(int64_t n) override { Calls.push_back("count " + std::to_string(n)); }
+  void SetTotalRecords(int64_t n) override { Calls.push_back("total " + std::to_string(n)); }
+  void AddMessage(const std::string&) override {}
+};
+
+// The log's lines without their time stamps.
+std::vector<std::string> LogLines(const std::string& file) {
+  TStringList lines;
+  lines.SetText(ReadWholeFile(file));
+  std::vector<std::string> out;
+  for (const std::string& l : lines) {
+    const size_t at = l.find("] ");
+    out.push_back(l.starts_with("[") && at != std::string::npos ? l.substr(at + 2) : l);
+  }
+  return out;
+}
+
+class RunEngine : public ::testing::Test {
+protected:
+  void SetUp() override {
+    GFaults = TFaults();
+    setenv("XDG_DATA_HOME", FDir.Path().c_str(), 1);
+    TConvertSessionObjectFactory::RegisterDestOptionsMaker("TTableDestOptions",
+                                                           [] { return NewModel<TFaultyDestOptions>(); });
+    TDBExportSettings::SetNotCreateEmptyExportFile(false);
+  }
+  void TearDown() override { TDBExportSettings::SetNotCreateEmptyExportFile(false); }
+
+  // Runs the session with a log outputer and a batch outputer.
+  bool Run(TConvertSession& session) {
+    DeleteFile(FDir.File("run.log"));
+    TLogConvertOutputer outputer;
+    outputer.SetLogFileName(FDir.File("run.log"));
+    FExecutor.SetSession(&session);
+    FExecutor.SetOutputer(&outputer)->SetBatchOutputer(&FBatch);
+    const bool ok = FExecutor.Execute();
+    FLog = LogLines(FDir.File("run.log"));
+    return ok;
+  }
+  bool HasLine(const std::string& line) const {
+    return std::find(FLog.begin(), FLog.end(), line) != FLog.end();
+  }
+  std::unique_ptr<TConvertSession> FolderSession(const std::vector<std::pair<std::string, int>>& files,
+                                                 TSessionTestSetup& setup) {
+    ForceDirectories(FDir.File("in"));
+    for (const auto& [name, rows] : files) {
+      std::string text = "a,b\r\n";
+      for (int r = 1; r <= rows; ++r) text += name.substr(0, 1) + std::to_string(r) + ",x\r\n";
+      WriteWholeFile(FDir.File("in/" + name), text);
+    }
+    auto session = setup.Factory->NewSessionFromFile(
+        WriteFolderSession(FDir, FDir.File("in"), "DestFields=a|b\r\nErrorsToAllow=0\r\n"));
+    return session;
+  }
+
+  TTempDir FDir;
+  TSessionTestSetup FSetup;
+  TConvertSessionExecutor FExecutor;
+  TRecordingBatch FBatch;
+  std::vector<std::string> FLog;
+};
+}  // namespace
+
+TEST_F(RunEngine, ErrorCapStopsAfterOneMoreErrorThanAllowed) {
+  const struct { int64_t allowed; int64_t errors; int64_t written; } cases[] = {
+      {3, 4, 0}, {0, 10, 0}, {-1, 10, 0}, {20, 10, 0},
+  };
+  for (const auto& c : cases) {
+    GFaults = TFaults();
+    GFaults.FailWriteOn = "*";  // every row: the first value of every row is "*"
+    const std::string data = FDir.File("all_bad.csv");
+    std::string text = "a,b\r\n";
+    for (int r = 0; r < 10; ++r) text += "*,x\r\n";
+    WriteWholeFile(data, text);
+    auto session = NewOneFileSession(FSetup, data);
+    session->Misc().ErrorsToAllow = c.allowed;
+    Run(*session);
+    const TConvertStatus& s = FExecutor.Converter().Status();
+    EXPECT_EQ(s.ErrorRows, c.errors) << c.allowed;
+    EXPECT_EQ(s.ConvertedRows, 0) << c.allowed;
+    EXPECT_EQ(HasLine("Maxinum error count (3) exceeded. "), c.allowed == 3);
+    EXPECT_FALSE(FExecutor.AllSucceeded());
+    // Every rejected row is in the rejected-rows file, after its header.
+    TStringList bad;
+    bad.SetText(ReadWholeFile(GetAppDataDir() + "all_bad_bad.txt"));
+    EXPECT_EQ(bad.Count(), c.errors + 1) << c.allowed;
+  }
+}
+
+TEST_F(RunEngine, OneFileRunWritesEveryRowAndTheTotals) {
+  const std::string data = FDir.File("sales.csv");
+  WriteCsv(data, "a,b", 5, 2);
+  auto session = NewOneFileSession(FSetup, data);
+  GFaults.FailWriteOn = "r3a";
+  EXPECT_TRUE(Run(*session));
+  EXPECT_EQ(GFaults.Written.size(), 4u);
+  EXPECT_EQ(GFaults.BeforeWork, 1);
+  EXPECT_EQ(GFaults.AfterWork, 1);
+  // No per-type totals for one item; the bad row is the only line of its file.
+  ASSERT_GE(FLog.size(), 3u);
+  EXPECT_EQ(FLog[FLog.size() - 2], "Total Convert Records: 4");
+  EXPECT_EQ(FLog.back(), "End Convert");
+  EXPECT_FALSE(HasLine("Total 1 files"));
+  EXPECT_TRUE(TRegex(R"(^4 records    Elapsed: \d\d:\d\d:\d\d\.\d{3}\.  1 rows can not convert\.$)")
+                  .IsMatch(FLog[FLog.size() - 3]));
+  EXPECT_EQ(ReadWholeFile(GetAppDataDir() + "sales_bad.txt"), "\xEF\xBB\xBF\"a\",\"b\"\r\n\"r3a\",\"r3b\"\r\n");
+  EXPECT_EQ(FBatch.Calls, (std::vector<std::string>{"start", "count 1", "name sales.csv", "status Partly",
+                                                    "records 4", "total 4"}));
+}
+
+TEST_F(RunEngine, PartRunConvertsExactlyItsRows) {
+  const std::string data = FDir.File("many.csv");
+  WriteCsv(data, "a,b", 20, 2);
+  auto session = NewOneFileSession(FSetup, data);
+  session->RowsSelect().LoadRowsType = "part";
+  session->RowsSelect().SkipRows = 5;
+  session->RowsSelect().LoadRows = 3;
+  EXPECT_TRUE(Run(*session));
+  ASSERT_EQ(GFaults.Written.size(), 3u);
+  EXPECT_EQ(GFaults.Written.front().at(0), "r6a");
+  EXPECT_TRUE(FExecutor.AllSucceeded());
+}
+
+TEST_F(RunEngine, StopInTheFirstOfThreeItemsEndsTheWriterOnce) {
+  auto session = FolderSession({{"a.csv", 5}, {"b.csv", 5}, {"c.csv", 5}}, FSetup);
+  GFaults.OnWrite = [&] {
+    if (GFaults.Written.size() == 2) FExecutor.Stop();
+  };
+  EXPECT_TRUE(Run(*session));
+  EXPECT_EQ(GFaults.Written.size(), 2u);
+  EXPECT_EQ(GFaults.BeforeWork, 1);
+  EXPECT_EQ(GFaults.AfterWork, 1);
+  EXPECT_TRUE(HasLine("Stopped"));
+  EXPECT_TRUE(HasLine("Total 3 files"));
+  EXPECT_TRUE(HasLine("Converted 1 files"));
+  EXPECT_TRUE(HasLine("Failed (partly) 1 files"));
+  EXPECT_FALSE(FExecutor.AllSucceeded());
+}
+
+TEST_F(RunEngine, FailingFirstAndLastItemsStillEndTheWriterOnce) {
+  // The first and the last file lose the connection inside their record
+  // loops: the first at its first row, the last at its second.
+  auto session = FolderSession({{"1.csv", 3}, {"2.csv", 3}, {"3.csv", 3}}, FSetup);
+  GFaults.FailNewRowAt = {1, 6};
+  EXPECT_TRUE(Run(*session));
+  EXPECT_EQ(GFaults.Written.size(), 4u);
+  EXPECT_EQ(GFaults.BeforeWork, 1);
+  EXPECT_EQ(GFaults.AfterWork, 1);
+  ASSERT_GE(FLog.size(), 9u);
+  const std::vector<std::string> tail(FLog.end() - 9, FLog.end());
+  EXPECT_EQ(tail, (std::vector<std::string>{"Total Convert Records: 3", "End Convert", "Total 3 files",
+                                            "Converted 3 files", "Succeeded 1 files", "Failed (partly) 2 files",
+                                            "Failed (partly) files:", FDir.File("in/1.csv"), FDir.File("in/3.csv")}));
+  EXPECT_TRUE(HasLine("ConvertSessionExecutor.Convert GridDataConverter.Execute Exception"));
+  EXPECT_TRUE(HasLine("connection lost"));
+  EXPECT_FALSE(FExecutor.AllSucceeded());
+}
+
+TEST_F(RunEngine, FailedFinalCommitIsNeverSuccess) {
+  const std::string data = FDir.File("c.csv");
+  WriteCsv(data, "a,b", 3, 2);
+  auto session = NewOneFileSession(FSetup, data);
+  GFaults.FailAfterWork = true;
+  Run(*session);
+  EXPECT_EQ(GFaults.AfterWork, 1);
+  EXPECT_FALSE(FExecutor.AllSucceeded());
+  EXPECT_NE(std::find(FBatch.Calls.begin(), FBatch.Calls.end(), "status Partly"), FBatch.Calls.end());
+}
+
+TEST_F(RunEngine, SkippedEmptyItemReportsNoRowsOfThePreviousItem) {
+  TDBExportSettings::SetNotCreateEmptyExportFile(true);
+  auto session = FolderSession({{"a.csv", 4}, {"b.csv", 0}}, FSetup);
+  EXPECT_TRUE(Run(*session));
+  EXPECT_EQ(FBatch.Calls, (std::vector<std::string>{"start", "count 2", "name a.csv", "status Success", "records 4",
+                                                    "name b.csv", "status Success", "records 0", "total 4"}));
+}
