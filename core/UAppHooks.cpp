@@ -34,3 +34,8 @@ std::function<void()>& TAppHooks::ProcessMessages() {
   static std::function<void()> hook;
   return hook;
 }
+
+std::function<bool(const std::string&)>& TAppHooks::ConfirmYesNo() {
+  static std::function<bool(const std::string&)> hook;
+  return hook;
+}

@@ -23,4 +23,6 @@ struct TAppHooks {
   // Lets the interface handle pending messages (repaint, Stop) during long
   // work. Unset on the command line: nothing happens.
   static std::function<void()>& ProcessMessages();
+  // A Yes/No question; true for Yes. Unset: no one to ask, the answer is No.
+  static std::function<bool(const std::string&)>& ConfirmYesNo();
 };

@@ -4,6 +4,8 @@
 
 #include "UAppHooks.h"
 #include "UConvertSessionObjectFactory.h"
+#include "ULogonBatchFileCreator.h"
+#include "USessionManager.h"
 #include "ULogFileUtils.h"
 #include "USysUtils.h"
 
@@ -29,6 +31,9 @@ void TConvertApp::Initialise() {
     CreateDataObjects();
     SetSessionObjectFactory(FSessionObjectFactory.get());
     UseIsoDateTextSlot() = UseIsoDateText();
+    FBatchFileCreator = std::make_unique<TLogonBatchFileCreator>();
+    FSessionManager = std::make_unique<TSessionManager>();
+    FSessionManager->SetBatchFileCreator(FBatchFileCreator.get());
   } catch (const std::exception& e) {
     const std::string message = e.what();
     if (HasCmdLineParams() || !TAppHooks::ShowExceptionReport()) {
@@ -54,6 +59,8 @@ void TConvertApp::Finalise() {
   // The factory empties the slot when it goes.
   FSessionObjectFactory.reset();
   if (FInitialised) FreeDataObjects();
+  FSessionManager.reset();
+  FBatchFileCreator.reset();
   if (Slot() == this) Slot() = nullptr;
 }
 

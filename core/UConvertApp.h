@@ -8,6 +8,9 @@
 
 #include "UDataApp.h"
 
+class TBatchFileCreator;
+class TSessionManager;
+
 class TConvertSessionObjectFactory;
 
 class TConvertApp : public TDataApp {
@@ -29,6 +32,8 @@ public:
   // The factory NewSessionObjectFactory made (null when it made none); it is
   // also published in the session-object-factory slot.
   TConvertSessionObjectFactory* SessionObjectFactory() const { return FSessionObjectFactory.get(); }
+  TSessionManager* SessionManager() const { return FSessionManager.get(); }
+  TBatchFileCreator* BatchFileCreator() const { return FBatchFileCreator.get(); }
 
 protected:
   TConvertApp();
@@ -56,6 +61,8 @@ protected:
   void Finalise();
 
   std::unique_ptr<TConvertSessionObjectFactory> FSessionObjectFactory;
+  std::unique_ptr<TBatchFileCreator> FBatchFileCreator;
+  std::unique_ptr<TSessionManager> FSessionManager;
 
 private:
   void Initialise();

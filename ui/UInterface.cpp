@@ -59,6 +59,17 @@ void ShowExceptionReport(const std::string& message) {
   Application();
   QMessageBox::critical(nullptr, QString::fromUtf8(TTabulon::DisplayName), QString::fromStdString(message));
 }
+
+
+bool ConfirmYesNo(const std::string& question) {
+  Application();
+  return QMessageBox::question(nullptr, QString::fromUtf8(TTabulon::DisplayName), QString::fromStdString(question),
+                               QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
+void ProcessMessages() {
+  if (GApplication) QApplication::processEvents();
+}
 }  // namespace
 
 void InstallInterfaceHooks(int& argc, char** argv) {
@@ -66,4 +77,6 @@ void InstallInterfaceHooks(int& argc, char** argv) {
   GArgv = argv;
   TAppHooks::RunInterface() = RunInterface;
   TAppHooks::ShowExceptionReport() = ShowExceptionReport;
+  TAppHooks::ConfirmYesNo() = ConfirmYesNo;
+  TAppHooks::ProcessMessages() = ProcessMessages;
 }

@@ -1,0 +1,21 @@
+// Batch options that also store the logon settings of both database sides in
+// the session file, so that a command-line run logs on by itself.
+#pragma once
+
+#include "UBatchOptions.h"
+
+class TDBLogonOption;
+
+class TLogonBatchOptions : public TBatchOptions {
+public:
+  TDBLogonOption* SourceLogon = nullptr;
+  TDBLogonOption* DestLogon = nullptr;
+
+  // The logon settings must be complete, then the file names.
+  bool Check() override;
+  // SaveLogons, then the batch file.
+  void MakeBatchFile() override;
+  // [SourceDB] and [TargetDB] of the session file; the session's own section
+  // is not touched.
+  void SaveLogons();
+};
