@@ -39,9 +39,8 @@ struct TProgramObjects {
 int main(int argc, char** argv) {
   TProgramObjects programObjects;
   TApp::SetParams(std::vector<std::string>(argv + 1, argv + argc));
-  // Only an interface run ever uses them; a command-line run creates no
-  // interface object and needs no display.
-  InstallInterfaceHooks(argc, argv);
+  // A command-line run creates no interface object and needs no display.
+  if (TApp::Params().empty()) InstallInterfaceHooks(argc, argv);
   TTabulon* app = nullptr;
   try {
     app = TTabulon::GetInstance();
