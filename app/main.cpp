@@ -15,6 +15,7 @@
 #include "ULog.h"
 #include "USysUtils.h"
 #include "UTabulon.h"
+#include "UTextFileModels.h"
 
 namespace {
 // The program-wide objects, created before the application object and freed
@@ -28,6 +29,7 @@ struct TProgramObjects {
     SetDateFormatParserFactory(&TDBConvertObjectFactory::CreateDateFormatParser);
     TDBExportSettings::Load();
     FileLineCountCache();
+    RegisterTextFileModels();
   }
   ~TProgramObjects() {
     TDebugHelper::Done();
