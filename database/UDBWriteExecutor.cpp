@@ -144,7 +144,10 @@ void TDBWriteExecutor::BindValue(TUniParam& param, int position, int column, TFi
       param.SetNull(position);
       return;
     }
-    const std::string_view n = FSqlCreator->ParseNumberTo(column, Unwrapped(t), "SQL", FNumber);
+    std::string_view n = FSqlCreator->ParseNumberTo(column, Unwrapped(t), "SQL", FNumber);
+    // A value the column's kind does not read ("$5" among plain numbers) is
+    // read by its own kind before it is refused.
+    if (!TSqlCreator::IsDecimalText(n)) n = FSqlCreator->ParseNumberAlone(Unwrapped(t), "SQL", FNumber);
     if (IsIntegerType(type)) {
       if (TSqlCreator::IsIntegerText(n)) {
         int64_t v = 0;

@@ -305,6 +305,12 @@ std::string_view TSqlCreator::ParseNumberTo(int column, std::string_view value, 
   return buffer;
 }
 
+std::string_view TSqlCreator::ParseNumberAlone(std::string_view value, std::string_view mode,
+                                               std::string& buffer) const {
+  FNumberParser.ToSqlNumber(value, FNumberParser.Classify(value), mode, buffer);
+  return buffer;
+}
+
 std::string TSqlCreator::ParseNumber(int column, std::string_view value, std::string_view mode) {
   std::string buffer;
   return std::string(ParseNumberTo(column, value, mode, buffer));

@@ -79,6 +79,8 @@ public:
   // The same into a reused buffer (or a view of value itself when it needs
   // no rewriting).
   std::string_view ParseNumberTo(int column, std::string_view value, std::string_view mode, std::string& buffer);
+  // The number text of value read by its own kind, whatever the column's.
+  std::string_view ParseNumberAlone(std::string_view value, std::string_view mode, std::string& buffer) const;
   // The date-time of value; a column without a format takes the format of
   // its first value.
   TDateTime GetDateTimeValue(int column, std::string_view value);
