@@ -46,7 +46,7 @@ void TSqlWriter::BeforeWork() {
 void TSqlWriter::NewRow() { FStatement = FRowTemplate; }
 
 void TSqlWriter::SetValue(int i, std::string_view value) {
-  FStatement = FSqlCreator->FillParamValue(FStatement, i, std::string(value));
+  FStatement = FSqlCreator->FillParamValue(FStatement, i, value);
 }
 
 void TSqlWriter::Write() { WriteText(FStatement); }

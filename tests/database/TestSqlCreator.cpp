@@ -135,7 +135,7 @@ TEST(SqlCreator, LiteralValues) {
       {1, "N/A", "null"},
       {1, "O'Brien", "'O\\'Brien'"},
       {1, "AT'&T", "'AT\\'&T'"},
-      {1, "a\\b\r\nc", "'a\\\\b\r\nc'"},
+      {1, "a\\b\r\nc", "'a\\\\b\\r\\nc'"},  // a script reader keeps no raw CR LF
       {1, "x', (select 1)) -- ", "'x\\', (select 1)) -- '"},
       {2, "", "null"},
       {2, "N/A", "null"},

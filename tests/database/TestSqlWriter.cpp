@@ -151,3 +151,185 @@ TEST_F(SqlWriter, RefusesWhatWouldWriteAWrongScript) {
   EXPECT_FALSE(w.IsBatchWriter());
   EXPECT_TRUE(w.NeedSourceSample());
 }
+
+// ---- scripts run by the mariadb client against the throwaway server ----
+
+namespace {
+
+using TTable = std::vector<std::vector<std::optional<std::string>>>;
+
+struct TClientRun {
+  int Status = -1;
+  std::string Output;
+  int Statements = 0;  // "Query OK" lines: statements the server ran
+};
+
+// Runs a script file with the mariadb client, as a user would.
+TClientRun RunScript(const std::string& database, const std::string& file) {
+  std::string command = "mariadb --no-defaults --protocol=tcp -h " + TTestDb::Host() + " -P " +
+                        IntToStr(TTestDb::Port()) + " -u " + TTestDb::User();
+  if (!TTestDb::Password().empty()) command += " -p'" + TTestDb::Password() + "'";
+  command += " --default-character-set=utf8mb4 -vvv " + database + " < '" + file + "' 2>&1";
+  TClientRun run;
+  std::FILE* pipe = ::popen(command.c_str(), "r");
+  if (!pipe) return run;
+  char buffer[4096];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.Output.append(buffer, n);
+  const int status = ::pclose(pipe);
+  run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  for (size_t at = run.Output.find("Query OK"); at != std::string::npos; at = run.Output.find("Query OK", at + 1))
+    ++run.Statements;
+  return run;
+}
+
+// What a text source gives: every column a string.
+void InitTextSource(TTableStruct& source, const TStringList& names) {
+  source.FieldNames = names;
+  for (const std::string& name : names) source.FieldTypes[name] = TFieldType::ftString;
+}
+
+class SqlWriterScript : public ::testing::Test {
+protected:
+  void SetUp() override {
+    if (!TTestDb::Available()) GTEST_SKIP() << TTestDb::SkipReason();
+    FScratch = std::make_unique<TScratchMySQL>("sqlw");
+    FDBObject = std::make_unique<TDBObjectFactory>("MySQL");
+    TUniConnection& c = *FDBObject->GetConnection();
+    TScratchMySQL::Configure(c);
+    c.SetDatabase(FScratch->Database());
+    c.Connect();
+    Checker().Exec("use `" + FScratch->Database() + "`");
+    Checker().Exec(
+        "create table h (id int not null primary key, name varchar(100), note text, amount decimal(12,2),"
+        " born date, seen datetime) default charset=utf8mb4");
+  }
+  TTestMariaDb& Checker() { return FScratch->Checker(); }
+  TTable Table() { return Checker().Query("select id, name, note, amount, born, seen from h order by id"); }
+
+  // The options as a session gives them: the table, its load type, and the
+  // field map with date formats and null markers.
+  std::unique_ptr<TTableDestOptions> Options(const std::string& loadType, const std::string& encoding) {
+    auto o = NewModel<TTableDestOptions>(FDBObject.get(), nullptr);
+    o->TableOptions().DestTable = "h";
+    o->TableOptions().LoadType = loadType;
+    o->TableOptions().UpdateKey = "id";
+    o->TableOptions().SaveTo = "SQL File";
+    o->TableOptions().SaveToSqlFile = FDir.File("out/h.sql");
+    o->TableOptions().SqlToSqlEncoding = encoding;
+    o->LoadDestItem({"id", "", "", false});
+    o->LoadDestItem({"name", "", "N/A", false});
+    o->LoadDestItem({"note", "", "", false});
+    o->LoadDestItem({"amount", "", "", false});
+    o->LoadDestItem({"born", "dd/mm/yyyy", "", false});
+    o->LoadDestItem({"seen", "auto detect", "", false});
+    o->Refresh();
+    o->CreateDataWriter();
+    return o;
+  }
+
+  // Writes the rows as the run engine drives a file writer.
+  void WriteScript(TTableDestOptions& o, const std::vector<std::vector<std::string>>& rows) {
+    TDataWriter& w = *o.DataWriter();
+    TTableStruct source;
+    InitTextSource(source, {"c1", "c2", "c3", "c4", "c5", "c6"});
+    if (w.NeedSourceTableStruct()) w.InitBySourceTableStruct(source);
+    TSampleRows sample(rows.begin(), rows.end());
+    if (w.NeedSourceSample()) w.ReadSourceSample(sample);
+    WriteRows(dynamic_cast<TSqlWriter&>(w), rows);
+  }
+
+  TMysqlParsers FParsers;
+  TTempDir FDir;
+  std::unique_ptr<TScratchMySQL> FScratch;
+  std::unique_ptr<TDBObjectFactory> FDBObject;
+};
+
+// Values that a script could easily let the server read differently.
+const std::vector<std::vector<std::string>> kHostile = {
+    {"1", "O'Brien; -- not a comment", "back\\slash \\' \\n /* x */ # y", "12.50", "05/01/2024",
+     "2024-01-05 13:45:10"},
+    {"2", "line\r\nbreak\nand\rcr", "\xF0\x9F\x98\x80 four bytes, \xC3\xBC two", "-3", "", "N/A"},
+    {"3", "N/A", "null", "n/a", "28/02/2024", "2024-02-28 00:00:00"},
+    {"4", "'); drop table h; --", std::string("nul\0byte, ctrl-Z \x1A, tab\t.", 30), "0.5", "29/02/2024",
+     "2024-12-31 23:59:59"},
+};
+
+const TTable kHostileTable = {
+    {"1", "O'Brien; -- not a comment", "back\\slash \\' \\n /* x */ # y", "12.50", "2024-01-05",
+     "2024-01-05 13:45:10"},
+    {"2", "line\r\nbreak\nand\rcr", "\xF0\x9F\x98\x80 four bytes, \xC3\xBC two", "-3.00", std::nullopt, std::nullopt},
+    {"3", std::nullopt, std::nullopt, std::nullopt, "2024-02-28", "2024-02-28 00:00:00"},
+    {"4", "'); drop table h; --", std::string("nul\0byte, ctrl-Z \x1A, tab\t.", 30), "0.50", "2024-02-29",
+     "2024-12-31 23:59:59"},
+};
+
+}  // namespace
+
+TEST_F(SqlWriterScript, EveryLoadTypeRecreatesTheFixtureExactly) {
+  struct TCase {
+    const char* LoadType;
+    const char* Before;  // rows in the table before the script runs
+    int Statements;
+    TTable Extra;        // rows the script must leave alone
+  };
+  const TCase cases[] = {
+      {"Append", "", 4, {}},
+      {"Replace", "(1,'old',null,1,null,null),(99,'gone',null,null,null,null)", 5, {}},
+      {"Update", "(1,'a','b',1,null,null),(2,'a','b',1,null,null),(3,'a','b',1,null,null),(4,'a','b',1,null,null)",
+       4, {}},
+      {"Upsert", "(2,'old','old',7,'2000-01-01',null),(99,'kept',null,null,null,null)", 4,
+       {{"99", "kept", std::nullopt, std::nullopt, std::nullopt, std::nullopt}}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.LoadType);
+    Checker().Exec("delete from h");
+    if (*c.Before) Checker().Exec(std::string("insert into h values ") + c.Before);
+    auto o = Options(c.LoadType, "UTF-8");
+    WriteScript(*o, kHostile);
+    const std::string script = ReadWholeFile(FDir.File("out/h.sql"));
+    EXPECT_EQ(script.find('\0'), std::string::npos);
+    const TClientRun run = RunScript(FScratch->Database(), FDir.File("out/h.sql"));
+    ASSERT_EQ(run.Status, 0) << run.Output;
+    EXPECT_EQ(run.Statements, c.Statements) << run.Output;
+    TTable expected = kHostileTable;
+    expected.insert(expected.end(), c.Extra.begin(), c.Extra.end());
+    EXPECT_EQ(Table(), expected) << script;
+  }
+}
+
+TEST_F(SqlWriterScript, ReplaceScriptWithByteOrderMarkStartsWithTheDelete) {
+  Checker().Exec("insert into h (id, name) values (5, 'old')");
+  auto o = Options("Replace", "UTF-8 + BOM");
+  EXPECT_EQ(o->DataWriter()->GetDescription(), "To File: " + FDir.File("out/h.sql"));
+  WriteScript(*o, {{"7", "x", "y", "1", "01/02/2024", "2024-02-01 00:00:00"}});
+  const std::string script = ReadWholeFile(FDir.File("out/h.sql"));
+  const std::string head = "\xEF\xBB\xBF" "delete from `" + FScratch->Database() + "`.`h`;\r\n";
+  EXPECT_EQ(script.substr(0, head.size()), head);
+  const TClientRun run = RunScript(FScratch->Database(), FDir.File("out/h.sql"));
+  ASSERT_EQ(run.Status, 0) << run.Output;
+  EXPECT_EQ(Table(), (TTable{{"7", "x", "y", "1.00", "2024-02-01", "2024-02-01 00:00:00"}}));
+}
+
+TEST_F(SqlWriterScript, DateFormatChosenInTheFieldMapSurvivesTheSample) {
+  // Every value reads as month/day as well: only the chosen format tells.
+  auto o = Options("Append", "UTF-8");
+  WriteScript(*o, {{"1", "a", "", "1", "05/01/2024", "2024-01-05 00:00:00"},
+                   {"2", "b", "", "2", "02/03/2024", "2024-03-02 00:00:00"}});
+  EXPECT_EQ(o->TableStruct().DateFormats.Values("born"), "dd/mm/yyyy");
+  const TClientRun run = RunScript(FScratch->Database(), FDir.File("out/h.sql"));
+  ASSERT_EQ(run.Status, 0) << run.Output;
+  const TTable t = Table();
+  ASSERT_EQ(t.size(), 2u);
+  EXPECT_EQ(t[0][4], "2024-01-05");
+  EXPECT_EQ(t[1][4], "2024-03-02");
+}
+
+TEST_F(SqlWriterScript, UpdateKeyThatIsNoColumnIsRefusedBeforeTheFileIsTouched) {
+  auto o = Options("Update", "UTF-8");
+  ForceDirectories(FDir.File("out"));
+  WriteWholeFile(FDir.File("out/h.sql"), "previous");
+  o->TableStruct().UpdateKey = "nope";
+  EXPECT_NE(ErrorOf([&] { o->DataWriter()->BeforeWork(); }), "(no exception)");
+  EXPECT_EQ(ReadWholeFile(FDir.File("out/h.sql")), "previous");
+}

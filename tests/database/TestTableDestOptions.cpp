@@ -2,7 +2,10 @@
 
 #include <cstdlib>
 #include <functional>
+#include <array>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "DatabaseTestConnection.h"
 #include "TestSupport.h"
@@ -10,6 +13,7 @@
 #include "UDBObjectFactory.h"
 #include "UDateFormatParser.h"
 #include "UIniFile.h"
+#include "UMysqlWriter.h"
 #include "USqlWriter.h"
 #include "USysUtils.h"
 #include "UTableDestOptions.h"
@@ -323,4 +327,41 @@ TEST_F(TableDestOptionsDb, EmptySchemaUsesTheConnectionsDatabase) {
   o->Refresh();
   EXPECT_EQ(o->TableStruct().FieldDBTypes.Values("raw"), "varbinary(16)");
   EXPECT_EQ(o->TableStruct().FieldNames.Count(), 9);
+}
+
+TEST_F(TableDestOptionsDb, DatabaseWriterComesFromTheFactory) {
+  RegisterDatabaseWriters();
+  TDBConvertObjectFactory convert;
+  convert.SetConnection(&Connection());
+  auto o = NewModel<TTableDestOptions>(FDBObject.get(), &convert);
+  TDBConvertObjectFactory::SetWriterMaker(nullptr);
+  ASSERT_NE(o->DBWriter(), nullptr);
+  o->TableOptions().DestTable = "wide";
+  o->TableOptions().LoadType = "Append";
+  o->LoadDestItem({"id", "", "", false});
+  o->LoadDestItem({"note", "", "-", false});
+  o->PrepareConvert();
+  ASSERT_EQ(o->DataWriter(), o->DBWriter());
+  EXPECT_EQ(o->DataWriter()->GetDescription(), "To Table: `" + FScratch->Database() + "`.`wide`");
+  EXPECT_EQ(o->DataWriter()->GetFieldNames().Join(","), "id,note");
+
+  TDataWriter& w = *o->DataWriter();
+  w.BeforeWork();
+  const std::vector<std::array<const char*, 2>> rows = {{"1", "one"}, {"2", "-"}};
+  for (const auto& row : rows) {
+    w.NewRow();
+    w.SetValue(0, row[0]);
+    w.SetValue(1, row[1]);
+    w.Write();
+  }
+  w.FlushBatch();
+  w.AfterWork();
+  EXPECT_EQ(FScratch->Checker().Query("select id, note from wide order by id"),
+            (std::vector<std::vector<std::optional<std::string>>>{{"1", "one"}, {"2", std::nullopt}}));
+
+  // "SQL File" without a path never falls back to the table.
+  o->TableOptions().SaveTo = "SQL File";
+  o->TableOptions().LoadType = "Replace";
+  EXPECT_NE(ErrorOf([&] { o->PrepareConvert(); }), "(no exception)");
+  EXPECT_EQ(FScratch->Checker().Scalar("select count(*) from wide"), "2");
 }
