@@ -115,24 +115,28 @@ std::string TTableDestOptions::GetDestFieldsText() const {
 }
 
 void TTableDestOptions::SetDestFieldsText(const std::string& text) {
-  ClearDestItems();
-  if (text.empty()) return;
-  const char sep = ItemSeparator(text);
-  for (const std::string& item : SplitParts(text, '|')) {
-    const std::vector<std::string> parts = SplitParts(item, sep);
-    if (parts.size() < 3) throw Exception("TTableDestOptions.LoadFromFile, Parse Fields Error.");
-    TDestItemInfo info;
-    info.Name = parts[0];
-    if (parts.size() == 3) {
-      info.NullIf = parts[2];
-    } else {
-      info.DateFormat = parts[2];
-      // A null marker may itself hold the separator ("#N/A").
-      info.NullIf = parts[3];
-      for (size_t k = 4; k < parts.size(); ++k) info.NullIf += sep + parts[k];
+  // Every item is read before the current fields are replaced, so that a
+  // malformed text leaves them as they were.
+  std::vector<TDestItemInfo> items;
+  if (!text.empty()) {
+    const char sep = ItemSeparator(text);
+    for (const std::string& item : SplitParts(text, '|')) {
+      const std::vector<std::string> parts = SplitParts(item, sep);
+      if (parts.size() < 3) throw Exception("TTableDestOptions.LoadFromFile, Parse Fields Error.");
+      TDestItemInfo& info = items.emplace_back();
+      info.Name = parts[0];
+      if (parts.size() == 3) {
+        info.NullIf = parts[2];
+      } else {
+        info.DateFormat = parts[2];
+        // A null marker may itself hold the separator ("#N/A").
+        info.NullIf = parts[3];
+        for (size_t k = 4; k < parts.size(); ++k) info.NullIf += sep + parts[k];
+      }
     }
-    LoadDestItem(info);
   }
+  ClearDestItems();
+  for (const TDestItemInfo& info : items) LoadDestItem(info);
 }
 
 void TTableDestOptions::SaveToFile(const std::string& fileName, const std::string& section) {

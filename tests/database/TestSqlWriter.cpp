@@ -154,6 +154,8 @@ TEST_F(SqlWriter, RefusesWhatWouldWriteAWrongScript) {
 
 // ---- scripts run by the mariadb client against the throwaway server ----
 
+using namespace std::string_literals;
+
 namespace {
 
 using TTable = std::vector<std::vector<std::optional<std::string>>>;
@@ -251,7 +253,7 @@ const std::vector<std::vector<std::string>> kHostile = {
      "2024-01-05 13:45:10"},
     {"2", "line\r\nbreak\nand\rcr", "\xF0\x9F\x98\x80 four bytes, \xC3\xBC two", "-3", "", "N/A"},
     {"3", "N/A", "null", "n/a", "28/02/2024", "2024-02-28 00:00:00"},
-    {"4", "'); drop table h; --", std::string("nul\0byte, ctrl-Z \x1A, tab\t.", 30), "0.5", "29/02/2024",
+    {"4", "'); drop table h; --", "nul\0byte, ctrl-Z \x1A, tab\t."s, "0.5", "29/02/2024",
      "2024-12-31 23:59:59"},
 };
 
@@ -260,7 +262,7 @@ const TTable kHostileTable = {
      "2024-01-05 13:45:10"},
     {"2", "line\r\nbreak\nand\rcr", "\xF0\x9F\x98\x80 four bytes, \xC3\xBC two", "-3.00", std::nullopt, std::nullopt},
     {"3", std::nullopt, std::nullopt, std::nullopt, "2024-02-28", "2024-02-28 00:00:00"},
-    {"4", "'); drop table h; --", std::string("nul\0byte, ctrl-Z \x1A, tab\t.", 30), "0.50", "2024-02-29",
+    {"4", "'); drop table h; --", "nul\0byte, ctrl-Z \x1A, tab\t."s, "0.50", "2024-02-29",
      "2024-12-31 23:59:59"},
 };
 

@@ -85,6 +85,10 @@ TEST(TableDestOptions, SavesEveryKeyAndLoadsItBack) {
   // Loading again replaces the fields instead of adding to them.
   back->LoadFromFile(file, "Load");
   EXPECT_EQ(back->GetDestFieldCount(), 3);
+  // A malformed text leaves the fields as they were.
+  EXPECT_EQ(ErrorOf([&] { back->SetDestFieldsText("x#int##|a#b"); }),
+            "TTableDestOptions.LoadFromFile, Parse Fields Error.");
+  EXPECT_EQ(Items(*back), "id||;born|yyyy-mm-dd|#N/A;note||n/a");
 
   back->TableOptions().SqlToSqlEncoding = "Unicode";
   EXPECT_FALSE(back->Equals(*o));
