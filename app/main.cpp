@@ -7,6 +7,7 @@
 #include "UApp.h"
 #include "UAppConfig.h"
 #include "UDBExportSettings.h"
+#include "UDBImportSettings.h"
 #include "UDebugHelper.h"
 #include "UInterface.h"
 #include "ULog.h"
@@ -22,6 +23,7 @@ struct TProgramObjects {
     TDebugHelper::Init();
     GetRegexEngine();
     TDBExportSettings::Load();
+    TDBImportSettings::Load();
   }
   ~TProgramObjects() {
     TDebugHelper::Done();
