@@ -8,12 +8,13 @@
 #include "UAppConfig.h"
 #include "UDBConvertObjectFactory.h"
 #include "UDBExportSettings.h"
-#include "UTableStruct.h"
+#include "UDBImportSettings.h"
 #include "UDebugHelper.h"
 #include "UFileLineCountCache.h"
 #include "UInterface.h"
 #include "ULog.h"
 #include "USysUtils.h"
+#include "UTableStruct.h"
 #include "UTabulon.h"
 #include "UTextFileModels.h"
 
@@ -27,6 +28,7 @@ struct TProgramObjects {
     GetRegexEngine();
     // Table structures get the date-format parser of their database kind.
     SetDateFormatParserFactory(&TDBConvertObjectFactory::CreateDateFormatParser);
+    TDBImportSettings::Load();
     TDBExportSettings::Load();
     FileLineCountCache();
     RegisterTextFileModels();

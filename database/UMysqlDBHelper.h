@@ -8,8 +8,10 @@ public:
   // Back quotes around the name, embedded back quotes doubled; a name that
   // already is one whole back-quoted identifier stays as it is.
   std::string QuoteName(std::string_view name) const override;
-  // Backslashes doubled first, then every "'" written "\'". For SQL files;
-  // statements for a live server use EscapeStringFor.
+  // Backslashes doubled, every "'" written "\'", CR, LF, NUL and Ctrl-Z
+  // written "\r", "\n", "\0", "\Z" (the default sql_mode reads them back
+  // as they were). For SQL files; statements for a live server use
+  // EscapeStringFor.
   std::string EscapeString(std::string_view text) const override;
   int GetCommitCount() const override { return 50; }
   // INSERT ... VALUES ... ON DUPLICATE KEY UPDATE every field but the key.

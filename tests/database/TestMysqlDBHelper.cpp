@@ -35,6 +35,7 @@ TEST(MysqlDBHelper, QuotingAlwaysWrapsAndDoublesBackQuotes) {
 
 TEST(MysqlDBHelper, EscapingAndSmallTexts) {
   EXPECT_EQ(kMy.EscapeString("O'Brien\\"), "O\\'Brien\\\\");
+  EXPECT_EQ(kMy.EscapeString(std::string("a\r\nb\0c\x1A", 7)), "a\\r\\nb\\0c\\Z");
   EXPECT_EQ(kMy.TDBHelper::EscapeString("it's"), "it''s");
   EXPECT_EQ(kMy.AddRowLimit("select * from t", 10), "select * from t limit 10");
   EXPECT_EQ(kMy.GetNClobTypeNames(), "TEXT");

@@ -1,0 +1,205 @@
+#include "UBatchOperateExecutor.h"
+
+#include "UDBKindUtils.h"
+#include "ULog.h"
+#include "USqlCreator.h"
+#include "USysUtils.h"
+
+namespace {
+
+// The type the parameter is declared with for a column type.
+TFieldType DeclaredType(TFieldType t) {
+  switch (t) {
+    case TFieldType::ftSmallint:
+    case TFieldType::ftInteger:
+    case TFieldType::ftWord:
+    case TFieldType::ftAutoInc: return TFieldType::ftInteger;
+    case TFieldType::ftFloat:
+    case TFieldType::ftCurrency:
+    case TFieldType::ftBCD:
+    case TFieldType::ftLargeint: return TFieldType::ftFloat;
+    case TFieldType::ftDate:
+    case TFieldType::ftTime:
+    case TFieldType::ftDateTime:
+    case TFieldType::ftTimeStamp: return TFieldType::ftString;
+    default: return t;
+  }
+}
+
+// Bytes a value takes in a batch statement beside its text: its null
+// indicator and length.
+constexpr int64_t kValueOverhead = 10;
+
+}  // namespace
+
+TBatchOperateExecutor::TBatchOperateExecutor() = default;
+TBatchOperateExecutor::~TBatchOperateExecutor() = default;
+
+int TBatchOperateExecutor::BatchSizeFor(const std::vector<TFieldType>& types) {
+  int s = 0;
+  for (TFieldType t : types) s += IsDateTimeFieldType(t) ? 2 : IsLobFieldType(t) ? 5 : 1;
+  if (s < 20) return 1000;
+  if (s < 25) return 800;
+  if (s < 30) return 600;
+  if (s < 35) return 500;
+  if (s < 40) return 400;
+  if (s < 45) return 300;
+  if (s < 50) return 200;
+  return 100;
+}
+
+void TBatchOperateExecutor::BeforeWork() {
+  if (!FQuery || !FQuery->Connection()) throw Exception("TBatchOperateExecutor: no connection");
+  ReadUseUnicode();
+  FQuery->Options().QueryRecCount = false;
+  FQuery->SetSQL(FSqlCreator->GetBatchInsertSql());
+  const int n = FFieldNames ? FFieldNames->Count() : 0;
+  FParamTypes.assign(static_cast<size_t>(n), TFieldType::ftUnknown);
+  FParams.assign(static_cast<size_t>(n), nullptr);
+  for (int i = 0; i < n; ++i) {
+    const size_t k = static_cast<size_t>(i);
+    FParamTypes[k] = FSqlCreator->GetColumnFieldType(i);
+    TUniParam* p = FQuery->Params().FindParam(FSqlCreator->GetParamName(i));
+    if (!p && i < FQuery->Params().Count()) p = &FQuery->Params()[i];
+    if (!p) throw Exception("TBatchOperateExecutor: the statement has no parameter for " + FFieldNames->Strings(i));
+    p->SetDataType(DeclaredType(FParamTypes[k]));
+    p->SetParamType(ptInput);
+    FParams[k] = p;
+  }
+  FBatchSize = BatchSizeFor(FParamTypes);
+  FQuery->Params().SetArraySize(FBatchSize);
+  FQuery->Prepare();
+  FRecords.SetFieldCount(n);
+  FRecords.Clear();
+  FCount = 0;
+  FBatchBytes = FRowBytes = 0;
+  FRowOpen = false;
+  FReplayQuery.SetConnection(FQuery->Connection());
+  FReplay.SetSqlCreator(FSqlCreator);
+  FReplay.SetFieldNames(FFieldNames);
+  FReplay.SetConnection(&FReplayQuery);
+}
+
+void TBatchOperateExecutor::NullPosition(int64_t position) {
+  for (TUniParam* p : FParams) p->SetNull(static_cast<int>(position));
+}
+
+void TBatchOperateExecutor::NewRow() {
+  // A row that was started but never written (its reading or a value
+  // failed) is dropped: its position is filled again by this row.
+  if (FRowOpen) FRecords.DropRecord();
+  FRecords.NewRecord();
+  NullPosition(FCount);
+  FRowBytes = 0;
+  FRowOpen = true;
+}
+
+void TBatchOperateExecutor::Bind(int64_t position, int column, std::string_view value) {
+  const size_t k = static_cast<size_t>(column);
+  if (k >= FParams.size()) throw Exception("TRecordList FieldIndex out of range");
+  try {
+    BindValue(*FParams[k], static_cast<int>(position), column, FParamTypes[k], value);
+  } catch (const std::exception& e) {
+    FParams[k]->SetNull(static_cast<int>(position));
+    throw Exception("TBatchOperateExecutor.SetValue " + FFieldNames->Strings(column) + "\r\n" + e.what());
+  }
+}
+
+void TBatchOperateExecutor::SetValue(int64_t row, int column, std::string_view value) {
+  if (!FRowOpen) NewRow();
+  FRecords.SetValue(column, value);
+  Bind(FCount, column, value);
+  FRowBytes += static_cast<int64_t>(value.size()) + kValueOverhead;
+}
+
+void TBatchOperateExecutor::Write(int64_t row) {
+  FRowIndex = row;
+  if (!FRowOpen) NewRow();
+  FRowOpen = false;
+  if (FCount > 0 && FByteLimit > 0 && FBatchBytes + FRowBytes > FByteLimit) {
+    // The batch would grow too large with this row: the rows before it go
+    // now, and the row becomes the first of the next batch.
+    const std::vector<std::string> current = FRecords.GetRecord(FCount);
+    const int64_t rowBytes = FRowBytes;
+    FRecords.DropRecord();
+    auto restart = [&] {
+      FRecords.NewRecord();
+      NullPosition(0);
+      for (size_t c = 0; c < current.size(); ++c) {
+        FRecords.SetValue(static_cast<int>(c), current[c]);
+        Bind(0, static_cast<int>(c), current[c]);
+      }
+      FCount = 1;
+      FFirstRow = row;
+      FBatchBytes = rowBytes;
+    };
+    try {
+      ExecuteBatch(FCount);
+    } catch (...) {
+      restart();
+      throw;
+    }
+    restart();
+  } else {
+    if (FCount == 0) FFirstRow = row;
+    FBatchBytes += FRowBytes;
+    ++FCount;
+  }
+  if (FCount >= FBatchSize) ExecuteBatch(FCount);
+}
+
+void TBatchOperateExecutor::Flush() {
+  if (FRowOpen) {
+    FRecords.DropRecord();
+    FRowOpen = false;
+  }
+  if (FCount > 0) ExecuteBatch(FCount);
+}
+
+void TBatchOperateExecutor::ExecuteBatch(int64_t n) {
+  auto clear = [this] {
+    FRecords.Clear();
+    FCount = 0;
+    FBatchBytes = 0;
+  };
+  try {
+    // One transaction per batch: the query runs the array in a transaction
+    // of its own (or under a savepoint of an open one) and undoes all of it
+    // when any row fails.
+    FQuery->Execute(static_cast<int>(n));
+  } catch (const std::exception& e) {
+    TLog::GetLogger()->Debug(std::string("TBatchOperateExecutor.ExecureBatch \r\n") + e.what());
+    TLog::GetLogger()->Debug(FQuery->SQL());
+    try {
+      Replay(n);
+    } catch (...) {
+      clear();
+      throw;
+    }
+  }
+  clear();
+}
+
+void TBatchOperateExecutor::Replay(int64_t n) {
+  FErrorRowCount = 0;
+  FErrors.Clear();
+  FBadRowsText.clear();
+  FReplay.BeforeWorkWithSql(FSqlCreator->GetInsertSql());
+  std::string failed;
+  for (int64_t k = 0; k < n; ++k) {
+    const std::vector<std::string>& record = FRecords.GetRecord(k);
+    try {
+      FReplay.NewRow();
+      for (size_t c = 0; c < record.size(); ++c) FReplay.SetValue(k, static_cast<int>(c), record[c]);
+      FReplay.Write(k);
+    } catch (const std::exception& e) {
+      ++FErrorRowCount;
+      const int64_t number = FFirstRow + k;
+      AppendBadRow(FBadRowsText, record);
+      AddWriteError(number, e.what(), std::string());
+      failed += " " + IntToStr(number);
+    }
+  }
+  FReplay.AfterWork();
+  if (FErrorRowCount > 0) throw Exception("Write error at index: " + failed);
+}

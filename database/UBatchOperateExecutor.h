@@ -1,0 +1,61 @@
+// Writes rows in array-bound batches: one INSERT executed for a whole batch
+// of rows, each batch all or nothing in its own transaction. The values go
+// straight into the statement's parameter arrays, whose buffers are reused
+// from batch to batch. Rows per batch follow the width of a row (1000 for up
+// to 19 weight units, down to 100 from 50; a date column weighs 2, a
+// large-object column 5, any other 1) and a batch is also cut short before
+// its statement would exceed the byte limit (the server's largest packet).
+//
+// A failed batch is undone and written again row by row, so that exactly the
+// rows that fail alone are rejected: they are counted, described in the
+// error list and kept in the rejected-rows text, and the batch ends with
+// "Write error at index: " and their numbers.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "UDBWriteExecutor.h"
+#include "UOneByOneExecutor.h"
+#include "URecordList.h"
+#include "UUniQuery.h"
+
+class TBatchOperateExecutor : public TDBWriteExecutor {
+public:
+  TBatchOperateExecutor();
+  ~TBatchOperateExecutor() override;
+
+  void BeforeWork() override;
+  void AfterWork() override {}
+  void NewRow() override;
+  void SetValue(int64_t row, int column, std::string_view value) override;
+  void Write(int64_t row) override;
+  void Flush() override;
+
+  // Rows per batch for a row of the given column types.
+  static int BatchSizeFor(const std::vector<TFieldType>& types);
+  // The most bytes of values one batch statement may carry; 0 or less for
+  // no limit.
+  void SetByteLimit(int64_t bytes) { FByteLimit = bytes; }
+  // Rows buffered and not yet executed.
+  int64_t BufferedRows() const { return FCount; }
+
+private:
+  void ExecuteBatch(int64_t n);
+  void Replay(int64_t n);
+  void NullPosition(int64_t position);
+  void Bind(int64_t position, int column, std::string_view value);
+
+  std::vector<TFieldType> FParamTypes;
+  std::vector<TUniParam*> FParams;
+  TUniQuery FReplayQuery;
+  TRecordList FRecords;
+  TOneByOneExecutor FReplay;
+  int64_t FCount = 0;          // rows in the current batch
+  int64_t FFirstRow = 0;       // number of the batch's first row
+  bool FRowOpen = false;       // a row was started and not yet written
+  int64_t FBatchBytes = 0;     // value bytes of the written rows of the batch
+  int64_t FRowBytes = 0;       // value bytes of the open row
+  int64_t FByteLimit = 0;
+};

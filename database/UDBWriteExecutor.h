@@ -1,0 +1,88 @@
+// The contract of the write executors: the way a database writer puts its
+// rows into the destination table (array-bound batches, row by row ...). The
+// writer makes one executor per work, hands it its SQL text creator, the
+// destination field names and its statement object, and forwards every row
+// call to it. The executor collects the write errors (at most 50, then one
+// line "Write Error Count>50") and, for a failed batch, the text of the rows
+// that were rejected.
+//
+// Values are converted to their column's type before they are bound: a
+// value that cannot be written as the value it is (text in a number column,
+// a fraction in an integer column) raises, so that its row is rejected
+// rather than written as NULL, zero or a rounded number.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "UFieldTypes.h"
+#include "UStringList.h"
+
+class TSqlCreator;
+class TUniParam;
+class TUniQuery;
+
+class TDBWriteExecutor {
+public:
+  TDBWriteExecutor() = default;
+  virtual ~TDBWriteExecutor() = default;
+  TDBWriteExecutor(const TDBWriteExecutor&) = delete;
+  TDBWriteExecutor& operator=(const TDBWriteExecutor&) = delete;
+
+  // Writes the rows still buffered. [nothing]
+  virtual void Flush() {}
+  virtual void BeforeWork() = 0;
+  virtual void AfterWork() = 0;
+  // row counts from 0 and restarts at 0 after every Flush.
+  virtual void Write(int64_t row) = 0;
+  virtual void SetValue(int64_t row, int column, std::string_view value) = 0;
+  virtual void NewRow() {}
+  // Keeps the statement object (lent by the writer).
+  virtual TDBWriteExecutor& SetConnection(TUniQuery* query);
+
+  void SetSqlCreator(TSqlCreator* creator) { FSqlCreator = creator; }
+  void SetFieldNames(const TStringList* names) { FFieldNames = names; }
+
+  // The rows of the last failed batch in the rejected-rows file's form.
+  const std::string& GetBadRowsText() const { return FBadRowsText; }
+  // The collected errors, one per line.
+  std::string GetErrorText() const { return FErrors.Text(); }
+  int64_t GetErrorRowCount() const { return FErrorRowCount; }
+  const TStringList& Errors() const { return FErrors; }
+  int WriteErrorCount() const { return FWriteErrorCount; }
+  int BatchSize() const { return FBatchSize; }
+  int64_t RowIndex() const { return FRowIndex; }
+  bool UseUnicode() const { return FUseUnicode; }
+
+  // "At: " + row + ", " + message (+ CR LF + row text unless the message is
+  // a value-too-large error) while fewer than 50 were collected; then the
+  // line "Write Error Count>50" once, and nothing after it.
+  void AddWriteError(int64_t row, const std::string& message, const std::string& rowText);
+  static bool IsValueTooLargeError(std::string_view message);
+  // The values each in double quotes (inner double quotes doubled, line
+  // breaks kept), joined by "," and ended by CR LF: the rejected-rows file's
+  // form of a row.
+  static void AppendBadRow(std::string& out, const std::vector<std::string>& values);
+
+protected:
+  void ReadUseUnicode();
+  // Binds value at an array position of the column's parameter by the
+  // column's type; raises for a value that cannot be written as it is.
+  void BindValue(TUniParam& param, int position, int column, TFieldType type, std::string_view value);
+
+  int64_t FRowIndex = 0;
+  std::string FBadRowsText;
+  TUniQuery* FQuery = nullptr;
+  int FBatchSize = 1;
+  TStringList FErrors;
+  int64_t FErrorRowCount = 0;
+  int FWriteErrorCount = 0;
+  bool FUseUnicode = false;
+  const TStringList* FFieldNames = nullptr;
+  TSqlCreator* FSqlCreator = nullptr;
+
+private:
+  std::string FNumber;  // reused number text
+};

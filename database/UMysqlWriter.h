@@ -1,0 +1,38 @@
+// The database writer for MySQL. It writes by array-bound batches for the
+// load types "Append" and "Replace" and row by row for "Update", "Upsert",
+// for tables with a binary large-object column and for tables whose engine
+// cannot roll back (a failed batch could not be undone there).
+//
+// While it works, the connection's session runs in strict SQL mode, so that
+// the server refuses a value it would otherwise cut, round or replace (a
+// text too long for its column, an impossible date) and the row is rejected;
+// the session's own mode is restored at the end. Batches are kept under the
+// server's largest packet.
+#pragma once
+
+#include <string>
+
+#include "UUniDBWriter.h"
+
+class TMysqlWriter : public TUniDBWriter {
+public:
+  // Whether the destination table's engine supports transactions; true
+  // when the table cannot be found in the catalogue.
+  bool TableIsTransactional();
+
+protected:
+  void ChooseWriteMethod() override;
+  void BeforeExecutorHook() override;
+  void AfterWorkHook() override;
+  void ConfigureExecutor(TDBWriteExecutor& executor) override;
+
+private:
+  std::string FSavedSqlMode;
+  bool FSqlModeChanged = false;
+  int64_t FMaxPacket = 0;
+};
+
+// Installs the makers of the database writers in TDBConvertObjectFactory:
+// TMysqlWriter for connections whose provider name is "MySQL", TUniDBWriter
+// for any other. Called once at start-up.
+void RegisterDatabaseWriters();

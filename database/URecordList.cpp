@@ -1,0 +1,45 @@
+#include "URecordList.h"
+
+#include "USysUtils.h"
+
+void TRecordList::NewRecord() {
+  ++FLastIndex;
+  const size_t k = static_cast<size_t>(FLastIndex);
+  if (k >= FRecords.size()) FRecords.emplace_back();
+  std::vector<std::string>& r = FRecords[k];
+  r.resize(static_cast<size_t>(FFieldCount));
+  for (std::string& v : r) v.clear();
+}
+
+void TRecordList::DropRecord() {
+  if (FLastIndex >= 0) --FLastIndex;
+}
+
+const std::vector<std::string>& TRecordList::Record(int64_t record) const {
+  if (record < 0 || record > FLastIndex) throw Exception("TRecordList RecordIndex out of range");
+  return FRecords[static_cast<size_t>(record)];
+}
+
+void TRecordList::SetValue(int column, std::string_view value) {
+  std::vector<std::string>& r = const_cast<std::vector<std::string>&>(Record(FLastIndex));
+  if (column < 0 || static_cast<size_t>(column) >= r.size()) throw Exception("TRecordList FieldIndex out of range");
+  r[static_cast<size_t>(column)].assign(value.data(), value.size());
+}
+
+const std::string& TRecordList::GetValue(int64_t record, int column) const {
+  const std::vector<std::string>& r = Record(record);
+  if (column < 0 || static_cast<size_t>(column) >= r.size()) throw Exception("TRecordList FieldIndex out of range");
+  return r[static_cast<size_t>(column)];
+}
+
+const std::vector<std::string>& TRecordList::GetRecord(int64_t record) const { return Record(record); }
+
+std::string TRecordList::GetRecordText(int64_t record) const {
+  const std::vector<std::string>& r = Record(record);
+  std::string s;
+  for (size_t i = 0; i < r.size(); ++i) {
+    if (i) s += "_|_^_";
+    s += r[i];
+  }
+  return s;
+}

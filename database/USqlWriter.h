@@ -1,0 +1,54 @@
+// Writes the rows of a conversion as SQL statements into a script file
+// instead of executing them: for the load type "Replace" first
+// "delete from <table>;", then one statement per row (INSERT, UPDATE or
+// upsert by load type, in the destination's dialect, every value written as
+// an SQL literal), each ended by ";" and CR LF, after the byte-order mark of
+// the encoding.
+//
+// MySQL text literals are written with backslash escapes: the script is
+// meant for a server whose sql_mode does not include NO_BACKSLASH_ESCAPES.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "UFlatFileWriter.h"
+
+class TSqlCreator;
+
+class TSqlWriter : public TFlatFileWriter {
+public:
+  TSqlWriter();
+  ~TSqlWriter() override;
+
+  TSqlCreator& SqlCreator() const { return *FSqlCreator; }
+
+  // Hands the destination structure to the creator; the writer's field
+  // names become the structure's. The structure is not owned.
+  void SetTableStruct(TTableStruct* tableStruct);
+
+  // Creates the file (folders made, an existing file kept as ".bak", the
+  // byte-order mark written), writes the delete statement for "Replace" and
+  // prepares the row statement. An empty encoding name writes UTF-8; a name
+  // that is not one of the writing encodings is refused.
+  void BeforeWork() override;
+  void NewRow() override;
+  // Puts the value's SQL literal in place of the column's parameter.
+  void SetValue(int i, std::string_view value) override;
+  // Writes the current statement.
+  void Write() override;
+
+  // The file writer's handling, then the source's number columns for the
+  // creator.
+  void InitBySourceTableStruct(const TTableStruct& source) override;
+  bool NeedSourceSample() override { return true; }
+  void ReadSourceSample(const TSampleRows& sample) override;
+
+private:
+  void SetTableStruct(const TTableStruct* tableStruct) override;
+
+  std::unique_ptr<TSqlCreator> FSqlCreator;
+  TTableStruct* FDestStruct = nullptr;
+  std::string FRowTemplate;
+  std::string FStatement;
+};

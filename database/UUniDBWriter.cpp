@@ -1,0 +1,122 @@
+#include "UUniDBWriter.h"
+
+#include <map>
+
+#include "UBatchOperateExecutor.h"
+#include "UOneByOneExecutor.h"
+#include "USysUtils.h"
+#include "UTableStruct.h"
+
+namespace {
+
+std::map<std::string, TUniDBWriter::TExecutorMaker>& ExecutorMakers() {
+  static std::map<std::string, TUniDBWriter::TExecutorMaker> makers;
+  return makers;
+}
+
+}  // namespace
+
+TUniDBWriter::TUniDBWriter() : FSqlCreator(std::make_unique<TSqlCreator>()), FQuery(std::make_unique<TUniQuery>()) {}
+
+TUniDBWriter::~TUniDBWriter() {
+  FExecutor.reset();
+  FQuery.reset();
+}
+
+void TUniDBWriter::RegisterExecutor(const std::string& writeMethod, TExecutorMaker maker) {
+  ExecutorMakers()[writeMethod] = std::move(maker);
+}
+
+void TUniDBWriter::SetConnection(TUniConnection* connection) { FQuery->SetConnection(connection); }
+
+void TUniDBWriter::TableStructChanged() { FSqlCreator->SetTableStruct(TableStruct()); }
+
+TDBWriteExecutor& TUniDBWriter::CheckExecutor() const {
+  if (!FExecutor) throw Exception("The database writer has not begun its work");
+  return *FExecutor;
+}
+
+std::unique_ptr<TDBWriteExecutor> TUniDBWriter::MakeExecutor() const {
+  if (FWriteMethod == "batch_operate") return std::make_unique<TBatchOperateExecutor>();
+  auto it = ExecutorMakers().find(FWriteMethod);
+  if (it != ExecutorMakers().end() && it->second) return it->second();
+  if (FWriteMethod == "loader" || FWriteMethod == "values_array" || FWriteMethod == "simple_upsert")
+    throw Exception("The write method \"" + FWriteMethod + "\" is not available");
+  return std::make_unique<TOneByOneExecutor>();
+}
+
+void TUniDBWriter::EmptyTable() {
+  try {
+    FQuery->SetSQL(FSqlCreator->GetTruncateSql());
+    FQuery->Execute();
+    return;
+  } catch (const std::exception&) {
+    // truncate may be refused (privilege, foreign keys): delete instead
+  }
+  try {
+    FQuery->SetSQL(FSqlCreator->GetDeleteSql());
+    FQuery->Execute();
+  } catch (const std::exception& e) {
+    const std::string message = e.what();
+    if (Connection() && Connection()->ProviderName() == "DBF" && message.find("Cannot open file") != std::string::npos)
+      return;
+    throw Exception(FQuery->SQL() + "\r\n" + message);
+  }
+}
+
+void TUniDBWriter::BeforeWork() {
+  FRowIndex = 0;
+  FCancelled = false;
+  if (GetFieldNames().Empty()) throw Exception("FieldNames is not init.");
+  BeforeWorkHook();
+  if (FCancelled) return;
+  if (LowerCase(GetLoadType()) == "replace") EmptyTable();
+  BeforeExecutorHook();
+  ChooseWriteMethod();
+  FExecutor = MakeExecutor();
+  FExecutor->SetSqlCreator(FSqlCreator.get());
+  FExecutor->SetFieldNames(&GetFieldNames());
+  FExecutor->SetConnection(FQuery.get());
+  ConfigureExecutor(*FExecutor);
+  FExecutor->BeforeWork();
+}
+
+void TUniDBWriter::AfterWork() {
+  if (FExecutor) {
+    try {
+      FExecutor->AfterWork();
+    } catch (...) {
+      FExecutor.reset();
+      AfterWorkHook();
+      throw;
+    }
+    FExecutor.reset();
+  }
+  AfterWorkHook();
+}
+
+void TUniDBWriter::NewRow() { CheckExecutor().NewRow(); }
+
+void TUniDBWriter::SetValue(int i, std::string_view value) { CheckExecutor().SetValue(FRowIndex, i, value); }
+
+void TUniDBWriter::Write() {
+  // The row is handed over even when the write fails: the next row gets the
+  // next number.
+  const int64_t row = FRowIndex++;
+  CheckExecutor().Write(row);
+}
+
+void TUniDBWriter::FlushBatch() {
+  CheckExecutor().Flush();
+  FRowIndex = 0;
+}
+
+bool TUniDBWriter::IsBatchWriter() { return FWriteMethod != "one_by_one" && FWriteMethod != "simple_upsert"; }
+
+std::string TUniDBWriter::GetBadRowsText() { return FExecutor ? FExecutor->GetBadRowsText() : std::string(); }
+
+std::string TUniDBWriter::GetErrorText() { return FExecutor ? FExecutor->GetErrorText() : std::string(); }
+
+int64_t TUniDBWriter::GetErrorRowCount() { return FExecutor ? FExecutor->GetErrorRowCount() : 0; }
+
+std::string TUniDBWriter::GetDescription() { return "To Table: " + FSqlCreator->GetFullTableName(); }

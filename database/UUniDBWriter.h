@@ -1,0 +1,78 @@
+// The writer of a database table on the data-access layer. It empties the
+// table once per work for the load type "Replace" (truncate, or delete when
+// truncate is refused), chooses a write executor by a write-method name and
+// forwards every row call to it. Rows are numbered from 0 and the number
+// restarts after every flush.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "UDBWriteExecutor.h"
+#include "UDBWriter.h"
+#include "USqlCreator.h"
+#include "UUniQuery.h"
+
+class TUniDBWriter : public TDBWriter {
+public:
+  using TExecutorMaker = std::function<std::unique_ptr<TDBWriteExecutor>()>;
+
+  TUniDBWriter();
+  ~TUniDBWriter() override;
+
+  // The destination connection (called once by the factory).
+  void SetConnection(TUniConnection* connection);
+  TUniConnection* Connection() const { return FQuery->Connection(); }
+
+  void BeforeWork() override;
+  void AfterWork() override;
+  void NewRow() override;
+  void SetValue(int i, std::string_view value) override;
+  void Write() override;
+  // True unless the write method is "one_by_one" or "simple_upsert".
+  bool IsBatchWriter() override;
+  std::string GetBadRowsText() override;
+  std::string GetErrorText() override;
+  int64_t GetErrorRowCount() override;
+  void FlushBatch() override;
+  // "To Table: " + the qualified table name.
+  std::string GetDescription() override;
+
+  TSqlCreator& SqlCreator() { return *FSqlCreator; }
+  const std::string& WriteMethod() const { return FWriteMethod; }
+  TDBWriteExecutor* Executor() const { return FExecutor.get(); }
+  int64_t RowIndex() const { return FRowIndex; }
+
+  // Executors of the methods "loader", "values_array" and "simple_upsert"
+  // are made by their own units, which register a maker here.
+  static void RegisterExecutor(const std::string& writeMethod, TExecutorMaker maker);
+
+protected:
+  void TableStructChanged() override;
+  // Sets WriteMethod. [always "one_by_one"]
+  virtual void ChooseWriteMethod() { FWriteMethod = "one_by_one"; }
+  // At the start of BeforeWork; setting FCancelled ends BeforeWork. [nothing]
+  virtual void BeforeWorkHook() {}
+  // After the table was emptied, before the executor is made. [nothing]
+  virtual void BeforeExecutorHook() {}
+  // At the end of AfterWork. [nothing]
+  virtual void AfterWorkHook() {}
+  // Gives a new executor the writer's settings before its BeforeWork.
+  virtual void ConfigureExecutor(TDBWriteExecutor& executor) {}
+
+  TUniQuery& Query() { return *FQuery; }
+  std::string FWriteMethod;
+  bool FCancelled = false;
+
+private:
+  void EmptyTable();
+  std::unique_ptr<TDBWriteExecutor> MakeExecutor() const;
+  TDBWriteExecutor& CheckExecutor() const;
+
+  std::unique_ptr<TSqlCreator> FSqlCreator;
+  std::unique_ptr<TUniQuery> FQuery;
+  std::unique_ptr<TDBWriteExecutor> FExecutor;
+  int64_t FRowIndex = 0;
+};

@@ -1,0 +1,432 @@
+// The database writers against the throwaway MariaDB server: every load
+// type, batches and their replay, rejected rows, value conversion, and what
+// arrives in the table checked through an independent client.
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "DatabaseTestConnection.h"
+#include "UBatchOperateExecutor.h"
+#include "UDBConvertObjectFactory.h"
+#include "UDateFormatParser.h"
+#include "UMysqlWriter.h"
+#include "UOneByOneExecutor.h"
+#include "USysUtils.h"
+#include "UTableStruct.h"
+#include "UUniQuery.h"
+
+namespace {
+
+using TRow = std::vector<std::optional<std::string>>;  // nullopt: the column is not given
+using TRows = std::vector<TRow>;
+
+TRow R(std::initializer_list<const char*> values) {
+  TRow r;
+  for (const char* v : values) r.push_back(v ? std::optional<std::string>(v) : std::nullopt);
+  return r;
+}
+
+// What the run engine makes of a writer's answers, as far as rows go.
+struct TRunResult {
+  int64_t ErrorRows = 0;
+  std::string BadText;      // rejected rows in the rejected-rows file's form
+  std::string ErrorText;    // the last write error text
+  std::vector<std::string> WriteErrors;
+};
+
+std::string BadLine(const TRow& row) {
+  std::vector<std::string> values;
+  for (const auto& v : row) values.push_back(v.value_or(""));
+  std::string s;
+  TDBWriteExecutor::AppendBadRow(s, values);
+  return s;
+}
+
+// Drives a writer the way the record loop does: a value that cannot be set
+// rejects its row on the spot; a failed write of a batch writer rejects the
+// rows the writer names.
+TRunResult RunRows(TDataWriter& w, const TRows& rows, bool beginAndEnd = true) {
+  TRunResult r;
+  auto writeFailed = [&](const std::exception& e, const TRow* row) {
+    r.WriteErrors.push_back(e.what());
+    if (w.IsBatchWriter()) {
+      r.ErrorRows += w.GetErrorRowCount();
+      r.BadText += w.GetBadRowsText();
+      r.ErrorText = w.GetErrorText();
+    } else {
+      ++r.ErrorRows;
+      if (row) r.BadText += BadLine(*row);
+    }
+  };
+  if (beginAndEnd) w.BeforeWork();
+  for (const TRow& row : rows) {
+    w.NewRow();
+    bool setFailed = false;
+    for (size_t i = 0; i < row.size() && !setFailed; ++i) {
+      if (!row[i]) continue;
+      try {
+        w.SetValue(static_cast<int>(i), *row[i]);
+      } catch (const std::exception&) {
+        ++r.ErrorRows;
+        r.BadText += BadLine(row);
+        setFailed = true;
+      }
+    }
+    if (setFailed) continue;
+    try {
+      w.Write();
+    } catch (const std::exception& e) {
+      writeFailed(e, &row);
+    }
+  }
+  if (w.IsBatchWriter()) {
+    try {
+      w.FlushBatch();
+    } catch (const std::exception& e) {
+      writeFailed(e, nullptr);
+    }
+  }
+  if (beginAndEnd) w.AfterWork();
+  return r;
+}
+
+// A scratch database, the database kinds' date parsers and a MySQL writer
+// for one table whose structure is read from the server, as the table
+// destination fills it.
+class DBWriters : public ::testing::Test {
+protected:
+  void SetUp() override {
+    if (!TTestDb::Available()) GTEST_SKIP() << TTestDb::SkipReason();
+    SetDateFormatParserFactory(TDBConvertObjectFactory::CreateDateFormatParser);
+    RegisterDatabaseWriters();
+    FDb = std::make_unique<TScratchMySQL>("w");
+  }
+  void TearDown() override {
+    FWriter.reset();
+    FDb.reset();
+    SetDateFormatParserFactory(nullptr);
+  }
+
+  TTestMariaDb& Check() { return FDb->Checker(); }
+  TUniConnection& Conn() { return FDb->Connection(); }
+  void Exec(const std::string& sql) { Conn().ExecSQL(sql); }
+  std::vector<std::vector<std::optional<std::string>>> Select(const std::string& sql) {
+    return Check().Query(sql);
+  }
+  std::string Scalar(const std::string& sql) { return Check().Scalar(sql); }
+  std::string T(const std::string& table) { return "`" + FDb->Database() + "`.`" + table + "`"; }
+
+  // The writer for table, made through the factory, with the table's
+  // columns and types.
+  TUniDBWriter& Writer(const std::string& table, const std::string& loadType, const std::string& key = "") {
+    FStruct = std::make_unique<TTableStruct>();
+    FStruct->SetDBType("MySQL");
+    FStruct->TableName = table;
+    FStruct->LoadType = loadType;
+    FStruct->UpdateKey = key;
+    TUniQuery q(&Conn());
+    q.SetSQL("select * from `" + table + "` where 1=0");
+    q.Open();
+    for (int i = 0; i < q.FieldCount(); ++i) {
+      FStruct->FieldNames.Add(q.Fields(i).FieldName());
+      FStruct->FieldTypes[q.Fields(i).FieldName()] = q.Fields(i).DataType();
+    }
+    q.Close();
+    TDBConvertObjectFactory f;
+    f.SetConnection(&Conn());
+    std::unique_ptr<TDataWriter> w = f.CreateWriter();
+    FWriter.reset(dynamic_cast<TUniDBWriter*>(w.release()));
+    EXPECT_NE(dynamic_cast<TMysqlWriter*>(FWriter.get()), nullptr);
+    FWriter->SetTableStruct(FStruct.get());
+    return *FWriter;
+  }
+  TTableStruct& Struct() { return *FStruct; }
+
+  std::unique_ptr<TScratchMySQL> FDb;
+  std::unique_ptr<TTableStruct> FStruct;
+  std::unique_ptr<TUniDBWriter> FWriter;
+};
+
+}  // namespace
+
+TEST_F(DBWriters, BatchesRejectExactlyTheFailingRows) {
+  Exec("create table t (id int primary key, name varchar(20), big bigint, amount decimal(30,10), qty int)");
+  TRows rows;
+  for (int i = 0; i < 2500; ++i) {
+    const std::string id = IntToStr(i);
+    // One duplicate key in every batch; a NULL (empty) where the row one
+    // batch earlier had a value.
+    std::string key = (i == 500 || i == 1500 || i == 2100) ? IntToStr(i - 1) : id;
+    std::string qty = i % 1000 == 7 ? "" : IntToStr(i);
+    TRow r = {key, "n" + id, std::string("9007199254740993"), std::string("12345678901234567890.0123456789"), qty};
+    rows.push_back(r);
+  }
+  TUniDBWriter& w = Writer("t", "Append");
+  TRunResult r = RunRows(w, rows);
+  EXPECT_EQ(w.WriteMethod(), "batch_operate");
+  EXPECT_EQ(r.ErrorRows, 3);
+  EXPECT_EQ(r.BadText, BadLine(rows[500]) + BadLine(rows[1500]) + BadLine(rows[2100]));
+  ASSERT_EQ(r.WriteErrors.size(), 3u);
+  EXPECT_EQ(r.WriteErrors[0], "Write error at index:  500");
+  EXPECT_EQ(r.WriteErrors[1], "Write error at index:  1500");
+  EXPECT_EQ(r.WriteErrors[2], "Write error at index:  2100");
+  EXPECT_EQ(r.ErrorText.rfind("At: 2100, ", 0), 0u) << r.ErrorText;
+  EXPECT_NE(r.ErrorText.find("Duplicate entry '2099'"), std::string::npos) << r.ErrorText;
+  EXPECT_EQ(Scalar("select count(*) from " + T("t")), "2497");
+  EXPECT_EQ(Scalar("select count(*) from " + T("t") + " where name in ('n500','n1500','n2100')"), "0");
+  EXPECT_EQ(Scalar("select count(*) from " + T("t") + " where big = 9007199254740993"), "2497");
+  EXPECT_EQ(Scalar("select min(amount) = max(amount) and min(amount) = '12345678901234567890.0123456789' from " +
+                   T("t")),
+            "1");
+  EXPECT_EQ(Scalar("select group_concat(id order by id) from " + T("t") + " where qty is null"), "7,1007,2007");
+  EXPECT_EQ(Scalar("select count(*) from " + T("t") + " where qty <> id"), "0");
+}
+
+TEST_F(DBWriters, BatchSizesFollowTheColumnWeights) {
+  std::vector<TFieldType> ten(10, TFieldType::ftInteger);
+  EXPECT_EQ(TBatchOperateExecutor::BatchSizeFor(ten), 1000);
+  std::vector<TFieldType> mixed(5, TFieldType::ftInteger);
+  mixed.insert(mixed.end(), 3, TFieldType::ftDateTime);
+  mixed.insert(mixed.end(), 2, TFieldType::ftBlob);
+  EXPECT_EQ(TBatchOperateExecutor::BatchSizeFor(mixed), 800);
+  EXPECT_EQ(TBatchOperateExecutor::BatchSizeFor(std::vector<TFieldType>(50, TFieldType::ftString)), 100);
+}
+
+TEST_F(DBWriters, HostileValuesArriveByteForByte) {
+  Exec("create table t (id int primary key, s varchar(200), m text)");
+  const std::string values[] = {
+      "O'Brien", "back\\slash\\", "a;b", "-- comment", std::string("nul\0byte", 8), "\xF0\x9F\x98\x80 \xF0\xA0\x80\x8B",
+      "two\r\nlines", "\"quoted\"", "''", ":p_s_0", "AT'&T", "",
+  };
+  for (const char* loadType : {"Append", "Upsert"}) {
+    Exec("truncate table t");
+    TRows rows;
+    int id = 0;
+    for (const std::string& v : values) rows.push_back({IntToStr(id++), v, v});
+    TUniDBWriter& w = Writer("t", loadType, "id");
+    TRunResult r = RunRows(w, rows);
+    EXPECT_EQ(r.ErrorRows, 0) << loadType;
+    auto got = Select("select s, m from " + T("t") + " order by id");
+    ASSERT_EQ(got.size(), std::size(values)) << loadType;
+    for (size_t i = 0; i < got.size(); ++i) {
+      EXPECT_EQ(got[i][0].value_or("<null>"), values[i]) << loadType << " " << i;
+      EXPECT_EQ(got[i][1].value_or("<null>"), values[i]) << loadType << " " << i;
+    }
+  }
+}
+
+TEST_F(DBWriters, EveryLoadType) {
+  Exec("create table t (id int primary key, name varchar(20))");
+  auto content = [&] {
+    std::string s;
+    for (auto& row : Select("select id, name from " + T("t") + " order by id"))
+      s += *row[0] + "=" + row[1].value_or("NULL") + " ";
+    return s;
+  };
+  auto reset = [&] { Check().Exec("delete from " + T("t")); Exec("insert into t values (1,'a'),(2,'b')"); };
+  struct TCase {
+    const char* LoadType;
+    bool Batch;
+    std::string After;
+  } cases[] = {
+      {"Append", true, "1=a 2=b 3=c "},
+      {"REPLACE", true, "2=x 3=c "},
+      {"Update", false, "1=a 2=x "},
+      {"Upsert", false, "1=a 2=x 3=c "},
+  };
+  for (const TCase& c : cases) {
+    reset();
+    const bool append = std::string(c.LoadType) == "Append";
+    TRows rows = append ? TRows{{"3", "c"}} : TRows{{"2", "x"}, {"3", "c"}};
+    TUniDBWriter& w = Writer("t", c.LoadType, "ID");
+    TRunResult r = RunRows(w, rows);
+    EXPECT_EQ(r.ErrorRows, 0) << c.LoadType << " " << (r.WriteErrors.empty() ? "" : r.WriteErrors[0]);
+    EXPECT_EQ(w.IsBatchWriter(), c.Batch) << c.LoadType;
+    EXPECT_EQ(content(), c.After) << c.LoadType;
+  }
+  // An update whose key names no column is refused before any row.
+  reset();
+  TUniDBWriter& w = Writer("t", "Update", "nosuch");
+  EXPECT_THROW(w.BeforeWork(), Exception);
+  EXPECT_EQ(content(), "1=a 2=b ");
+}
+
+TEST_F(DBWriters, ValuesThatCannotBeWrittenAsTheyAreRejectTheirRow) {
+  Exec("create table t (id int primary key, qty int, amount decimal(10,2), d date, dt datetime, s varchar(5),"
+       " flag tinyint)");
+  TUniDBWriter& w = Writer("t", "Append");
+  Struct().DateFormats.SetValue("d", "%d/%m/%Y");
+  Struct().NullIfs.SetValue("s", "n/a");
+  Struct().NullIfs.SetValue("d", "n/a");
+  Struct().NullIfs.SetValue("qty", "n/a");
+  TRows rows = {
+      {"1", "12", "1,234.50", "29/02/2024", "2024-02-29 13:45:07", "abc", "yes"},
+      {"2", "NA", "", "N/A", "", "N/A", "no"},
+      {"3", " 12.0 ", "-0.5", "01/01/1900", "1900-01-01 00:00:00", "", "1"},
+      {"4", "12.5", "1", "01/01/2024", "", "", ""},        // a fraction in an integer column
+      {"5", "abc", "1", "01/01/2024", "", "", ""},         // text in a number column
+      {"6", "1", "1", "30/02/2024", "", "", ""},           // an impossible date
+      {"7", "1", "1", "01/01/2024", "", "toolong", ""},    // too long for the column
+      {"8", "numberlong(7)", "$5", "01/01/2024", "", "", ""},
+      {"9", "1", "x1", "01/01/2024", "", "", ""},
+  };
+  TRunResult r = RunRows(w, rows);
+  EXPECT_EQ(r.ErrorRows, 5);
+  EXPECT_EQ(r.BadText, BadLine(rows[3]) + BadLine(rows[4]) + BadLine(rows[8]) + BadLine(rows[5]) + BadLine(rows[6]))
+      << r.BadText;
+  auto got = Select("select id, qty, amount, d, dt, s, flag from " + T("t") + " order by id");
+  ASSERT_EQ(got.size(), 4u);
+  auto line = [](const std::vector<std::optional<std::string>>& row) {
+    std::string s;
+    for (auto& v : row) s += v.value_or("NULL") + "|";
+    return s;
+  };
+  EXPECT_EQ(line(got[0]), "1|12|1234.50|2024-02-29|2024-02-29 13:45:07|abc|1|");
+  EXPECT_EQ(line(got[1]), "2|NULL|NULL|NULL|NULL|NULL|0|");
+  EXPECT_EQ(line(got[2]), "3|12|-0.50|1900-01-01|1900-01-01 00:00:00||1|");
+  EXPECT_EQ(line(got[3]), "8|7|5.00|2024-01-01|NULL||NULL|");
+  // The session's own SQL mode is back after the work.
+  TUniQuery q(&Conn());
+  q.SetSQL("select @@session.sql_mode");
+  q.Open();
+  EXPECT_EQ(q.Fields(0).AsString().find("STRICT_ALL_TABLES"), std::string::npos);
+}
+
+TEST_F(DBWriters, BinaryLargeObjectTableGoesRowByRow) {
+  Exec("create table t (id int primary key, b blob, note varchar(10))");
+  for (const char* loadType : {"Append", "Update"}) {
+    Exec("delete from t");
+    if (std::string(loadType) == "Update") Exec("insert into t values (1, null, 'old')");
+    TUniDBWriter& w = Writer("t", loadType, "id");
+    TRunResult r = RunRows(w, {{"1", std::string("\x01\x00\xFFz", 4), "new"}});
+    EXPECT_EQ(w.WriteMethod(), "one_by_one") << loadType;
+    EXPECT_FALSE(w.IsBatchWriter());
+    EXPECT_EQ(r.ErrorRows, 0) << loadType;
+    EXPECT_EQ(Scalar("select hex(b) from " + T("t") + " where id = 1 and note = 'new'"), "0100FF7A") << loadType;
+  }
+}
+
+TEST_F(DBWriters, RowByRowRejectsTheFailingRowAndKeepsTheOthers) {
+  Exec("create table t (id int primary key, name varchar(20))");
+  Exec("insert into t values (1, 'a')");
+  TRows rows;
+  for (int i = 2; i < 130; ++i) rows.push_back({IntToStr(i), "n" + IntToStr(i)});
+  rows.insert(rows.begin() + 60, TRow{"1", "dup"});  // an existing key: updated
+  TUniDBWriter& w = Writer("t", "Upsert", "id");
+  TRunResult r = RunRows(w, rows);
+  EXPECT_EQ(r.ErrorRows, 0);
+  EXPECT_EQ(Scalar("select name from " + T("t") + " where id = 1"), "dup");
+  // A value the server refuses fails that row alone; rows before and after
+  // it, across commits, stay written.
+  rows = {{"200", "ok"}, {"201", "much too long for the column"}, {"202", "ok"}};
+  r = RunRows(Writer("t", "Upsert", "id"), rows);
+  EXPECT_EQ(r.ErrorRows, 1);
+  EXPECT_EQ(r.BadText, BadLine(rows[1]));
+  EXPECT_EQ(Scalar("select count(*) from " + T("t")), "131");
+}
+
+TEST_F(DBWriters, NonTransactionalTableIsWrittenRowByRow) {
+  Exec("create table t (id int primary key, name varchar(20)) engine=MyISAM");
+  TRows rows;
+  for (int i = 0; i < 20; ++i) rows.push_back({IntToStr(i == 10 ? 3 : i), "n"});
+  TUniDBWriter& w = Writer("t", "Append");
+  TRunResult r = RunRows(w, rows);
+  EXPECT_EQ(w.WriteMethod(), "one_by_one");
+  EXPECT_EQ(r.ErrorRows, 1);
+  EXPECT_EQ(Scalar("select count(*) from " + T("t")), "19");
+}
+
+TEST_F(DBWriters, ReplaceFallsBackToDeleteWhenTruncateIsRefused) {
+  Exec("create table p (id int primary key, name varchar(20)) engine=InnoDB");
+  Exec("create table c (pid int, foreign key (pid) references p(id)) engine=InnoDB");
+  Exec("insert into p values (1, 'old'), (2, 'old')");
+  EXPECT_THROW(Exec("truncate table p"), Exception);
+  TUniDBWriter& w = Writer("p", "Replace");
+  TRunResult r = RunRows(w, {{"3", "new"}});
+  EXPECT_EQ(r.ErrorRows, 0);
+  EXPECT_EQ(Scalar("select group_concat(id) from " + T("p")), "3");
+  // A table that cannot be emptied at all fails the work with the
+  // statement and the server's message.
+  Exec("insert into c values (3)");
+  TUniDBWriter& w2 = Writer("p", "Replace");
+  try {
+    w2.BeforeWork();
+    FAIL() << "no exception";
+  } catch (const Exception& e) {
+    EXPECT_EQ(std::string(e.what()).rfind("delete from `p`\r\n", 0), 0u) << e.what();
+  }
+}
+
+TEST_F(DBWriters, ErrorListStopsAtFifty) {
+  Exec("create table t (id int primary key)");
+  Exec("insert into t values (1)");
+  TRows rows;
+  for (int i = 0; i < 70; ++i) rows.push_back({i < 60 ? "1" : IntToStr(100 + i)});
+  TUniDBWriter& w = Writer("t", "Append");
+  TRunResult r = RunRows(w, rows);
+  EXPECT_EQ(r.ErrorRows, 60);
+  TStringList errors;
+  errors.SetText(r.ErrorText);
+  int at = 0;
+  for (const std::string& line : errors) at += line.rfind("At: ", 0) == 0 ? 1 : 0;
+  EXPECT_EQ(at, 50);
+  EXPECT_EQ(errors[errors.Count() - 1], "Write Error Count>50");
+  EXPECT_EQ(Scalar("select count(*) from " + T("t")), "11");
+}
+
+TEST_F(DBWriters, DroppedRecordsAndEmptyFlush) {
+  Exec("create table t (id int primary key, name varchar(20), qty int)");
+  TUniDBWriter& w = Writer("t", "Append");
+  w.BeforeWork();
+  w.FlushBatch();  // nothing buffered: nothing runs
+  // A record whose reading failed half way is never written.
+  w.NewRow();
+  w.SetValue(0, "1");
+  w.SetValue(1, "dropped");
+  w.NewRow();
+  w.SetValue(0, "2");
+  w.SetValue(2, "5");
+  w.Write();
+  w.NewRow();
+  w.SetValue(0, "3");
+  w.FlushBatch();
+  w.AfterWork();
+  auto got = Select("select id, name, qty from " + T("t") + " order by id");
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(*got[0][0], "2");
+  EXPECT_FALSE(got[0][1].has_value());
+  EXPECT_EQ(*got[0][2], "5");
+}
+
+TEST_F(DBWriters, BatchesStayUnderTheByteLimit) {
+  Exec("create table t (id int primary key, s text)");
+  TUniDBWriter& w = Writer("t", "Append");
+  w.BeforeWork();
+  auto* batch = dynamic_cast<TBatchOperateExecutor*>(w.Executor());
+  ASSERT_NE(batch, nullptr);
+  batch->SetByteLimit(1000);
+  TRows rows;
+  for (int i = 0; i < 25; ++i) rows.push_back({IntToStr(i), std::string(300, static_cast<char>('a' + i % 26))});
+  rows[12][0] = "3";  // a duplicate key in the third small batch
+  TRunResult r = RunRows(w, rows, false);
+  EXPECT_LE(batch->BufferedRows(), 0);
+  w.AfterWork();
+  EXPECT_EQ(r.ErrorRows, 1);
+  EXPECT_EQ(r.BadText, BadLine(rows[12]));
+  EXPECT_EQ(Scalar("select count(*) from " + T("t")), "24");
+  EXPECT_EQ(Scalar("select count(*) from " + T("t") + " where length(s) = 300"), "24");
+}
+
+TEST_F(DBWriters, DescriptionAndMissingFields) {
+  Exec("create table t (id int)");
+  TUniDBWriter& w = Writer("t", "Append");
+  Struct().Schema = FDb->Database();
+  EXPECT_EQ(w.GetDescription(), "To Table: `" + FDb->Database() + "`.`t`");
+  Struct().FieldNames.Clear();
+  try {
+    w.BeforeWork();
+    FAIL();
+  } catch (const Exception& e) {
+    EXPECT_STREQ(e.what(), "FieldNames is not init.");
+  }
+}
