@@ -12,6 +12,7 @@
 #include "UDebugHelper.h"
 #include "UFileLineCountCache.h"
 #include "UInterface.h"
+#include "UMysqlWriter.h"
 #include "ULog.h"
 #include "USysUtils.h"
 #include "UTableStruct.h"
@@ -32,6 +33,7 @@ struct TProgramObjects {
     TDBExportSettings::Load();
     FileLineCountCache();
     RegisterTextFileModels();
+    RegisterDatabaseWriters();
   }
   ~TProgramObjects() {
     TDebugHelper::Done();

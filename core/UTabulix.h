@@ -10,4 +10,7 @@ protected:
   void InitSourceKind() override { FSourceKind.clear(); }
   // The product's factory: text files and folders into a table.
   void NewSessionObjectFactory() override;
+  // The database sides, then the table destination on the destination side.
+  void CreateDataObjects() override;
+  void FreeDataObjects() override;
 };
