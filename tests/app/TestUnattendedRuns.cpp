@@ -1,0 +1,173 @@
+// Whole unattended runs: the program started from a generated batch script
+// with a saved session, loading text files into the throwaway MariaDB.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "TestMariaDb.h"
+#include "TestSupport.h"
+#include "ULogonBatchOptions.h"
+#include "UMysqlDBLogonOption.h"
+#include "UPaths.h"
+#include "UStringList.h"
+#include "UUniConnection.h"
+
+namespace {
+std::string Program() {
+  const char* p = std::getenv("TABULON_PROGRAM");
+  return p ? p : "";
+}
+
+class UnattendedRun : public ::testing::Test {
+protected:
+  void SetUp() override {
+    if (!TTestDb::Available()) GTEST_SKIP() << TTestDb::SkipReason();
+    if (Program().empty() || !FileExists(Program())) GTEST_SKIP() << "the program is not built";
+    FSchema = FDb.CreateScratchDatabase("run");
+    FDb.Exec("create table " + FSchema +
+             ".orders (id int primary key, customer varchar(50), placed date, amount decimal(10,2), note varchar(20))");
+    // The batch file stores a logon with a password, as a scheduled run needs.
+    FDb.Exec("create user if not exists 'tab_runner'@'%' identified by 'run pw'");
+    FDb.Exec("grant all on `" + FSchema + "`.* to 'tab_runner'@'%'");
+    FData = FDir.File("data");
+    ForceDirectories(FData);
+  }
+
+  // The session file of a one-file or a folder import into `orders`.
+  std::string WriteSession(const std::string& name, const std::string& sourceKeys, const std::string& loadType,
+                           const std::string& updateKey = "") {
+    const bool folder = name.ends_with(".ldm");
+    std::string text = "[Load]\r\nConvertType=" + std::string(folder ? "TxtSetToTable" : "TxtToTable") +
+                       "\r\nSourceType=" + (folder ? "TxtSet" : "Txt") + "\r\nDestType=Table\r\n" + sourceKeys +
+                       "SourceDelimiter=,\r\nSourceQuotedBy=\"\r\nSourceHeader=1\r\nDestSchema=" + FSchema +
+                       "\r\nDestTable=orders\r\nLoadType=" + loadType + "\r\n" +
+                       (updateKey.empty() ? "" : "UpdateKey=" + updateKey + "\r\n") +
+                       "SaveTo=Database Table\r\nDestFields=id#int##|customer#varchar(50)##|placed#date#dd/mm/yyyy#|"
+                       "amount#decimal(10,2)##|note#varchar(20)##-\r\nErrorsToAllow=0\r\n";
+    const std::string file = FDir.File(name);
+    WriteWholeFile(file, text);
+    return file;
+  }
+
+  // Makes the batch script with the logon stored in the session, runs it
+  // with no display and returns its exit status.
+  int RunBatch(const std::string& session) {
+    TLogonBatchOptions options;
+    options.SessionFile = session;
+    options.LogFile = FDir.File("run.log");
+    options.BatchFile = FDir.File("run.sh");
+    TMysqlDBLogonOption logon;
+    TUniConnection c;
+    c.SetProviderName("MySQL");
+    c.SetServer(TTestDb::Host());
+    c.SetPort(TTestDb::Port());
+    c.SetUsername("tab_runner");
+    c.SetPassword("run pw");
+    c.SetDatabase(FSchema);
+    logon.ReadFromConnection(c);
+    logon.SavePassword = true;
+    options.DestLogon = &logon;
+    EXPECT_TRUE(options.Check()) << options.ErrorMessage;
+    options.SaveLogons();
+    WriteWholeFile(options.BatchFile, options.BatchText(Program()));
+    ::chmod(options.BatchFile.c_str(), 0755);
+    DeleteFile(options.LogFile);
+    const int rc = std::system(("env -u DISPLAY XDG_DATA_HOME='" + FDir.File("xdg") + "' '" + options.BatchFile +
+                                "' > '" + FDir.File("stderr.txt") + "' 2>&1")
+                                   .c_str());
+    FLog = FileExists(options.LogFile) ? ReadWholeFile(options.LogFile) : "";
+    return WEXITSTATUS(rc);
+  }
+
+  std::string Rows() {
+    std::string out;
+    for (const auto& row : FDb.Query("select id, customer, placed, amount, coalesce(note, '<null>') from " +
+                                     FSchema + ".orders order by id")) {
+      for (const auto& v : row) out += (v ? *v : "<NULL>") + "|";
+      out += "\n";
+    }
+    return out;
+  }
+
+  TTestMariaDb FDb;
+  TTempDir FDir;
+  std::string FSchema;
+  std::string FData;
+  std::string FLog;
+};
+}  // namespace
+
+TEST_F(UnattendedRun, BatchScriptLoadsEveryRowOfTheFile) {
+  WriteWholeFile(FData + "/orders.csv",
+                 "id,customer,placed,amount,note\r\n"
+                 "1,\"Smith, J\",25/02/2024,\"1,234.50\",-\r\n"
+                 "2,Ünal,03/04/2024,7,\"a \"\"b\"\"\"\r\n"
+                 "3,李,31/12/2023,0.5,x\r\n");
+  const std::string session = WriteSession("orders.ldr", "SourceFile=" + FData + "/orders.csv\r\n", "0");
+  EXPECT_EQ(RunBatch(session), 0) << FLog << ReadWholeFile(FDir.File("stderr.txt"));
+  EXPECT_EQ(Rows(), "1|Smith, J|2024-02-25|1234.50|<null>|\n"
+                    "2|Ünal|2024-04-03|7.00|a \"b\"|\n"
+                    "3|李|2023-12-31|0.50|x|\n");
+  EXPECT_TRUE(FLog.ends_with("] Total Convert Records: 3\r\n" + FLog.substr(FLog.rfind('[')))) << FLog;
+  EXPECT_NE(FLog.find("] End Convert\r\n"), std::string::npos);
+}
+
+TEST_F(UnattendedRun, FolderSessionLoadsEveryFile) {
+  WriteWholeFile(FData + "/a.csv", "id,customer,placed,amount,note\r\n1,a,01/01/2024,1,x\r\n2,b,02/01/2024,2,x\r\n");
+  WriteWholeFile(FData + "/b.csv", "id,customer,placed,amount,note\r\n3,c,03/01/2024,3,x\r\n");
+  WriteWholeFile(FData + "/c.csv", "id,customer,placed,amount,note\r\n4,d,04/01/2024,4,x\r\n5,e,05/01/2024,5,x\r\n");
+  const std::string session =
+      WriteSession("folder.ldm", "DataFolder=" + FData + "\r\nFilter=*.csv\r\n", "0");
+  EXPECT_EQ(RunBatch(session), 0) << FLog;
+  EXPECT_EQ(FDb.Scalar("select group_concat(id order by id) from " + FSchema + ".orders"), "1,2,3,4,5");
+  EXPECT_NE(FLog.find("] Succeeded 3 files\r\n"), std::string::npos) << FLog;
+}
+
+TEST_F(UnattendedRun, LoadTypes) {
+  const struct { const char* loadType; const char* key; const char* expected; } cases[] = {
+      {"1", "", "1:new1|3:new3|"},                 // Replace: only the file's rows
+      {"2", "id", "1:new1|2:old2|"},               // Update: existing rows change, no new rows
+      {"3", "id", "1:new1|2:old2|3:new3|"},        // Upsert: change and add
+  };
+  for (const auto& c : cases) {
+    FDb.Exec("delete from " + FSchema + ".orders");
+    FDb.Exec("insert into " + FSchema + ".orders values (1,'old1','2020-01-01',1,'-'),(2,'old2','2020-01-01',2,'-')");
+    WriteWholeFile(FData + "/new.csv",
+                   "id,customer,placed,amount,note\r\n1,new1,01/01/2024,10,y\r\n3,new3,01/01/2024,30,y\r\n");
+    const std::string session =
+        WriteSession("new.ldr", "SourceFile=" + FData + "/new.csv\r\n", c.loadType, c.key);
+    EXPECT_EQ(RunBatch(session), 0) << c.loadType << FLog;
+    std::string got;
+    for (const auto& row : FDb.Query("select id, customer from " + FSchema + ".orders order by id"))
+      got += *row[0] + ":" + *row[1] + "|";
+    EXPECT_EQ(got, c.expected) << "LoadType " << c.loadType;
+  }
+}
+
+TEST_F(UnattendedRun, BadRowsGoToTheRejectedRowsFile) {
+  // Row 3 repeats a key, row 4 has a date that is no date.
+  WriteWholeFile(FData + "/mixed.csv",
+                 "id,customer,placed,amount,note\r\n"
+                 "1,a,01/01/2024,1,x\r\n"
+                 "2,b,02/01/2024,2,x\r\n"
+                 "2,dup,03/01/2024,3,x\r\n"
+                 "4,d,31/02/2024,4,x\r\n"
+                 "5,e,05/01/2024,5,x\r\n");
+  const std::string session = WriteSession("mixed.ldr", "SourceFile=" + FData + "/mixed.csv\r\n", "0");
+  EXPECT_EQ(RunBatch(session), 1) << FLog;  // not every row went in
+  const int64_t inTable = std::stoll(FDb.Scalar("select count(*) from " + FSchema + ".orders"));
+  TStringList bad;
+  bad.SetText(ReadWholeFile(FDir.File("xdg/tabulon/mixed_bad.txt")));
+  ASSERT_GE(bad.Count(), 1);
+  const int64_t rejected = bad.Count() - 1;  // after the header line
+  EXPECT_EQ(inTable + rejected, 5) << FLog;
+  EXPECT_EQ(FDb.Scalar("select group_concat(id order by id) from " + FSchema + ".orders"), "1,2,5");
+  EXPECT_EQ(bad.Text(), "\xEF\xBB\xBF\"id\",\"customer\",\"placed\",\"amount\",\"note\"\r\n"
+                        "\"2\",\"dup\",\"03/01/2024\",\"3\",\"x\"\r\n"
+                        "\"4\",\"d\",\"31/02/2024\",\"4\",\"x\"\r\n");
+  EXPECT_NE(FLog.find("3 records    Elapsed: "), std::string::npos) << FLog;
+  EXPECT_NE(FLog.find(".  2 rows can not convert."), std::string::npos) << FLog;
+}
