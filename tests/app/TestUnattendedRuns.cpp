@@ -16,16 +16,14 @@
 #include "UUniConnection.h"
 
 namespace {
-std::string Program() {
-  const char* p = std::getenv("TABULON_PROGRAM");
-  return p ? p : "";
-}
+// The program built beside the test programs (build/<kind>/tabulon).
+std::string Program() { return ExtractFilePath(GetExecutablePath()) + "../tabulon"; }
 
 class UnattendedRun : public ::testing::Test {
 protected:
   void SetUp() override {
     if (!TTestDb::Available()) GTEST_SKIP() << TTestDb::SkipReason();
-    if (Program().empty() || !FileExists(Program())) GTEST_SKIP() << "the program is not built";
+    ASSERT_TRUE(FileExists(Program())) << "the program is not built: " << Program();
     FSchema = FDb.CreateScratchDatabase("run");
     FDb.Exec("create table " + FSchema +
              ".orders (id int primary key, customer varchar(50), placed date, amount decimal(10,2), note varchar(20))");
