@@ -9,6 +9,7 @@
 
 #include "ULog.h"
 #include "UMRUListFileStore.h"
+#include "UFileHandle.h"
 #include "UPaths.h"
 #include "USysUtils.h"
 
@@ -17,26 +18,6 @@ TMRUListFileStore*& DefaultStoreSlot() {
   static TMRUListFileStore* store = nullptr;
   return store;
 }
-
-// Closes a descriptor when the scope ends.
-class TFd {
-public:
-  explicit TFd(int fd) : FFd(fd) {}
-  ~TFd() {
-    if (FFd >= 0) ::close(FFd);
-  }
-  TFd(const TFd&) = delete;
-  TFd& operator=(const TFd&) = delete;
-  int Get() const { return FFd; }
-  int Release() {
-    const int fd = FFd;
-    FFd = -1;
-    return fd;
-  }
-
-private:
-  int FFd;
-};
 
 [[noreturn]] void RaiseErrno(const std::string& what, const std::string& file) {
   throw Exception(what + " \"" + file + "\". " + std::strerror(errno));
@@ -54,23 +35,7 @@ void CopyFileKeepingMode(const std::string& src, const std::string& dst) {
   // An older copy keeps its permissions on O_TRUNC: set them before any
   // byte is written.
   if (::fchmod(out.Get(), mode) != 0) RaiseErrno("Cannot create file", dst);
-  char buffer[65536];
-  for (;;) {
-    const ssize_t n = ::read(in.Get(), buffer, sizeof buffer);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      RaiseErrno("Cannot read file", src);
-    }
-    if (n == 0) break;
-    for (ssize_t done = 0; done < n;) {
-      const ssize_t w = ::write(out.Get(), buffer + done, static_cast<size_t>(n - done));
-      if (w < 0) {
-        if (errno == EINTR) continue;
-        RaiseErrno("Cannot write file", dst);
-      }
-      done += w;
-    }
-  }
+  if (!CopyAll(in.Get(), out.Get())) RaiseErrno("Cannot copy file", src + "\" to \"" + dst);
   if (::close(out.Release()) != 0) RaiseErrno("Cannot write file", dst);
 }
 

@@ -13,6 +13,7 @@
 #include "UFileSourceOptions.h"
 #include "UIniFile.h"
 #include "ULog.h"
+#include "UFileHandle.h"
 #include "UPaths.h"
 
 namespace {
@@ -21,25 +22,6 @@ std::string WithoutLeadingDelimiters(const std::string& s) {
   return p == std::string::npos ? std::string() : s.substr(p);
 }
 
-class TFd {
-public:
-  explicit TFd(int fd) : FFd(fd) {}
-  ~TFd() {
-    if (FFd >= 0) ::close(FFd);
-  }
-  TFd(const TFd&) = delete;
-  TFd& operator=(const TFd&) = delete;
-  int Get() const { return FFd; }
-  // Closes now and reports the result.
-  bool Close() {
-    const int fd = FFd;
-    FFd = -1;
-    return ::close(fd) == 0;
-  }
-
-private:
-  int FFd;
-};
 
 enum class TMoveResult { Moved, TargetExists, Failed };
 
@@ -52,24 +34,7 @@ TMoveResult CopyToNewFile(const std::string& src, const std::string& dst) {
   if (in.Get() < 0 || ::fstat(in.Get(), &st) != 0) return TMoveResult::Failed;
   TFd out(::open(dst.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 07777));
   if (out.Get() < 0) return errno == EEXIST ? TMoveResult::TargetExists : TMoveResult::Failed;
-  std::vector<char> buffer(1 << 20);
-  bool ok = true;
-  for (;;) {
-    const ssize_t n = ::read(in.Get(), buffer.data(), buffer.size());
-    if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ok = false;
-      break;
-    }
-    for (ssize_t done = 0; ok && done < n;) {
-      const ssize_t w = ::write(out.Get(), buffer.data() + done, static_cast<size_t>(n - done));
-      if (w < 0 && errno == EINTR) continue;
-      if (w <= 0) ok = false;
-      else done += w;
-    }
-    if (!ok) break;
-  }
+  bool ok = CopyAll(in.Get(), out.Get());
   const struct timespec times[2] = {st.st_atim, st.st_mtim};
   ok = ok && ::futimens(out.Get(), times) == 0 && ::fsync(out.Get()) == 0 && out.Close();
   if (!ok) {

@@ -2,16 +2,10 @@
 // PostgreSQL, in a class of its own.
 #pragma once
 
-#include "UDateFormatParser.h"
+#include "UPostgresDateFormatParser.h"
 
-class TRedshiftDateFormatParser : public TDateFormatParser {
-public:
-  std::string TranslateFormat(std::string_view genericFormat) const override;
-  std::string GetSqlDateFormat(std::string_view format, TFieldType fieldType) const override;
-
+class TRedshiftDateFormatParser : public TPostgresDateFormatParser {
 protected:
   friend class TDateFormatParser;
-  explicit TRedshiftDateFormatParser(const TDateLocaleFacts& facts) : TDateFormatParser(facts) {}
-
-  void NormalizeValue() override;
+  explicit TRedshiftDateFormatParser(const TDateLocaleFacts& facts) : TPostgresDateFormatParser(facts) {}
 };
