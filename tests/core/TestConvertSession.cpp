@@ -24,14 +24,6 @@
 #include "UTxtSourceOptions.h"
 
 namespace {
-std::string ErrorOf(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const Exception& e) {
-    return e.Message();
-  }
-  return "(no error)";
-}
 
 size_t TextCount(const std::string& text, char c) { return std::count(text.begin(), text.end(), c); }
 

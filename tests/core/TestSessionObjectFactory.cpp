@@ -17,14 +17,6 @@
 #include "UTxtSourceOptions.h"
 
 namespace {
-std::string ErrorOf(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const Exception& e) {
-    return e.Message();
-  }
-  return "(no error)";
-}
 
 // Records the requests of the page makers it registers.
 class TPageRecorder {

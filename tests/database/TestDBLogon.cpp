@@ -15,14 +15,6 @@
 
 namespace {
 
-std::string ErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "(no exception)";
-}
 
 std::string ScalarOf(TUniConnection& c, const std::string& sql) {
   TUniQuery q(&c);

@@ -77,14 +77,6 @@ TThrowawaySshUser* SshTunnel::User = nullptr;
 TThrowawaySshd* SshTunnel::Server = nullptr;
 std::string SshTunnel::SetUpError;
 
-std::string ErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "(no exception)";
-}
 
 // Holds 127.0.0.1:port open as a listener for the object's life.
 class THeldPort {

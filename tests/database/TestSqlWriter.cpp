@@ -20,14 +20,6 @@
 
 namespace {
 
-std::string ErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "(no exception)";
-}
 
 // Structures of kind "MySQL" get the MySQL date parser, as at start-up.
 class TMysqlParsers {

@@ -20,14 +20,6 @@
 
 namespace {
 
-std::string ErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "(no exception)";
-}
 
 // Options without a database: keys, fields and writer choice only.
 std::unique_ptr<TTableDestOptions> NewOffline() { return NewModel<TTableDestOptions>(nullptr, nullptr); }

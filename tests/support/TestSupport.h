@@ -1,6 +1,7 @@
 // Helpers shared by the test programs.
 #pragma once
 
+#include <functional>
 #include <string>
 
 // A temporary folder removed with everything in it when the object goes.
@@ -19,6 +20,8 @@ private:
 };
 
 std::string ReadWholeFile(const std::string& path);
+// The message of the exception that call raises, or "(no exception)".
+std::string ErrorOf(const std::function<void()>& call);
 void WriteWholeFile(const std::string& path, const std::string& bytes);
 
 // Coordinates of the throwaway MariaDB server that scripts/test.sh starts
