@@ -375,8 +375,8 @@ TEST(ConvertItem, ColumnCountCheck) {
   } cases[] = {
       {4, "ReadColumnCount: 5 > WriteColumnCount: 4, SourceOptions.SelectedColumnCount: 5, "
           "SourceOptions.OriginColumnCount: 5. "},
-      {5, "(no error)"},
-      {6, "(no error)"},
+      {5, "(no exception)"},
+      {6, "(no exception)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.destFields);
