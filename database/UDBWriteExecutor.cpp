@@ -45,6 +45,11 @@ bool IsFloatType(TFieldType t) {
   }
 }
 
+// "", "-", "--", "N/A" and "NA" in any letter case, building no text.
+bool IsEmptyWord(std::string_view v) {
+  return v.empty() || v == "-" || v == "--" || SameText(v, "N/A") || SameText(v, "NA");
+}
+
 // A plain decimal without exponent whose fraction is all zeros ("12.000").
 bool IsWholeDecimal(std::string_view s) {
   const size_t dot = s.find('.');
@@ -122,7 +127,7 @@ void TDBWriteExecutor::BindValue(TUniParam& param, int position, int column, TFi
   }
   if (type == TFieldType::ftBoolean) {
     const std::string_view t = TrimView(value);
-    if (IsEmptyValueText(t)) {
+    if (IsEmptyWord(t)) {
       param.SetNull(position);
       return;
     }
@@ -140,7 +145,7 @@ void TDBWriteExecutor::BindValue(TUniParam& param, int position, int column, TFi
   }
   if (IsIntegerType(type) || IsFloatType(type)) {
     const std::string_view t = TrimView(value);
-    if (IsEmptyValueText(t)) {
+    if (IsEmptyWord(t)) {
       param.SetNull(position);
       return;
     }
@@ -173,7 +178,7 @@ void TDBWriteExecutor::BindValue(TUniParam& param, int position, int column, TFi
   }
   if (IsDateTimeFieldType(type)) {
     const std::string_view t = TrimView(value);
-    if (IsEmptyValueText(t) || TSqlCreator::IsEmptyDate(t) || SameText(t, "null")) {
+    if (IsEmptyWord(t) || TSqlCreator::IsEmptyDate(t) || SameText(t, "null")) {
       param.SetNull(position);
       return;
     }

@@ -182,7 +182,7 @@ TEST_F(DBWriters, BatchesRejectExactlyTheFailingRows) {
   EXPECT_EQ(Scalar("select count(*) from " + T("t") + " where qty <> id"), "0");
 }
 
-TEST_F(DBWriters, BatchSizesFollowTheColumnWeights) {
+TEST(BatchOperateExecutor, BatchSizesFollowTheColumnWeights) {
   std::vector<TFieldType> ten(10, TFieldType::ftInteger);
   EXPECT_EQ(TBatchOperateExecutor::BatchSizeFor(ten), 1000);
   std::vector<TFieldType> mixed(5, TFieldType::ftInteger);
