@@ -162,14 +162,16 @@ TEST_F(DBWriters, BatchesRejectExactlyTheFailingRows) {
     rows.push_back(r);
   }
   TUniDBWriter& w = Writer("t", "Append");
-  TRunResult r = RunRows(w, rows);
-  EXPECT_EQ(w.WriteMethod(), "batch_operate");
+  w.BeforeWork();
+  auto* batch = dynamic_cast<TBatchOperateExecutor*>(w.Executor());
+  ASSERT_NE(batch, nullptr);
+  EXPECT_EQ(batch->BatchSize(), 1000);
+  TRunResult r = RunRows(w, rows, false);
+  w.AfterWork();
   EXPECT_EQ(r.ErrorRows, 3);
   EXPECT_EQ(r.BadText, BadLine(rows[500]) + BadLine(rows[1500]) + BadLine(rows[2100]));
-  ASSERT_EQ(r.WriteErrors.size(), 3u);
-  EXPECT_EQ(r.WriteErrors[0], "Write error at index:  500");
-  EXPECT_EQ(r.WriteErrors[1], "Write error at index:  1500");
-  EXPECT_EQ(r.WriteErrors[2], "Write error at index:  2100");
+  EXPECT_EQ(r.WriteErrors, (std::vector<std::string>{"Write error at index:  500", "Write error at index:  1500",
+                                                      "Write error at index:  2100"}));
   EXPECT_EQ(r.ErrorText.rfind("At: 2100, ", 0), 0u) << r.ErrorText;
   EXPECT_NE(r.ErrorText.find("Duplicate entry '2099'"), std::string::npos) << r.ErrorText;
   EXPECT_EQ(Scalar("select count(*) from " + T("t")), "2497");
