@@ -59,6 +59,17 @@ bool IsWholeDecimal(std::string_view s) {
   return dot > 0 && (s[dot - 1] >= '0' && s[dot - 1] <= '9');
 }
 
+// Decimal places a plain decimal text carries, trailing zeros not counted;
+// -1 for a text with an exponent.
+int DecimalPlaces(std::string_view s) {
+  if (s.find_first_of("eE") != std::string_view::npos) return -1;
+  const size_t dot = s.find('.');
+  if (dot == std::string_view::npos) return 0;
+  size_t end = s.size();
+  while (end > dot + 1 && s[end - 1] == '0') --end;
+  return static_cast<int>(end - dot - 1);
+}
+
 // The text between the first "(" and the next ")" (empty without ")");
 // the text itself when it has no "(". Unwraps forms such as numberlong(7).
 std::string_view Unwrapped(std::string_view t) {
@@ -173,6 +184,12 @@ void TDBWriteExecutor::BindValue(TUniParam& param, int position, int column, TFi
     // Decimal and floating-point values go as text: the server reads them
     // exactly, never through a double on this side.
     if (!TSqlCreator::IsDecimalText(n)) throw Exception("'" + std::string(value) + "' is not a valid number");
+    // The server would round a decimal with more places than the column
+    // keeps, without an error: such a value is refused here.
+    const int scale = FSqlCreator->GetColumnScale(column);
+    if (scale >= 0 && DecimalPlaces(n) > scale)
+      throw Exception("'" + std::string(value) + "' has more decimal places than the column keeps (" +
+                      IntToStr(scale) + ")");
     param.SetString(position, n);
     return;
   }

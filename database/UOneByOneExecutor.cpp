@@ -45,7 +45,9 @@ void TOneByOneExecutor::BeforeWorkWithSql(const std::string& sql) {
 }
 
 void TOneByOneExecutor::SetValue(int64_t row, int column, std::string_view value) {
-  TUniParam* p = FParams.at(static_cast<size_t>(column));
+  if (column < 0 || static_cast<size_t>(column) >= FParams.size())
+    throw Exception("TOneByOneExecutor.SetValue: no column " + IntToStr(column));
+  TUniParam* p = FParams[static_cast<size_t>(column)];
   if (!p) return;
   const TFieldType t = FParamTypes[static_cast<size_t>(column)];
   try {

@@ -132,6 +132,9 @@ protected:
       FStruct->FieldTypes[q.Fields(i).FieldName()] = q.Fields(i).DataType();
     }
     q.Close();
+    for (auto& row : Check().Query("select COLUMN_NAME, COLUMN_TYPE from information_schema.COLUMNS where "
+                                   "TABLE_SCHEMA = '" + FDb->Database() + "' and TABLE_NAME = '" + table + "'"))
+      FStruct->FieldDBTypes.SetValue(*row[0], *row[1]);
     TDBConvertObjectFactory f;
     f.SetConnection(&Conn());
     std::unique_ptr<TDataWriter> w = f.CreateWriter();
@@ -251,6 +254,10 @@ TEST_F(DBWriters, EveryLoadType) {
   TUniDBWriter& w = Writer("t", "Update", "nosuch");
   EXPECT_THROW(w.BeforeWork(), Exception);
   EXPECT_EQ(content(), "1=a 2=b ");
+  TUniQuery q(&Conn());
+  q.SetSQL("select @@session.sql_mode");
+  q.Open();
+  EXPECT_EQ(q.Fields(0).AsString().find("STRICT_ALL_TABLES"), std::string::npos);
 }
 
 TEST_F(DBWriters, ValuesThatCannotBeWrittenAsTheyAreRejectTheirRow) {
@@ -271,13 +278,16 @@ TEST_F(DBWriters, ValuesThatCannotBeWrittenAsTheyAreRejectTheirRow) {
       {"7", "1", "1", "01/01/2024", "", "toolong", ""},    // too long for the column
       {"8", "numberlong(7)", "$5", "01/01/2024", "", "", ""},
       {"9", "1", "x1", "01/01/2024", "", "", ""},
+      {"10", "1", "12.345", "01/01/2024", "", "", ""},    // more places than the column keeps
+      {"11", "1", "12.3400", "01/01/2024", "", "", ""},
   };
   TRunResult r = RunRows(w, rows);
-  EXPECT_EQ(r.ErrorRows, 5);
-  EXPECT_EQ(r.BadText, BadLine(rows[3]) + BadLine(rows[4]) + BadLine(rows[8]) + BadLine(rows[5]) + BadLine(rows[6]))
+  EXPECT_EQ(r.ErrorRows, 6);
+  EXPECT_EQ(r.BadText, BadLine(rows[3]) + BadLine(rows[4]) + BadLine(rows[8]) + BadLine(rows[9]) + BadLine(rows[5]) +
+                           BadLine(rows[6]))
       << r.BadText;
   auto got = Select("select id, qty, amount, d, dt, s, flag from " + T("t") + " order by id");
-  ASSERT_EQ(got.size(), 4u);
+  ASSERT_EQ(got.size(), 5u);
   auto line = [](const std::vector<std::optional<std::string>>& row) {
     std::string s;
     for (auto& v : row) s += v.value_or("NULL") + "|";
@@ -287,6 +297,7 @@ TEST_F(DBWriters, ValuesThatCannotBeWrittenAsTheyAreRejectTheirRow) {
   EXPECT_EQ(line(got[1]), "2|NULL|NULL|NULL|NULL|NULL|0|");
   EXPECT_EQ(line(got[2]), "3|12|-0.50|1900-01-01|1900-01-01 00:00:00||1|");
   EXPECT_EQ(line(got[3]), "8|7|5.00|2024-01-01|NULL||NULL|");
+  EXPECT_EQ(line(got[4]), "11|1|12.34|2024-01-01|NULL||NULL|");
   // The session's own SQL mode is back after the work.
   TUniQuery q(&Conn());
   q.SetSQL("select @@session.sql_mode");
