@@ -64,10 +64,14 @@ void TOneByOneExecutor::SetValue(int64_t row, int column, std::string_view value
 
 void TOneByOneExecutor::Write(int64_t row) {
   FRowIndex = row;
+  FCommitted = FCommitFailed = false;
   try {
     FQuery->Execute();
     if (UseTransaction() && (row + 1) % FBatchSize == 0) {
+      FCommitFailed = true;
       FQuery->Connection()->Commit();
+      FCommitFailed = false;
+      FCommitted = true;
       FQuery->Connection()->StartTransaction();
     }
   } catch (const std::exception& e) {

@@ -430,6 +430,36 @@ TEST_F(DBWriters, BatchesStayUnderTheByteLimit) {
   EXPECT_EQ(Scalar("select count(*) from " + T("t") + " where length(s) = 300"), "24");
 }
 
+TEST_F(DBWriters, ALostConnectionRejectsEveryRowOfTheBatch) {
+  Exec("create table t (id int primary key, name varchar(20))");
+  TUniDBWriter& w = Writer("t", "Append");
+  w.BeforeWork();
+  TRows rows;
+  for (int i = 0; i < 10; ++i) rows.push_back({IntToStr(i), "n"});
+  TUniQuery q(&Conn());
+  q.SetSQL("select connection_id()");
+  q.Open();
+  const std::string id = q.Fields(0).AsString();
+  q.Close();
+  for (const TRow& row : rows) {
+    w.NewRow();
+    for (size_t i = 0; i < row.size(); ++i) w.SetValue(static_cast<int>(i), *row[i]);
+    w.Write();
+  }
+  Check().Exec("kill " + id);
+  try {
+    w.FlushBatch();
+    FAIL() << "no exception";
+  } catch (const Exception& e) {
+    EXPECT_EQ(w.GetErrorRowCount(), 10);
+    std::string all;
+    for (const TRow& row : rows) all += BadLine(row);
+    EXPECT_EQ(w.GetBadRowsText(), all);
+  }
+  w.AfterWork();
+  EXPECT_EQ(Scalar("select count(*) from " + T("t")), "0");
+}
+
 TEST_F(DBWriters, DescriptionAndMissingFields) {
   Exec("create table t (id int)");
   TUniDBWriter& w = Writer("t", "Append");
