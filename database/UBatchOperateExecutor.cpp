@@ -1,6 +1,7 @@
 #include "UBatchOperateExecutor.h"
 
 #include "UDBKindUtils.h"
+#include "UUniParam.h"
 #include "ULog.h"
 #include "USqlCreator.h"
 #include "USysUtils.h"
@@ -23,6 +24,16 @@ TFieldType DeclaredType(TFieldType t) {
     case TFieldType::ftDateTime:
     case TFieldType::ftTimeStamp: return TFieldType::ftString;
     default: return t;
+  }
+}
+
+void MovePosition(TUniParam& p, int from, int to) {
+  switch (p.Kind(from)) {
+    case TParamValueKind::Null: p.SetNull(to); break;
+    case TParamValueKind::Integer: p.SetInteger(to, p.Integer(from)); break;
+    case TParamValueKind::Float: p.SetFloat(to, p.Float(from)); break;
+    case TParamValueKind::Text: p.SetString(to, p.Text(from)); break;
+    case TParamValueKind::Bytes: p.SetBytes(to, p.Text(from)); break;
   }
 }
 
@@ -122,13 +133,13 @@ void TBatchOperateExecutor::Write(int64_t row) {
     const std::vector<std::string> current = FRecords.GetRecord(FCount);
     const int64_t rowBytes = FRowBytes;
     FRecords.DropRecord();
+    const int from = static_cast<int>(FCount);
     auto restart = [&] {
+      // The batch ran for the positions before the row's: its bound values
+      // are still in place and move to the front as they are.
       FRecords.NewRecord();
-      NullPosition(0);
-      for (size_t c = 0; c < current.size(); ++c) {
-        FRecords.SetValue(static_cast<int>(c), current[c]);
-        Bind(0, static_cast<int>(c), current[c]);
-      }
+      for (size_t c = 0; c < current.size(); ++c) FRecords.SetValue(static_cast<int>(c), current[c]);
+      for (TUniParam* p : FParams) MovePosition(*p, from, 0);
       FCount = 1;
       FFirstRow = row;
       FBatchBytes = rowBytes;

@@ -427,7 +427,8 @@ TEST_F(DBWriters, BatchesStayUnderTheByteLimit) {
   EXPECT_EQ(r.ErrorRows, 1);
   EXPECT_EQ(r.BadText, BadLine(rows[12]));
   EXPECT_EQ(Scalar("select count(*) from " + T("t")), "24");
-  EXPECT_EQ(Scalar("select count(*) from " + T("t") + " where length(s) = 300"), "24");
+  // Every row kept its own values, also those moved to the front of a batch.
+  EXPECT_EQ(Scalar("select count(*) from " + T("t") + " where s = repeat(char(97 + id % 26), 300)"), "24");
 }
 
 TEST_F(DBWriters, ALostConnectionRejectsEveryRowOfTheBatch) {
