@@ -1,6 +1,7 @@
 #include "UBatchOperateExecutor.h"
 
 #include "UDBKindUtils.h"
+#include "UUniParam.h"
 #include "ULog.h"
 #include "USqlCreator.h"
 #include "USysUtils.h"
@@ -23,6 +24,16 @@ TFieldType DeclaredType(TFieldType t) {
     case TFieldType::ftDateTime:
     case TFieldType::ftTimeStamp: return TFieldType::ftString;
     default: return t;
+  }
+}
+
+void MovePosition(TUniParam& p, int from, int to) {
+  switch (p.Kind(from)) {
+    case TParamValueKind::Null: p.SetNull(to); break;
+    case TParamValueKind::Integer: p.SetInteger(to, p.Integer(from)); break;
+    case TParamValueKind::Float: p.SetFloat(to, p.Float(from)); break;
+    case TParamValueKind::Text: p.SetString(to, p.Text(from)); break;
+    case TParamValueKind::Bytes: p.SetBytes(to, p.Text(from)); break;
   }
 }
 
@@ -122,13 +133,13 @@ void TBatchOperateExecutor::Write(int64_t row) {
     const std::vector<std::string> current = FRecords.GetRecord(FCount);
     const int64_t rowBytes = FRowBytes;
     FRecords.DropRecord();
+    const int from = static_cast<int>(FCount);
     auto restart = [&] {
+      // The batch ran for the positions before the row's: its bound values
+      // are still in place and move to the front as they are.
       FRecords.NewRecord();
-      NullPosition(0);
-      for (size_t c = 0; c < current.size(); ++c) {
-        FRecords.SetValue(static_cast<int>(c), current[c]);
-        Bind(0, static_cast<int>(c), current[c]);
-      }
+      for (size_t c = 0; c < current.size(); ++c) FRecords.SetValue(static_cast<int>(c), current[c]);
+      for (TUniParam* p : FParams) MovePosition(*p, from, 0);
       FCount = 1;
       FFirstRow = row;
       FBatchBytes = rowBytes;
@@ -184,22 +195,51 @@ void TBatchOperateExecutor::Replay(int64_t n) {
   FErrorRowCount = 0;
   FErrors.Clear();
   FBadRowsText.clear();
-  FReplay.BeforeWorkWithSql(FSqlCreator->GetInsertSql());
   std::string failed;
+  std::vector<char> rejected(static_cast<size_t>(n), 0);
+  auto reject = [&](int64_t k, const std::string& message) {
+    if (rejected[static_cast<size_t>(k)]) return;
+    rejected[static_cast<size_t>(k)] = 1;
+    ++FErrorRowCount;
+    const int64_t number = FFirstRow + k;
+    AppendBadRow(FBadRowsText, FRecords.GetRecord(k));
+    AddWriteError(number, message, std::string());
+    failed += " " + IntToStr(number);
+  };
+  // Rows that reached the table and were then undone with their
+  // transaction (its commit failed) are rejected as well: no row is lost
+  // without being counted.
+  int64_t committed = 0;  // rows before this one are committed
+  auto rejectUncommitted = [&](int64_t end, const std::string& message) {
+    for (int64_t k = committed; k < end; ++k) reject(k, "The row was not committed: " + message);
+  };
+  try {
+    FReplay.BeforeWorkWithSql(FSqlCreator->GetInsertSql());
+  } catch (const std::exception& e) {
+    for (int64_t k = 0; k < n; ++k) reject(k, e.what());
+    throw Exception("Write error at index: " + failed);
+  }
   for (int64_t k = 0; k < n; ++k) {
     const std::vector<std::string>& record = FRecords.GetRecord(k);
     try {
       FReplay.NewRow();
       for (size_t c = 0; c < record.size(); ++c) FReplay.SetValue(k, static_cast<int>(c), record[c]);
       FReplay.Write(k);
+      if (FReplay.Committed()) committed = k + 1;
     } catch (const std::exception& e) {
-      ++FErrorRowCount;
-      const int64_t number = FFirstRow + k;
-      AppendBadRow(FBadRowsText, record);
-      AddWriteError(number, e.what(), std::string());
-      failed += " " + IntToStr(number);
+      if (FReplay.Committed()) {
+        committed = k + 1;  // written and committed; what failed came after
+        continue;
+      }
+      if (FReplay.CommitFailed()) rejectUncommitted(k, e.what());
+      reject(k, e.what());
+      if (FReplay.CommitFailed()) committed = k + 1;
     }
   }
-  FReplay.AfterWork();
+  try {
+    FReplay.AfterWork();
+  } catch (const std::exception& e) {
+    rejectUncommitted(n, e.what());
+  }
   if (FErrorRowCount > 0) throw Exception("Write error at index: " + failed);
 }

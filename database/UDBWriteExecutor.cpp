@@ -45,6 +45,11 @@ bool IsFloatType(TFieldType t) {
   }
 }
 
+// "", "-", "--", "N/A" and "NA" in any letter case, building no text.
+bool IsEmptyWord(std::string_view v) {
+  return v.empty() || v == "-" || v == "--" || SameText(v, "N/A") || SameText(v, "NA");
+}
+
 // A plain decimal without exponent whose fraction is all zeros ("12.000").
 bool IsWholeDecimal(std::string_view s) {
   const size_t dot = s.find('.');
@@ -52,6 +57,17 @@ bool IsWholeDecimal(std::string_view s) {
   for (size_t i = dot + 1; i < s.size(); ++i)
     if (s[i] != '0') return false;
   return dot > 0 && (s[dot - 1] >= '0' && s[dot - 1] <= '9');
+}
+
+// Decimal places a plain decimal text carries, trailing zeros not counted;
+// -1 for a text with an exponent.
+int DecimalPlaces(std::string_view s) {
+  if (s.find_first_of("eE") != std::string_view::npos) return -1;
+  const size_t dot = s.find('.');
+  if (dot == std::string_view::npos) return 0;
+  size_t end = s.size();
+  while (end > dot + 1 && s[end - 1] == '0') --end;
+  return static_cast<int>(end - dot - 1);
 }
 
 // The text between the first "(" and the next ")" (empty without ")");
@@ -122,7 +138,7 @@ void TDBWriteExecutor::BindValue(TUniParam& param, int position, int column, TFi
   }
   if (type == TFieldType::ftBoolean) {
     const std::string_view t = TrimView(value);
-    if (IsEmptyValueText(t)) {
+    if (IsEmptyWord(t)) {
       param.SetNull(position);
       return;
     }
@@ -140,7 +156,7 @@ void TDBWriteExecutor::BindValue(TUniParam& param, int position, int column, TFi
   }
   if (IsIntegerType(type) || IsFloatType(type)) {
     const std::string_view t = TrimView(value);
-    if (IsEmptyValueText(t)) {
+    if (IsEmptyWord(t)) {
       param.SetNull(position);
       return;
     }
@@ -168,12 +184,18 @@ void TDBWriteExecutor::BindValue(TUniParam& param, int position, int column, TFi
     // Decimal and floating-point values go as text: the server reads them
     // exactly, never through a double on this side.
     if (!TSqlCreator::IsDecimalText(n)) throw Exception("'" + std::string(value) + "' is not a valid number");
+    // The server would round a decimal with more places than the column
+    // keeps, without an error: such a value is refused here.
+    const int scale = FSqlCreator->GetColumnScale(column);
+    if (scale >= 0 && DecimalPlaces(n) > scale)
+      throw Exception("'" + std::string(value) + "' has more decimal places than the column keeps (" +
+                      IntToStr(scale) + ")");
     param.SetString(position, n);
     return;
   }
   if (IsDateTimeFieldType(type)) {
     const std::string_view t = TrimView(value);
-    if (IsEmptyValueText(t) || TSqlCreator::IsEmptyDate(t) || SameText(t, "null")) {
+    if (IsEmptyWord(t) || TSqlCreator::IsEmptyDate(t) || SameText(t, "null")) {
       param.SetNull(position);
       return;
     }

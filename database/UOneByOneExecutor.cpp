@@ -45,7 +45,9 @@ void TOneByOneExecutor::BeforeWorkWithSql(const std::string& sql) {
 }
 
 void TOneByOneExecutor::SetValue(int64_t row, int column, std::string_view value) {
-  TUniParam* p = FParams.at(static_cast<size_t>(column));
+  if (column < 0 || static_cast<size_t>(column) >= FParams.size())
+    throw Exception("TOneByOneExecutor.SetValue: no column " + IntToStr(column));
+  TUniParam* p = FParams[static_cast<size_t>(column)];
   if (!p) return;
   const TFieldType t = FParamTypes[static_cast<size_t>(column)];
   try {
@@ -62,10 +64,14 @@ void TOneByOneExecutor::SetValue(int64_t row, int column, std::string_view value
 
 void TOneByOneExecutor::Write(int64_t row) {
   FRowIndex = row;
+  FCommitted = FCommitFailed = false;
   try {
     FQuery->Execute();
     if (UseTransaction() && (row + 1) % FBatchSize == 0) {
+      FCommitFailed = true;
       FQuery->Connection()->Commit();
+      FCommitFailed = false;
+      FCommitted = true;
       FQuery->Connection()->StartTransaction();
     }
   } catch (const std::exception& e) {

@@ -25,6 +25,10 @@ public:
   void AfterWork() override;
   void Write(int64_t row) override;
   void SetValue(int64_t row, int column, std::string_view value) override;
+  // Whether the last Write ended with a commit, and whether that commit
+  // failed (the rows since the commit before were then undone).
+  bool Committed() const { return FCommitted; }
+  bool CommitFailed() const { return FCommitFailed; }
 
 private:
   bool UseTransaction() const { return !FDialect || FDialect->UseTransaction(); }
@@ -35,4 +39,6 @@ private:
   std::vector<TUniParam*> FParams;
   std::vector<TFieldType> FParamTypes;
   bool FPrepared = false;
+  bool FCommitted = false;
+  bool FCommitFailed = false;
 };

@@ -55,6 +55,20 @@ std::string LineBreaksToBlanks(std::string_view s) {
   return r;
 }
 
+// s of a type text "decimal(p,s)" or "numeric(p,s)" (any letter case); -1
+// for any other type.
+int ScaleOfType(const std::string& dbType) {
+  const std::string t = LowerCase(dbType);
+  size_t open = t.find("decimal(");
+  if (open == std::string::npos) open = t.find("numeric(");
+  if (open == std::string::npos) return -1;
+  const size_t comma = t.find(',', open);
+  const size_t close = t.find(')', open);
+  if (close == std::string::npos) return -1;
+  if (comma == std::string::npos || comma > close) return 0;
+  return StrToIntDef(Trim(t.substr(comma + 1, close - comma - 1)), -1);
+}
+
 TSqlSyntax SyntaxOf(const std::string& dbType) {
   if (dbType == "MySQL") return TSqlSyntax::MySQL();
   return TSqlSyntax{false, false, false};
@@ -90,9 +104,11 @@ void TSqlCreator::Prepare() {
   FColumnDateFormats.assign(static_cast<size_t>(n), std::string());
   FColumnHasNullMarker.assign(static_cast<size_t>(n), false);
   FColumnNullMarkers.assign(static_cast<size_t>(n), std::string());
+  FColumnScales.assign(static_cast<size_t>(n), -1);
   for (int i = 0; i < n; ++i) {
     const size_t k = static_cast<size_t>(i);
     FColumnDateFormats[k] = FTableStruct->DateFormats.Values(FieldName(i));
+    FColumnScales[k] = ScaleOfType(GetColumnDBType(i));
     const int m = FTableStruct->NullIfs.IndexOfName(FieldName(i));
     if (m >= 0) {
       FColumnHasNullMarker[k] = true;
@@ -330,6 +346,11 @@ TDateTime TSqlCreator::GetDateTimeValue(int column, std::string_view value) {
 TFieldType TSqlCreator::GetColumnFieldType(int column) const {
   auto it = FTableStruct->FieldTypes.find(FieldName(column));
   return it == FTableStruct->FieldTypes.end() ? TFieldType::ftUnknown : it->second;
+}
+
+int TSqlCreator::GetColumnScale(int column) const {
+  const size_t k = static_cast<size_t>(column);
+  return k < FColumnScales.size() ? FColumnScales[k] : -1;
 }
 
 std::string TSqlCreator::GetColumnDBType(int column) const {

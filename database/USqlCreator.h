@@ -87,6 +87,9 @@ public:
 
   TFieldType GetColumnFieldType(int column) const;
   std::string GetColumnDBType(int column) const;
+  // Decimal places of a "decimal(p,s)" or "numeric(p,s)" column (after
+  // Prepare); -1 when the column's database type does not tell.
+  int GetColumnScale(int column) const;
   const std::string& GetParamName(int column) const { return FParamNames[column]; }
   const std::string& GetParamExpr(int column) const { return FParamExprs[column]; }
   bool HasLobColumns() const { return !FLobColumns.Empty(); }
@@ -141,5 +144,6 @@ private:
   std::vector<std::string> FColumnDateFormats;
   std::vector<bool> FColumnHasNullMarker;
   std::vector<std::string> FColumnNullMarkers;  // upper case
+  std::vector<int> FColumnScales;
   std::string FNumberBuffer;
 };

@@ -72,13 +72,20 @@ void TUniDBWriter::BeforeWork() {
   if (FCancelled) return;
   if (LowerCase(GetLoadType()) == "replace") EmptyTable();
   BeforeExecutorHook();
-  ChooseWriteMethod();
-  FExecutor = MakeExecutor();
-  FExecutor->SetSqlCreator(FSqlCreator.get());
-  FExecutor->SetFieldNames(&GetFieldNames());
-  FExecutor->SetConnection(FQuery.get());
-  ConfigureExecutor(*FExecutor);
-  FExecutor->BeforeWork();
+  try {
+    ChooseWriteMethod();
+    FExecutor = MakeExecutor();
+    FExecutor->SetSqlCreator(FSqlCreator.get());
+    FExecutor->SetFieldNames(&GetFieldNames());
+    FExecutor->SetConnection(FQuery.get());
+    ConfigureExecutor(*FExecutor);
+    FExecutor->BeforeWork();
+  } catch (...) {
+    // No work follows: what the hook changed is undone now.
+    FExecutor.reset();
+    AfterWorkHook();
+    throw;
+  }
 }
 
 void TUniDBWriter::AfterWork() {

@@ -132,6 +132,9 @@ protected:
       FStruct->FieldTypes[q.Fields(i).FieldName()] = q.Fields(i).DataType();
     }
     q.Close();
+    for (auto& row : Check().Query("select COLUMN_NAME, COLUMN_TYPE from information_schema.COLUMNS where "
+                                   "TABLE_SCHEMA = '" + FDb->Database() + "' and TABLE_NAME = '" + table + "'"))
+      FStruct->FieldDBTypes.SetValue(*row[0], *row[1]);
     TDBConvertObjectFactory f;
     f.SetConnection(&Conn());
     std::unique_ptr<TDataWriter> w = f.CreateWriter();
@@ -162,14 +165,16 @@ TEST_F(DBWriters, BatchesRejectExactlyTheFailingRows) {
     rows.push_back(r);
   }
   TUniDBWriter& w = Writer("t", "Append");
-  TRunResult r = RunRows(w, rows);
-  EXPECT_EQ(w.WriteMethod(), "batch_operate");
+  w.BeforeWork();
+  auto* batch = dynamic_cast<TBatchOperateExecutor*>(w.Executor());
+  ASSERT_NE(batch, nullptr);
+  EXPECT_EQ(batch->BatchSize(), 1000);
+  TRunResult r = RunRows(w, rows, false);
+  w.AfterWork();
   EXPECT_EQ(r.ErrorRows, 3);
   EXPECT_EQ(r.BadText, BadLine(rows[500]) + BadLine(rows[1500]) + BadLine(rows[2100]));
-  ASSERT_EQ(r.WriteErrors.size(), 3u);
-  EXPECT_EQ(r.WriteErrors[0], "Write error at index:  500");
-  EXPECT_EQ(r.WriteErrors[1], "Write error at index:  1500");
-  EXPECT_EQ(r.WriteErrors[2], "Write error at index:  2100");
+  EXPECT_EQ(r.WriteErrors, (std::vector<std::string>{"Write error at index:  500", "Write error at index:  1500",
+                                                      "Write error at index:  2100"}));
   EXPECT_EQ(r.ErrorText.rfind("At: 2100, ", 0), 0u) << r.ErrorText;
   EXPECT_NE(r.ErrorText.find("Duplicate entry '2099'"), std::string::npos) << r.ErrorText;
   EXPECT_EQ(Scalar("select count(*) from " + T("t")), "2497");
@@ -182,7 +187,7 @@ TEST_F(DBWriters, BatchesRejectExactlyTheFailingRows) {
   EXPECT_EQ(Scalar("select count(*) from " + T("t") + " where qty <> id"), "0");
 }
 
-TEST_F(DBWriters, BatchSizesFollowTheColumnWeights) {
+TEST(BatchOperateExecutor, BatchSizesFollowTheColumnWeights) {
   std::vector<TFieldType> ten(10, TFieldType::ftInteger);
   EXPECT_EQ(TBatchOperateExecutor::BatchSizeFor(ten), 1000);
   std::vector<TFieldType> mixed(5, TFieldType::ftInteger);
@@ -249,6 +254,10 @@ TEST_F(DBWriters, EveryLoadType) {
   TUniDBWriter& w = Writer("t", "Update", "nosuch");
   EXPECT_THROW(w.BeforeWork(), Exception);
   EXPECT_EQ(content(), "1=a 2=b ");
+  TUniQuery q(&Conn());
+  q.SetSQL("select @@session.sql_mode");
+  q.Open();
+  EXPECT_EQ(q.Fields(0).AsString().find("STRICT_ALL_TABLES"), std::string::npos);
 }
 
 TEST_F(DBWriters, ValuesThatCannotBeWrittenAsTheyAreRejectTheirRow) {
@@ -269,13 +278,16 @@ TEST_F(DBWriters, ValuesThatCannotBeWrittenAsTheyAreRejectTheirRow) {
       {"7", "1", "1", "01/01/2024", "", "toolong", ""},    // too long for the column
       {"8", "numberlong(7)", "$5", "01/01/2024", "", "", ""},
       {"9", "1", "x1", "01/01/2024", "", "", ""},
+      {"10", "1", "12.345", "01/01/2024", "", "", ""},    // more places than the column keeps
+      {"11", "1", "12.3400", "01/01/2024", "", "", ""},
   };
   TRunResult r = RunRows(w, rows);
-  EXPECT_EQ(r.ErrorRows, 5);
-  EXPECT_EQ(r.BadText, BadLine(rows[3]) + BadLine(rows[4]) + BadLine(rows[8]) + BadLine(rows[5]) + BadLine(rows[6]))
+  EXPECT_EQ(r.ErrorRows, 6);
+  EXPECT_EQ(r.BadText, BadLine(rows[3]) + BadLine(rows[4]) + BadLine(rows[8]) + BadLine(rows[9]) + BadLine(rows[5]) +
+                           BadLine(rows[6]))
       << r.BadText;
   auto got = Select("select id, qty, amount, d, dt, s, flag from " + T("t") + " order by id");
-  ASSERT_EQ(got.size(), 4u);
+  ASSERT_EQ(got.size(), 5u);
   auto line = [](const std::vector<std::optional<std::string>>& row) {
     std::string s;
     for (auto& v : row) s += v.value_or("NULL") + "|";
@@ -285,6 +297,7 @@ TEST_F(DBWriters, ValuesThatCannotBeWrittenAsTheyAreRejectTheirRow) {
   EXPECT_EQ(line(got[1]), "2|NULL|NULL|NULL|NULL|NULL|0|");
   EXPECT_EQ(line(got[2]), "3|12|-0.50|1900-01-01|1900-01-01 00:00:00||1|");
   EXPECT_EQ(line(got[3]), "8|7|5.00|2024-01-01|NULL||NULL|");
+  EXPECT_EQ(line(got[4]), "11|1|12.34|2024-01-01|NULL||NULL|");
   // The session's own SQL mode is back after the work.
   TUniQuery q(&Conn());
   q.SetSQL("select @@session.sql_mode");
@@ -414,7 +427,38 @@ TEST_F(DBWriters, BatchesStayUnderTheByteLimit) {
   EXPECT_EQ(r.ErrorRows, 1);
   EXPECT_EQ(r.BadText, BadLine(rows[12]));
   EXPECT_EQ(Scalar("select count(*) from " + T("t")), "24");
-  EXPECT_EQ(Scalar("select count(*) from " + T("t") + " where length(s) = 300"), "24");
+  // Every row kept its own values, also those moved to the front of a batch.
+  EXPECT_EQ(Scalar("select count(*) from " + T("t") + " where s = repeat(char(97 + id % 26), 300)"), "24");
+}
+
+TEST_F(DBWriters, ALostConnectionRejectsEveryRowOfTheBatch) {
+  Exec("create table t (id int primary key, name varchar(20))");
+  TUniDBWriter& w = Writer("t", "Append");
+  w.BeforeWork();
+  TRows rows;
+  for (int i = 0; i < 10; ++i) rows.push_back({IntToStr(i), "n"});
+  TUniQuery q(&Conn());
+  q.SetSQL("select connection_id()");
+  q.Open();
+  const std::string id = q.Fields(0).AsString();
+  q.Close();
+  for (const TRow& row : rows) {
+    w.NewRow();
+    for (size_t i = 0; i < row.size(); ++i) w.SetValue(static_cast<int>(i), *row[i]);
+    w.Write();
+  }
+  Check().Exec("kill " + id);
+  try {
+    w.FlushBatch();
+    FAIL() << "no exception";
+  } catch (const Exception& e) {
+    EXPECT_EQ(w.GetErrorRowCount(), 10);
+    std::string all;
+    for (const TRow& row : rows) all += BadLine(row);
+    EXPECT_EQ(w.GetBadRowsText(), all);
+  }
+  w.AfterWork();
+  EXPECT_EQ(Scalar("select count(*) from " + T("t")), "0");
 }
 
 TEST_F(DBWriters, DescriptionAndMissingFields) {
