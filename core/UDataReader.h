@@ -51,6 +51,15 @@ public:
   // The value the engine hands to the writer for column i. [GetValue]
   virtual std::string_view FilteredValue(int i);
 
+  // Why the current record cannot be loaded as it was read (more values than
+  // the source has columns, text cut off by a NUL byte ...); empty when it
+  // can. Such a record is rejected, never loaded in part. [empty]
+  virtual std::string GetRecordError() { return {}; }
+  // Every value of the current record as it was split, also values beyond
+  // the columns, for the rejected-rows file. [GetColumnCount, GetValue]
+  virtual int GetRecordValueCount() { return GetColumnCount(); }
+  virtual std::string_view GetRecordValue(int i) { return GetValue(i); }
+
   // The number of records this reader delivers, or -1 when not known.
   virtual int64_t GetRecordCount() = 0;
   // The number of columns every record has.

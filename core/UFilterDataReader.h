@@ -32,6 +32,9 @@ public:
   std::string_view GetValue(int i) override { return FInnerReader->GetValue(i); }
   std::string_view FilteredValue(int i) override { return FInnerReader->FilteredValue(i); }
 
+  std::string GetRecordError() override { return FInnerReader->GetRecordError(); }
+  int GetRecordValueCount() override { return FInnerReader->GetRecordValueCount(); }
+  std::string_view GetRecordValue(int i) override { return FInnerReader->GetRecordValue(i); }
   int64_t GetRecordCount() override { return FInnerReader->GetRecordCount(); }
   int GetColumnCount() override { return FInnerReader->GetColumnCount(); }
   // IsRecordCountEstimated keeps the base answer (false); the subclasses forward it.

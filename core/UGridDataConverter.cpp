@@ -90,6 +90,15 @@ void TGridDataConverter::Next() {
 
 void TGridDataConverter::ConvertOneRecord() {
   if (FSkipRecord) return;
+  // A record that cannot be loaded as it was read is rejected whole, never
+  // loaded in part.
+  const std::string problem = FDataReader->GetRecordError();
+  if (!problem.empty()) {
+    ++Status().ErrorRows;
+    FBadFileCreator->WriteBadRow(true);
+    ReportError("Read Data Error, at: " + FDataReader->GetPositionText(), problem);
+    return;
+  }
   FDataWriter->NewRow();
   for (int i = 0; i < FReaderColumnCount; ++i) {
     std::string_view value;

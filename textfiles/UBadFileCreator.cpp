@@ -64,12 +64,16 @@ void TBadFileCreator::EnsureOpen() {
   }
 }
 
-void TBadFileCreator::WriteBadRow() {
+void TBadFileCreator::WriteBadRow(bool allValues) {
   try {
     EnsureOpen();
-    FWriter->NewRow();
-    for (int i = 0; i < FColumnCount; ++i) FWriter->SetValue(i, FReader->GetValue(i));
-    FWriter->Write();
+    if (allValues) {
+      FWriter->WriteValues(FReader->GetRecordValueCount(), [this](int i) { return FReader->GetRecordValue(i); });
+    } else {
+      FWriter->NewRow();
+      for (int i = 0; i < FColumnCount; ++i) FWriter->SetValue(i, FReader->GetValue(i));
+      FWriter->Write();
+    }
     FHasBadRows = true;
   } catch (const std::exception& e) {
     TLog::GetLogger()->Debug(std::string("Write bad file error: ") + e.what());
@@ -77,6 +81,7 @@ void TBadFileCreator::WriteBadRow() {
 }
 
 void TBadFileCreator::AppendText(const std::string& text) {
+  if (text.empty()) return;
   try {
     EnsureOpen();
     if (!FOpened) return;

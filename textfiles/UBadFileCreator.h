@@ -29,8 +29,9 @@ public:
   void PrepareFromReader(TDataReader* reader);
   // A new item starts: nothing written yet.
   void StartCreate() { FHasBadRows = false; }
-  // Writes the reader's current record.
-  void WriteBadRow();
+  // Writes the reader's current record; with allValues every value the
+  // record was split into, also values beyond the columns.
+  void WriteBadRow(bool allValues = false);
   // Appends a rejected batch's text as it stands.
   void AppendText(const std::string& text);
   // Closes the file, and deletes it when this item created it and wrote

@@ -85,6 +85,7 @@ void TLineTextParser::Begin() {
   FUseScratch = false;
   FAfterDelimiter = false;
   FProvisional = false;
+  FEndedAt = -1;
 }
 
 void TLineTextParser::DropProvisional() {
@@ -138,6 +139,7 @@ void TLineTextParser::Continue(std::string_view text) {
         FAfterDelimiter = false;
         if (p[i] == 0) {
           FState = TState::Ended;
+          FEndedAt = i;
         } else if (quote != 0 && p[i] == quote) {
           ++i;
           FValueStart = FSegmentStart = i;
@@ -167,6 +169,7 @@ void TLineTextParser::Continue(std::string_view text) {
           // NUL ends the text inside an unterminated quoted value.
           CloseQuoted(i);
           FState = TState::Ended;
+          FEndedAt = i;
           break;
         }
         ++i;

@@ -64,6 +64,9 @@ public:
   int64_t CountWithTrailingDelimiter() const;
   // Appends empty values up to n values.
   void PadTo(int64_t n);
+  // Where a NUL byte ended the text (its offset in the text last given), or
+  // -1 when the text was read to its end.
+  int64_t EndedAt() const { return FEndedAt; }
 
 private:
   enum class TState { SkipBefore, SkipAfter, Unquoted, Quoted, QuotedQuote, Ended };
@@ -99,6 +102,7 @@ private:
   bool FAfterDelimiter = false;
   bool FProvisional = false;  // the last value is the one still being read
   int64_t FScratchMark = 0;
+  int64_t FEndedAt = -1;
 };
 
 // Word helpers. A word runs up to a byte of value 32 or less that is not

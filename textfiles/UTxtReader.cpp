@@ -90,6 +90,7 @@ void TTxtReader::Next() {
   char lineBreak[2];
   size_t lineBreakLength = 0;
   int64_t firstLine = 0;
+  FNulAt = -1;
 
   while (FLines->NotEof()) {
     std::string_view line = FLines->ReadLine();
@@ -119,6 +120,7 @@ void TTxtReader::Next() {
     }
     anyLine = true;
     FParser.Continue(text);
+    FRecordText = text;
     if (!FMultiLine) break;
     if (FQuote != 0) quotes += std::count(text.begin() + static_cast<std::ptrdiff_t>(at), text.end(), FQuote);
     if (quotes % 2 == 0 && FParser.CountWithTrailingDelimiter() >= FColumnCount) break;
@@ -135,6 +137,7 @@ void TTxtReader::Next() {
                       "\" is longer than " + IntToStr(FMaxRecordLength) + " bytes.");
   }
   if (anyLine) {
+    FNulAt = FParser.EndedAt();
     FParser.PadTo(FColumnCount);
     ++FRecordsRead;
   }
@@ -168,4 +171,32 @@ std::string_view TTxtReader::GetColumnValue(int i) {
   TLog::GetLogger("Global")->Error("Out of index, TTxtReader.ColumnValueNoFileName, ColumnCount: " +
                                    IntToStr(FColumnCount) + ", column: " + IntToStr(i));
   throw Exception("Read Data, Out of index: " + IntToStr(i));
+}
+
+std::string TTxtReader::GetRecordError() {
+  const int64_t columns = FColumnNames.Count();
+  for (int64_t i = columns; i < FParser.Count(); ++i) {
+    if (!Trim(FParser.Value(i)).empty())
+      return "The record has " + IntToStr(FParser.Count()) + " values, the file has " + IntToStr(columns) +
+             " columns.";
+  }
+  if (FNulAt >= 0) {
+    // Text after a NUL byte cannot be read; blanks and further NULs lose nothing.
+    for (size_t k = static_cast<size_t>(FNulAt); k < FRecordText.size(); ++k) {
+      const char c = FRecordText[k];
+      if (c != 0 && c != ' ' && c != '\t' && c != '\r' && c != '\n')
+        return "The record holds a NUL byte; the text after it cannot be read.";
+    }
+  }
+  return {};
+}
+
+int TTxtReader::GetRecordValueCount() {
+  return static_cast<int>(std::max<int64_t>(FParser.Count(), GetColumnCount()));
+}
+
+std::string_view TTxtReader::GetRecordValue(int i) {
+  if (i < FParser.Count() && i < FColumnNames.Count()) return GetValue(i);
+  if (i < FParser.Count()) return FParser.Value(i);
+  return GetValue(i);
 }

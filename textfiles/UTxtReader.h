@@ -68,6 +68,11 @@ public:
   bool IsRecordCountEstimated() override;
   bool LogsFilePreview() override { return false; }
   std::string_view GetColumnValue(int i) override;
+  // More non-empty values than the file has columns, or values cut off by a
+  // NUL byte.
+  std::string GetRecordError() override;
+  int GetRecordValueCount() override;
+  std::string_view GetRecordValue(int i) override;
 
 private:
   void DetectAccessLog(std::string_view line);
@@ -86,7 +91,9 @@ private:
   int64_t FColumnCount = 0;
   int64_t FRecordsRead = 0;
   int64_t FStartOffset = 0;
-  int64_t FRecordLine = 0;  // file line of the current record's first line
+  int64_t FRecordLine = 0;
+  int64_t FNulAt = -1;       // the current record's text was cut at this byte
+  std::string_view FRecordText;  // file line of the current record's first line
   bool FBracketQuotes = false;
   std::unique_ptr<TDateFormatDetector> FDateDetector;  // made when first needed
 

@@ -21,6 +21,19 @@ public:
   void SetQuoteChar(char quote) { FQuoteChar = quote; }
   void SetWriteHeader(bool value) { FWriteHeader = value; }
 
+  // One line of count values, however many field names there are (a record
+  // that had more values than its source's columns).
+  template <class TValueAt>
+  void WriteValues(int count, TValueAt valueAt) {
+    FLine.clear();
+    for (int i = 0; i < count; ++i) {
+      if (i > 0) FLine += FDelimiter;
+      FLine += FQuoteChar;
+      AppendEscaped(FLine, valueAt(i), FQuoteChar);
+      FLine += FQuoteChar;
+    }
+    Write();
+  }
   // The header line: each field name between quotes, as it stands.
   void WriteHeaderLine();
   // Doubles double quotes when the quote is the double quote; every CR

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,12 +25,12 @@ protected:
   void SetUp() override {
     if (!TTestDb::Available()) GTEST_SKIP() << TTestDb::SkipReason();
     ASSERT_TRUE(FileExists(Program())) << "the program is not built: " << Program();
-    FSchema = FDb.CreateScratchDatabase("run");
-    FDb.Exec("create table " + FSchema +
+    FSchema = Db().CreateScratchDatabase("run");
+    Db().Exec("create table " + FSchema +
              ".orders (id int primary key, customer varchar(50), placed date, amount decimal(10,2), note varchar(20))");
     // The batch file stores a logon with a password, as a scheduled run needs.
-    FDb.Exec("create user if not exists 'tab_runner'@'%' identified by 'run pw'");
-    FDb.Exec("grant all on `" + FSchema + "`.* to 'tab_runner'@'%'");
+    Db().Exec("create user if not exists 'tab_runner'@'%' identified by 'run pw'");
+    Db().Exec("grant all on `" + FSchema + "`.* to 'tab_runner'@'%'");
     FData = FDir.File("data");
     ForceDirectories(FData);
   }
@@ -82,7 +83,7 @@ protected:
 
   std::string Rows() {
     std::string out;
-    for (const auto& row : FDb.Query("select id, customer, placed, amount, coalesce(note, '<null>') from " +
+    for (const auto& row : Db().Query("select id, customer, placed, amount, coalesce(note, '<null>') from " +
                                      FSchema + ".orders order by id")) {
       for (const auto& v : row) out += (v ? *v : "<NULL>") + "|";
       out += "\n";
@@ -90,7 +91,12 @@ protected:
     return out;
   }
 
-  TTestMariaDb FDb;
+  // Made once the server is known to be there.
+  TTestMariaDb& Db() {
+    if (!FDb) FDb = std::make_unique<TTestMariaDb>();
+    return *FDb;
+  }
+  std::unique_ptr<TTestMariaDb> FDb;
   TTempDir FDir;
   std::string FSchema;
   std::string FData;
@@ -120,7 +126,7 @@ TEST_F(UnattendedRun, FolderSessionLoadsEveryFile) {
   const std::string session =
       WriteSession("folder.ldm", "DataFolder=" + FData + "\r\nFilter=*.csv\r\n", "0");
   EXPECT_EQ(RunBatch(session), 0) << FLog;
-  EXPECT_EQ(FDb.Scalar("select group_concat(id order by id) from " + FSchema + ".orders"), "1,2,3,4,5");
+  EXPECT_EQ(Db().Scalar("select group_concat(id order by id) from " + FSchema + ".orders"), "1,2,3,4,5");
   EXPECT_NE(FLog.find("] Succeeded 3 files\r\n"), std::string::npos) << FLog;
 }
 
@@ -131,15 +137,15 @@ TEST_F(UnattendedRun, LoadTypes) {
       {"3", "id", "1:new1|2:old2|3:new3|"},        // Upsert: change and add
   };
   for (const auto& c : cases) {
-    FDb.Exec("delete from " + FSchema + ".orders");
-    FDb.Exec("insert into " + FSchema + ".orders values (1,'old1','2020-01-01',1,'-'),(2,'old2','2020-01-01',2,'-')");
+    Db().Exec("delete from " + FSchema + ".orders");
+    Db().Exec("insert into " + FSchema + ".orders values (1,'old1','2020-01-01',1,'-'),(2,'old2','2020-01-01',2,'-')");
     WriteWholeFile(FData + "/new.csv",
                    "id,customer,placed,amount,note\r\n1,new1,01/01/2024,10,y\r\n3,new3,01/01/2024,30,y\r\n");
     const std::string session =
         WriteSession("new.ldr", "SourceFile=" + FData + "/new.csv\r\n", c.loadType, c.key);
     EXPECT_EQ(RunBatch(session), 0) << c.loadType << FLog;
     std::string got;
-    for (const auto& row : FDb.Query("select id, customer from " + FSchema + ".orders order by id"))
+    for (const auto& row : Db().Query("select id, customer from " + FSchema + ".orders order by id"))
       got += *row[0] + ":" + *row[1] + "|";
     EXPECT_EQ(got, c.expected) << "LoadType " << c.loadType;
   }
@@ -156,16 +162,30 @@ TEST_F(UnattendedRun, BadRowsGoToTheRejectedRowsFile) {
                  "5,e,05/01/2024,5,x\r\n");
   const std::string session = WriteSession("mixed.ldr", "SourceFile=" + FData + "/mixed.csv\r\n", "0");
   EXPECT_EQ(RunBatch(session), 1) << FLog;  // not every row went in
-  const int64_t inTable = std::stoll(FDb.Scalar("select count(*) from " + FSchema + ".orders"));
+  const int64_t inTable = std::stoll(Db().Scalar("select count(*) from " + FSchema + ".orders"));
   TStringList bad;
   bad.SetText(ReadWholeFile(FDir.File("xdg/tabulon/mixed_bad.txt")));
   ASSERT_GE(bad.Count(), 1);
   const int64_t rejected = bad.Count() - 1;  // after the header line
   EXPECT_EQ(inTable + rejected, 5) << FLog;
-  EXPECT_EQ(FDb.Scalar("select group_concat(id order by id) from " + FSchema + ".orders"), "1,2,5");
+  EXPECT_EQ(Db().Scalar("select group_concat(id order by id) from " + FSchema + ".orders"), "1,2,5");
   EXPECT_EQ(bad.Text(), "\xEF\xBB\xBF\"id\",\"customer\",\"placed\",\"amount\",\"note\"\r\n"
                         "\"2\",\"dup\",\"03/01/2024\",\"3\",\"x\"\r\n"
                         "\"4\",\"d\",\"31/02/2024\",\"4\",\"x\"\r\n");
   EXPECT_NE(FLog.find("3 records    Elapsed: "), std::string::npos) << FLog;
   EXPECT_NE(FLog.find(".  2 rows can not convert."), std::string::npos) << FLog;
+}
+
+TEST_F(UnattendedRun, RowsWithTooManyValuesAreRejectedWhole) {
+  WriteWholeFile(FData + "/shifted.csv",
+                 "id,customer,placed,amount,note\r\n"
+                 "1,Smith, J,01/01/2024,1,x\r\n"
+                 "2,Jones,02/01/2024,2,x\r\n");
+  const std::string session = WriteSession("shifted.ldr", "SourceFile=" + FData + "/shifted.csv\r\n", "0");
+  EXPECT_EQ(RunBatch(session), 1) << FLog;
+  EXPECT_EQ(Db().Scalar("select group_concat(id) from " + FSchema + ".orders"), "2");
+  EXPECT_EQ(ReadWholeFile(FDir.File("xdg/tabulon/shifted_bad.txt")),
+            "\xEF\xBB\xBF\"id\",\"customer\",\"placed\",\"amount\",\"note\"\r\n"
+            "\"1\",\"Smith\",\"J\",\"01/01/2024\",\"1\",\"x\"\r\n");
+  EXPECT_NE(FLog.find("The record has 6 values, the file has 5 columns."), std::string::npos) << FLog;
 }

@@ -382,3 +382,35 @@ TEST(TxtReader, PositionTextNamesTheRecordsFileLine) {
     }
   }
 }
+
+// A record is never loaded in part: too many values or text after a NUL
+// byte make it a record error, with every value kept for the rejected rows.
+TEST(TxtReader, RecordsThatCannotBeLoadedWhole) {
+  TTempDir dir;
+  const struct {
+    std::string text;
+    std::vector<std::string> errors;  // per record, "" for none
+    std::vector<std::string> values;  // every value of the last record
+  } cases[] = {
+      {"a,b\n1,2\n1,2,\n", {"", ""}, {"1", "2"}},
+      {"a,b\n1,2,3\n", {"The record has 3 values, the file has 2 columns."}, {"1", "2", "3"}},
+      {"a,b\nSmith, J,7\n", {"The record has 3 values, the file has 2 columns."}, {"Smith", "J", "7"}},
+      {std::string("a,b\n1\0x,2\n", 10), {"The record holds a NUL byte; the text after it cannot be read."}, {"1", ""}},
+      {std::string("a,b\n1,2\0\n", 9), {""}, {"1", "2"}},
+  };
+  for (const auto& c : cases) {
+    const std::string f = dir.File("whole.csv");
+    WriteWholeFile(f, c.text);
+    TTxtReader reader(4);
+    Configure(reader, f, {.Header = true});
+    reader.Open();
+    for (const std::string& expected : c.errors) {
+      ASSERT_TRUE(reader.HasNext());
+      reader.Next();
+      EXPECT_EQ(reader.GetRecordError(), expected) << c.text;
+    }
+    std::vector<std::string> values;
+    for (int i = 0; i < reader.GetRecordValueCount(); ++i) values.emplace_back(reader.GetRecordValue(i));
+    EXPECT_EQ(values, c.values) << c.text;
+  }
+}
