@@ -35,6 +35,7 @@ void TTxtReader::Open() {
   FStartOffset = FStartRow <= 1 ? 0 : lines->OffsetOfLine(FStartRow - 1);
   lines->Seek(FStartOffset);
   FLines = std::move(lines);
+  FHasPending = false;
   FParser.SetDelimiter(FDelimiter);
   FParser.SetQuote(FQuote);
   FRecordsRead = 0;
@@ -47,6 +48,7 @@ void TTxtReader::Open() {
   if (!FHasHeader) {
     // Read again as the first data record.
     FLines->Reset();
+    FHasPending = false;
     FRecordsRead = 0;
   }
   const int64_t names = FColumnNames.Count();
@@ -62,6 +64,7 @@ void TTxtReader::Open() {
 
 void TTxtReader::Close() {
   FLines.reset();
+  FHasPending = false;
   FRecordLine = 0;
   FParser.Begin();
   FColumnCount = 0;
@@ -70,14 +73,33 @@ void TTxtReader::Close() {
 void TTxtReader::GotoIndex(int64_t i) {
   if (!FLines) throw Exception("The text reader is not open: " + FFileName);
   FLines->Reset();
+  FHasPending = false;
   FRecordsRead = 0;
   FParser.Begin();
-  while (GetRecordIndex() < i && FLines->NotEof()) Next();
+  while (GetRecordIndex() < i && HasNext()) Next();
   // No record is current after a jump: the position is the next line.
   FRecordLine = 0;
 }
 
-bool TTxtReader::HasNext() { return FLines && FLines->NotEof(); }
+bool TTxtReader::SkipsBlankLines() const { return FColumnNames.Count() > 1; }
+
+bool TTxtReader::IsBlankLine(std::string_view line) { return line.empty() || line == "\x1A"; }
+
+bool TTxtReader::HasNext() {
+  if (!FLines) return false;
+  if (FHasPending) return true;
+  if (!SkipsBlankLines()) return FLines->NotEof();
+  // A blank line (or the end-of-file mark of old editors) is no record of a
+  // file with several columns: look ahead past them.
+  while (FLines->NotEof()) {
+    std::string_view line = FLines->ReadLine();
+    if (IsBlankLine(line)) continue;
+    FPendingLine = line;
+    FHasPending = true;
+    return true;
+  }
+  return false;
+}
 
 void TTxtReader::Next() {
   if (!FLines) throw Exception("The text reader is not open: " + FFileName);
@@ -92,8 +114,15 @@ void TTxtReader::Next() {
   int64_t firstLine = 0;
   FNulAt = -1;
 
-  while (FLines->NotEof()) {
-    std::string_view line = FLines->ReadLine();
+  while (FHasPending || FLines->NotEof()) {
+    std::string_view line;
+    if (FHasPending) {
+      line = FPendingLine;
+      FHasPending = false;
+    } else {
+      line = FLines->ReadLine();
+      if (!anyLine && SkipsBlankLines() && IsBlankLine(line)) continue;
+    }
     if (!anyLine) {
       firstLine = FLines->LineNo() + (FStartRow > 1 ? FStartRow - 1 : 0);
       FRecordLine = firstLine;

@@ -92,7 +92,12 @@ private:
   int64_t FRecordsRead = 0;
   int64_t FStartOffset = 0;
   int64_t FRecordLine = 0;
-  int64_t FNulAt = -1;       // the current record's text was cut at this byte
+  int64_t FNulAt = -1;
+  // A line HasNext read ahead past blank lines; the next record starts there.
+  std::string_view FPendingLine;
+  bool FHasPending = false;
+  bool SkipsBlankLines() const;
+  static bool IsBlankLine(std::string_view line);       // the current record's text was cut at this byte
   std::string_view FRecordText;  // file line of the current record's first line
   bool FBracketQuotes = false;
   std::unique_ptr<TDateFormatDetector> FDateDetector;  // made when first needed

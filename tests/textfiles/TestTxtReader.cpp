@@ -414,3 +414,29 @@ TEST(TxtReader, RecordsThatCannotBeLoadedWhole) {
     EXPECT_EQ(values, c.values) << c.text;
   }
 }
+
+// Blank lines (and a closing Ctrl-Z) are no records of a file with several
+// columns; in a one-column file an empty line is an empty value.
+TEST(TxtReader, BlankLinesAreNoRecords) {
+  TTempDir dir;
+  const struct {
+    std::string text;
+    bool multiLine;
+    TRecords records;
+  } cases[] = {
+      {"a,b\n1,x\n\n2,y\n\n", false, {{"1", "x"}, {"2", "y"}}},
+      {"a,b\r\n\r\n1,x\r\n\x1A", false, {{"1", "x"}}},
+      {"a\n1\n\n2\n", false, {{"1"}, {""}, {"2"}}},
+      {"a,b\n\"x\n\ny\",1\n\n", true, {{"x\n\ny", "1"}}},
+  };
+  for (const auto& c : cases) {
+    const std::string f = dir.File("blank.csv");
+    WriteWholeFile(f, c.text);
+    TTxtReader reader(4);
+    Configure(reader, f, {.Header = true, .MultiLine = c.multiLine});
+    reader.Open();
+    EXPECT_EQ(ReadRecords(reader), c.records) << c.text;
+    reader.GotoIndex(1);
+    EXPECT_EQ(reader.HasNext(), c.records.size() > 1) << c.text;
+  }
+}
