@@ -77,6 +77,8 @@ void TBadFileCreator::WriteBadRow() {
 }
 
 void TBadFileCreator::AppendText(const std::string& text) {
+  // A failed batch that named no rejected row leaves the file as it is.
+  if (text.empty()) return;
   try {
     EnsureOpen();
     if (!FOpened) return;
