@@ -17,12 +17,18 @@ TDBWriteExecutor& TOneByOneExecutor::SetConnection(TUniQuery* query) {
   return *this;
 }
 
-void TOneByOneExecutor::BeforeWork() { BeforeWorkWithSql(FSqlCreator->GetSql()); }
+void TOneByOneExecutor::BeforeWork() {
+  BeforeWorkWithSql(FSqlCreator->GetSql());
+  // The connection counts the rows an UPDATE found, changed or not: none
+  // found means no row has the key.
+  FNeedsKeyMatch = SameText(Trim(FSqlCreator->GetLoadType()), "update");
+}
 
 void TOneByOneExecutor::BeforeWorkWithSql(const std::string& sql) {
   if (!FQuery || !FQuery->Connection()) throw Exception("TOneByOneExecutor: no connection");
   TUniConnection& conn = *FQuery->Connection();
   FDebugRowText.clear();
+  FNeedsKeyMatch = false;
   FProviderName = LowerCase(conn.ProviderName());
   FBatchSize = FDialect ? FDialect->GetCommitCount() : 1000;
   ReadUseUnicode();
@@ -67,6 +73,7 @@ void TOneByOneExecutor::Write(int64_t row) {
   FCommitted = FCommitFailed = false;
   try {
     FQuery->Execute();
+    if (FNeedsKeyMatch && FQuery->RowsAffected() == 0) throw Exception("no row with this key");
     if (UseTransaction() && (row + 1) % FBatchSize == 0) {
       FCommitFailed = true;
       FQuery->Connection()->Commit();

@@ -41,4 +41,5 @@ private:
   bool FPrepared = false;
   bool FCommitted = false;
   bool FCommitFailed = false;
+  bool FNeedsKeyMatch = false;  // an UPDATE: a row must match its key
 };

@@ -271,6 +271,18 @@ const std::string& TSqlCreator::ConvertDateValueAt(int column, std::string_view 
   return FTableStruct->DateFormatParser().ConvertValue(value, FColumnDateFormats[static_cast<size_t>(column)]);
 }
 
+bool TSqlCreator::HasResolvedDateFormat(int column) const {
+  const size_t k = static_cast<size_t>(column);
+  if (k >= FColumnDateFormats.size()) return false;
+  const std::string_view f = TrimView(FColumnDateFormats[k]);
+  return !f.empty() && !SameText(f, "auto detect");
+}
+
+TNumberFormat TSqlCreator::NumberKindAt(int column) const {
+  const size_t k = static_cast<size_t>(column);
+  return k < FNumberKinds.size() ? FNumberKinds[k] : TNumberFormat::nfUndefined;
+}
+
 bool TSqlCreator::IsIntegerText(std::string_view s) {
   size_t i = 0;
   if (i < s.size() && (s[i] == '-' || s[i] == '+')) ++i;
@@ -302,11 +314,15 @@ bool TSqlCreator::IsDecimalText(std::string_view s) {
 std::string_view TSqlCreator::ParseNumberTo(int column, std::string_view value, std::string_view mode,
                                             std::string& buffer) {
   TNumberFormat& kind = FNumberKinds.at(static_cast<size_t>(column));
+  const std::string_view trimmed = TrimView(value);
   if (kind == TNumberFormat::nfUndefined) {
-    kind = FNumberParser.Classify(value);
+    const TNumberFormat k = FNumberParser.Classify(value);
+    // Letters and digits ("1F", "ABC") are no number of a column: such a
+    // value decides nothing and is handed back as it stands.
+    if (k == TNumberFormat::nfHex) return trimmed;
+    kind = k;
     TLog::GetLogger()->Debug("In TSqlCreator.ParseNumber, " + FieldName(column) + " => " + NumberFormatName(kind));
   }
-  const std::string_view trimmed = TrimView(value);
   // A plain number is its own number text in every mode but "DB" under a
   // decimal comma; it is handed back without rewriting.
   if (kind == TNumberFormat::nfNormal && IsDecimalText(trimmed) &&
@@ -323,7 +339,10 @@ std::string_view TSqlCreator::ParseNumberTo(int column, std::string_view value, 
 
 std::string_view TSqlCreator::ParseNumberAlone(std::string_view value, std::string_view mode,
                                                std::string& buffer) const {
-  FNumberParser.ToSqlNumber(value, FNumberParser.Classify(value), mode, buffer);
+  const TNumberFormat kind = FNumberParser.Classify(value);
+  // Never hexadecimal: the value is handed back as it stands.
+  if (kind == TNumberFormat::nfHex) return TrimView(value);
+  FNumberParser.ToSqlNumber(value, kind, mode, buffer);
   return buffer;
 }
 

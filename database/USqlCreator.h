@@ -73,6 +73,11 @@ public:
   std::string ConvertDateValue(const std::string& fieldName, std::string_view value);
   // The same by column index (after Prepare); valid until the next call.
   const std::string& ConvertDateValueAt(int column, std::string_view value);
+  // Whether the column has a date format (after Prepare): neither empty nor
+  // a detection that never took place.
+  bool HasResolvedDateFormat(int column) const;
+  // The kind the column's first number value gave (nfUndefined before it).
+  TNumberFormat NumberKindAt(int column) const;
   // The number text of value for the column; the first value of a column
   // decides how the column's numbers are read until the next Prepare.
   std::string ParseNumber(int column, std::string_view value, std::string_view mode);
