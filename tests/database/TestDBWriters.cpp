@@ -54,7 +54,9 @@ TRunResult RunRows(TDataWriter& w, const TRows& rows, bool beginAndEnd = true) {
       r.BadText += w.GetBadRowsText();
       r.ErrorText = w.GetErrorText();
     } else {
-      ++r.ErrorRows;
+      // A lost transaction takes the rows since the last commit along.
+      r.ErrorRows += 1 + w.GetErrorRowCount();
+      r.BadText += w.GetBadRowsText();
       if (row) r.BadText += BadLine(*row);
     }
   };
@@ -537,4 +539,53 @@ TEST_F(DBWriters, UpdateOfAKeyNoRowHasRejectsTheRow) {
   ASSERT_EQ(r.WriteErrors.size(), 1u);
   EXPECT_NE(r.WriteErrors[0].find("no row with this key"), std::string::npos) << r.WriteErrors[0];
   EXPECT_EQ(Scalar("select group_concat(concat(id, '=', name) order by id) from " + T("t")), "1=a,2=y");
+}
+
+TEST_F(DBWriters, RowsALostConnectionUndidAreRejected) {
+  Exec("create table t (id int primary key, name varchar(20))");
+  TUniQuery q(&Conn());
+  q.SetSQL("select connection_id()");
+  q.Open();
+  const std::string connection = q.Fields(0).AsString();
+  q.Close();
+  TRows rows;
+  for (int i = 1; i <= 56; ++i) rows.push_back({IntToStr(i), "n\"" + IntToStr(i)});
+  // Row by row, a commit after every 50 rows: rows 51 to 55 are not
+  // committed when the connection goes.
+  TUniDBWriter& w = Writer("t", "Upsert", "id");
+  w.BeforeWork();
+  ASSERT_FALSE(w.IsBatchWriter());
+  TRunResult r = RunRows(w, TRows(rows.begin(), rows.begin() + 55), false);
+  EXPECT_EQ(r.ErrorRows, 0);
+  Check().Exec("kill " + connection);
+  r = RunRows(w, TRows(rows.begin() + 55, rows.end()), false);
+  try {
+    w.AfterWork();
+  } catch (const std::exception&) {
+    // the connection is gone
+  }
+  EXPECT_EQ(r.ErrorRows, 6);
+  std::string expectedBad;
+  for (size_t i = 50; i < rows.size(); ++i) expectedBad += BadLine(rows[i]);
+  EXPECT_EQ(r.BadText, expectedBad);
+  EXPECT_EQ(Scalar("select count(*) from " + T("t")), "50");
+}
+
+TEST_F(DBWriters, RowsAFailedLastCommitUndidAreNamed) {
+  Exec("create table t (id int primary key, name varchar(20))");
+  TUniQuery q(&Conn());
+  q.SetSQL("select connection_id()");
+  q.Open();
+  const std::string connection = q.Fields(0).AsString();
+  q.Close();
+  TRows rows = {{"1", "a"}, {"2", "b"}, {"3", "c"}};
+  TUniDBWriter& w = Writer("t", "Upsert", "id");
+  w.BeforeWork();
+  TRunResult r = RunRows(w, rows, false);
+  EXPECT_EQ(r.ErrorRows, 0);
+  Check().Exec("kill " + connection);
+  EXPECT_THROW(w.AfterWork(), Exception);
+  EXPECT_EQ(w.GetErrorRowCount(), 3);
+  EXPECT_EQ(w.GetBadRowsText(), BadLine(rows[0]) + BadLine(rows[1]) + BadLine(rows[2]));
+  EXPECT_EQ(Scalar("select count(*) from " + T("t")), "0");
 }
