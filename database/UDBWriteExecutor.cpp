@@ -73,34 +73,6 @@ int DecimalPlaces(std::string_view s) {
 
 bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'f'); }
 
-bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
-  return s.size() >= prefix.size() && SameText(s.substr(0, prefix.size()), prefix);
-}
-
-// How a number value is wrapped: NumberInt(...)/NumberLong(...) in any
-// letter case, or an accounting negative "(5)". The inner text comes back
-// trimmed; a value with a parenthesis in any other place is refused.
-enum class TWrap { None, Wrapper, Negative, Refused };
-
-TWrap Unwrap(std::string_view t, std::string_view& inner) {
-  inner = t;
-  if (t.find_first_of("()") == std::string_view::npos) return TWrap::None;
-  if (t.back() != ')') return TWrap::Refused;
-  for (std::string_view w : {std::string_view("NumberInt("), std::string_view("NumberLong(")}) {
-    if (StartsWithNoCase(t, w)) {
-      inner = TrimView(t.substr(w.size(), t.size() - w.size() - 1));
-      return inner.find_first_of("()") == std::string_view::npos ? TWrap::Wrapper : TWrap::Refused;
-    }
-  }
-  if (t.front() != '(') return TWrap::Refused;
-  inner = TrimView(t.substr(1, t.size() - 2));
-  // A plain amount only: no sign of its own, no second pair.
-  if (inner.empty() || inner.front() == '-' || inner.front() == '+' ||
-      inner.find_first_of("()") != std::string_view::npos)
-    return TWrap::Refused;
-  return TWrap::Negative;
-}
-
 // hh:mi:ss, then optionally a fraction of one to six digits.
 bool IsIsoTimeText(std::string_view s) {
   for (size_t i : {0, 1, 3, 4, 6, 7})
@@ -233,8 +205,8 @@ void TDBWriteExecutor::BindValue(TUniParam& param, int position, int column, TFi
       return;
     }
     std::string_view inner;
-    const TWrap wrap = Unwrap(t, inner);
-    if (wrap == TWrap::Refused) throw Exception("'" + std::string(value) + "' is not a valid number");
+    const TNumberWrap wrap = TSqlCreator::UnwrapNumber(t, inner);
+    if (wrap == TNumberWrap::Refused) throw Exception("'" + std::string(value) + "' is not a valid number");
     std::string_view n = FSqlCreator->ParseNumberTo(column, inner, "SQL", FNumber);
     // A value the column's kind does not read ("$5" among plain numbers) is
     // read by its own kind before it is refused; a decimal comma among
@@ -246,7 +218,7 @@ void TDBWriteExecutor::BindValue(TUniParam& param, int position, int column, TFi
         throw Exception("'" + std::string(value) + "' is not a valid number: its comma is ambiguous in this column");
       n = FSqlCreator->ParseNumberAlone(inner, "SQL", FNumber);
     }
-    if (wrap == TWrap::Negative) {
+    if (wrap == TNumberWrap::Negative) {
       if (!TSqlCreator::IsDecimalText(n) || n.front() == '-' || n.front() == '+')
         throw Exception("'" + std::string(value) + "' is not a valid number");
       if (n.data() >= FNumber.data() && n.data() < FNumber.data() + FNumber.size()) {

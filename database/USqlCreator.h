@@ -26,6 +26,11 @@
 
 class TTableStruct;
 
+// How a number value is wrapped: NumberInt(...)/NumberLong(...) in any
+// letter case, an accounting negative "(5)", or not at all; Refused for a
+// parenthesis in any other place.
+enum class TNumberWrap { None, Wrapper, Negative, Refused };
+
 class TSqlCreator {
 public:
   TSqlCreator();
@@ -120,6 +125,9 @@ public:
   // decimal number (optionally with fraction and exponent).
   static bool IsIntegerText(std::string_view text);
   static bool IsDecimalText(std::string_view text);
+  // The wrapping of a trimmed number text, and the trimmed text inside it
+  // (the text itself when it has none). A negative's inside has no sign.
+  static TNumberWrap UnwrapNumber(std::string_view text, std::string_view& inner);
 
   TNumberFormatParser& NumberParser() { return FNumberParser; }
 
