@@ -156,6 +156,14 @@ void TGridDataConverter::HandleWriteError(const std::string& message) {
     const std::string v = Trim(FDataReader->GetValue(i));
     text += "Col: " + std::to_string(i) + "  Value: " + v + "  Length: " + std::to_string(v.size()) + "\r\n";
   }
+  // A failure that undid the open transaction names the rows before this
+  // one that it took along: they are rejected too.
+  const int64_t undone = FDataWriter->GetErrorRowCount();
+  if (undone > 0) {
+    Status().ErrorRows += undone;
+    FBadFileCreator->AppendText(FDataWriter->GetBadRowsText());
+    text += std::to_string(undone) + " rows written before it were undone with their transaction\r\n";
+  }
   FBadFileCreator->WriteBadRow();
   ReportError(text, message);
 }
@@ -175,7 +183,19 @@ void TGridDataConverter::EndConvert() {
   try {
     if (FConvertItem->NeedWriterAfterWork()) {
       Debug("TGridDataConverter.EndConvert DataWriter.AfterWork");
-      FConvertItem->WriterAfterWork();
+      try {
+        FConvertItem->WriterAfterWork();
+      } catch (const std::exception&) {
+        // A row-by-row writer whose last commit failed names the rows it
+        // undid: they count as rejected.
+        const int64_t undone = FDataWriter->IsBatchWriter() ? 0 : FDataWriter->GetErrorRowCount();
+        if (undone > 0) {
+          Status().ErrorRows += undone;
+          FBadFileCreator->AppendText(FDataWriter->GetBadRowsText());
+          DoAfterConvertSome(true);
+        }
+        throw;
+      }
     }
     Debug("TGridDataConverter.EndConvert Done");
     if (FBadFileCreator->HasBadRows())

@@ -231,9 +231,10 @@ void TBatchOperateExecutor::Replay(int64_t n) {
         committed = k + 1;  // written and committed; what failed came after
         continue;
       }
-      if (FReplay.CommitFailed()) rejectUncommitted(k, e.what());
+      const bool undone = FReplay.CommitFailed() || FReplay.TransactionLost();
+      if (undone) rejectUncommitted(k, e.what());
       reject(k, e.what());
-      if (FReplay.CommitFailed()) committed = k + 1;
+      if (undone) committed = k + 1;
     }
   }
   try {

@@ -1,6 +1,7 @@
 #include "UDBWriteExecutor.h"
 
 #include <charconv>
+#include <cstdint>
 
 #include "UDBKindUtils.h"
 #include "ULog.h"
@@ -70,13 +71,37 @@ int DecimalPlaces(std::string_view s) {
   return static_cast<int>(end - dot - 1);
 }
 
-// The text between the first "(" and the next ")" (empty without ")");
-// the text itself when it has no "(". Unwraps forms such as numberlong(7).
-std::string_view Unwrapped(std::string_view t) {
-  const size_t open = t.find('(');
-  if (open == std::string_view::npos) return t;
-  const size_t close = t.find(')', open + 1);
-  return close == std::string_view::npos ? std::string_view() : TrimView(t.substr(open + 1, close - open - 1));
+bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'f'); }
+
+// hh:mi:ss, then optionally a fraction of one to six digits.
+bool IsIsoTimeText(std::string_view s) {
+  for (size_t i : {0, 1, 3, 4, 6, 7})
+    if (i >= s.size() || s[i] < '0' || s[i] > '9') return false;
+  if (s[2] != ':' || s[5] != ':') return false;
+  if (s.size() == 8) return true;
+  if (s[8] != '.' || s.size() < 10 || s.size() > 15) return false;
+  for (size_t i = 9; i < s.size(); ++i)
+    if (s[i] < '0' || s[i] > '9') return false;
+  return true;
+}
+
+// A text of ISO form: yyyy-mm-dd, then optionally a blank or "T" and
+// hh:mi:ss, then optionally a fraction of one to six digits. The server
+// reads such a text one way only.
+bool IsIsoDateTimeText(std::string_view s) {
+  auto digits = [&](size_t at, size_t n) {
+    if (at + n > s.size()) return false;
+    for (size_t i = at; i < at + n; ++i)
+      if (s[i] < '0' || s[i] > '9') return false;
+    return true;
+  };
+  if (!digits(0, 4) || s.size() < 10 || s[4] != '-' || !digits(5, 2) || s[7] != '-' || !digits(8, 2)) return false;
+  if (s.size() == 10) return true;
+  if (s.size() < 19 || (s[10] != ' ' && s[10] != 'T') || !digits(11, 2) || s[13] != ':' || !digits(14, 2) ||
+      s[16] != ':' || !digits(17, 2))
+    return false;
+  if (s.size() == 19) return true;
+  return s[19] == '.' && s.size() >= 21 && s.size() <= 26 && digits(20, s.size() - 20);
 }
 
 }  // namespace
@@ -160,10 +185,51 @@ void TDBWriteExecutor::BindValue(TUniParam& param, int position, int column, TFi
       param.SetNull(position);
       return;
     }
-    std::string_view n = FSqlCreator->ParseNumberTo(column, Unwrapped(t), "SQL", FNumber);
+    // "0x..." is read as hexadecimal in an integer column only; no other
+    // text is ever taken for hexadecimal digits.
+    if (t.size() > 2 && t[0] == '0' && (t[1] == 'x' || t[1] == 'X')) {
+      uint64_t v = 0;
+      const std::string_view digits = t.substr(2);
+      bool hex = IsIntegerType(type);
+      for (char c : digits) hex = hex && IsHexDigit(c);
+      auto r = std::from_chars(digits.data(), digits.data() + digits.size(), v, 16);
+      if (!hex || r.ec != std::errc() || r.ptr != digits.data() + digits.size())
+        throw Exception("'" + std::string(value) + "' is not a valid integer value");
+      if (v <= static_cast<uint64_t>(INT64_MAX)) {
+        param.SetInteger(position, static_cast<int64_t>(v));
+      } else {
+        char text[24];
+        auto w = std::to_chars(text, text + sizeof text, v);
+        param.SetString(position, std::string_view(text, static_cast<size_t>(w.ptr - text)));
+      }
+      return;
+    }
+    std::string_view inner;
+    const TNumberWrap wrap = TSqlCreator::UnwrapNumber(t, inner);
+    if (wrap == TNumberWrap::Refused) throw Exception("'" + std::string(value) + "' is not a valid number");
+    std::string_view n = FSqlCreator->ParseNumberTo(column, inner, "SQL", FNumber);
     // A value the column's kind does not read ("$5" among plain numbers) is
-    // read by its own kind before it is refused.
-    if (!TSqlCreator::IsDecimalText(n)) n = FSqlCreator->ParseNumberAlone(Unwrapped(t), "SQL", FNumber);
+    // read by its own kind before it is refused; a decimal comma among
+    // numbers with a decimal point is refused: "1,5" might be 1.5 or 15.
+    if (!TSqlCreator::IsDecimalText(n)) {
+      if (FSqlCreator->NumberKindAt(column) == TNumberFormat::nfNormal &&
+          FSqlCreator->NumberParser().ConfiguredSeparator() != ',' && inner.find(',') != std::string_view::npos &&
+          FSqlCreator->NumberParser().Classify(inner) == TNumberFormat::nfNethedland)
+        throw Exception("'" + std::string(value) + "' is not a valid number: its comma is ambiguous in this column");
+      n = FSqlCreator->ParseNumberAlone(inner, "SQL", FNumber);
+    }
+    if (wrap == TNumberWrap::Negative) {
+      if (!TSqlCreator::IsDecimalText(n) || n.front() == '-' || n.front() == '+')
+        throw Exception("'" + std::string(value) + "' is not a valid number");
+      if (n.data() >= FNumber.data() && n.data() < FNumber.data() + FNumber.size()) {
+        FNumber.assign(n);  // n may sit inside FNumber: assign handles the overlap
+        FNumber.insert(FNumber.begin(), '-');
+      } else {
+        FNumber.assign(1, '-');
+        FNumber.append(n);
+      }
+      n = FNumber;
+    }
     if (IsIntegerType(type)) {
       if (TSqlCreator::IsIntegerText(n)) {
         int64_t v = 0;
@@ -197,6 +263,15 @@ void TDBWriteExecutor::BindValue(TUniParam& param, int position, int column, TFi
     const std::string_view t = TrimView(value);
     if (IsEmptyWord(t) || TSqlCreator::IsEmptyDate(t) || SameText(t, "null")) {
       param.SetNull(position);
+      return;
+    }
+    // A column whose format was never resolved (no format, nothing
+    // detected) takes only ISO texts: the server would read any other text
+    // loosely ("05/06/07" as 2005-06-07).
+    if (!FSqlCreator->HasResolvedDateFormat(column)) {
+      if (!(type == TFieldType::ftTime ? IsIsoTimeText(t) : IsIsoDateTimeText(t)))
+        throw Exception("'" + std::string(value) + "' is not a date the column's format recognises");
+      param.SetString(position, t);
       return;
     }
     param.SetString(position, FSqlCreator->ConvertDateValueAt(column, t));

@@ -5,7 +5,29 @@
 #include "ULog.h"
 #include "USqlCreator.h"
 #include "USysUtils.h"
+#include "UUniProvider.h"
 #include "UUniQuery.h"
+
+namespace {
+
+// Errors after which the server holds nothing of the open transaction: a
+// deadlock victim (1213), a lock wait timeout (1205, rolled back here so
+// that the same holds), a connection gone (2006) or lost (2013).
+bool IsTransactionLostError(int code) { return code == 1213 || code == 1205 || code == 2006 || code == 2013; }
+
+// One value in the rejected-rows file's form, after a "," unless it is the
+// first of its row.
+void AppendBadValue(std::string& row, std::string_view value) {
+  if (!row.empty()) row += ',';
+  row += '"';
+  for (char c : value) {
+    if (c == '"') row += '"';
+    row += c;
+  }
+  row += '"';
+}
+
+}  // namespace
 
 TOneByOneExecutor::TOneByOneExecutor() = default;
 TOneByOneExecutor::~TOneByOneExecutor() = default;
@@ -17,12 +39,23 @@ TDBWriteExecutor& TOneByOneExecutor::SetConnection(TUniQuery* query) {
   return *this;
 }
 
-void TOneByOneExecutor::BeforeWork() { BeforeWorkWithSql(FSqlCreator->GetSql()); }
+void TOneByOneExecutor::BeforeWork() {
+  BeforeWorkWithSql(FSqlCreator->GetSql());
+  // The connection counts the rows an UPDATE found, changed or not: none
+  // found means no row has the key.
+  FNeedsKeyMatch = SameText(Trim(FSqlCreator->GetLoadType()), "update");
+}
 
 void TOneByOneExecutor::BeforeWorkWithSql(const std::string& sql) {
   if (!FQuery || !FQuery->Connection()) throw Exception("TOneByOneExecutor: no connection");
   TUniConnection& conn = *FQuery->Connection();
   FDebugRowText.clear();
+  FNeedsKeyMatch = false;
+  FRowText.clear();
+  FPendingText.clear();
+  FPendingRows = 0;
+  FErrorRowCount = 0;
+  FBadRowsText.clear();
   FProviderName = LowerCase(conn.ProviderName());
   FBatchSize = FDialect ? FDialect->GetCommitCount() : 1000;
   ReadUseUnicode();
@@ -47,6 +80,7 @@ void TOneByOneExecutor::BeforeWorkWithSql(const std::string& sql) {
 void TOneByOneExecutor::SetValue(int64_t row, int column, std::string_view value) {
   if (column < 0 || static_cast<size_t>(column) >= FParams.size())
     throw Exception("TOneByOneExecutor.SetValue: no column " + IntToStr(column));
+  AppendBadValue(FRowText, value);
   TUniParam* p = FParams[static_cast<size_t>(column)];
   if (!p) return;
   const TFieldType t = FParamTypes[static_cast<size_t>(column)];
@@ -62,29 +96,84 @@ void TOneByOneExecutor::SetValue(int64_t row, int column, std::string_view value
   }
 }
 
+void TOneByOneExecutor::NewRow() { FRowText.clear(); }
+
+void TOneByOneExecutor::LoseTransaction(bool restart) {
+  FTransactionLost = true;
+  FErrorRowCount = FPendingRows;
+  FBadRowsText.swap(FPendingText);
+  FPendingText.clear();
+  FPendingRows = 0;
+  TUniConnection& conn = *FQuery->Connection();
+  // Whatever the server still holds of the transaction goes, so that the
+  // rows counted as undone are undone; a connection that is gone refuses
+  // both steps, and its next statement reports that.
+  try {
+    conn.Rollback();
+  } catch (const std::exception&) {
+  }
+  if (!restart) return;
+  try {
+    conn.StartTransaction();
+  } catch (const std::exception&) {
+  }
+}
+
 void TOneByOneExecutor::Write(int64_t row) {
   FRowIndex = row;
-  FCommitted = FCommitFailed = false;
+  FCommitted = FCommitFailed = FTransactionLost = false;
+  FErrorRowCount = 0;
+  FBadRowsText.clear();
   try {
-    FQuery->Execute();
+    try {
+      FQuery->Execute();
+    } catch (const EUniError& e) {
+      if (UseTransaction() && IsTransactionLostError(e.ErrorCode())) LoseTransaction(true);
+      throw;
+    }
+    if (FNeedsKeyMatch && FQuery->RowsAffected() == 0) throw Exception("no row with this key");
     if (UseTransaction() && (row + 1) % FBatchSize == 0) {
       FCommitFailed = true;
-      FQuery->Connection()->Commit();
+      try {
+        FQuery->Connection()->Commit();
+      } catch (const std::exception&) {
+        LoseTransaction(true);
+        throw;
+      }
       FCommitFailed = false;
       FCommitted = true;
+      FPendingText.clear();
+      FPendingRows = 0;
       FQuery->Connection()->StartTransaction();
+    } else if (UseTransaction()) {
+      FPendingText += FRowText;
+      FPendingText += "\r\n";
+      ++FPendingRows;
     }
   } catch (const std::exception& e) {
+    FRowText.clear();
     if (row >= 0 && row <= 20 && !FDebugRowText.empty())
       TLog::GetLogger()->Error("In TUniDBWriter.Write, All Date: " + FDebugRowText);
     FDebugRowText.clear();
     throw Exception(FQuery->SQL() + "\r\n" + e.what());
   }
+  FRowText.clear();
   FDebugRowText.clear();
 }
 
 void TOneByOneExecutor::AfterWork() {
-  if (UseTransaction() && FQuery->Connection()->InTransaction()) FQuery->Connection()->Commit();
+  FErrorRowCount = 0;
+  FBadRowsText.clear();
+  if (UseTransaction() && FQuery->Connection()->InTransaction()) {
+    try {
+      FQuery->Connection()->Commit();
+    } catch (const std::exception&) {
+      LoseTransaction(false);
+      throw;
+    }
+  }
+  FPendingText.clear();
+  FPendingRows = 0;
   if (FPrepared) FQuery->UnPrepare();
   FPrepared = false;
   FDebugRowText.clear();

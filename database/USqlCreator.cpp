@@ -271,6 +271,18 @@ const std::string& TSqlCreator::ConvertDateValueAt(int column, std::string_view 
   return FTableStruct->DateFormatParser().ConvertValue(value, FColumnDateFormats[static_cast<size_t>(column)]);
 }
 
+bool TSqlCreator::HasResolvedDateFormat(int column) const {
+  const size_t k = static_cast<size_t>(column);
+  if (k >= FColumnDateFormats.size()) return false;
+  const std::string_view f = TrimView(FColumnDateFormats[k]);
+  return !f.empty() && !SameText(f, "auto detect");
+}
+
+TNumberFormat TSqlCreator::NumberKindAt(int column) const {
+  const size_t k = static_cast<size_t>(column);
+  return k < FNumberKinds.size() ? FNumberKinds[k] : TNumberFormat::nfUndefined;
+}
+
 bool TSqlCreator::IsIntegerText(std::string_view s) {
   size_t i = 0;
   if (i < s.size() && (s[i] == '-' || s[i] == '+')) ++i;
@@ -299,14 +311,37 @@ bool TSqlCreator::IsDecimalText(std::string_view s) {
   return i == s.size();
 }
 
+TNumberWrap TSqlCreator::UnwrapNumber(std::string_view t, std::string_view& inner) {
+  inner = t;
+  if (t.find_first_of("()") == std::string_view::npos) return TNumberWrap::None;
+  if (t.back() != ')') return TNumberWrap::Refused;
+  for (std::string_view w : {std::string_view("NumberInt("), std::string_view("NumberLong(")}) {
+    if (t.size() >= w.size() && SameText(t.substr(0, w.size()), w)) {
+      inner = TrimView(t.substr(w.size(), t.size() - w.size() - 1));
+      return inner.find_first_of("()") == std::string_view::npos ? TNumberWrap::Wrapper : TNumberWrap::Refused;
+    }
+  }
+  if (t.front() != '(') return TNumberWrap::Refused;
+  inner = TrimView(t.substr(1, t.size() - 2));
+  // A plain amount only: no sign of its own, no second pair.
+  if (inner.empty() || inner.front() == '-' || inner.front() == '+' ||
+      inner.find_first_of("()") != std::string_view::npos)
+    return TNumberWrap::Refused;
+  return TNumberWrap::Negative;
+}
+
 std::string_view TSqlCreator::ParseNumberTo(int column, std::string_view value, std::string_view mode,
                                             std::string& buffer) {
   TNumberFormat& kind = FNumberKinds.at(static_cast<size_t>(column));
+  const std::string_view trimmed = TrimView(value);
   if (kind == TNumberFormat::nfUndefined) {
-    kind = FNumberParser.Classify(value);
+    const TNumberFormat k = FNumberParser.Classify(value);
+    // Letters and digits ("1F", "ABC") are no number of a column: such a
+    // value decides nothing and is handed back as it stands.
+    if (k == TNumberFormat::nfHex) return trimmed;
+    kind = k;
     TLog::GetLogger()->Debug("In TSqlCreator.ParseNumber, " + FieldName(column) + " => " + NumberFormatName(kind));
   }
-  const std::string_view trimmed = TrimView(value);
   // A plain number is its own number text in every mode but "DB" under a
   // decimal comma; it is handed back without rewriting.
   if (kind == TNumberFormat::nfNormal && IsDecimalText(trimmed) &&
@@ -323,7 +358,10 @@ std::string_view TSqlCreator::ParseNumberTo(int column, std::string_view value, 
 
 std::string_view TSqlCreator::ParseNumberAlone(std::string_view value, std::string_view mode,
                                                std::string& buffer) const {
-  FNumberParser.ToSqlNumber(value, FNumberParser.Classify(value), mode, buffer);
+  const TNumberFormat kind = FNumberParser.Classify(value);
+  // Never hexadecimal: the value is handed back as it stands.
+  if (kind == TNumberFormat::nfHex) return TrimView(value);
+  FNumberParser.ToSqlNumber(value, kind, mode, buffer);
   return buffer;
 }
 
@@ -391,19 +429,19 @@ std::string TSqlCreator::ValueLiteral(int column, std::string_view value, bool& 
     return IntToStr(i);
   }
   if (IsNumberColumn(f)) {
-    std::string s = LineBreaksToBlanks(v);
-    const std::string t = LowerCase(Trim(s));
-    if (t.find('(') != std::string::npos) {
-      const size_t open = t.find('(');
-      const size_t close = t.find(')', open + 1);
-      s = close == std::string::npos ? std::string() : t.substr(open + 1, close - open - 1);
-    }
+    const std::string s = Trim(LineBreaksToBlanks(v));
+    const std::string t = LowerCase(s);
     if (t.empty() || t == "null" || t == "n/a" || t == "na" || t == "nan" || t == "-" || t == "--") return "null";
-    const std::string n = ParseNumber(column, s, "SQL");
+    std::string_view inner;
+    const TNumberWrap wrap = UnwrapNumber(s, inner);
     // Only a plain number goes into the statement bare; any other text is
     // a quoted literal, for the server to accept or refuse.
-    if (IsDecimalText(n)) return n;
-    return "'" + h.EscapeString(value) + "'";
+    const std::string quoted = "'" + h.EscapeString(value) + "'";
+    if (wrap == TNumberWrap::Refused) return quoted;
+    const std::string n = ParseNumber(column, inner, "SQL");
+    if (!IsDecimalText(n)) return quoted;
+    if (wrap == TNumberWrap::Negative) return n[0] == '-' || n[0] == '+' ? quoted : "-" + n;
+    return n;
   }
   if (v == "null") return "null";
   return "'" + h.EscapeString(v) + "'";

@@ -26,6 +26,11 @@
 
 class TTableStruct;
 
+// How a number value is wrapped: NumberInt(...)/NumberLong(...) in any
+// letter case, an accounting negative "(5)", or not at all; Refused for a
+// parenthesis in any other place.
+enum class TNumberWrap { None, Wrapper, Negative, Refused };
+
 class TSqlCreator {
 public:
   TSqlCreator();
@@ -73,6 +78,11 @@ public:
   std::string ConvertDateValue(const std::string& fieldName, std::string_view value);
   // The same by column index (after Prepare); valid until the next call.
   const std::string& ConvertDateValueAt(int column, std::string_view value);
+  // Whether the column has a date format (after Prepare): neither empty nor
+  // a detection that never took place.
+  bool HasResolvedDateFormat(int column) const;
+  // The kind the column's first number value gave (nfUndefined before it).
+  TNumberFormat NumberKindAt(int column) const;
   // The number text of value for the column; the first value of a column
   // decides how the column's numbers are read until the next Prepare.
   std::string ParseNumber(int column, std::string_view value, std::string_view mode);
@@ -115,6 +125,9 @@ public:
   // decimal number (optionally with fraction and exponent).
   static bool IsIntegerText(std::string_view text);
   static bool IsDecimalText(std::string_view text);
+  // The wrapping of a trimmed number text, and the trimmed text inside it
+  // (the text itself when it has none). A negative's inside has no sign.
+  static TNumberWrap UnwrapNumber(std::string_view text, std::string_view& inner);
 
   TNumberFormatParser& NumberParser() { return FNumberParser; }
 

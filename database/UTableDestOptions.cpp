@@ -176,6 +176,16 @@ void TTableDestOptions::Refresh() {
     FTableStruct.SetFieldNames(DestFieldNames);
     FTableStruct.DateFormats = DateFormats;
     FTableStruct.NullIfs = NullIfs;
+    // A date or time column without a format takes the format its values
+    // show, as one marked "auto detect": a text the server would read
+    // loosely ("05/06/07") never goes to it without a format. (Without
+    // destination fields the writer takes ISO texts only in such a column.)
+    for (const std::string& name : FTableStruct.FieldNames) {
+      const auto it = FTableStruct.FieldTypes.find(name);
+      if (it == FTableStruct.FieldTypes.end() || !IsDateTimeFieldType(it->second)) continue;
+      if (Trim(FTableStruct.DateFormats.Values(name)).empty())
+        FTableStruct.DateFormats.SetValue(name, "auto detect");
+    }
   }
 }
 

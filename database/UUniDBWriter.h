@@ -33,6 +33,9 @@ public:
   void Write() override;
   // True unless the write method is "one_by_one" or "simple_upsert".
   bool IsBatchWriter() override;
+  // The rows the last failure rejected beside the failing row itself: a
+  // batch's rejected rows, or the rows a lost transaction undid; after a
+  // failed AfterWork, the rows its last commit undid.
   std::string GetBadRowsText() override;
   std::string GetErrorText() override;
   int64_t GetErrorRowCount() override;
@@ -75,4 +78,8 @@ private:
   std::unique_ptr<TUniQuery> FQuery;
   std::unique_ptr<TDBWriteExecutor> FExecutor;
   int64_t FRowIndex = 0;
+  // What a failed AfterWork of the executor left: the rows its last commit
+  // undid.
+  int64_t FUndoneRowCount = 0;
+  std::string FUndoneRowsText;
 };

@@ -14,8 +14,10 @@ namespace {
 
 class TMySQLConnection;
 
-[[noreturn]] void RaiseMysql(MYSQL* m) { throw Exception(mysql_error(m)); }
-[[noreturn]] void RaiseStmt(MYSQL_STMT* s) { throw Exception(mysql_stmt_error(s)); }
+[[noreturn]] void RaiseMysql(MYSQL* m) { throw EUniError(mysql_error(m), static_cast<int>(mysql_errno(m))); }
+[[noreturn]] void RaiseStmt(MYSQL_STMT* s) {
+  throw EUniError(mysql_stmt_error(s), static_cast<int>(mysql_stmt_errno(s)));
+}
 
 // Characters per column from the byte length the server reports.
 int64_t CharLength(const MYSQL_FIELD& f) {

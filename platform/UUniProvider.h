@@ -10,10 +10,22 @@
 #include <vector>
 
 #include "USqlText.h"
+#include "USysUtils.h"
 #include "UUniField.h"
 
 class TUniParam;
 class TStringList;
+
+// A failure the server or its client library reported, with the engine's
+// error number beside the text (MySQL: 1213 deadlock, 2013 lost connection).
+class EUniError : public Exception {
+public:
+  EUniError(const std::string& msg, int errorCode) : Exception(msg), FErrorCode(errorCode) {}
+  int ErrorCode() const { return FErrorCode; }
+
+private:
+  int FErrorCode;
+};
 
 // A forward-only stream of result rows; every value is handed out as text.
 class TUniDriverCursor {

@@ -81,6 +81,7 @@ void TBadFileCreator::WriteBadRow(bool allValues) {
 }
 
 void TBadFileCreator::AppendText(const std::string& text) {
+  // A failed batch that named no rejected row leaves the file as it is.
   if (text.empty()) return;
   try {
     EnsureOpen();

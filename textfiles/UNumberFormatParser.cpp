@@ -42,6 +42,28 @@ bool CommasGroupThousands(std::string_view s) {
   return comma != std::string_view::npos && s.find('.', comma) != std::string_view::npos;
 }
 
+// [+-]d{1,3}(Gddd)+ then optionally the decimal separator and digits: the
+// group separators G group thousands and nothing else.
+bool IsThousandsGrouped(std::string_view s, char group, char decimal) {
+  size_t i = 0;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+  size_t lead = 0;
+  while (i < s.size() && IsDigit(s[i])) ++i, ++lead;
+  if (lead < 1 || lead > 3) return false;
+  int groups = 0;
+  while (i < s.size() && s[i] == group) {
+    if (i + 4 > s.size() || !IsDigit(s[i + 1]) || !IsDigit(s[i + 2]) || !IsDigit(s[i + 3])) return false;
+    i += 4;
+    ++groups;
+  }
+  if (groups == 0) return false;
+  if (i < s.size() && s[i] == decimal) {
+    ++i;
+    while (i < s.size() && IsDigit(s[i])) ++i;
+  }
+  return i == s.size();
+}
+
 // Digits, an optional fraction, "E" or "e", an optional sign and digits.
 bool IsScientific(std::string_view s) {
   size_t i = 0, d = 0;
@@ -234,16 +256,18 @@ void TNumberFormatParser::ToSqlNumber(std::string_view value, TNumberFormat kind
       break;
     case TNumberFormat::nfUndefined:
     case TNumberFormat::nfNormal:
-      if (CommasGroupThousands(out)) {
+      // Commas go only where they group thousands; any other comma stays,
+      // and the text is no plain number.
+      if (IsThousandsGrouped(out, ',', '.')) {
         RemoveChar(out, ',');
         toSystem();
       } else if (db && FSystemSeparator == ',') {
         ReplaceChar(out, '.', ',');
       } else if (FConfiguredSeparator == ',') {
+        if (IsThousandsGrouped(out, '.', ',')) RemoveChar(out, '.');
         ReplaceChar(out, ',', '.');
         toSystem();
-      } else {
-        RemoveChar(out, ',');
+      } else if (out.find(',') == std::string::npos) {
         toSystem();
       }
       break;

@@ -37,14 +37,14 @@ protected:
 
   // The session file of a one-file or a folder import into `orders`.
   std::string WriteSession(const std::string& name, const std::string& sourceKeys, const std::string& loadType,
-                           const std::string& updateKey = "") {
+                           const std::string& updateKey = "", const std::string& placedFormat = "dd/mm/yyyy") {
     const bool folder = name.ends_with(".ldm");
     std::string text = "[Load]\r\nConvertType=" + std::string(folder ? "TxtSetToTable" : "TxtToTable") +
                        "\r\nSourceType=" + (folder ? "TxtSet" : "Txt") + "\r\nDestType=Table\r\n" + sourceKeys +
                        "SourceDelimiter=,\r\nSourceQuotedBy=\"\r\nSourceHeader=1\r\nDestSchema=" + FSchema +
                        "\r\nDestTable=orders\r\nLoadType=" + loadType + "\r\n" +
                        (updateKey.empty() ? "" : "UpdateKey=" + updateKey + "\r\n") +
-                       "SaveTo=Database Table\r\nDestFields=id#int##|customer#varchar(50)##|placed#date#dd/mm/yyyy#|"
+                       "SaveTo=Database Table\r\nDestFields=id#int##|customer#varchar(50)##|placed#date#" + placedFormat + "#|"
                        "amount#decimal(10,2)##|note#varchar(20)##-\r\nErrorsToAllow=0\r\n";
     const std::string file = FDir.File(name);
     WriteWholeFile(file, text);
@@ -133,7 +133,7 @@ TEST_F(UnattendedRun, FolderSessionLoadsEveryFile) {
 TEST_F(UnattendedRun, LoadTypes) {
   const struct { const char* loadType; const char* key; const char* expected; } cases[] = {
       {"1", "", "1:new1|3:new3|"},                 // Replace: only the file's rows
-      {"2", "id", "1:new1|2:old2|"},               // Update: existing rows change, no new rows
+      {"2", "id", "1:new1|2:old2|"},               // Update: existing rows change, no new rows (3 is rejected)
       {"3", "id", "1:new1|2:old2|3:new3|"},        // Upsert: change and add
   };
   for (const auto& c : cases) {
@@ -143,7 +143,11 @@ TEST_F(UnattendedRun, LoadTypes) {
                    "id,customer,placed,amount,note\r\n1,new1,01/01/2024,10,y\r\n3,new3,01/01/2024,30,y\r\n");
     const std::string session =
         WriteSession("new.ldr", "SourceFile=" + FData + "/new.csv\r\n", c.loadType, c.key);
-    EXPECT_EQ(RunBatch(session), 0) << c.loadType << FLog;
+    // An update whose key matches no row rejects that row.
+    const bool update = std::string(c.loadType) == "2";
+    EXPECT_EQ(RunBatch(session), update ? 1 : 0) << c.loadType << FLog;
+    if (update)
+      EXPECT_NE(ReadWholeFile(FDir.File("xdg/tabulon/new_bad.txt")).find("\"3\",\"new3\""), std::string::npos);
     std::string got;
     for (const auto& row : Db().Query("select id, customer from " + FSchema + ".orders order by id"))
       got += *row[0] + ":" + *row[1] + "|";
@@ -188,4 +192,24 @@ TEST_F(UnattendedRun, RowsWithTooManyValuesAreRejectedWhole) {
             "\xEF\xBB\xBF\"id\",\"customer\",\"placed\",\"amount\",\"note\"\r\n"
             "\"1\",\"Smith\",\"J\",\"01/01/2024\",\"1\",\"x\"\r\n");
   EXPECT_NE(FLog.find("The record has 6 values, the file has 5 columns."), std::string::npos) << FLog;
+}
+
+TEST_F(UnattendedRun, DateColumnWithoutFormatTakesTheFormatOfItsValues) {
+  // The server would read "05/06/07" as 2005-06-07, "12.03.20" as 2012-03-20
+  // and "1/2/20" as 0001-02-20: without a format the column's values decide
+  // it, and a value of another shape is rejected.
+  WriteWholeFile(FData + "/loose.csv",
+                 "id,customer,placed,amount,note\r\n"
+                 "1,a,2024-02-25,1,x\r\n"
+                 "2,b,05/06/07,2,x\r\n"
+                 "3,c,12.03.20,3,x\r\n"
+                 "4,d,1/2/20,4,x\r\n"
+                 "5,e,2023-12-31,5,x\r\n");
+  const std::string session = WriteSession("loose.ldr", "SourceFile=" + FData + "/loose.csv\r\n", "0", "", "");
+  EXPECT_EQ(RunBatch(session), 1) << FLog;
+  EXPECT_EQ(Db().Scalar("select group_concat(concat(id, '=', placed) order by id) from " + FSchema + ".orders"),
+            "1=2024-02-25,5=2023-12-31");
+  TStringList bad;
+  bad.SetText(ReadWholeFile(FDir.File("xdg/tabulon/loose_bad.txt")));
+  EXPECT_EQ(bad.Count(), 4) << bad.Text();
 }

@@ -21,6 +21,9 @@ struct TFaults {
   std::string FailWriteOn;   // Write raises for a row whose first value is this
   std::vector<int64_t> FailNewRowAt;  // NewRow raises at these rows (1-based, counted over the run)
   bool FailAfterWork = false;
+  // A failing Write or AfterWork undoes this many rows written before it,
+  // as a row-by-row database writer whose transaction is lost does.
+  int64_t UndoOnFailure = 0;
   std::function<void()> OnWrite;  // called after each written row
   int64_t NewRows = 0;
   int BeforeWork = 0, AfterWork = 0;
@@ -33,8 +36,13 @@ public:
   void BeforeWork() override { ++GFaults.BeforeWork; }
   void AfterWork() override {
     ++GFaults.AfterWork;
-    if (GFaults.FailAfterWork) throw Exception("commit failed");
+    if (GFaults.FailAfterWork) {
+      Undo();
+      throw Exception("commit failed");
+    }
   }
+  int64_t GetErrorRowCount() override { return FUndone; }
+  std::string GetBadRowsText() override { return FUndoneText; }
   void NewRow() override {
     ++GFaults.NewRows;
     for (int64_t at : GFaults.FailNewRowAt)
@@ -42,10 +50,30 @@ public:
     TMemoryWriter::NewRow();
   }
   void Write() override {
-    if (!GFaults.FailWriteOn.empty() && Rows.back().at(0) == GFaults.FailWriteOn) throw Exception("bad row");
+    FUndone = 0;
+    FUndoneText.clear();
+    if (!GFaults.FailWriteOn.empty() && Rows.back().at(0) == GFaults.FailWriteOn) {
+      Undo();
+      throw Exception("bad row");
+    }
     GFaults.Written.push_back(Rows.back());
     if (GFaults.OnWrite) GFaults.OnWrite();
   }
+
+private:
+  void Undo() {
+    FUndone = 0;
+    FUndoneText.clear();
+    for (int64_t k = 0; k < GFaults.UndoOnFailure && !GFaults.Written.empty(); ++k) {
+      std::string line;
+      for (const std::string& v : GFaults.Written.back()) line += (line.empty() ? "\"" : ",\"") + v + "\"";
+      FUndoneText.insert(0, line + "\r\n");
+      GFaults.Written.pop_back();
+      ++FUndone;
+    }
+  }
+  int64_t FUndone = 0;
+  std::string FUndoneText;
 };
 
 class TFaultyDestOptions : public TMemoryDestOptions {
@@ -232,6 +260,36 @@ TEST_F(RunEngine, FailedFinalCommitIsNeverSuccess) {
   EXPECT_EQ(GFaults.AfterWork, 1);
   EXPECT_FALSE(FExecutor.AllSucceeded());
   EXPECT_NE(std::find(FBatch.Calls.begin(), FBatch.Calls.end(), "status Partly"), FBatch.Calls.end());
+}
+
+TEST_F(RunEngine, RowsALostTransactionUndidAreRejected) {
+  // Row 4 fails and takes rows 2 and 3 with it; row 5 is written.
+  const std::string data = FDir.File("lost.csv");
+  WriteCsv(data, "a,b", 5, 2);
+  auto session = NewOneFileSession(FSetup, data);
+  GFaults.FailWriteOn = "r4a";
+  GFaults.UndoOnFailure = 2;
+  Run(*session);
+  ASSERT_EQ(GFaults.Written.size(), 2u);
+  EXPECT_TRUE(TRegex(R"(^2 records    Elapsed: \S+\.  3 rows can not convert\.$)").IsMatch(FLog[FLog.size() - 3]))
+      << FLog[FLog.size() - 3];
+  EXPECT_EQ(ReadWholeFile(GetAppDataDir() + "lost_bad.txt"),
+            "\xEF\xBB\xBF\"a\",\"b\"\r\n\"r2a\",\"r2b\"\r\n\"r3a\",\"r3b\"\r\n\"r4a\",\"r4b\"\r\n");
+  EXPECT_FALSE(FExecutor.AllSucceeded());
+}
+
+TEST_F(RunEngine, RowsAFailedFinalCommitUndidAreRejected) {
+  const std::string data = FDir.File("end.csv");
+  WriteCsv(data, "a,b", 3, 2);
+  auto session = NewOneFileSession(FSetup, data);
+  GFaults.FailAfterWork = true;
+  GFaults.UndoOnFailure = 2;
+  Run(*session);
+  EXPECT_EQ(ReadWholeFile(GetAppDataDir() + "end_bad.txt"),
+            "\xEF\xBB\xBF\"a\",\"b\"\r\n\"r2a\",\"r2b\"\r\n\"r3a\",\"r3b\"\r\n");
+  EXPECT_NE(std::find(FBatch.Calls.begin(), FBatch.Calls.end(), "records 1"), FBatch.Calls.end())
+      << ::testing::PrintToString(FBatch.Calls);
+  EXPECT_FALSE(FExecutor.AllSucceeded());
 }
 
 TEST_F(RunEngine, SkippedEmptyItemReportsNoRowsOfThePreviousItem) {

@@ -54,7 +54,9 @@ TRunResult RunRows(TDataWriter& w, const TRows& rows, bool beginAndEnd = true) {
       r.BadText += w.GetBadRowsText();
       r.ErrorText = w.GetErrorText();
     } else {
-      ++r.ErrorRows;
+      // A lost transaction takes the rows since the last commit along.
+      r.ErrorRows += 1 + w.GetErrorRowCount();
+      r.BadText += w.GetBadRowsText();
       if (row) r.BadText += BadLine(*row);
     }
   };
@@ -245,7 +247,9 @@ TEST_F(DBWriters, EveryLoadType) {
     TRows rows = append ? TRows{{"3", "c"}} : TRows{{"2", "x"}, {"3", "c"}};
     TUniDBWriter& w = Writer("t", c.LoadType, "ID");
     TRunResult r = RunRows(w, rows);
-    EXPECT_EQ(r.ErrorRows, 0) << c.LoadType << " " << (r.WriteErrors.empty() ? "" : r.WriteErrors[0]);
+    // An update of a key no row has (3) rejects that row.
+    const bool update = std::string(c.LoadType) == "Update";
+    EXPECT_EQ(r.ErrorRows, update ? 1 : 0) << c.LoadType << " " << (r.WriteErrors.empty() ? "" : r.WriteErrors[0]);
     EXPECT_EQ(w.IsBatchWriter(), c.Batch) << c.LoadType;
     EXPECT_EQ(content(), c.After) << c.LoadType;
   }
@@ -473,4 +477,115 @@ TEST_F(DBWriters, DescriptionAndMissingFields) {
   } catch (const Exception& e) {
     EXPECT_STREQ(e.what(), "FieldNames is not init.");
   }
+}
+
+TEST_F(DBWriters, NumberTextsAreNeverReadAsOtherNumbers) {
+  Exec("create table t (id int primary key, qty bigint, amount decimal(12,2))");
+  TRows rows = {
+      {"1", "5", "1.5"},              // plain numbers decide the columns' kinds
+      {"2", "(5)", "( 1,234.50 )"},   // accounting negatives
+      {"3", "NumberInt( 7 )", "numberlong(8)"},
+      {"4", "0x1F", "2"},             // explicit hexadecimal in an integer column
+      {"5", "1,234", "2"},            // thousands groups
+      {"6", "Item(3)", "2"},
+      {"7", "ABC", "2"},
+      {"8", "1F", "2"},
+      {"9", "1", "0x1F"},             // hexadecimal in a decimal column
+      {"10", "1", "1,5"},             // a decimal comma among decimal points
+      {"11", "3,5", "2"},
+      {"12", "(-5)", "2"},
+      {"13", "5)", "2"},
+      {"14", "(5", "2"},
+      {"15", "1", "(1)(2)"},
+      {"16", "1", "1,2.5"},
+  };
+  TRunResult r = RunRows(Writer("t", "Append"), rows);
+  std::string expectedBad;
+  for (size_t i = 5; i < rows.size(); ++i) expectedBad += BadLine(rows[i]);
+  EXPECT_EQ(r.BadText, expectedBad);
+  EXPECT_EQ(Scalar("select group_concat(concat(id, '=', qty, '/', amount) order by id separator ' ') from " + T("t")),
+            "1=5/1.50 2=-5/-1234.50 3=7/8.00 4=31/2.00 5=1234/2.00");
+}
+
+TEST_F(DBWriters, DateColumnWithoutFormatTakesOnlyIsoTexts) {
+  Exec("create table t (id int primary key, d date, dt datetime(3), tm time)");
+  TRows rows = {
+      {"1", "2024-02-29", "2024-02-29 10:11:12.5", "10:11:12"},
+      {"2", "2024-02-29", "2024-02-29T10:11:12", "23:59:59"},
+      {"3", "05/06/07", "", ""},
+      {"4", "12.03.20", "", ""},
+      {"5", "1/2/20", "", ""},
+      {"6", "2024-2-9", "", ""},
+      {"7", "", "05/06/07 10:11:12", ""},
+      {"8", "", "", "101112"},
+      {"9", "2024-02-30", "", ""},  // the server refuses an impossible date
+  };
+  TRunResult r = RunRows(Writer("t", "Append"), rows);
+  std::string expectedBad;
+  for (size_t i = 2; i < rows.size(); ++i) expectedBad += BadLine(rows[i]);
+  EXPECT_EQ(r.BadText, expectedBad);
+  EXPECT_EQ(Scalar("select group_concat(concat_ws('/', id, d, dt, tm) order by id separator ' ') from " + T("t")),
+            "1/2024-02-29/2024-02-29 10:11:12.500/10:11:12 2/2024-02-29/2024-02-29 10:11:12.000/23:59:59");
+}
+
+TEST_F(DBWriters, UpdateOfAKeyNoRowHasRejectsTheRow) {
+  Exec("create table t (id int primary key, name varchar(20))");
+  Exec("insert into t values (1,'a'),(2,'b')");
+  // Row 1 changes nothing: it still found its row.
+  TRows rows = {{"1", "a"}, {"9", "x"}, {"2", "y"}};
+  TRunResult r = RunRows(Writer("t", "Update", "id"), rows);
+  EXPECT_EQ(r.ErrorRows, 1);
+  EXPECT_EQ(r.BadText, BadLine(rows[1]));
+  ASSERT_EQ(r.WriteErrors.size(), 1u);
+  EXPECT_NE(r.WriteErrors[0].find("no row with this key"), std::string::npos) << r.WriteErrors[0];
+  EXPECT_EQ(Scalar("select group_concat(concat(id, '=', name) order by id) from " + T("t")), "1=a,2=y");
+}
+
+TEST_F(DBWriters, RowsALostConnectionUndidAreRejected) {
+  Exec("create table t (id int primary key, name varchar(20))");
+  TUniQuery q(&Conn());
+  q.SetSQL("select connection_id()");
+  q.Open();
+  const std::string connection = q.Fields(0).AsString();
+  q.Close();
+  TRows rows;
+  for (int i = 1; i <= 56; ++i) rows.push_back({IntToStr(i), "n\"" + IntToStr(i)});
+  // Row by row, a commit after every 50 rows: rows 51 to 55 are not
+  // committed when the connection goes.
+  TUniDBWriter& w = Writer("t", "Upsert", "id");
+  w.BeforeWork();
+  ASSERT_FALSE(w.IsBatchWriter());
+  TRunResult r = RunRows(w, TRows(rows.begin(), rows.begin() + 55), false);
+  EXPECT_EQ(r.ErrorRows, 0);
+  Check().Exec("kill " + connection);
+  r = RunRows(w, TRows(rows.begin() + 55, rows.end()), false);
+  try {
+    w.AfterWork();
+  } catch (const std::exception&) {
+    // the connection is gone
+  }
+  EXPECT_EQ(r.ErrorRows, 6);
+  std::string expectedBad;
+  for (size_t i = 50; i < rows.size(); ++i) expectedBad += BadLine(rows[i]);
+  EXPECT_EQ(r.BadText, expectedBad);
+  EXPECT_EQ(Scalar("select count(*) from " + T("t")), "50");
+}
+
+TEST_F(DBWriters, RowsAFailedLastCommitUndidAreNamed) {
+  Exec("create table t (id int primary key, name varchar(20))");
+  TUniQuery q(&Conn());
+  q.SetSQL("select connection_id()");
+  q.Open();
+  const std::string connection = q.Fields(0).AsString();
+  q.Close();
+  TRows rows = {{"1", "a"}, {"2", "b"}, {"3", "c"}};
+  TUniDBWriter& w = Writer("t", "Upsert", "id");
+  w.BeforeWork();
+  TRunResult r = RunRows(w, rows, false);
+  EXPECT_EQ(r.ErrorRows, 0);
+  Check().Exec("kill " + connection);
+  EXPECT_THROW(w.AfterWork(), Exception);
+  EXPECT_EQ(w.GetErrorRowCount(), 3);
+  EXPECT_EQ(w.GetBadRowsText(), BadLine(rows[0]) + BadLine(rows[1]) + BadLine(rows[2]));
+  EXPECT_EQ(Scalar("select count(*) from " + T("t")), "0");
 }

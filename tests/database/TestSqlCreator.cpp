@@ -130,6 +130,11 @@ TEST(SqlCreator, LiteralValues) {
       {0, "--", "null"},
       {0, "N/A", "null"},
       {0, "1 OR 1=1", "'1 OR 1=1'"},  // never pasted raw into the statement
+      {0, "(5)", "-5"},                // an accounting negative
+      {0, "numberLong( 7 )", "7"},
+      {0, "Item(3)", "'Item(3)'"},     // no number taken out of a text
+      {0, "ABC", "'ABC'"},             // never hexadecimal
+      {0, "3,5", "'3,5'"},             // a comma that groups no thousands
       {1, "null", "null"},
       {1, "NULL", "'NULL'"},
       {1, "N/A", "null"},

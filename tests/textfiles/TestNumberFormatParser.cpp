@@ -78,9 +78,14 @@ TEST(NumberFormatParser, ColumnKindAppliesToLaterValues) {
   // A column's kind comes from its first value; later values may differ.
   const TNumberFormatParser dot('.', '.');
   const TNumberFormatParser comma('.', ',');
-  EXPECT_EQ(dot.ToSqlNumber("3,5", TNumberFormat::nfNormal, ""), "35");
+  // A comma that groups no thousands is not removed: "3,5" is no 35.
+  EXPECT_EQ(dot.ToSqlNumber("3,5", TNumberFormat::nfNormal, ""), "3,5");
   EXPECT_EQ(comma.ToSqlNumber("3,5", TNumberFormat::nfNormal, ""), "3.5");
-  EXPECT_EQ(dot.ToSqlNumber("3,5", TNumberFormat::nfUndefined, ""), "35");
+  EXPECT_EQ(dot.ToSqlNumber("3,5", TNumberFormat::nfUndefined, ""), "3,5");
+  for (const char* v : {"1,5", "12,34,567", "1,2345", ",123", "1,234,56", "1,2.5"})
+    EXPECT_EQ(dot.ToSqlNumber(v, TNumberFormat::nfNormal, ""), v);
+  EXPECT_EQ(dot.ToSqlNumber("-12,345,678.9", TNumberFormat::nfNormal, ""), "-12345678.9");
+  EXPECT_EQ(comma.ToSqlNumber("1.234,5", TNumberFormat::nfNormal, ""), "1234.5");
   std::string buffer;
   dot.ToSqlNumber("1,5", TNumberFormat::nfNethedland, "DB", buffer);
   EXPECT_EQ(buffer, "1.5");

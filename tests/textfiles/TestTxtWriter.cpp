@@ -181,6 +181,18 @@ TEST_F(BadFileTest, RowAfterBatchTextIsKept) {
   EXPECT_EQ(ReadWholeFile(BadFile()), "\xEF\xBB\xBF\"7\",\"x\"\r\n\"8\",\"y\"\r\n\"9\",\"z\"\r\n");
 }
 
+TEST_F(BadFileTest, EmptyBatchTextMarksNoRows) {
+  TMemoryReader reader({"id", "v"}, {{"9", "z"}});
+  reader.Open();
+  reader.Next();
+  TBadFileCreator bad;
+  bad.PrepareFromReader(&reader);
+  bad.StartCreate();
+  bad.AppendText("");
+  EXPECT_FALSE(bad.HasBadRows());
+  bad.Finish();
+}
+
 TEST(TxtWriter, TakesNamesAndTypesFromTheSourceStructure) {
   TTableStruct source;
   source.TableName = "orders";
