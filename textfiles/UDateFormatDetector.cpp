@@ -1,5 +1,7 @@
 #include "UDateFormatDetector.h"
 
+#include "UDelimiterUtils.h"
+
 #include <utility>
 
 #include "USysUtils.h"
@@ -181,25 +183,6 @@ std::string JoinPieces(std::string_view pieces) {
   return out;
 }
 
-// The text up to the matching closing quote, doubled quotes reduced to one;
-// anything after the closing quote is dropped. Only when s begins with q.
-std::string Unquote(std::string s, char q) {
-  if (s.empty() || s[0] != q) return s;
-  std::string out;
-  out.reserve(s.size());
-  for (size_t i = 1; i < s.size(); ++i) {
-    if (s[i] == q) {
-      if (i + 1 < s.size() && s[i + 1] == q) {
-        out += q;
-        ++i;
-        continue;
-      }
-      break;
-    }
-    out += s[i];
-  }
-  return out;
-}
 
 }  // namespace
 
@@ -217,7 +200,10 @@ TDateFormatDetector::TDateFormatDetector() {
 TDateFormatDetector::~TDateFormatDetector() = default;
 
 std::string TDateFormatDetector::Normalize(std::string_view value) {
-  return Unquote(Unquote(UpperCase(Trim(value)), '"'), '\'');
+  std::string text = UpperCase(Trim(value));
+  UnquoteInPlace(text, '"');
+  UnquoteInPlace(text, '\'');
+  return text;
 }
 
 int64_t TDateFormatDetector::DetectRow(std::string_view value) const {

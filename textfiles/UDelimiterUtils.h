@@ -13,3 +13,8 @@ char DelimiterFromText(const std::string& text);
 std::string DelimiterToText(char c);
 // The first byte of the text, NUL for the empty text.
 char QuoteFromText(const std::string& text);
+
+// When s begins with quote: the text up to the matching closing quote, with
+// doubled quotes reduced to one (anything after the closing quote goes);
+// otherwise s unchanged.
+void UnquoteInPlace(std::string& s, char quote);

@@ -1,5 +1,7 @@
 #include "UNumberFormatParser.h"
 
+#include "UDelimiterUtils.h"
+
 #include <cstdint>
 #include <utility>
 
@@ -98,25 +100,6 @@ void NormalizeCommaNumber(std::string& s) {
   }
 }
 
-// The text up to the matching closing quote, doubled quotes reduced to one;
-// only when it begins with q.
-void UnquoteIn(std::string& s, char q) {
-  if (s.empty() || s[0] != q) return;
-  std::string out;
-  out.reserve(s.size());
-  for (size_t i = 1; i < s.size(); ++i) {
-    if (s[i] == q) {
-      if (i + 1 < s.size() && s[i + 1] == q) {
-        out += q;
-        ++i;
-        continue;
-      }
-      break;
-    }
-    out += s[i];
-  }
-  s = std::move(out);
-}
 
 std::string HexToDecimal(std::string_view s) {
   uint64_t v = 0;
@@ -272,7 +255,7 @@ void TNumberFormatParser::ToSqlNumber(std::string_view value, TNumberFormat kind
       }
       break;
   }
-  UnquoteIn(out, '\'');
-  UnquoteIn(out, '"');
+  UnquoteInPlace(out, '\'');
+  UnquoteInPlace(out, '"');
   out = Trim(out);
 }
