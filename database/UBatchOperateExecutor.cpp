@@ -41,10 +41,27 @@ void MovePosition(TUniParam& p, int from, int to) {
 // indicator and length.
 constexpr int64_t kValueOverhead = 10;
 
+// Rows per part of a batch sent ahead: small enough that little of the
+// batch is left for the server when its last row arrives, large enough
+// that a part costs the server little beyond its rows.
+constexpr int kPartRows = 64;
+
 }  // namespace
 
 TBatchOperateExecutor::TBatchOperateExecutor() = default;
-TBatchOperateExecutor::~TBatchOperateExecutor() = default;
+
+TBatchOperateExecutor::~TBatchOperateExecutor() {
+  // Rows sent of a batch that was never finished are not written.
+  if (FQuery) FQuery->CancelParts();
+}
+
+void TBatchOperateExecutor::AfterWork() {
+  if (FQuery) FQuery->CancelParts();
+}
+
+int TBatchOperateExecutor::PartSizeFor(int batchSize) {
+  return batchSize < 2 * kPartRows ? batchSize : kPartRows;
+}
 
 int TBatchOperateExecutor::BatchSizeFor(const std::vector<TFieldType>& types) {
   int s = 0;
@@ -78,11 +95,12 @@ void TBatchOperateExecutor::BeforeWork() {
     FParams[k] = p;
   }
   FBatchSize = BatchSizeFor(FParamTypes);
+  FPartSize = PartSizeFor(FBatchSize);
   FQuery->Params().SetArraySize(FBatchSize);
   FQuery->Prepare();
   FRecords.SetFieldCount(n);
   FRecords.Clear();
-  FCount = 0;
+  FCount = FSent = 0;
   FBatchBytes = FRowBytes = 0;
   FRowOpen = false;
   FReplayQuery.SetConnection(FQuery->Connection());
@@ -156,7 +174,13 @@ void TBatchOperateExecutor::Write(int64_t row) {
     FBatchBytes += FRowBytes;
     ++FCount;
   }
-  if (FCount >= FBatchSize) ExecuteBatch(FCount);
+  if (FCount >= FBatchSize) {
+    ExecuteBatch(FCount);
+  } else if (FCount - FSent >= FPartSize) {
+    // The server runs these rows while the next ones are read.
+    FQuery->ExecutePart(static_cast<int>(FSent), static_cast<int>(FCount - FSent));
+    FSent = FCount;
+  }
 }
 
 void TBatchOperateExecutor::Flush() {
@@ -170,14 +194,16 @@ void TBatchOperateExecutor::Flush() {
 void TBatchOperateExecutor::ExecuteBatch(int64_t n) {
   auto clear = [this] {
     FRecords.Clear();
-    FCount = 0;
+    FCount = FSent = 0;
     FBatchBytes = 0;
   };
   try {
-    // One transaction per batch: the query runs the array in a transaction
-    // of its own (or under a savepoint of an open one) and undoes all of it
-    // when any row fails.
-    FQuery->Execute(static_cast<int>(n));
+    // One transaction per batch: the query runs the parts in a transaction
+    // of its own (or under a savepoint of an open one), commits them
+    // together and undoes all of them when any row fails.
+    if (n > FSent) FQuery->ExecutePart(static_cast<int>(FSent), static_cast<int>(n - FSent));
+    FSent = 0;
+    FQuery->FinishParts();
   } catch (const std::exception& e) {
     TLog::GetLogger()->Debug(std::string("TBatchOperateExecutor.ExecureBatch \r\n") + e.what());
     TLog::GetLogger()->Debug(FQuery->SQL());

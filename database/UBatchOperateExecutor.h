@@ -6,6 +6,11 @@
 // large-object column 5, any other 1) and a batch is also cut short before
 // its statement would exceed the byte limit (the server's largest packet).
 //
+// The rows of a batch go to the server in parts while the rest of the batch
+// is still being read and converted (the connection's own thread sends
+// them); the batch is still one transaction, committed or undone when its
+// last row was written, before Write returns.
+//
 // A failed batch is undone and written again row by row, so that exactly the
 // rows that fail alone are rejected: they are counted, described in the
 // error list and kept in the rejected-rows text, and the batch ends with
@@ -27,7 +32,7 @@ public:
   ~TBatchOperateExecutor() override;
 
   void BeforeWork() override;
-  void AfterWork() override {}
+  void AfterWork() override;
   void NewRow() override;
   void SetValue(int64_t row, int column, std::string_view value) override;
   void Write(int64_t row) override;
@@ -35,6 +40,8 @@ public:
 
   // Rows per batch for a row of the given column types.
   static int BatchSizeFor(const std::vector<TFieldType>& types);
+  // Rows per part sent ahead for a batch size.
+  static int PartSizeFor(int batchSize);
   // The most bytes of values one batch statement may carry; 0 or less for
   // no limit.
   void SetByteLimit(int64_t bytes) { FByteLimit = bytes; }
@@ -53,6 +60,8 @@ private:
   TRecordList FRecords;
   TOneByOneExecutor FReplay;
   int64_t FCount = 0;          // rows in the current batch
+  int64_t FSent = 0;           // rows of the batch already sent in parts
+  int64_t FPartSize = 0;       // rows per part
   int64_t FFirstRow = 0;       // number of the batch's first row
   bool FRowOpen = false;       // a row was started and not yet written
   int64_t FBatchBytes = 0;     // value bytes of the written rows of the batch

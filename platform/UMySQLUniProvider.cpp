@@ -244,13 +244,13 @@ public:
       : FOwner(owner), FStmt(stmt), FBinds(positions), FScratch(positions) {}
   ~TMySQLStatement() override { mysql_stmt_close(FStmt); }
 
-  int64_t Execute(const std::vector<TUniParam*>& positions, int count) override;
+  int64_t Execute(const std::vector<TUniParam*>& positions, int first, int count) override;
   std::unique_ptr<TUniDriverCursor> Open(const std::vector<TUniParam*>& positions, bool streaming,
                                          int64_t& rowsAffected) override;
 
 private:
   void BindRow(const std::vector<TUniParam*>& positions, int row);
-  void BindColumns(const std::vector<TUniParam*>& positions, int count);
+  void BindColumns(const std::vector<TUniParam*>& positions, int first, int count);
   void SetArraySize(unsigned int n) {
     if (mysql_stmt_attr_set(FStmt, STMT_ATTR_ARRAY_SIZE, &n) != 0) RaiseStmt(FStmt);
   }
@@ -566,7 +566,7 @@ void TMySQLStatement::BindRow(const std::vector<TUniParam*>& positions, int row)
   }
 }
 
-void TMySQLStatement::BindColumns(const std::vector<TUniParam*>& positions, int count) {
+void TMySQLStatement::BindColumns(const std::vector<TUniParam*>& positions, int first, int count) {
   const size_t n = static_cast<size_t>(count);
   for (size_t p = 0; p < positions.size(); ++p) {
     const TUniParam& param = *positions[p];
@@ -582,7 +582,7 @@ void TMySQLStatement::BindColumns(const std::vector<TUniParam*>& positions, int 
     bool any = false, mixed = false;
     TParamValueKind kind = TParamValueKind::Null;
     for (int i = 0; i < count; ++i) {
-      TParamValueKind k = param.Kind(i);
+      TParamValueKind k = param.Kind(first + i);
       s.Indicators[static_cast<size_t>(i)] = k == TParamValueKind::Null ? STMT_INDICATOR_NULL : STMT_INDICATOR_NONE;
       if (k == TParamValueKind::Null) continue;
       if (!any) {
@@ -598,22 +598,23 @@ void TMySQLStatement::BindColumns(const std::vector<TUniParam*>& positions, int 
     switch (kind) {
       case TParamValueKind::Integer:
         b.buffer_type = MYSQL_TYPE_LONGLONG;
-        b.buffer = const_cast<int64_t*>(param.IntegerData());
+        b.buffer = const_cast<int64_t*>(param.IntegerData() + first);
         break;
       case TParamValueKind::Float:
         b.buffer_type = MYSQL_TYPE_DOUBLE;
-        b.buffer = const_cast<double*>(param.FloatData());
+        b.buffer = const_cast<double*>(param.FloatData() + first);
         break;
       default: {
         b.buffer_type = kind == TParamValueKind::Bytes ? MYSQL_TYPE_BLOB : MYSQL_TYPE_STRING;
         for (int i = 0; i < count; ++i) {
           size_t k = static_cast<size_t>(i);
-          TParamValueKind vk = param.Kind(i);
+          const int at = first + i;
+          TParamValueKind vk = param.Kind(at);
           if (vk == TParamValueKind::Integer || vk == TParamValueKind::Float) {
             if (s.Texts.size() < n) s.Texts.resize(n);
             char buf[32];
-            auto r = vk == TParamValueKind::Integer ? std::to_chars(buf, buf + sizeof buf, param.Integer(i))
-                                                    : std::to_chars(buf, buf + sizeof buf, param.Float(i));
+            auto r = vk == TParamValueKind::Integer ? std::to_chars(buf, buf + sizeof buf, param.Integer(at))
+                                                    : std::to_chars(buf, buf + sizeof buf, param.Float(at));
             s.Texts[k].assign(buf, r.ptr);
             s.Pointers[k] = s.Texts[k].data();
             s.Lengths[k] = static_cast<unsigned long>(s.Texts[k].size());
@@ -621,7 +622,7 @@ void TMySQLStatement::BindColumns(const std::vector<TUniParam*>& positions, int 
             s.Pointers[k] = "";
             s.Lengths[k] = 0;
           } else {
-            std::string_view t = param.Text(i);
+            std::string_view t = param.Text(at);
             s.Pointers[k] = t.data();
             s.Lengths[k] = static_cast<unsigned long>(t.size());
           }
@@ -634,18 +635,18 @@ void TMySQLStatement::BindColumns(const std::vector<TUniParam*>& positions, int 
   }
 }
 
-int64_t TMySQLStatement::Execute(const std::vector<TUniParam*>& positions, int count) {
+int64_t TMySQLStatement::Execute(const std::vector<TUniParam*>& positions, int first, int count) {
   FOwner.CheckIdle();
   if (count <= 1) {
     SetArraySize(0);
-    BindRow(positions, 0);
+    BindRow(positions, first);
     RunOnce();
     int64_t affected = static_cast<int64_t>(mysql_stmt_affected_rows(FStmt));
     DropRows();
     return affected;
   }
   if (FOwner.SupportsArrayBinding()) {
-    BindColumns(positions, count);
+    BindColumns(positions, first, count);
     unsigned int n = static_cast<unsigned int>(count);
     SetArraySize(n);
     try {
@@ -660,7 +661,7 @@ int64_t TMySQLStatement::Execute(const std::vector<TUniParam*>& positions, int c
   SetArraySize(0);
   int64_t total = 0;
   for (int i = 0; i < count; ++i) {
-    BindRow(positions, i);
+    BindRow(positions, first + i);
     RunOnce();
     total += static_cast<int64_t>(mysql_stmt_affected_rows(FStmt));
     DropRows();

@@ -109,9 +109,9 @@ public:
   TSQLiteStatement(sqlite3* db, sqlite3_stmt* stmt) : FDb(db), FStmt(stmt) {}
   ~TSQLiteStatement() override { sqlite3_finalize(FStmt); }
 
-  int64_t Execute(const std::vector<TUniParam*>& positions, int count) override {
+  int64_t Execute(const std::vector<TUniParam*>& positions, int first, int count) override {
     int64_t total = 0;
-    for (int row = 0; row < std::max(count, 1); ++row) {
+    for (int row = first; row < first + std::max(count, 1); ++row) {
       Bind(positions, row);
       int rc;
       while ((rc = sqlite3_step(FStmt)) == SQLITE_ROW) {

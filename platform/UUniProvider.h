@@ -45,9 +45,9 @@ public:
 class TUniDriverStatement {
 public:
   virtual ~TUniDriverStatement() = default;
-  // Runs the statement for array positions 0..count-1 (count >= 1) and
-  // returns the rows affected in total.
-  virtual int64_t Execute(const std::vector<TUniParam*>& positions, int count) = 0;
+  // Runs the statement for array positions first..first+count-1 (count >= 1)
+  // and returns the rows affected in total.
+  virtual int64_t Execute(const std::vector<TUniParam*>& positions, int first, int count) = 0;
   // Runs it once with position 0; null when the statement returns no rows.
   virtual std::unique_ptr<TUniDriverCursor> Open(const std::vector<TUniParam*>& positions, bool streaming,
                                                  int64_t& rowsAffected) = 0;

@@ -49,6 +49,15 @@ void CopyValue(TUniParam& to, const TUniParam& from) {
 TUniQuery::TUniQuery(TUniConnection* connection) { SetConnection(connection); }
 
 TUniQuery::~TUniQuery() {
+  CancelParts();
+  if (FPartThread.joinable()) {
+    {
+      std::lock_guard<std::mutex> lock(FPartMutex);
+      FPartStop = true;
+    }
+    FPartWake.notify_all();
+    FPartThread.join();
+  }
   Close();
   FStatement.reset();
   if (FConnection) FConnection->RemoveClient(this);
@@ -56,6 +65,7 @@ TUniQuery::~TUniQuery() {
 
 void TUniQuery::SetConnection(TUniConnection* connection) {
   if (connection == FConnection) return;
+  CancelParts();
   Close();
   UnPrepare();
   if (FConnection) FConnection->RemoveClient(this);
@@ -65,6 +75,7 @@ void TUniQuery::SetConnection(TUniConnection* connection) {
 }
 
 void TUniQuery::SetSQL(std::string_view sql) {
+  CancelParts();
   Close();
   UnPrepare();
   FSQL = sql;
@@ -94,12 +105,14 @@ void TUniQuery::EnsurePrepared() {
 }
 
 void TUniQuery::UnPrepare() {
+  CancelParts();
   Close();
   FStatement.reset();
   FPrepared = false;
 }
 
 void TUniQuery::Execute() {
+  CancelParts();
   TUniConnection& conn = CheckConnection();
   Close();
   if (FPositions.empty()) {
@@ -107,7 +120,7 @@ void TUniQuery::Execute() {
     return;
   }
   EnsurePrepared();
-  FRowsAffected = FStatement->Execute(FPositions, 1);
+  FRowsAffected = FStatement->Execute(FPositions, 0, 1);
 }
 
 void TUniQuery::Execute(int count) {
@@ -122,31 +135,159 @@ void TUniQuery::Execute(int count) {
 }
 
 void TUniQuery::ExecuteArray(int count) {
+  CancelParts();
   TUniConnection& conn = CheckConnection();
   Close();
   EnsurePrepared();
   const bool own = !conn.InTransaction();
+  BeginRun(conn, own);
+  try {
+    FRowsAffected = FStatement->Execute(FPositions, 0, count);
+    EndRun(conn, own);
+  } catch (const Exception&) {
+    UndoRun(conn, own);
+    throw;
+  }
+}
+
+void TUniQuery::BeginRun(TUniConnection& conn, bool own) {
   if (own)
     conn.StartTransaction();
   else
     conn.ExecSQL(std::string("SAVEPOINT ") + kArraySavepoint);
+}
+
+void TUniQuery::EndRun(TUniConnection& conn, bool own) {
+  if (own)
+    conn.Commit();
+  else
+    conn.ExecSQL(std::string("RELEASE SAVEPOINT ") + kArraySavepoint);
+}
+
+void TUniQuery::UndoRun(TUniConnection& conn, bool own) noexcept {
   try {
-    FRowsAffected = FStatement->Execute(FPositions, count);
     if (own)
-      conn.Commit();
+      conn.Rollback();
     else
-      conn.ExecSQL(std::string("RELEASE SAVEPOINT ") + kArraySavepoint);
-  } catch (const Exception&) {
-    try {
-      if (own)
-        conn.Rollback();
-      else
-        conn.ExecSQL(std::string("ROLLBACK TO SAVEPOINT ") + kArraySavepoint);
-    } catch (const Exception&) {
-      // the first error is the one to report
-    }
-    throw;
+      conn.ExecSQL(std::string("ROLLBACK TO SAVEPOINT ") + kArraySavepoint);
+  } catch (const std::exception&) {
+    // the first error is the one to report
   }
+}
+
+void TUniQuery::ExecutePart(int first, int count) {
+  bool wake = false;
+  SendPart(first, count, wake);
+  // The thread was woken: let it send the part now rather than when this
+  // thread next waits (it may have been queued on this processor).
+  if (wake) std::this_thread::yield();
+}
+
+void TUniQuery::SendPart(int first, int count, bool& wake) {
+  std::exception_ptr early;
+  if (!FRunOpen) {
+    WaitPart();
+    FRunOpen = true;
+    FRunBegun = false;
+    FRowsAffected = 0;
+    {
+      std::lock_guard<std::mutex> lock(FPartMutex);
+      FPartSent = FPartTaken = 0;
+      FPartBegin = true;
+    }
+    try {
+      TUniConnection& conn = CheckConnection();
+      Close();
+      if (FPositions.empty()) throw Exception("Array binding: the statement has no parameters");
+      EnsurePrepared();
+      FRunOwn = !conn.InTransaction();
+    } catch (...) {
+      early = std::current_exception();
+    }
+  }
+  std::lock_guard<std::mutex> lock(FPartMutex);
+  if (!early && (first != FPartSent || count < 1 || first + count > FParams.ArraySize()))
+    early = std::make_exception_ptr(Exception("Array binding: positions " + IntToStr(first) + ".." +
+                                              IntToStr(first + count - 1) + " sent after " +
+                                              IntToStr(FPartSent) + ", " + IntToStr(FParams.ArraySize()) +
+                                              " bound"));
+  if (early && !FPartError) FPartError = early;
+  if (FPartError) return;  // the run failed: nothing more of it is run
+  FPartSent = first + count;
+  FRunBegun = true;
+  if (!FPartThread.joinable()) FPartThread = std::thread([this] { PartLoop(); });
+  if (!FPartBusy) {
+    FPartWake.notify_all();
+    wake = true;
+  }
+}
+
+void TUniQuery::PartLoop() {
+  std::unique_lock<std::mutex> lock(FPartMutex);
+  for (;;) {
+    FPartWake.wait(lock, [this] { return FPartTaken < FPartSent || FPartStop; });
+    if (FPartStop) return;
+    const int first = FPartTaken, count = FPartSent - FPartTaken;
+    const bool begin = std::exchange(FPartBegin, false);
+    FPartTaken = FPartSent;
+    FPartBusy = true;
+    const bool failed = FPartError != nullptr;
+    lock.unlock();
+    std::exception_ptr error;
+    int64_t affected = 0;
+    if (!failed) {
+      try {
+        if (begin) BeginRun(*FConnection, FRunOwn);
+        affected = FStatement->Execute(FPositions, first, count);
+      } catch (...) {
+        error = std::current_exception();
+      }
+    }
+    lock.lock();
+    FRowsAffected += affected;
+    if (error && !FPartError) FPartError = error;
+    FPartBusy = false;
+    FPartWake.notify_all();
+  }
+}
+
+void TUniQuery::WaitPart() {
+  std::unique_lock<std::mutex> lock(FPartMutex);
+  FPartWake.wait(lock, [this] { return !FPartBusy && FPartTaken >= FPartSent; });
+}
+
+void TUniQuery::FinishParts() {
+  if (!FRunOpen) return;
+  WaitPart();
+  FRunOpen = false;
+  std::exception_ptr error;
+  {
+    std::lock_guard<std::mutex> lock(FPartMutex);
+    error = std::exchange(FPartError, nullptr);
+  }
+  TUniConnection* conn = FConnection;
+  if (!error && conn) {
+    try {
+      EndRun(*conn, FRunOwn);
+    } catch (...) {
+      error = std::current_exception();
+    }
+  }
+  if (error) {
+    if (FRunBegun && conn && conn->Connected()) UndoRun(*conn, FRunOwn);
+    std::rethrow_exception(error);
+  }
+}
+
+void TUniQuery::CancelParts() noexcept {
+  if (!FRunOpen) return;
+  WaitPart();
+  FRunOpen = false;
+  {
+    std::lock_guard<std::mutex> lock(FPartMutex);
+    FPartError = nullptr;
+  }
+  if (FRunBegun && FConnection && FConnection->Connected()) UndoRun(*FConnection, FRunOwn);
 }
 
 void TUniQuery::RunCountQuery() {
@@ -242,6 +383,7 @@ std::string_view TUniQuery::ValueText(int column) const {
 }
 
 void TUniQuery::ConnectionClosing() {
+  CancelParts();
   Close();
   FStatement.reset();
   FPrepared = false;

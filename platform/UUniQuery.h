@@ -13,11 +13,22 @@
 // call is all or nothing: when any row fails, the rows of this call are
 // undone (inside an open transaction by a savepoint, otherwise by a
 // transaction of its own) and the provider's message is raised.
+//
+// The same run can go in parts, sent while the positions after them are
+// still being filled: ExecutePart(first, count) hands positions
+// first..first+count-1 to a thread of the query's own and returns at once;
+// FinishParts() waits for the parts and ends the run all or nothing, as
+// Execute(count) does. Between the first part and FinishParts the positions
+// sent keep their values and nothing else uses the connection.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
+#include <exception>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -64,6 +75,21 @@ public:
   void Execute(int count);
   int64_t RowsAffected() const { return FRowsAffected; }
 
+  // Sends array positions first..first+count-1 of the current run to be
+  // run in the background; a run's parts follow each other from position 0.
+  // The first execution of a run opens its transaction (or savepoint);
+  // parts sent while one executes go together in the next. Parts sent
+  // after one failed are not run. Errors are raised by FinishParts, never
+  // here.
+  void ExecutePart(int first, int count);
+  // Waits for the parts sent, then commits the run (releases its savepoint);
+  // when a part or the commit failed, undoes the whole run and raises that
+  // error. Does nothing without a run.
+  void FinishParts();
+  // Waits for the parts sent and undoes their run, raising nothing (also
+  // done when the query closes, changes its text or goes away).
+  void CancelParts() noexcept;
+
   // Runs the statement; when it returns rows the query becomes active on the
   // first of them. A statement without rows leaves it inactive.
   void Open();
@@ -107,6 +133,15 @@ private:
   void EnsurePrepared();
   void ExecuteArray(int count);
   void RunCountQuery();
+  // Array runs, whole or in parts: their transaction or savepoint.
+  void BeginRun(TUniConnection& conn, bool own);
+  void EndRun(TUniConnection& conn, bool own);
+  void UndoRun(TUniConnection& conn, bool own) noexcept;
+  // Hands positions to the parts' thread; wake tells whether it was idle.
+  void SendPart(int first, int count, bool& wake);
+  // The parts' thread, and the wait until it has run all that was sent.
+  void PartLoop();
+  void WaitPart();
 
   TUniConnection* FConnection = nullptr;
   std::string FSQL;
@@ -127,4 +162,22 @@ private:
   int FFetchRows = 25;
   TUniQueryOptions FOptions;
   TStringList FSpecificOptions;
+
+  // Parts: the run's state belongs to the caller's thread; the part handed
+  // over and its outcome are guarded by FPartMutex.
+  bool FRunOpen = false;
+  bool FRunOwn = false;     // the run has a transaction of its own
+  bool FRunBegun = false;   // its transaction or savepoint was opened
+  std::thread FPartThread;
+  std::mutex FPartMutex;
+  std::condition_variable FPartWake;
+  // Positions sent and not yet taken are FPartTaken..FPartSent-1; the
+  // thread takes all of them at once, so parts sent while it works go
+  // together in its next execution.
+  int FPartSent = 0;
+  int FPartTaken = 0;
+  bool FPartBusy = false;       // the thread is executing positions
+  bool FPartStop = false;
+  bool FPartBegin = false;      // the run is still to be opened
+  std::exception_ptr FPartError;
 };

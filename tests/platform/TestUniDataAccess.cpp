@@ -194,6 +194,56 @@ TEST_P(UniDataAccess, DuplicateKeyFailsTheWholeBatch) {
   EXPECT_EQ(Scalar("select count(*) from t"), "5");
 }
 
+TEST_P(UniDataAccess, PartsSentAheadAreOneBatch) {
+  FConn.ExecSQL("create table t (id int primary key, s varchar(10))");
+  TUniQuery q(&FConn);
+  q.SetSQL("insert into t (id, s) values (:id, :s)");
+  q.Params().SetArraySize(6);
+  // Fills the positions one by one, sending a part after every two while
+  // the next positions are being filled.
+  auto run = [&](std::vector<int> ids) {
+    for (int i = 0; i < 6; ++i) {
+      q.ParamByName("id").SetInteger(i, ids[static_cast<size_t>(i)]);
+      if (i % 2) q.ParamByName("s").SetNull(i); else q.ParamByName("s").SetString(i, "p" + IntToStr(i));
+      if (i % 2 && i < 5) q.ExecutePart(i - 1, 2);
+    }
+    q.ExecutePart(4, 2);
+    q.FinishParts();
+  };
+  run({1, 2, 3, 4, 5, 6});
+  EXPECT_EQ(q.RowsAffected(), 6);
+  EXPECT_FALSE(FConn.InTransaction());
+  EXPECT_EQ(Rows("select id, s from t order by id"),
+            (std::vector<std::string>{"1|p0", "2|NULL", "3|p2", "4|NULL", "5|p4", "6|NULL"}));
+
+  // A failing part undoes the parts before it and those after it, also
+  // inside the caller's transaction.
+  for (bool outer : {false, true}) {
+    if (outer) {
+      FConn.StartTransaction();
+      FConn.ExecSQL("insert into t values (100, 'kept')");
+    }
+    for (const std::vector<int>& ids : {std::vector<int>{10, 11, 12, 12, 14, 15}, std::vector<int>{10, 1, 12, 13, 14, 15},
+                                        std::vector<int>{10, 11, 12, 13, 14, 10}}) {
+      EXPECT_THROW(run(ids), Exception);
+      EXPECT_EQ(FConn.InTransaction(), outer);
+      EXPECT_EQ(Scalar("select count(*) from t where id >= 10 and id < 100"), "0");
+    }
+    if (outer) {
+      EXPECT_EQ(Scalar("select count(*) from t where id = 100"), "1");
+      FConn.Rollback();
+    }
+  }
+
+  // Parts not finished are undone by cancelling, and the query works on.
+  q.ParamByName("id").SetInteger(0, 20);
+  q.ExecutePart(0, 1);
+  q.CancelParts();
+  EXPECT_EQ(Scalar("select count(*) from t where id = 20"), "0");
+  run({21, 22, 23, 24, 25, 26});
+  EXPECT_EQ(Scalar("select count(*) from t"), "12");
+}
+
 TEST_P(UniDataAccess, ForwardOnlyResultWithCountQuery) {
   FConn.ExecSQL("create table t (id int, s varchar(10))");
   for (int i = 1; i <= 5; ++i) FConn.ExecSQL("insert into t values (" + IntToStr(i) + ", 'r')");
