@@ -26,17 +26,10 @@ bool IsParamNameChar(char c) {
 }
 
 bool IsNumberType(TFieldType t) {
+  if (IsNumericFieldType(t)) return true;
+  // Types the MySQL provider and other sources report as well: DECIMAL
+  // wider than 15 digits, and the small and wide integer and float types.
   switch (t) {
-    case TFieldType::ftSmallint:
-    case TFieldType::ftInteger:
-    case TFieldType::ftWord:
-    case TFieldType::ftFloat:
-    case TFieldType::ftCurrency:
-    case TFieldType::ftBCD:
-    case TFieldType::ftAutoInc:
-    case TFieldType::ftLargeint:
-    // Types the MySQL provider and other sources report as well: DECIMAL
-    // wider than 15 digits, and the small and wide integer and float types.
     case TFieldType::ftFMTBcd:
     case TFieldType::ftLongWord:
     case TFieldType::ftShortint:
