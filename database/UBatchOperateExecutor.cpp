@@ -56,7 +56,9 @@ TBatchOperateExecutor::~TBatchOperateExecutor() {
 }
 
 void TBatchOperateExecutor::AfterWork() {
-  if (FQuery) FQuery->CancelParts();
+  if (!FQuery) return;
+  FQuery->CancelParts();
+  FQuery->SetChainRuns(false);
 }
 
 int TBatchOperateExecutor::PartSizeFor(int batchSize) {
@@ -81,6 +83,8 @@ void TBatchOperateExecutor::BeforeWork() {
   ReadUseUnicode();
   FQuery->Options().QueryRecCount = false;
   FQuery->SetSQL(FSqlCreator->GetBatchInsertSql());
+  // Each batch's commit opens the next batch's transaction.
+  FQuery->SetChainRuns(true);
   const int n = FFieldNames ? FFieldNames->Count() : 0;
   FParamTypes.assign(static_cast<size_t>(n), TFieldType::ftUnknown);
   FParams.assign(static_cast<size_t>(n), nullptr);
@@ -188,7 +192,14 @@ void TBatchOperateExecutor::Flush() {
     FRecords.DropRecord();
     FRowOpen = false;
   }
-  if (FCount > 0) ExecuteBatch(FCount);
+  // No batch follows for now: the transaction the last commit opened ends.
+  try {
+    if (FCount > 0) ExecuteBatch(FCount);
+  } catch (...) {
+    FQuery->EndChain();
+    throw;
+  }
+  FQuery->EndChain();
 }
 
 void TBatchOperateExecutor::ExecuteBatch(int64_t n) {

@@ -9,7 +9,8 @@
 // The rows of a batch go to the server in parts while the rest of the batch
 // is still being read and converted (the connection's own thread sends
 // them); the batch is still one transaction, committed or undone when its
-// last row was written, before Write returns.
+// last row was written, before Write returns. The commit of a batch opens
+// the transaction of the next in the same statement.
 //
 // A failed batch is undone and written again row by row, so that exactly the
 // rows that fail alone are rejected: they are counted, described in the

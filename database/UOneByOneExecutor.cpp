@@ -133,9 +133,13 @@ void TOneByOneExecutor::Write(int64_t row) {
     }
     if (FNeedsKeyMatch && FQuery->RowsAffected() == 0) throw Exception("no row with this key");
     if (UseTransaction() && (row + 1) % FBatchSize == 0) {
+      // The commit opens the next transaction itself where the engine can;
+      // elsewhere it is opened here, and failing to open it leaves the
+      // committed rows committed.
       FCommitFailed = true;
+      bool chained = false;
       try {
-        FQuery->Connection()->Commit();
+        chained = FQuery->Connection()->CommitAndChain();
       } catch (const std::exception&) {
         LoseTransaction(true);
         throw;
@@ -144,7 +148,7 @@ void TOneByOneExecutor::Write(int64_t row) {
       FCommitted = true;
       FPendingText.clear();
       FPendingRows = 0;
-      FQuery->Connection()->StartTransaction();
+      if (!chained) FQuery->Connection()->StartTransaction();
     } else if (UseTransaction()) {
       FPendingText += FRowText;
       FPendingText += "\r\n";

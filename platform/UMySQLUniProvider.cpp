@@ -332,6 +332,11 @@ public:
     CheckIdle();
     if (mysql_rollback(Handle()) != 0) RaiseMysql(FMysql);
   }
+  // One round trip for both.
+  bool CommitAndChain() override {
+    ExecDirect("COMMIT AND CHAIN");
+    return true;
+  }
 
   std::string EscapeString(std::string_view text) override {
     // Connector/C escapes by the connection's character set and by the

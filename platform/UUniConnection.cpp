@@ -73,6 +73,18 @@ void TUniConnection::Commit() {
   d.Commit();
 }
 
+bool TUniConnection::CommitAndChain() {
+  if (!FInTransaction) throw Exception("No transaction is open");
+  TUniDriverConnection& d = Driver();
+  FInTransaction = false;
+  if (!d.CommitAndChain()) {
+    d.Commit();
+    return false;
+  }
+  FInTransaction = true;
+  return true;
+}
+
 void TUniConnection::Rollback() {
   TUniDriverConnection& d = Driver();
   FInTransaction = false;

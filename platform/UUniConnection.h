@@ -69,6 +69,10 @@ public:
   // One transaction at a time; StartTransaction raises while one is open.
   void StartTransaction();
   void Commit();
+  // Commits the open transaction and, where the engine does both in one
+  // statement (MySQL), opens the next one: returns whether it did. When it
+  // fails no transaction is open.
+  bool CommitAndChain();
   void Rollback();
   bool InTransaction() const { return FInTransaction; }
   int TransactionCount() const { return FInTransaction ? 1 : 0; }

@@ -91,6 +91,9 @@ public:
   virtual void StartTransaction() = 0;
   virtual void Commit() = 0;
   virtual void Rollback() = 0;
+  // Commits and opens the next transaction in one statement, when the
+  // engine can (false: nothing was done).
+  virtual bool CommitAndChain() { return false; }
 
   // The body of a single-quoted string literal for this connection.
   virtual std::string EscapeString(std::string_view text) = 0;

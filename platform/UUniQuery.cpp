@@ -190,17 +190,20 @@ void TUniQuery::SendPart(int first, int count, bool& wake) {
     FRunOpen = true;
     FRunBegun = false;
     FRowsAffected = 0;
+    // The transaction the last run's commit opened is this run's.
+    FRunChained = FChainOpen && FConnection && FConnection->Connected() && FConnection->InTransaction();
+    FChainOpen = false;
     {
       std::lock_guard<std::mutex> lock(FPartMutex);
       FPartSent = FPartTaken = 0;
-      FPartBegin = true;
+      FPartBegin = !FRunChained;
     }
     try {
       TUniConnection& conn = CheckConnection();
       Close();
       if (FPositions.empty()) throw Exception("Array binding: the statement has no parameters");
       EnsurePrepared();
-      FRunOwn = !conn.InTransaction();
+      FRunOwn = FRunChained || !conn.InTransaction();
     } catch (...) {
       early = std::current_exception();
     }
@@ -268,26 +271,43 @@ void TUniQuery::FinishParts() {
   TUniConnection* conn = FConnection;
   if (!error && conn) {
     try {
-      EndRun(*conn, FRunOwn);
+      if (FRunOwn && FChainRuns)
+        FChainOpen = conn->CommitAndChain();
+      else
+        EndRun(*conn, FRunOwn);
     } catch (...) {
       error = std::current_exception();
     }
   }
   if (error) {
-    if (FRunBegun && conn && conn->Connected()) UndoRun(*conn, FRunOwn);
+    if ((FRunBegun || FRunChained) && conn && conn->Connected()) UndoRun(*conn, FRunOwn);
     std::rethrow_exception(error);
   }
 }
 
 void TUniQuery::CancelParts() noexcept {
-  if (!FRunOpen) return;
+  if (!FRunOpen) {
+    EndChain();
+    return;
+  }
   WaitPart();
   FRunOpen = false;
   {
     std::lock_guard<std::mutex> lock(FPartMutex);
     FPartError = nullptr;
   }
-  if (FRunBegun && FConnection && FConnection->Connected()) UndoRun(*FConnection, FRunOwn);
+  if ((FRunBegun || FRunChained) && FConnection && FConnection->Connected()) UndoRun(*FConnection, FRunOwn);
+}
+
+void TUniQuery::EndChain() noexcept {
+  if (!FChainOpen) return;
+  FChainOpen = false;
+  if (!FConnection || !FConnection->Connected() || !FConnection->InTransaction()) return;
+  try {
+    FConnection->Commit();
+  } catch (const std::exception&) {
+    // nothing was written in it
+  }
 }
 
 void TUniQuery::RunCountQuery() {
@@ -308,6 +328,7 @@ void TUniQuery::RunCountQuery() {
 }
 
 void TUniQuery::Open() {
+  CancelParts();
   TUniConnection& conn = CheckConnection();
   Close();
   FRecordCount = -1;

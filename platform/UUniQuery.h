@@ -20,6 +20,13 @@
 // FinishParts() waits for the parts and ends the run all or nothing, as
 // Execute(count) does. Between the first part and FinishParts the positions
 // sent keep their values and nothing else uses the connection.
+//
+// Runs that follow each other can chain their transactions: with
+// SetChainRuns(true) the commit that ends a run in a transaction of its own
+// opens the next one in the same statement (where the engine can), and the
+// next run starts in it without a round trip of its own. That transaction
+// holds nothing until the next run; EndChain() commits it, and the query
+// ends it itself before it runs anything else.
 #pragma once
 
 #include <condition_variable>
@@ -87,8 +94,18 @@ public:
   // error. Does nothing without a run.
   void FinishParts();
   // Waits for the parts sent and undoes their run, raising nothing (also
-  // done when the query closes, changes its text or goes away).
+  // done when the query closes, changes its text or goes away). Ends a
+  // chained transaction.
   void CancelParts() noexcept;
+
+  bool ChainRuns() const { return FChainRuns; }
+  void SetChainRuns(bool v) { FChainRuns = v; }
+  // Whether the connection's open transaction was opened by the commit of
+  // this query's last run and waits for the next one.
+  bool ChainOpen() const { return FChainOpen; }
+  // Commits that transaction. It holds nothing of this query's, so a
+  // failure loses nothing and raises nothing.
+  void EndChain() noexcept;
 
   // Runs the statement; when it returns rows the query becomes active on the
   // first of them. A statement without rows leaves it inactive.
@@ -168,6 +185,9 @@ private:
   bool FRunOpen = false;
   bool FRunOwn = false;     // the run has a transaction of its own
   bool FRunBegun = false;   // its transaction or savepoint was opened
+  bool FRunChained = false; // it runs in the transaction its predecessor opened
+  bool FChainRuns = false;
+  bool FChainOpen = false;
   std::thread FPartThread;
   std::mutex FPartMutex;
   std::condition_variable FPartWake;

@@ -244,6 +244,56 @@ TEST_P(UniDataAccess, PartsSentAheadAreOneBatch) {
   EXPECT_EQ(Scalar("select count(*) from t"), "12");
 }
 
+TEST_P(UniDataAccess, ChainedRunsCommitEachRunAndOpenTheNext) {
+  FConn.ExecSQL("create table t (id int primary key)");
+  TUniQuery q(&FConn);
+  q.SetSQL("insert into t (id) values (:id)");
+  q.Params().SetArraySize(3);
+  q.SetChainRuns(true);
+  auto run = [&](std::vector<int> ids) {
+    for (int i = 0; i < 3; ++i) q.ParamByName("id").SetInteger(i, ids[static_cast<size_t>(i)]);
+    q.ExecutePart(0, 2);
+    q.ExecutePart(2, 1);
+    q.FinishParts();
+  };
+  // Seen from another session: what a commit made lasting.
+  auto committed = [&] {
+    return IsMySQL() ? FChecker->Scalar("select count(*) from `" + FDatabase + "`.t") : Scalar("select count(*) from t");
+  };
+  run({1, 2, 3});
+  // MySQL opens the next transaction with the commit; SQLite cannot.
+  EXPECT_EQ(q.ChainOpen(), IsMySQL());
+  EXPECT_EQ(FConn.InTransaction(), IsMySQL());
+  EXPECT_EQ(committed(), "3");
+  run({4, 5, 6});
+  EXPECT_EQ(committed(), "6");
+
+  // A failing run undoes only its own rows and ends the chain.
+  EXPECT_THROW(run({7, 8, 7}), Exception);
+  EXPECT_FALSE(q.ChainOpen());
+  EXPECT_FALSE(FConn.InTransaction());
+  EXPECT_EQ(committed(), "6");
+  run({7, 8, 9});
+  EXPECT_EQ(committed(), "9");
+
+  // The open transaction ends on request, and before the query does
+  // anything else; a cancelled run in it goes.
+  q.EndChain();
+  EXPECT_FALSE(q.ChainOpen());
+  EXPECT_FALSE(FConn.InTransaction());
+  run({10, 11, 12});
+  q.ParamByName("id").SetInteger(0, 13);
+  q.ExecutePart(0, 1);
+  q.CancelParts();
+  EXPECT_FALSE(FConn.InTransaction());
+  run({14, 15, 16});
+  q.SetSQL("delete from t where id = 16");
+  EXPECT_FALSE(FConn.InTransaction());
+  q.Execute();
+  EXPECT_EQ(committed(), "14");
+  EXPECT_EQ(Scalar("select count(*) from t where id = 13"), "0");
+}
+
 TEST_P(UniDataAccess, ForwardOnlyResultWithCountQuery) {
   FConn.ExecSQL("create table t (id int, s varchar(10))");
   for (int i = 1; i <= 5; ++i) FConn.ExecSQL("insert into t values (" + IntToStr(i) + ", 'r')");
