@@ -52,8 +52,11 @@ run_import() {
   "$program" session="$1" logfile="$work/run.log" server=127.0.0.1 port="$port" username=root database=bench
 }
 
-best_load=0; best_import=0
-for round in 1 2; do
+# The machine may be shared: the two loads alternate, round after round,
+# and each round's ratio compares runs made side by side.
+rounds=${ROUNDS:-5}
+loads=(); imports=()
+for round in $(seq 1 "$rounds"); do
   sql "truncate table bench.t"
   t0=$(now)
   sql "load data local infile '$work/data.csv' into table bench.t fields terminated by ','
@@ -67,9 +70,16 @@ for round in 1 2; do
   t0=$(now); run_import "$s"; t1=$(now)
   n=$(sql "select count(*) from bench.t"); [ "$n" = "$rows" ] || { echo "import loaded $n rows" >&2; tail "$work/run.log" >&2; exit 1; }
   import=$(python3 -c "print($rows/($t1-$t0))")
-  echo "round $round: LOAD DATA LOCAL $(printf '%.0f' "$load") rows/s, Append $(printf '%.0f' "$import") rows/s"
-  best_load=$(python3 -c "print(max($best_load,$load))"); best_import=$(python3 -c "print(max($best_import,$import))")
+  echo "round $round: LOAD DATA LOCAL $(printf '%.0f' "$load") rows/s, Append $(printf '%.0f' "$import") rows/s, ratio $(python3 -c "print(f'{$import/$load:.2f}')")"
+  loads+=("$load"); imports+=("$import")
 done
+read -r best_load best_import median_ratio < <(python3 - "${loads[*]}" "${imports[*]}" <<'PY'
+import sys, statistics
+loads = [float(x) for x in sys.argv[1].split()]
+imports = [float(x) for x in sys.argv[2].split()]
+print(max(loads), max(imports), statistics.median(i / l for l, i in zip(loads, imports)))
+PY
+)
 
 # Upsert goes row by row: time a part of the file over the loaded table.
 upsert_rows=$(( rows / 20 ))
@@ -79,5 +89,6 @@ t0=$(now); run_import "$s"; t1=$(now)
 upsert=$(python3 -c "print($upsert_rows/($t1-$t0))")
 
 printf 'LOAD DATA LOCAL INFILE (mariadb client)  %12.0f rows/s   1.00\n' "$best_load"
-printf 'Append, batch_operate (tabulon session)  %12.0f rows/s   %.2f\n' "$best_import" "$(python3 -c "print($best_import/$best_load)")"
+printf 'Append, batch_operate (tabulon session)  %12.0f rows/s   %.2f  (median of the rounds: %.2f)\n' \
+  "$best_import" "$(python3 -c "print($best_import/$best_load)")" "$median_ratio"
 printf 'Upsert, one_by_one (tabulon session)     %12.0f rows/s   %.2f\n' "$upsert" "$(python3 -c "print($upsert/$best_load)")"

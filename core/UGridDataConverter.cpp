@@ -186,9 +186,9 @@ void TGridDataConverter::EndConvert() {
       try {
         FConvertItem->WriterAfterWork();
       } catch (const std::exception&) {
-        // A row-by-row writer whose last commit failed names the rows it
-        // undid: they count as rejected.
-        const int64_t undone = FDataWriter->IsBatchWriter() ? 0 : FDataWriter->GetErrorRowCount();
+        // A writer whose last commit failed names the rows it undid: they
+        // count as rejected.
+        const int64_t undone = FDataWriter->GetErrorRowCount();
         if (undone > 0) {
           Status().ErrorRows += undone;
           FBadFileCreator->AppendText(FDataWriter->GetBadRowsText());

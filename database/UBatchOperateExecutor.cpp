@@ -57,8 +57,13 @@ TBatchOperateExecutor::~TBatchOperateExecutor() {
 
 void TBatchOperateExecutor::AfterWork() {
   if (!FQuery) return;
+  // A commit still running belongs to the last batch: its failure rejects
+  // that batch's rows.
+  BeginReport();
+  CollectCommit();
   FQuery->CancelParts();
   FQuery->SetChainRuns(false);
+  EndReport();
 }
 
 int TBatchOperateExecutor::PartSizeFor(int batchSize) {
@@ -104,6 +109,9 @@ void TBatchOperateExecutor::BeforeWork() {
   FQuery->Prepare();
   FRecords.SetFieldCount(n);
   FRecords.Clear();
+  FCommitRecords.SetFieldCount(n);
+  FCommitRecords.Clear();
+  FCommitCount = 0;
   FCount = FSent = 0;
   FBatchBytes = FRowBytes = 0;
   FRowOpen = false;
@@ -167,7 +175,7 @@ void TBatchOperateExecutor::Write(int64_t row) {
       FBatchBytes = rowBytes;
     };
     try {
-      ExecuteBatch(FCount);
+      ExecuteBatch(FCount, true);
     } catch (...) {
       restart();
       throw;
@@ -179,7 +187,7 @@ void TBatchOperateExecutor::Write(int64_t row) {
     ++FCount;
   }
   if (FCount >= FBatchSize) {
-    ExecuteBatch(FCount);
+    ExecuteBatch(FCount, true);
   } else if (FCount - FSent >= FPartSize) {
     // The server runs these rows while the next ones are read.
     FQuery->ExecutePart(static_cast<int>(FSent), static_cast<int>(FCount - FSent));
@@ -194,7 +202,13 @@ void TBatchOperateExecutor::Flush() {
   }
   // No batch follows for now: the transaction the last commit opened ends.
   try {
-    if (FCount > 0) ExecuteBatch(FCount);
+    if (FCount > 0) {
+      ExecuteBatch(FCount, false);
+    } else {
+      BeginReport();
+      CollectCommit();
+      EndReport();
+    }
   } catch (...) {
     FQuery->EndChain();
     throw;
@@ -202,19 +216,65 @@ void TBatchOperateExecutor::Flush() {
   FQuery->EndChain();
 }
 
-void TBatchOperateExecutor::ExecuteBatch(int64_t n) {
+void TBatchOperateExecutor::BeginReport() {
+  FErrorRowCount = 0;
+  FErrors.Clear();
+  FBadRowsText.clear();
+  FFailedNumbers.clear();
+}
+
+void TBatchOperateExecutor::EndReport() {
+  if (FErrorRowCount > 0) throw Exception("Write error at index: " + FFailedNumbers);
+}
+
+void TBatchOperateExecutor::Reject(const std::vector<std::string>& record, int64_t number, const std::string& message) {
+  ++FErrorRowCount;
+  AppendBadRow(FBadRowsText, record);
+  AddWriteError(number, message, std::string());
+  FFailedNumbers += " " + IntToStr(number);
+}
+
+void TBatchOperateExecutor::CollectCommit() {
+  if (!FQuery->CommitPending()) return;
+  try {
+    FQuery->WaitCommit();
+  } catch (const std::exception& e) {
+    // The batch's rows were undone with their transaction.
+    TLog::GetLogger()->Debug(std::string("TBatchOperateExecutor.ExecureBatch \r\n") + e.what());
+    for (int64_t k = 0; k < FCommitCount; ++k)
+      Reject(FCommitRecords.GetRecord(k), FCommitFirstRow + k, std::string("The row was not committed: ") + e.what());
+  }
+  FCommitRecords.Clear();
+  FCommitCount = 0;
+}
+
+void TBatchOperateExecutor::ExecuteBatch(int64_t n, bool commitLater) {
   auto clear = [this] {
     FRecords.Clear();
     FCount = FSent = 0;
     FBatchBytes = 0;
   };
+  BeginReport();
+  // The batch before this one: how its commit went.
+  CollectCommit();
   try {
     // One transaction per batch: the query runs the parts in a transaction
     // of its own (or under a savepoint of an open one), commits them
-    // together and undoes all of them when any row fails.
+    // together and undoes all of them when any row fails. While more rows
+    // follow, the commit runs as the next batch is filled; the batch's
+    // rows are kept until it is known.
     if (n > FSent) FQuery->ExecutePart(static_cast<int>(FSent), static_cast<int>(n - FSent));
     FSent = 0;
-    FQuery->FinishParts();
+    if (commitLater) {
+      FQuery->FinishPartsCommitLater();
+      if (FQuery->CommitPending()) {
+        std::swap(FRecords, FCommitRecords);
+        FCommitCount = n;
+        FCommitFirstRow = FFirstRow;
+      }
+    } else {
+      FQuery->FinishParts();
+    }
   } catch (const std::exception& e) {
     TLog::GetLogger()->Debug(std::string("TBatchOperateExecutor.ExecureBatch \r\n") + e.what());
     TLog::GetLogger()->Debug(FQuery->SQL());
@@ -226,22 +286,15 @@ void TBatchOperateExecutor::ExecuteBatch(int64_t n) {
     }
   }
   clear();
+  EndReport();
 }
 
 void TBatchOperateExecutor::Replay(int64_t n) {
-  FErrorRowCount = 0;
-  FErrors.Clear();
-  FBadRowsText.clear();
-  std::string failed;
   std::vector<char> rejected(static_cast<size_t>(n), 0);
   auto reject = [&](int64_t k, const std::string& message) {
     if (rejected[static_cast<size_t>(k)]) return;
     rejected[static_cast<size_t>(k)] = 1;
-    ++FErrorRowCount;
-    const int64_t number = FFirstRow + k;
-    AppendBadRow(FBadRowsText, FRecords.GetRecord(k));
-    AddWriteError(number, message, std::string());
-    failed += " " + IntToStr(number);
+    Reject(FRecords.GetRecord(k), FFirstRow + k, message);
   };
   // Rows that reached the table and were then undone with their
   // transaction (its commit failed) are rejected as well: no row is lost
@@ -254,7 +307,7 @@ void TBatchOperateExecutor::Replay(int64_t n) {
     FReplay.BeforeWorkWithSql(FSqlCreator->GetInsertSql());
   } catch (const std::exception& e) {
     for (int64_t k = 0; k < n; ++k) reject(k, e.what());
-    throw Exception("Write error at index: " + failed);
+    return;
   }
   for (int64_t k = 0; k < n; ++k) {
     const std::vector<std::string>& record = FRecords.GetRecord(k);
@@ -279,5 +332,4 @@ void TBatchOperateExecutor::Replay(int64_t n) {
   } catch (const std::exception& e) {
     rejectUncommitted(n, e.what());
   }
-  if (FErrorRowCount > 0) throw Exception("Write error at index: " + failed);
 }

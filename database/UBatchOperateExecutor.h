@@ -8,9 +8,11 @@
 //
 // The rows of a batch go to the server in parts while the rest of the batch
 // is still being read and converted (the connection's own thread sends
-// them); the batch is still one transaction, committed or undone when its
-// last row was written, before Write returns. The commit of a batch opens
-// the transaction of the next in the same statement.
+// them); the batch is still one transaction, undone when any of its rows
+// fails (found when its last row was written, before Write returns). Its
+// commit opens the transaction of the next batch in the same statement and
+// runs while the next batch is filled; should it fail, the batch's rows are
+// rejected with the next batch (or at Flush).
 //
 // A failed batch is undone and written again row by row, so that exactly the
 // rows that fail alone are rejected: they are counted, described in the
@@ -50,8 +52,18 @@ public:
   int64_t BufferedRows() const { return FCount; }
 
 private:
-  void ExecuteBatch(int64_t n);
+  // Runs the first n rows; with commitLater the batch's commit runs while
+  // the next batch is filled.
+  void ExecuteBatch(int64_t n, bool commitLater);
+  // Rejects, row by row, the rows of a batch that failed.
   void Replay(int64_t n);
+  // Rejects the rows of the batch before when its commit failed.
+  void CollectCommit();
+  void Reject(const std::vector<std::string>& record, int64_t number, const std::string& message);
+  // The rows a write rejects are reported together: the report starts
+  // empty, and the write raises "Write error at index: " and their numbers.
+  void BeginReport();
+  void EndReport();
   void NullPosition(int64_t position);
   void Bind(int64_t position, int column, std::string_view value);
 
@@ -59,6 +71,10 @@ private:
   std::vector<TUniParam*> FParams;
   TUniQuery FReplayQuery;
   TRecordList FRecords;
+  TRecordList FCommitRecords;  // the batch whose commit runs
+  int64_t FCommitCount = 0;
+  int64_t FCommitFirstRow = 0;
+  std::string FFailedNumbers;
   TOneByOneExecutor FReplay;
   int64_t FCount = 0;          // rows in the current batch
   int64_t FSent = 0;           // rows of the batch already sent in parts

@@ -333,10 +333,8 @@ public:
     if (mysql_rollback(Handle()) != 0) RaiseMysql(FMysql);
   }
   // One round trip for both.
-  bool CommitAndChain() override {
-    ExecDirect("COMMIT AND CHAIN");
-    return true;
-  }
+  bool CanChainCommits() const override { return true; }
+  void CommitAndChain() override { ExecDirect("COMMIT AND CHAIN"); }
 
   std::string EscapeString(std::string_view text) override {
     // Connector/C escapes by the connection's character set and by the

@@ -77,13 +77,16 @@ bool TUniConnection::CommitAndChain() {
   if (!FInTransaction) throw Exception("No transaction is open");
   TUniDriverConnection& d = Driver();
   FInTransaction = false;
-  if (!d.CommitAndChain()) {
+  if (!d.CanChainCommits()) {
     d.Commit();
     return false;
   }
+  d.CommitAndChain();
   FInTransaction = true;
   return true;
 }
+
+bool TUniConnection::CanChainCommits() const { return FDriver && FDriver->CanChainCommits(); }
 
 void TUniConnection::Rollback() {
   TUniDriverConnection& d = Driver();

@@ -73,6 +73,7 @@ public:
   // statement (MySQL), opens the next one: returns whether it did. When it
   // fails no transaction is open.
   bool CommitAndChain();
+  bool CanChainCommits() const;
   void Rollback();
   bool InTransaction() const { return FInTransaction; }
   int TransactionCount() const { return FInTransaction ? 1 : 0; }

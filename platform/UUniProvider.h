@@ -91,9 +91,10 @@ public:
   virtual void StartTransaction() = 0;
   virtual void Commit() = 0;
   virtual void Rollback() = 0;
-  // Commits and opens the next transaction in one statement, when the
-  // engine can (false: nothing was done).
-  virtual bool CommitAndChain() { return false; }
+  // Whether the engine commits and opens the next transaction in one
+  // statement; CommitAndChain is called only when it does.
+  virtual bool CanChainCommits() const { return false; }
+  virtual void CommitAndChain() { throw Exception("Chained commits are not supported"); }
 
   // The body of a single-quoted string literal for this connection.
   virtual std::string EscapeString(std::string_view text) = 0;

@@ -186,12 +186,18 @@ void TUniQuery::ExecutePart(int first, int count) {
 void TUniQuery::SendPart(int first, int count, bool& wake) {
   std::exception_ptr early;
   if (!FRunOpen) {
-    WaitPart();
+    // After a commit left to the thread the parts are done; the commit may
+    // still run, and this run follows it.
+    if (!FCommitPending) WaitPart();
     FRunOpen = true;
     FRunBegun = false;
     FRowsAffected = 0;
     // The transaction the last run's commit opened is this run's.
-    FRunChained = FChainOpen && FConnection && FConnection->Connected() && FConnection->InTransaction();
+    // (While the commit runs, the connection is the thread's: the run is
+    // chained when the commit succeeds, and not run otherwise.)
+    FRunChained = FCommitPending ? FChainOpen
+                                 : FChainOpen && FConnection && FConnection->Connected() &&
+                                       FConnection->InTransaction();
     FChainOpen = false;
     {
       std::lock_guard<std::mutex> lock(FPartMutex);
@@ -228,8 +234,34 @@ void TUniQuery::SendPart(int first, int count, bool& wake) {
 void TUniQuery::PartLoop() {
   std::unique_lock<std::mutex> lock(FPartMutex);
   for (;;) {
-    FPartWake.wait(lock, [this] { return FPartTaken < FPartSent || FPartStop; });
+    FPartWake.wait(lock, [this] { return FPartCommit || FPartTaken < FPartSent || FPartStop; });
     if (FPartStop) return;
+    if (FPartCommit) {
+      FPartCommit = false;
+      FCommitBusy = true;
+      lock.unlock();
+      std::exception_ptr error;
+      try {
+        FConnection->CommitAndChain();
+      } catch (...) {
+        error = std::current_exception();
+        // A commit that failed may leave its transaction open on the
+        // server (a lock wait timed out): it is undone, so that no later
+        // statement commits the rows.
+        try {
+          FConnection->Rollback();
+        } catch (const std::exception&) {
+        }
+      }
+      lock.lock();
+      FCommitBusy = false;
+      FCommitError = error;
+      // The run that was to follow in the transaction the commit opens is
+      // not run.
+      if (error && !FPartError) FPartError = error;
+      FPartWake.notify_all();
+      continue;
+    }
     const int first = FPartTaken, count = FPartSent - FPartTaken;
     const bool begin = std::exchange(FPartBegin, false);
     FPartTaken = FPartSent;
@@ -256,10 +288,36 @@ void TUniQuery::PartLoop() {
 
 void TUniQuery::WaitPart() {
   std::unique_lock<std::mutex> lock(FPartMutex);
-  FPartWake.wait(lock, [this] { return !FPartBusy && FPartTaken >= FPartSent; });
+  FPartWake.wait(lock, [this] { return !FPartBusy && !FPartCommit && !FCommitBusy && FPartTaken >= FPartSent; });
 }
 
-void TUniQuery::FinishParts() {
+void TUniQuery::WaitCommitTask() {
+  std::unique_lock<std::mutex> lock(FPartMutex);
+  FPartWake.wait(lock, [this] { return !FPartCommit && !FCommitBusy; });
+}
+
+void TUniQuery::WaitCommit() {
+  if (!FCommitPending) return;
+  WaitCommitTask();
+  FCommitPending = false;
+  std::exception_ptr error;
+  {
+    std::lock_guard<std::mutex> lock(FPartMutex);
+    error = std::exchange(FCommitError, nullptr);
+    // The failure was kept for the run to follow; none has begun.
+    if (error && !FRunOpen) FPartError = nullptr;
+  }
+  if (error) {
+    FChainOpen = false;
+    std::rethrow_exception(error);
+  }
+}
+
+void TUniQuery::FinishParts() { FinishRun(false); }
+
+void TUniQuery::FinishPartsCommitLater() { FinishRun(true); }
+
+void TUniQuery::FinishRun(bool commitLater) {
   if (!FRunOpen) return;
   WaitPart();
   FRunOpen = false;
@@ -271,6 +329,18 @@ void TUniQuery::FinishParts() {
   TUniConnection* conn = FConnection;
   if (!error && conn) {
     try {
+      if (FRunOwn && FChainRuns && commitLater && !FCommitPending && conn->CanChainCommits()) {
+        // The commit opens the transaction the next run starts in.
+        {
+          std::lock_guard<std::mutex> lock(FPartMutex);
+          FCommitError = nullptr;
+          FPartCommit = true;
+        }
+        FCommitPending = true;
+        FChainOpen = true;
+        FPartWake.notify_all();
+        return;
+      }
       if (FRunOwn && FChainRuns)
         FChainOpen = conn->CommitAndChain();
       else
@@ -300,6 +370,11 @@ void TUniQuery::CancelParts() noexcept {
 }
 
 void TUniQuery::EndChain() noexcept {
+  if (FCommitPending) {
+    WaitCommitTask();
+    std::lock_guard<std::mutex> lock(FPartMutex);
+    if (FCommitError) FChainOpen = false;
+  }
   if (!FChainOpen) return;
   FChainOpen = false;
   if (!FConnection || !FConnection->Connected() || !FConnection->InTransaction()) return;

@@ -27,6 +27,11 @@
 // next run starts in it without a round trip of its own. That transaction
 // holds nothing until the next run; EndChain() commits it, and the query
 // ends it itself before it runs anything else.
+//
+// A chained run may also leave its commit to the parts' thread
+// (FinishPartsCommitLater): the caller fills the positions of the next run
+// while the server commits, and learns how the commit went from
+// WaitCommit().
 #pragma once
 
 #include <condition_variable>
@@ -93,6 +98,18 @@ public:
   // when a part or the commit failed, undoes the whole run and raises that
   // error. Does nothing without a run.
   void FinishParts();
+  // As FinishParts, except that a run that succeeded is committed by the
+  // parts' thread while the caller goes on, when the run has a transaction
+  // of its own, chains runs and the engine chains commits (otherwise it
+  // commits here). The positions may be filled again at once; the next
+  // run's parts follow the commit in the transaction it opens. When that
+  // commit fails, nothing of the next run is run and its FinishParts raises
+  // the commit's error.
+  void FinishPartsCommitLater();
+  // Whether a commit left to the thread has not been waited for.
+  bool CommitPending() const { return FCommitPending; }
+  // Waits for that commit and raises its error; nothing without one.
+  void WaitCommit();
   // Waits for the parts sent and undoes their run, raising nothing (also
   // done when the query closes, changes its text or goes away). Ends a
   // chained transaction.
@@ -104,7 +121,8 @@ public:
   // this query's last run and waits for the next one.
   bool ChainOpen() const { return FChainOpen; }
   // Commits that transaction. It holds nothing of this query's, so a
-  // failure loses nothing and raises nothing.
+  // failure loses nothing and raises nothing. A commit left to the thread
+  // is waited for; its error stays for WaitCommit.
   void EndChain() noexcept;
 
   // Runs the statement; when it returns rows the query becomes active on the
@@ -159,6 +177,8 @@ private:
   // The parts' thread, and the wait until it has run all that was sent.
   void PartLoop();
   void WaitPart();
+  void WaitCommitTask();
+  void FinishRun(bool commitLater);
 
   TUniConnection* FConnection = nullptr;
   std::string FSQL;
@@ -200,4 +220,9 @@ private:
   bool FPartStop = false;
   bool FPartBegin = false;      // the run is still to be opened
   std::exception_ptr FPartError;
+  // A commit left to the thread: queued, being run, and its error.
+  bool FPartCommit = false;
+  bool FCommitBusy = false;
+  std::exception_ptr FCommitError;
+  bool FCommitPending = false;  // the caller has not waited for it
 };

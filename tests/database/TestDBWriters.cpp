@@ -146,6 +146,12 @@ protected:
     return *FWriter;
   }
   TTableStruct& Struct() { return *FStruct; }
+  std::string ConnectionId() {
+    TUniQuery q(&Conn());
+    q.SetSQL("select connection_id()");
+    q.Open();
+    return q.Fields(0).AsString();
+  }
 
   std::unique_ptr<TScratchMySQL> FDb;
   std::unique_ptr<TTableStruct> FStruct;
@@ -212,6 +218,43 @@ TEST_F(DBWriters, EachBatchIsCommittedBeforeTheNextAndAFailedOneAfterAGoodOneIsR
   EXPECT_EQ(r.BadText, BadLine(rest[500]));
   EXPECT_EQ(Scalar("select count(*) from " + T("t")), "2499");
   EXPECT_EQ(Scalar("select count(*) from " + T("t") + " where name = 'n1500'"), "0");
+}
+
+TEST_F(DBWriters, RowsOfABatchWhoseCommitFailsAreRejected) {
+  Exec("create table t (id int primary key, name varchar(20))");
+  // The commit runs while the next batch is filled: its failure is told
+  // with the next batch, or by the flush when no batch follows.
+  for (int total : {2500, 1000}) {
+    SCOPED_TRACE(total);
+    Exec("truncate table t");
+    Exec("set session lock_wait_timeout = 1");
+    const std::string id = ConnectionId();
+    TRows first, rest;
+    for (int i = 0; i < total; ++i) (i < 1000 ? first : rest).push_back({IntToStr(i), "n" + IntToStr(i)});
+    TUniDBWriter& w = Writer("t", "Append");
+    w.BeforeWork();
+    {
+      TCommitBlocker block;
+      for (const TRow& row : first) {
+        w.NewRow();
+        for (size_t i = 0; i < row.size(); ++i) w.SetValue(static_cast<int>(i), *row[i]);
+        w.Write();
+      }
+      block.WaitForACommitToGiveUp(id);
+    }
+    TRunResult r = RunRows(w, rest, false);
+    w.AfterWork();
+    EXPECT_FALSE(Conn().InTransaction());
+    EXPECT_EQ(r.ErrorRows, 1000);
+    std::string all;
+    for (const TRow& row : first) all += BadLine(row);
+    EXPECT_EQ(r.BadText, all);
+    ASSERT_EQ(r.WriteErrors.size(), 1u);
+    EXPECT_EQ(r.WriteErrors[0].rfind("Write error at index:  0 1 2 ", 0), 0u);
+    EXPECT_NE(r.ErrorText.find("The row was not committed: "), std::string::npos) << r.ErrorText;
+    EXPECT_EQ(Scalar("select count(*) from " + T("t")), IntToStr(total - 1000));
+    EXPECT_EQ(Scalar("select count(*) from " + T("t") + " where id < 1000"), "0");
+  }
 }
 
 TEST(BatchOperateExecutor, BatchSizesFollowTheColumnWeights) {
@@ -466,11 +509,7 @@ TEST_F(DBWriters, ALostConnectionRejectsEveryRowOfTheBatch) {
   w.BeforeWork();
   TRows rows;
   for (int i = 0; i < 10; ++i) rows.push_back({IntToStr(i), "n"});
-  TUniQuery q(&Conn());
-  q.SetSQL("select connection_id()");
-  q.Open();
-  const std::string id = q.Fields(0).AsString();
-  q.Close();
+  const std::string id = ConnectionId();
   for (const TRow& row : rows) {
     w.NewRow();
     for (size_t i = 0; i < row.size(); ++i) w.SetValue(static_cast<int>(i), *row[i]);
@@ -568,11 +607,7 @@ TEST_F(DBWriters, UpdateOfAKeyNoRowHasRejectsTheRow) {
 
 TEST_F(DBWriters, RowsALostConnectionUndidAreRejected) {
   Exec("create table t (id int primary key, name varchar(20))");
-  TUniQuery q(&Conn());
-  q.SetSQL("select connection_id()");
-  q.Open();
-  const std::string connection = q.Fields(0).AsString();
-  q.Close();
+  const std::string connection = ConnectionId();
   TRows rows;
   for (int i = 1; i <= 56; ++i) rows.push_back({IntToStr(i), "n\"" + IntToStr(i)});
   // Row by row, a commit after every 50 rows: rows 51 to 55 are not
@@ -598,11 +633,7 @@ TEST_F(DBWriters, RowsALostConnectionUndidAreRejected) {
 
 TEST_F(DBWriters, RowsAFailedLastCommitUndidAreNamed) {
   Exec("create table t (id int primary key, name varchar(20))");
-  TUniQuery q(&Conn());
-  q.SetSQL("select connection_id()");
-  q.Open();
-  const std::string connection = q.Fields(0).AsString();
-  q.Close();
+  const std::string connection = ConnectionId();
   TRows rows = {{"1", "a"}, {"2", "b"}, {"3", "c"}};
   TUniDBWriter& w = Writer("t", "Upsert", "id");
   w.BeforeWork();

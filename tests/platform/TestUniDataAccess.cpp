@@ -485,6 +485,80 @@ TEST_F(MySQLConnection, SessionSettings) {
   EXPECT_EQ(FConn.ExecSQL("update t set s = 'a' where id = 1"), 1);
 }
 
+TEST_F(MySQLConnection, ACommitLeftToTheThreadRunsWhileTheNextRunIsFilled) {
+  FConn.ExecSQL("create table t (id int primary key)");
+  FConn.ExecSQL("set session lock_wait_timeout = 1");
+  const std::string id = Scalar("select connection_id()");
+  TUniQuery q(&FConn);
+  q.SetSQL("insert into t (id) values (:id)");
+  q.Params().SetArraySize(2);
+  q.SetChainRuns(true);
+  auto fill = [&](int a, int b) {
+    q.ParamByName("id").SetInteger(0, a);
+    q.ParamByName("id").SetInteger(1, b);
+  };
+  auto committed = [&] { return FChecker->Scalar("select count(*) from `" + FDatabase + "`.t"); };
+  fill(1, 2);
+  q.ExecutePart(0, 2);
+  q.FinishPartsCommitLater();
+  EXPECT_TRUE(q.CommitPending());
+  fill(3, 4);  // the positions are free at once
+  q.ExecutePart(0, 2);
+  q.WaitCommit();
+  EXPECT_EQ(committed(), "2");
+  q.FinishPartsCommitLater();
+  q.WaitCommit();
+  EXPECT_EQ(committed(), "4");
+
+  // A commit that fails undoes its rows; the run after it is not run and
+  // fails with the same error; the query works on.
+  {
+    TCommitBlocker block;
+    fill(5, 6);
+    q.ExecutePart(0, 2);
+    q.FinishPartsCommitLater();
+    block.WaitForACommitToGiveUp(id);
+  }
+  fill(7, 8);
+  q.ExecutePart(0, 2);
+  std::string commitError, runError;
+  try {
+    q.WaitCommit();
+  } catch (const Exception& e) {
+    commitError = e.Message();
+  }
+  try {
+    q.FinishPartsCommitLater();
+  } catch (const Exception& e) {
+    runError = e.Message();
+  }
+  EXPECT_NE(commitError.find("Lock wait timeout"), std::string::npos) << commitError;
+  EXPECT_EQ(runError, commitError);
+  EXPECT_FALSE(q.CommitPending());
+  EXPECT_FALSE(FConn.InTransaction());
+  EXPECT_EQ(committed(), "4");
+  q.ExecutePart(0, 2);
+  q.FinishParts();
+  EXPECT_EQ(committed(), "6");
+  EXPECT_EQ(Scalar("select group_concat(id order by id) from t"), "1,2,3,4,7,8");
+
+  // Without a following run the failure is still told, its rows never
+  // come back, and the next run is not affected by it.
+  {
+    TCommitBlocker block;
+    fill(9, 10);
+    q.ExecutePart(0, 2);
+    q.FinishPartsCommitLater();
+    block.WaitForACommitToGiveUp(id);
+  }
+  q.EndChain();
+  EXPECT_THROW(q.WaitCommit(), Exception);
+  fill(11, 12);
+  q.ExecutePart(0, 2);
+  q.FinishParts();
+  EXPECT_EQ(Scalar("select group_concat(id order by id) from t"), "1,2,3,4,7,8,11,12");
+}
+
 TEST_F(MySQLConnection, NoSilentReconnect) {
   std::string id = Scalar("select connection_id()");
   FChecker->Exec("kill " + id);

@@ -68,3 +68,28 @@ std::string TTestMariaDb::CreateScratchDatabase(const std::string& prefix) {
   Exec("CREATE DATABASE `" + name + "` DEFAULT CHARACTER SET utf8mb4");
   return name;
 }
+
+TCommitBlocker::TCommitBlocker() {
+  FSession.Exec("BACKUP STAGE START");
+  FSession.Exec("BACKUP STAGE BLOCK_COMMIT");
+}
+
+TCommitBlocker::~TCommitBlocker() {
+  try {
+    FSession.Exec("BACKUP STAGE END");
+  } catch (const std::exception&) {
+    // the session closes anyway, and with it the block
+  }
+}
+
+void TCommitBlocker::WaitForACommitToGiveUp(const std::string& connectionId) {
+  auto waiting = [&] {
+    return FSession.Scalar("select count(*) from information_schema.PROCESSLIST where ID = " + connectionId +
+                           " and INFO like 'COMMIT%'") != "0";
+  };
+  int i = 0;
+  for (; i < 500 && !waiting(); ++i) ::usleep(20 * 1000);
+  if (i == 500) throw std::runtime_error("no commit waited");
+  for (i = 0; i < 500 && waiting(); ++i) ::usleep(20 * 1000);
+  if (i == 500) throw std::runtime_error("a commit is still waiting");
+}

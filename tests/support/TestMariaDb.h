@@ -32,3 +32,19 @@ public:
 private:
   st_mysql* FConn = nullptr;
 };
+
+// Holds back every commit on the server while it lives (BACKUP STAGE
+// BLOCK_COMMIT in a session of its own); rows can still be written. A
+// session whose lock_wait_timeout is short sees its commit fail. Other
+// sessions' commits and DDL wait until it ends.
+class TCommitBlocker {
+public:
+  TCommitBlocker();
+  ~TCommitBlocker();
+  // Waits until the session of that connection id waits to commit, then
+  // until it has given up.
+  void WaitForACommitToGiveUp(const std::string& connectionId);
+
+private:
+  TTestMariaDb FSession;
+};
