@@ -247,8 +247,11 @@ void TDBWriteExecutor::BindValue(TUniParam& param, int position, int column, TFi
       }
       throw Exception("'" + std::string(value) + "' is not a valid integer value");
     }
-    // Decimal and floating-point values go as text: the server reads them
-    // exactly, never through a double on this side.
+    // Decimal values go as text: the server reads them exactly, never
+    // through a double on this side. A FLOAT or DOUBLE column gets the
+    // double itself, read as the server would read the text (correctly
+    // rounded); a text that does not read as one (out of range) goes as
+    // text, for the server to refuse.
     if (!TSqlCreator::IsDecimalText(n)) throw Exception("'" + std::string(value) + "' is not a valid number");
     // The server would round a decimal with more places than the column
     // keeps, without an error: such a value is refused here.
@@ -256,6 +259,15 @@ void TDBWriteExecutor::BindValue(TUniParam& param, int position, int column, TFi
     if (scale >= 0 && DecimalPlaces(n) > scale)
       throw Exception("'" + std::string(value) + "' has more decimal places than the column keeps (" +
                       IntToStr(scale) + ")");
+    if (FSqlCreator->IsBinaryFloatColumn(column)) {
+      double d = 0;
+      const char* first = n.data() + (n.front() == '+' ? 1 : 0);
+      const auto r = std::from_chars(first, n.data() + n.size(), d);
+      if (r.ec == std::errc() && r.ptr == n.data() + n.size()) {
+        param.SetFloat(position, d);
+        return;
+      }
+    }
     param.SetString(position, n);
     return;
   }

@@ -98,10 +98,16 @@ void TSqlCreator::Prepare() {
   FColumnHasNullMarker.assign(static_cast<size_t>(n), false);
   FColumnNullMarkers.assign(static_cast<size_t>(n), std::string());
   FColumnScales.assign(static_cast<size_t>(n), -1);
+  FColumnBinaryFloat.assign(static_cast<size_t>(n), false);
   for (int i = 0; i < n; ++i) {
     const size_t k = static_cast<size_t>(i);
     FColumnDateFormats[k] = FTableStruct->DateFormats.Values(FieldName(i));
-    FColumnScales[k] = ScaleOfType(GetColumnDBType(i));
+    const std::string dbType = GetColumnDBType(i);
+    FColumnScales[k] = ScaleOfType(dbType);
+    const std::string lower = LowerCase(Trim(dbType));
+    FColumnBinaryFloat[k] = GetColumnFieldType(i) == TFieldType::ftFloat &&
+                            (lower.rfind("double", 0) == 0 || lower.rfind("float", 0) == 0 ||
+                             lower.rfind("real", 0) == 0);
     const int m = FTableStruct->NullIfs.IndexOfName(FieldName(i));
     if (m >= 0) {
       FColumnHasNullMarker[k] = true;
@@ -377,6 +383,11 @@ TDateTime TSqlCreator::GetDateTimeValue(int column, std::string_view value) {
 TFieldType TSqlCreator::GetColumnFieldType(int column) const {
   auto it = FTableStruct->FieldTypes.find(FieldName(column));
   return it == FTableStruct->FieldTypes.end() ? TFieldType::ftUnknown : it->second;
+}
+
+bool TSqlCreator::IsBinaryFloatColumn(int column) const {
+  const size_t k = static_cast<size_t>(column);
+  return k < FColumnBinaryFloat.size() && FColumnBinaryFloat[k];
 }
 
 int TSqlCreator::GetColumnScale(int column) const {

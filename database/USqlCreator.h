@@ -100,6 +100,10 @@ public:
   // Decimal places of a "decimal(p,s)" or "numeric(p,s)" column (after
   // Prepare); -1 when the column's database type does not tell.
   int GetColumnScale(int column) const;
+  // Whether the column keeps binary floating-point numbers (FLOAT, DOUBLE,
+  // REAL) by its field type and its database type (after Prepare): a
+  // number read here is the number the server would read from the text.
+  bool IsBinaryFloatColumn(int column) const;
   const std::string& GetParamName(int column) const { return FParamNames[column]; }
   const std::string& GetParamExpr(int column) const { return FParamExprs[column]; }
   bool HasLobColumns() const { return !FLobColumns.Empty(); }
@@ -158,5 +162,6 @@ private:
   std::vector<bool> FColumnHasNullMarker;
   std::vector<std::string> FColumnNullMarkers;  // upper case
   std::vector<int> FColumnScales;
+  std::vector<bool> FColumnBinaryFloat;
   std::string FNumberBuffer;
 };

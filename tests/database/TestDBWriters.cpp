@@ -571,6 +571,28 @@ TEST_F(DBWriters, NumberTextsAreNeverReadAsOtherNumbers) {
             "1=5/1.50 2=-5/-1234.50 3=7/8.00 4=31/2.00 5=1234/2.00");
 }
 
+TEST_F(DBWriters, FloatingPointColumnsGetTheNumberTheServerReadsFromTheText) {
+  Exec("create table t (id int primary key, src varchar(40), d double, f float, r real)");
+  const char* values[] = {"0.1", "123456789.123456789", "-2.5e-3", "3E38", "1.5e-45", "+7", "1,234.5",
+                          "0.30000000000000004", "1e400"};
+  TRows rows;
+  for (size_t i = 0; i < std::size(values); ++i)
+    rows.push_back({IntToStr(static_cast<int64_t>(i)), values[i], values[i], values[i], values[i]});
+  // In batches and row by row.
+  for (const char* loadType : {"Append", "Upsert"}) {
+    SCOPED_TRACE(loadType);
+    Exec("truncate table t");
+    TRunResult r = RunRows(Writer("t", loadType, "id"), rows);
+    // Out of range for a double: refused by the server, not stored as
+    // infinity or the largest double.
+    EXPECT_EQ(r.BadText, BadLine(rows.back()));
+    EXPECT_EQ(Scalar("select count(*) from " + T("t")), IntToStr(static_cast<int64_t>(std::size(values)) - 1));
+    EXPECT_EQ(Scalar("select count(*) from " + T("t") + " where d <> cast(replace(src, ',', '') as double) or r <> d"
+                     " or f <> cast(cast(replace(src, ',', '') as double) as float)"),
+              "0");
+  }
+}
+
 TEST_F(DBWriters, DateColumnWithoutFormatTakesOnlyIsoTexts) {
   Exec("create table t (id int primary key, d date, dt datetime(3), tm time)");
   TRows rows = {
