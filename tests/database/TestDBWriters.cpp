@@ -241,6 +241,9 @@ TEST_F(DBWriters, RowsOfABatchWhoseCommitFailsAreRejected) {
         w.Write();
       }
       block.WaitForACommitToGiveUp(id);
+      // Other tests may hold commits back for a while: from here on this
+      // session waits for them.
+      Exec("set session lock_wait_timeout = default");
     }
     TRunResult r = RunRows(w, rest, false);
     w.AfterWork();

@@ -487,7 +487,6 @@ TEST_F(MySQLConnection, SessionSettings) {
 
 TEST_F(MySQLConnection, ACommitLeftToTheThreadRunsWhileTheNextRunIsFilled) {
   FConn.ExecSQL("create table t (id int primary key)");
-  FConn.ExecSQL("set session lock_wait_timeout = 1");
   const std::string id = Scalar("select connection_id()");
   TUniQuery q(&FConn);
   q.SetSQL("insert into t (id) values (:id)");
@@ -512,12 +511,14 @@ TEST_F(MySQLConnection, ACommitLeftToTheThreadRunsWhileTheNextRunIsFilled) {
 
   // A commit that fails undoes its rows; the run after it is not run and
   // fails with the same error; the query works on.
+  FConn.ExecSQL("set session lock_wait_timeout = 1");
   {
     TCommitBlocker block;
     fill(5, 6);
     q.ExecutePart(0, 2);
     q.FinishPartsCommitLater();
     block.WaitForACommitToGiveUp(id);
+    FConn.ExecSQL("set session lock_wait_timeout = default");
   }
   fill(7, 8);
   q.ExecutePart(0, 2);
@@ -544,12 +545,14 @@ TEST_F(MySQLConnection, ACommitLeftToTheThreadRunsWhileTheNextRunIsFilled) {
 
   // Without a following run the failure is still told, its rows never
   // come back, and the next run is not affected by it.
+  FConn.ExecSQL("set session lock_wait_timeout = 1");
   {
     TCommitBlocker block;
     fill(9, 10);
     q.ExecutePart(0, 2);
     q.FinishPartsCommitLater();
     block.WaitForACommitToGiveUp(id);
+    FConn.ExecSQL("set session lock_wait_timeout = default");
   }
   q.EndChain();
   EXPECT_THROW(q.WaitCommit(), Exception);

@@ -36,7 +36,8 @@ private:
 // Holds back every commit on the server while it lives (BACKUP STAGE
 // BLOCK_COMMIT in a session of its own); rows can still be written. A
 // session whose lock_wait_timeout is short sees its commit fail. Other
-// sessions' commits and DDL wait until it ends.
+// sessions' commits and DDL wait until it ends: a test keeps its timeout
+// short only while its own block is up.
 class TCommitBlocker {
 public:
   TCommitBlocker();
