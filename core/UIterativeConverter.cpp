@@ -58,15 +58,25 @@ void TIterativeConverter::RecordLoop() {
   FProcessedCount = 0;
   FLastRefreshTick = GetTickCount64();
   FStepName = "HasNext";
-  while (HasNext() && !MustStop()) {
-    FStepName = "Next";
-    Next();
-    FStepName = "ConvertOneRecord";
-    ConvertOneRecord();
-    FStepName = "DoAfterConvertSome";
-    DoAfterConvertSome(false);
-    ++FProcessedCount;
-    FStepName = "HasNext";
+  try {
+    while (HasNext() && !MustStop()) {
+      FStepName = "Next";
+      Next();
+      FStepName = "ConvertOneRecord";
+      ConvertOneRecord();
+      FStepName = "DoAfterConvertSome";
+      DoAfterConvertSome(false);
+      ++FProcessedCount;
+      FStepName = "HasNext";
+    }
+  } catch (...) {
+    // The rows handed to the writer before the failure are still written
+    // (or rejected) and counted with this item; the failure stands.
+    try {
+      AfterLoop();
+    } catch (const std::exception&) {
+    }
+    throw;
   }
   AfterLoop();
 }

@@ -25,6 +25,8 @@ struct TFaults {
   // as a row-by-row database writer whose transaction is lost does.
   int64_t UndoOnFailure = 0;
   std::function<void()> OnWrite;  // called after each written row
+  bool Batch = false;  // rows are written when the batch is flushed
+  std::function<void()> OnNewRow;  // called before each row is begun
   int64_t NewRows = 0;
   int BeforeWork = 0, AfterWork = 0;
   std::vector<std::vector<std::string>> Written;
@@ -42,9 +44,15 @@ public:
     }
   }
   int64_t GetErrorRowCount() override { return FUndone; }
+  bool IsBatchWriter() override { return GFaults.Batch; }
+  void FlushBatch() override {
+    GFaults.Written.insert(GFaults.Written.end(), FBuffered.begin(), FBuffered.end());
+    FBuffered.clear();
+  }
   std::string GetBadRowsText() override { return FUndoneText; }
   void NewRow() override {
     ++GFaults.NewRows;
+    if (GFaults.OnNewRow) GFaults.OnNewRow();
     for (int64_t at : GFaults.FailNewRowAt)
       if (GFaults.NewRows == at) throw Exception("connection lost");
     TMemoryWriter::NewRow();
@@ -55,6 +63,10 @@ public:
     if (!GFaults.FailWriteOn.empty() && Rows.back().at(0) == GFaults.FailWriteOn) {
       Undo();
       throw Exception("bad row");
+    }
+    if (GFaults.Batch) {
+      FBuffered.push_back(Rows.back());
+      return;
     }
     GFaults.Written.push_back(Rows.back());
     if (GFaults.OnWrite) GFaults.OnWrite();
@@ -74,6 +86,7 @@ private:
   }
   int64_t FUndone = 0;
   std::string FUndoneText;
+  std::vector<std::vector<std::string>> FBuffered;
 };
 
 class TFaultyDestOptions : public TMemoryDestOptions {
@@ -249,6 +262,36 @@ TEST_F(RunEngine, FailingFirstAndLastItemsStillEndTheWriterOnce) {
   EXPECT_TRUE(HasLine("ConvertSessionExecutor.Convert GridDataConverter.Execute Exception"));
   EXPECT_TRUE(HasLine("connection lost"));
   EXPECT_FALSE(FExecutor.AllSucceeded());
+}
+
+TEST_F(RunEngine, RowsBufferedBeforeAnItemFailsAreWrittenWithThatItem) {
+  // A batch writer holds rows until its batch is flushed. The rows read
+  // before an item fails go in when it fails, as the batches before them
+  // did: in the last item (they were dropped) as in any other (they went
+  // in with the next item).
+  for (bool last : {true, false}) {
+    SCOPED_TRACE(last);
+    GFaults = TFaults();
+    GFaults.Batch = true;
+    GFaults.FailNewRowAt = {4};
+    size_t writtenBeforeTheNextItem = 0;
+    GFaults.OnNewRow = [&] {
+      if (GFaults.NewRows == 5) writtenBeforeTheNextItem = GFaults.Written.size();
+    };
+    std::unique_ptr<TConvertSession> session;
+    if (last) {
+      WriteCsv(FDir.File("c.csv"), "a,b", 5, 2);
+      session = NewOneFileSession(FSetup, FDir.File("c.csv"));
+    } else {
+      session = FolderSession({{"1.csv", 5}, {"2.csv", 2}}, FSetup);
+    }
+    Run(*session);
+    EXPECT_FALSE(FExecutor.AllSucceeded());
+    EXPECT_TRUE(HasLine("connection lost"));
+    ASSERT_EQ(GFaults.Written.size(), last ? 3u : 5u);
+    EXPECT_EQ(GFaults.Written[2].at(0), last ? "r3a" : "13");
+    if (!last) EXPECT_EQ(writtenBeforeTheNextItem, 3u);
+  }
 }
 
 TEST_F(RunEngine, FailedFinalCommitIsNeverSuccess) {

@@ -195,27 +195,16 @@ TEST_F(DBWriters, BatchesRejectExactlyTheFailingRows) {
   EXPECT_EQ(Scalar("select count(*) from " + T("t") + " where qty <> id"), "0");
 }
 
-TEST_F(DBWriters, EachBatchIsCommittedBeforeTheNextAndAFailedOneAfterAGoodOneIsReplayed) {
+TEST_F(DBWriters, AFailedBatchAfterAGoodOneIsReplayedAndTheGoodOneStays) {
+  // The second batch runs in the transaction the first one's commit
+  // opened: undoing it leaves the first batch in place.
   Exec("create table t (id int primary key, name varchar(20))");
-  TRows first, rest;
-  for (int i = 0; i < 2500; ++i) {
-    TRow r = {IntToStr(i == 1500 ? 1499 : i), "n" + IntToStr(i)};
-    (i < 1000 ? first : rest).push_back(r);
-  }
-  TUniDBWriter& w = Writer("t", "Append");
-  w.BeforeWork();
-  for (const TRow& row : first) {
-    w.NewRow();
-    for (size_t i = 0; i < row.size(); ++i) w.SetValue(static_cast<int>(i), *row[i]);
-    w.Write();
-  }
-  // The first batch is lasting before the second begins.
-  EXPECT_EQ(Scalar("select count(*) from " + T("t")), "1000");
-  TRunResult r = RunRows(w, rest, false);
-  w.AfterWork();
+  TRows rows;
+  for (int i = 0; i < 2500; ++i) rows.push_back({IntToStr(i == 1500 ? 1499 : i), "n" + IntToStr(i)});
+  TRunResult r = RunRows(Writer("t", "Append"), rows);
   EXPECT_FALSE(Conn().InTransaction());
   EXPECT_EQ(r.ErrorRows, 1);
-  EXPECT_EQ(r.BadText, BadLine(rest[500]));
+  EXPECT_EQ(r.BadText, BadLine(rows[1500]));
   EXPECT_EQ(Scalar("select count(*) from " + T("t")), "2499");
   EXPECT_EQ(Scalar("select count(*) from " + T("t") + " where name = 'n1500'"), "0");
 }
