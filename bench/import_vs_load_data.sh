@@ -4,7 +4,9 @@
 # array-bound batches) against the server's own bulk path, LOAD DATA LOCAL
 # INFILE through the mariadb client, on the same generated file and the same
 # InnoDB table, truncated between runs. Also the row-by-row Upsert.
-#   bench/import_vs_load_data.sh [rows]        (default 1000000)
+#   [ROUNDS=n] bench/import_vs_load_data.sh [rows]   (default 5 rounds of
+#   1000000 rows; prints the best of each and the median of the rounds'
+#   ratios)
 # Needs build/release/tabulon (scripts/build.sh); starts its own server.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
