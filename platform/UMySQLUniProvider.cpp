@@ -573,6 +573,8 @@ void TMySQLStatement::BindColumns(const std::vector<TUniParam*>& positions, int 
   const size_t n = static_cast<size_t>(count);
   for (size_t p = 0; p < positions.size(); ++p) {
     const TUniParam& param = *positions[p];
+    param.CheckRange(first, count);
+    const TParamValueKind* kinds = param.KindData() + first;
     MYSQL_BIND& b = FBinds[p];
     TPositionScratch& s = FScratch[p];
     if (s.Indicators.size() < n) {
@@ -584,9 +586,10 @@ void TMySQLStatement::BindColumns(const std::vector<TUniParam*>& positions, int 
     // when they are mixed.
     bool any = false, mixed = false;
     TParamValueKind kind = TParamValueKind::Null;
-    for (int i = 0; i < count; ++i) {
-      TParamValueKind k = param.Kind(first + i);
-      s.Indicators[static_cast<size_t>(i)] = k == TParamValueKind::Null ? STMT_INDICATOR_NULL : STMT_INDICATOR_NONE;
+    char* indicators = s.Indicators.data();
+    for (size_t i = 0; i < n; ++i) {
+      const TParamValueKind k = kinds[i];
+      indicators[i] = k == TParamValueKind::Null ? STMT_INDICATOR_NULL : STMT_INDICATOR_NONE;
       if (k == TParamValueKind::Null) continue;
       if (!any) {
         kind = k;
@@ -597,7 +600,7 @@ void TMySQLStatement::BindColumns(const std::vector<TUniParam*>& positions, int 
     }
     if (mixed) kind = TParamValueKind::Text;
     b = MYSQL_BIND{};
-    b.u.indicator = s.Indicators.data();
+    b.u.indicator = indicators;
     switch (kind) {
       case TParamValueKind::Integer:
         b.buffer_type = MYSQL_TYPE_LONGLONG;
@@ -609,25 +612,26 @@ void TMySQLStatement::BindColumns(const std::vector<TUniParam*>& positions, int 
         break;
       default: {
         b.buffer_type = kind == TParamValueKind::Bytes ? MYSQL_TYPE_BLOB : MYSQL_TYPE_STRING;
-        for (int i = 0; i < count; ++i) {
-          size_t k = static_cast<size_t>(i);
-          const int at = first + i;
-          TParamValueKind vk = param.Kind(at);
-          if (vk == TParamValueKind::Integer || vk == TParamValueKind::Float) {
+        const std::string* texts = param.TextData() + first;
+        const char** pointers = s.Pointers.data();
+        unsigned long* lengths = s.Lengths.data();
+        for (size_t i = 0; i < n; ++i) {
+          const TParamValueKind vk = kinds[i];
+          if (vk == TParamValueKind::Text || vk == TParamValueKind::Bytes) {
+            pointers[i] = texts[i].data();
+            lengths[i] = static_cast<unsigned long>(texts[i].size());
+          } else if (vk == TParamValueKind::Null) {
+            pointers[i] = "";
+            lengths[i] = 0;
+          } else {
             if (s.Texts.size() < n) s.Texts.resize(n);
             char buf[32];
+            const int at = first + static_cast<int>(i);
             auto r = vk == TParamValueKind::Integer ? std::to_chars(buf, buf + sizeof buf, param.Integer(at))
                                                     : std::to_chars(buf, buf + sizeof buf, param.Float(at));
-            s.Texts[k].assign(buf, r.ptr);
-            s.Pointers[k] = s.Texts[k].data();
-            s.Lengths[k] = static_cast<unsigned long>(s.Texts[k].size());
-          } else if (vk == TParamValueKind::Null) {
-            s.Pointers[k] = "";
-            s.Lengths[k] = 0;
-          } else {
-            std::string_view t = param.Text(at);
-            s.Pointers[k] = t.data();
-            s.Lengths[k] = static_cast<unsigned long>(t.size());
+            s.Texts[i].assign(buf, r.ptr);
+            pointers[i] = s.Texts[i].data();
+            lengths[i] = static_cast<unsigned long>(s.Texts[i].size());
           }
         }
         b.buffer = s.Pointers.data();

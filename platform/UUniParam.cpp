@@ -15,10 +15,13 @@ void TUniParam::SetValueCount(int count) {
   for (size_t i = old; i < n; ++i) FKinds[i] = TParamValueKind::Null;
 }
 
-size_t TUniParam::Check(int index) const {
-  if (index < 0 || static_cast<size_t>(index) >= FKinds.size())
-    throw Exception("Parameter " + FName + ": array index " + IntToStr(index) + " out of range");
-  return static_cast<size_t>(index);
+void TUniParam::RaiseOutOfRange(int index) const {
+  throw Exception("Parameter " + FName + ": array index " + IntToStr(index) + " out of range");
+}
+
+void TUniParam::CheckRange(int first, int count) const {
+  if (first < 0 || count < 0 || static_cast<size_t>(first) + static_cast<size_t>(count) > FKinds.size())
+    RaiseOutOfRange(first < 0 ? first : first + count - 1);
 }
 
 void TUniParam::SetInteger(int index, int64_t value) {

@@ -58,12 +58,20 @@ public:
   void SetAsBytes(std::string_view v) { SetBytes(0, v); }
   std::string AsString() const { return AsText(0); }
 
-  // Contiguous storage for binding whole columns at once.
+  // Contiguous storage for binding whole columns at once; CheckRange
+  // raises unless positions first..first+count-1 all exist.
   const int64_t* IntegerData() const { return FInts.data(); }
   const double* FloatData() const { return FFloats.data(); }
+  const TParamValueKind* KindData() const { return FKinds.data(); }
+  const std::string* TextData() const { return FTexts.data(); }
+  void CheckRange(int first, int count) const;
 
 private:
-  size_t Check(int index) const;
+  size_t Check(int index) const {
+    if (index < 0 || static_cast<size_t>(index) >= FKinds.size()) RaiseOutOfRange(index);
+    return static_cast<size_t>(index);
+  }
+  [[noreturn]] void RaiseOutOfRange(int index) const;
 
   std::string FName;
   TFieldType FDataType = TFieldType::ftUnknown;
