@@ -74,7 +74,8 @@ void TIterativeConverter::RecordLoop() {
     // (or rejected) and counted with this item; the failure stands.
     try {
       AfterLoop();
-    } catch (const std::exception&) {
+    } catch (...) {
+      // the first failure is the one to report
     }
     throw;
   }

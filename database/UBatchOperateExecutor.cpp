@@ -51,8 +51,19 @@ constexpr int kPartRows = 64;
 TBatchOperateExecutor::TBatchOperateExecutor() = default;
 
 TBatchOperateExecutor::~TBatchOperateExecutor() {
+  if (!FQuery) return;
+  // Without an end of work nobody counts a last commit that failed: it is
+  // logged at least.
+  if (FQuery->CommitPending()) {
+    try {
+      FQuery->WaitCommit();
+    } catch (const std::exception& e) {
+      TLog::GetLogger()->Error("The last " + IntToStr(FCommitCount) + " rows written were not committed: " +
+                               e.what());
+    }
+  }
   // Rows sent of a batch that was never finished are not written.
-  if (FQuery) FQuery->CancelParts();
+  FQuery->CancelParts();
 }
 
 void TBatchOperateExecutor::AfterWork() {
@@ -200,16 +211,20 @@ void TBatchOperateExecutor::Flush() {
     FRecords.DropRecord();
     FRowOpen = false;
   }
-  // No batch follows for now: the transaction the last commit opened ends.
+  // No batch follows for now: the last commit opens no transaction, and one
+  // the commit before opened ends.
   try {
     if (FCount > 0) {
+      FQuery->SetChainRuns(false);
       ExecuteBatch(FCount, false);
+      FQuery->SetChainRuns(true);
     } else {
       BeginReport();
       CollectCommit();
       EndReport();
     }
   } catch (...) {
+    FQuery->SetChainRuns(true);
     FQuery->EndChain();
     throw;
   }

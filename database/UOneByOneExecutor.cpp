@@ -139,7 +139,11 @@ void TOneByOneExecutor::Write(int64_t row) {
       FCommitFailed = true;
       bool chained = false;
       try {
-        chained = FQuery->Connection()->CommitAndChain();
+        TUniConnection& conn = *FQuery->Connection();
+        if (conn.InTransaction())
+          chained = conn.CommitAndChain();
+        else
+          conn.Commit();  // the transaction could not be opened again: rows went in alone
       } catch (const std::exception&) {
         LoseTransaction(true);
         throw;

@@ -245,9 +245,10 @@ void TUniQuery::PartLoop() {
         FConnection->CommitAndChain();
       } catch (...) {
         error = std::current_exception();
-        // A commit that failed may leave its transaction open on the
-        // server (a lock wait timed out): it is undone, so that no later
-        // statement commits the rows.
+        // Whatever the server still holds of the failed commit's
+        // transaction is undone, so that no later statement can commit
+        // its rows (MariaDB rolls back itself in the failures seen; this
+        // does not rely on it).
         try {
           FConnection->Rollback();
         } catch (const std::exception&) {
@@ -373,7 +374,13 @@ void TUniQuery::EndChain() noexcept {
   if (FCommitPending) {
     WaitCommitTask();
     std::lock_guard<std::mutex> lock(FPartMutex);
-    if (FCommitError) FChainOpen = false;
+    if (FCommitError) {
+      // The commit failed and opened nothing: no run is to follow it any
+      // more, so none is kept from running (its error waits for
+      // WaitCommit).
+      FChainOpen = false;
+      if (!FRunOpen) FPartError = nullptr;
+    }
   }
   if (!FChainOpen) return;
   FChainOpen = false;
@@ -381,7 +388,12 @@ void TUniQuery::EndChain() noexcept {
   try {
     FConnection->Commit();
   } catch (const std::exception&) {
-    // nothing was written in it
+    // Nothing was written in it; whatever the server still holds of it
+    // goes, so that later statements are not left uncommitted in it.
+    try {
+      FConnection->Rollback();
+    } catch (const std::exception&) {
+    }
   }
 }
 

@@ -210,6 +210,7 @@ TEST_F(DBWriters, AFailedBatchAfterAGoodOneIsReplayedAndTheGoodOneStays) {
 }
 
 TEST_F(DBWriters, RowsOfABatchWhoseCommitFailsAreRejected) {
+  TCommitBlocker blocker;
   Exec("create table t (id int primary key, name varchar(20))");
   // The commit runs while the next batch is filled: its failure is told
   // with the next batch, or by the flush when no batch follows.
@@ -222,18 +223,14 @@ TEST_F(DBWriters, RowsOfABatchWhoseCommitFailsAreRejected) {
     for (int i = 0; i < total; ++i) (i < 1000 ? first : rest).push_back({IntToStr(i), "n" + IntToStr(i)});
     TUniDBWriter& w = Writer("t", "Append");
     w.BeforeWork();
-    {
-      TCommitBlocker block;
-      for (const TRow& row : first) {
-        w.NewRow();
-        for (size_t i = 0; i < row.size(); ++i) w.SetValue(static_cast<int>(i), *row[i]);
-        w.Write();
-      }
-      block.WaitForACommitToGiveUp(id);
-      // Other tests may hold commits back for a while: from here on this
-      // session waits for them.
-      Exec("set session lock_wait_timeout = default");
+    blocker.Block();
+    for (const TRow& row : first) {
+      w.NewRow();
+      for (size_t i = 0; i < row.size(); ++i) w.SetValue(static_cast<int>(i), *row[i]);
+      w.Write();
     }
+    blocker.WaitForACommitToGiveUp(id);
+    blocker.Release();
     TRunResult r = RunRows(w, rest, false);
     w.AfterWork();
     EXPECT_FALSE(Conn().InTransaction());

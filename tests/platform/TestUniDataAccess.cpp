@@ -275,6 +275,13 @@ TEST_P(UniDataAccess, ChainedRunsCommitEachRunAndOpenTheNext) {
   EXPECT_EQ(committed(), "6");
   run({7, 8, 9});
   EXPECT_EQ(committed(), "9");
+  // A run that fails before anything of it ran (positions out of order)
+  // still ends the transaction it was to run in: the runs after it commit.
+  q.ExecutePart(1, 1);
+  EXPECT_THROW(q.FinishParts(), Exception);
+  EXPECT_FALSE(FConn.InTransaction());
+  run({20, 21, 22});
+  EXPECT_EQ(committed(), "12");
 
   // The open transaction ends on request, and before the query does
   // anything else; a cancelled run in it goes.
@@ -290,7 +297,7 @@ TEST_P(UniDataAccess, ChainedRunsCommitEachRunAndOpenTheNext) {
   q.SetSQL("delete from t where id = 16");
   EXPECT_FALSE(FConn.InTransaction());
   q.Execute();
-  EXPECT_EQ(committed(), "14");
+  EXPECT_EQ(committed(), "17");
   EXPECT_EQ(Scalar("select count(*) from t where id = 13"), "0");
 }
 
@@ -486,7 +493,9 @@ TEST_F(MySQLConnection, SessionSettings) {
 }
 
 TEST_F(MySQLConnection, ACommitLeftToTheThreadRunsWhileTheNextRunIsFilled) {
+  TCommitBlocker blocker;
   FConn.ExecSQL("create table t (id int primary key)");
+  FConn.ExecSQL("set session lock_wait_timeout = 1");
   const std::string id = Scalar("select connection_id()");
   TUniQuery q(&FConn);
   q.SetSQL("insert into t (id) values (:id)");
@@ -511,15 +520,12 @@ TEST_F(MySQLConnection, ACommitLeftToTheThreadRunsWhileTheNextRunIsFilled) {
 
   // A commit that fails undoes its rows; the run after it is not run and
   // fails with the same error; the query works on.
-  FConn.ExecSQL("set session lock_wait_timeout = 1");
-  {
-    TCommitBlocker block;
-    fill(5, 6);
-    q.ExecutePart(0, 2);
-    q.FinishPartsCommitLater();
-    block.WaitForACommitToGiveUp(id);
-    FConn.ExecSQL("set session lock_wait_timeout = default");
-  }
+  blocker.Block();
+  fill(5, 6);
+  q.ExecutePart(0, 2);
+  q.FinishPartsCommitLater();
+  blocker.WaitForACommitToGiveUp(id);
+  blocker.Release();
   fill(7, 8);
   q.ExecutePart(0, 2);
   std::string commitError, runError;
@@ -543,22 +549,20 @@ TEST_F(MySQLConnection, ACommitLeftToTheThreadRunsWhileTheNextRunIsFilled) {
   EXPECT_EQ(committed(), "6");
   EXPECT_EQ(Scalar("select group_concat(id order by id) from t"), "1,2,3,4,7,8");
 
-  // Without a following run the failure is still told, its rows never
-  // come back, and the next run is not affected by it.
-  FConn.ExecSQL("set session lock_wait_timeout = 1");
-  {
-    TCommitBlocker block;
-    fill(9, 10);
-    q.ExecutePart(0, 2);
-    q.FinishPartsCommitLater();
-    block.WaitForACommitToGiveUp(id);
-    FConn.ExecSQL("set session lock_wait_timeout = default");
-  }
+  // Once the chain is ended no run follows the failed commit: the next one
+  // runs, the failure is still told, and its rows never come back.
+  blocker.Block();
+  fill(9, 10);
+  q.ExecutePart(0, 2);
+  q.FinishPartsCommitLater();
+  blocker.WaitForACommitToGiveUp(id);
+  blocker.Release();
   q.EndChain();
-  EXPECT_THROW(q.WaitCommit(), Exception);
   fill(11, 12);
   q.ExecutePart(0, 2);
   q.FinishParts();
+  EXPECT_THROW(q.WaitCommit(), Exception);
+  q.EndChain();
   EXPECT_EQ(Scalar("select group_concat(id order by id) from t"), "1,2,3,4,7,8,11,12");
 }
 

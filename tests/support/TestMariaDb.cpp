@@ -70,17 +70,24 @@ std::string TTestMariaDb::CreateScratchDatabase(const std::string& prefix) {
 }
 
 TCommitBlocker::TCommitBlocker() {
-  FSession.Exec("BACKUP STAGE START");
-  FSession.Exec("BACKUP STAGE BLOCK_COMMIT");
+  if (FSession.Scalar("select get_lock('tabulon_test_commit_blocker', 600)") != "1")
+    throw std::runtime_error("another test holds commits back");
 }
 
 TCommitBlocker::~TCommitBlocker() {
   try {
-    FSession.Exec("BACKUP STAGE END");
+    Release();
   } catch (const std::exception&) {
-    // the session closes anyway, and with it the block
+    // the session closes anyway, and with it the hold and the lock
   }
 }
+
+void TCommitBlocker::Block() {
+  FSession.Exec("BACKUP STAGE START");
+  FSession.Exec("BACKUP STAGE BLOCK_COMMIT");
+}
+
+void TCommitBlocker::Release() { FSession.Exec("BACKUP STAGE END"); }
 
 void TCommitBlocker::WaitForACommitToGiveUp(const std::string& connectionId) {
   auto waiting = [&] {

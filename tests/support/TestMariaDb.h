@@ -33,15 +33,19 @@ private:
   st_mysql* FConn = nullptr;
 };
 
-// Holds back every commit on the server while it lives (BACKUP STAGE
-// BLOCK_COMMIT in a session of its own); rows can still be written. A
-// session whose lock_wait_timeout is short sees its commit fail. Other
-// sessions' commits and DDL wait until it ends: a test keeps its timeout
-// short only while its own block is up.
+// Holds back every commit on the server between Block and Release (BACKUP
+// STAGE BLOCK_COMMIT in a session of its own); rows can still be written.
+// A session whose lock_wait_timeout is short sees its commit fail. The hold
+// is server-wide: a test that makes one keeps a blocker for its whole
+// length, and blockers of other tests wait for it (a named lock), so no
+// other test's hold makes its later commits fail. Sessions of tests without
+// a blocker only wait.
 class TCommitBlocker {
 public:
   TCommitBlocker();
   ~TCommitBlocker();
+  void Block();
+  void Release();
   // Waits until the session of that connection id waits to commit, then
   // until it has given up.
   void WaitForACommitToGiveUp(const std::string& connectionId);
