@@ -24,10 +24,19 @@ start)
     exit 0
   fi
   if [ ! -d "$dir/data/mysql" ]; then
-    mariadb-install-db --no-defaults --datadir="$dir/data" --user=root \
-      --auth-root-authentication-method=normal --skip-test-db >"$dir/install.log" 2>&1
+    # A host name that does not resolve is no obstacle: the grant tables use
+    # addresses (--skip-name-resolve), and --force skips the check that
+    # either the host name or localhost resolves (it does nothing else).
+    if ! mariadb-install-db --no-defaults --datadir="$dir/data" --user=root \
+      --auth-root-authentication-method=normal --skip-test-db --skip-name-resolve --force \
+      >"$dir/install.log" 2>&1; then
+      echo "mariadb-throwaway: mariadb-install-db failed; its log ($dir/install.log):" >&2
+      cat "$dir/install.log" >&2 || true
+      rm -rf "$dir/data/mysql"
+      exit 1
+    fi
   fi
-  port=$(free_port)
+  port=$(free_port) || { echo "mariadb-throwaway: no free port on 127.0.0.1" >&2; exit 1; }
   mariadbd --no-defaults --user=root --datadir="$dir/data" --bind-address=127.0.0.1 \
     --port="$port" --socket="$dir/sock" --pid-file="$dir/mariadbd.pid" --local-infile=1 \
     --character-set-server=utf8mb4 --collation-server=utf8mb4_general_ci \

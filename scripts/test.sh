@@ -1,9 +1,19 @@
 #!/usr/bin/env bash
 # Sets up, builds with AddressSanitizer + UndefinedBehaviorSanitizer into
-# build/asan, starts the servers the tests need, runs ctest, stops them.
+# build/asan, starts the servers the tests need (a throwaway MariaDB and a
+# throwaway sshd with a throwaway user), runs ctest, stops them.
+#
+# The tests read the servers' coordinates from
+#   TABULON_TEST_DB_HOST/PORT/USER/PASSWORD         (MariaDB)
+#   TABULON_TEST_SSH_HOST/PORT/USER/PASSWORD,
+#   TABULON_TEST_SSH_ED25519_PORT, TABULON_TEST_SSH_HOST_KEY   (sshd)
+# and fail when they are missing.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
+
+# Whatever step fails says so.
+trap 'echo "test.sh: \"$BASH_COMMAND\" failed (status $?, line $LINENO)" >&2' ERR
 
 bash scripts/setup.sh
 
@@ -12,7 +22,10 @@ cmake --build build/asan
 
 work=$(mktemp -d /tmp/tabulon-test.XXXXXX)
 cleanup() {
-  bash "$root/scripts/mariadb-throwaway.sh" stop "$work/mariadb" || true
+  bash "$root/scripts/sshd-throwaway.sh" stop "$work/sshd" ||
+    echo "test.sh: stopping the throwaway sshd failed (see above)" >&2
+  bash "$root/scripts/mariadb-throwaway.sh" stop "$work/mariadb" ||
+    echo "test.sh: stopping the throwaway MariaDB failed (see above)" >&2
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -22,6 +35,22 @@ export TABULON_TEST_DB_HOST=127.0.0.1
 export TABULON_TEST_DB_PORT=$port
 export TABULON_TEST_DB_USER=root
 export TABULON_TEST_DB_PASSWORD=
+
+bash scripts/sshd-throwaway.sh start "$work/sshd" >/dev/null
+ssh_port=$(cat "$work/sshd/port")
+ssh_ed25519_port=$(cat "$work/sshd/port_ed25519")
+ssh_user=$(cat "$work/sshd/user")
+ssh_password=$(cat "$work/sshd/password")
+ssh_host_key=$(cat "$work/sshd/rsa/host_key.pub")
+export TABULON_TEST_SSH_HOST=127.0.0.1
+export TABULON_TEST_SSH_PORT=$ssh_port
+export TABULON_TEST_SSH_ED25519_PORT=$ssh_ed25519_port
+export TABULON_TEST_SSH_USER=$ssh_user
+export TABULON_TEST_SSH_PASSWORD=$ssh_password
+export TABULON_TEST_SSH_HOST_KEY=$ssh_host_key
+# Every test that needs a server runs here.
+unset TABULON_TEST_NO_SERVERS
+
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export QT_QPA_PLATFORM=offscreen
@@ -30,4 +59,10 @@ export XDG_DATA_HOME="$work/xdg"
 mkdir -p "$XDG_DATA_HOME"
 
 cd build/asan
-ctest --output-on-failure -j"$(nproc)" --timeout 600
+ctest --output-on-failure -j"$(nproc)" --timeout 600 2>&1 | tee "$work/ctest.log"
+# Here every server is up, so a skipped test is a fault too.
+if grep -q '(Skipped)' "$work/ctest.log"; then
+  echo "test.sh: tests were skipped although every server is running:" >&2
+  grep '(Skipped)' "$work/ctest.log" >&2
+  exit 1
+fi

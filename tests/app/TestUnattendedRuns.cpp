@@ -23,7 +23,7 @@ std::string Program() { return ExtractFilePath(GetExecutablePath()) + "../tabulo
 class UnattendedRun : public ::testing::Test {
 protected:
   void SetUp() override {
-    if (!TTestDb::Available()) GTEST_SKIP() << TTestDb::SkipReason();
+    REQUIRE_TEST_DB();
     ASSERT_TRUE(FileExists(Program())) << "the program is not built: " << Program();
     FSchema = Db().CreateScratchDatabase("run");
     Db().Exec("create table " + FSchema +

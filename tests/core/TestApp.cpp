@@ -101,7 +101,10 @@ TEST_F(AppTest, OneApplicationObjectAndItsKinds) {
   EXPECT_EQ(info, "");  // not connected
   app->GetSystemInfo(info);
   EXPECT_EQ(info, GetOSName());
-  if (TTestDb::Available()) {
+  // With a server the infos name it (the rest of the test needs none).
+  const std::string noServer = TestServersOptedOut() ? std::string() : TTestDb::Missing();
+  if (!noServer.empty()) ADD_FAILURE() << noServer;
+  if (!TestServersOptedOut() && noServer.empty()) {
     TUniConnection* c = app->DestDBObjectFactory()->GetConnection();
     c->SetServer(TTestDb::Host());
     c->SetPort(TTestDb::Port());
@@ -116,6 +119,7 @@ TEST_F(AppTest, OneApplicationObjectAndItsKinds) {
   TApp::SetParams({"anything=1"});
   app->Start();  // frees the application object
   EXPECT_THROW(TApp::GetInstance(), Exception);
+  if (TestServersOptedOut()) GTEST_SKIP() << "TABULON_TEST_NO_SERVERS=1: the infos of a connected server not checked";
 }
 
 TEST_F(AppTest, CommandLineStartOpensNoInterface) {

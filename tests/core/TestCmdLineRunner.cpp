@@ -65,7 +65,7 @@ TEST(CmdLineRunner, NoLogonSourceEndsTheRun) {
 }
 
 TEST(CmdLineRunner, MissingFilesAndScripts) {
-  if (!TTestDb::Available()) GTEST_SKIP() << TTestDb::SkipReason();
+  REQUIRE_TEST_DB();
   TTestMariaDb db;
   const std::string schema = db.CreateScratchDatabase("cmd");
   TTempDir dir;
@@ -98,7 +98,7 @@ TEST(CmdLineRunner, MissingFilesAndScripts) {
 }
 
 TEST(CmdLineRunner, FailedLogonIsReported) {
-  if (!TTestDb::Available()) GTEST_SKIP() << TTestDb::SkipReason();
+  REQUIRE_TEST_DB();
   TDBObjectFactory dest("MySQL");
   std::vector<std::string> params = LogonParams("no_such_database_here");
   const TRun run = RunWith(params, &dest);

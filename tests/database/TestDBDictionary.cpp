@@ -21,7 +21,7 @@ const char* const kOddTable = "it's `odd`";
 }  // namespace
 
 TEST(MysqlDBDictionary, FixtureTableReadBackExactly) {
-  if (!TTestDb::Available()) GTEST_SKIP() << TTestDb::SkipReason();
+  REQUIRE_TEST_DB();
   TScratchMySQL db("dic");
   TUniConnection& c = db.Connection();
   c.ExecSQL("create table `it's ``odd``` ("

@@ -3,9 +3,9 @@
 #include <cstdlib>
 #include <memory>
 
+#include "TestFileLock.h"
 #include "TestMariaDb.h"
 #include "TestSupport.h"
-#include "ThrowawaySshd.h"
 #include "UDBLogon.h"
 #include "UMysqlDBLogonOption.h"
 #include "UIniFile.h"
@@ -26,7 +26,7 @@ std::string ScalarOf(TUniConnection& c, const std::string& sql) {
 class DBLogon : public ::testing::Test {
 protected:
   void SetUp() override {
-    if (!TTestDb::Available()) GTEST_SKIP() << TTestDb::SkipReason();
+    REQUIRE_TEST_DB();
     ::setenv("XDG_DATA_HOME", FHome.Path().c_str(), 1);
     FLock = std::make_unique<TTestFileLock>("packet-limit");
     FPacketLimit = TTestMariaDb().Scalar("SELECT @@global.max_allowed_packet");
@@ -52,10 +52,9 @@ protected:
 }  // namespace
 
 TEST_F(DBLogon, FromIniAndCommandLine) {
-  if (!TTestDb::Password().empty()) GTEST_SKIP() << "expects the throwaway server's empty root password";
   TDBLogon logon("MySQL");
   EXPECT_EQ(logon.Connection().ProviderName(), "MySQL");
-  EXPECT_TRUE(logon.LogonFromIni(Section(""), "TargetDB"));
+  EXPECT_TRUE(logon.LogonFromIni(Section(TTestDb::Password()), "TargetDB"));
   EXPECT_TRUE(logon.IsConnected());
   EXPECT_EQ(ScalarOf(logon.Connection(), "SELECT DATABASE()"), "mysql");
   EXPECT_EQ(logon.GetCaption(), TTestDb::User() + "@" + TTestDb::Host() + ":" + std::to_string(TTestDb::Port()) + ":mysql");
@@ -68,7 +67,7 @@ TEST_F(DBLogon, FromIniAndCommandLine) {
   EXPECT_EQ(wrong.rfind("Can not via ini login database mysql. Access denied for user", 0), 0u) << wrong;
 
   const TStringList params({"database=mysql", "server=" + TTestDb::Host(), "port=" + std::to_string(TTestDb::Port()),
-                            "username=" + TTestDb::User()});
+                            "username=" + TTestDb::User(), "password=" + TTestDb::Password()});
   EXPECT_TRUE(logon.LogonFromCmdLine(params));
   logon.Logoff();
   TStringList nobody = params;
@@ -112,19 +111,11 @@ namespace {
 
 class DBLogonThroughSsh : public DBLogon {
 protected:
-  static void SetUpTestSuite() {
-    if (TThrowawaySshd::Unavailable().empty()) Bed = TSshTestBed::Start(SetUpError);
-  }
-  static void TearDownTestSuite() {
-    delete Bed;
-    Bed = nullptr;
-  }
   void SetUp() override {
-    const std::string why = TThrowawaySshd::Unavailable();
-    if (!why.empty()) GTEST_SKIP() << why;
+    REQUIRE_TEST_SSHD();
+    FSshLock = std::make_unique<TTestFileLock>("sshd-tests");  // the tunnel's fixed local ports
     DBLogon::SetUp();
-    if (IsSkipped()) return;
-    ASSERT_TRUE(Bed) << "cannot start the throwaway sshd: " << SetUpError;
+    if (IsSkipped() || HasFatalFailure()) return;
     TSSHConnection::ConfirmHook() = [](const std::string&) { return true; };
   }
   void TearDown() override {
@@ -132,14 +123,12 @@ protected:
     DBLogon::TearDown();
   }
   std::string SshLines(const std::string& sshPassword) const {
-    return "UseSSH=1\r\nSSHHost=127.0.0.1\r\nSSHPort=" + std::to_string(Bed->Server.Port()) + "\r\nSSHUserName=" +
-           Bed->User.Name() + "\r\nSSHPasswordEncrypted=1\r\nSSHPassword=" + EncryptPassword(sshPassword) + "\r\n";
+    return "UseSSH=1\r\nSSHHost=" + TTestSsh::Host() + "\r\nSSHPort=" + std::to_string(TTestSsh::Port()) +
+           "\r\nSSHUserName=" + TTestSsh::User() + "\r\nSSHPasswordEncrypted=1\r\nSSHPassword=" +
+           EncryptPassword(sshPassword) + "\r\n";
   }
-  static TSshTestBed* Bed;
-  static std::string SetUpError;
+  std::unique_ptr<TTestFileLock> FSshLock;
 };
-TSshTestBed* DBLogonThroughSsh::Bed = nullptr;
-std::string DBLogonThroughSsh::SetUpError;
 
 }  // namespace
 
@@ -147,7 +136,7 @@ TEST_F(DBLogonThroughSsh, SectionWithUseSSHConnectsThroughTheTunnel) {
   TDBLogon logon("MySQL");
   // The section's server is not used while tunnelling: the database is
   // reached from the SSH server's side at SSHHost and the section's port.
-  const std::string file = Section(TTestDb::Password(), SshLines(Bed->User.Password()));
+  const std::string file = Section(TTestDb::Password(), SshLines(TTestSsh::Password()));
   TIniFile(file).WriteString("TargetDB", "Server", "db.invalid");
   ASSERT_TRUE(logon.LogonFromIni(file, "TargetDB"));
   EXPECT_TRUE(logon.Tunnel().IsConnected());
@@ -162,7 +151,7 @@ TEST_F(DBLogonThroughSsh, SectionWithUseSSHConnectsThroughTheTunnel) {
   back.AssignFromConnections(logon.Connection(), logon.Tunnel());
   EXPECT_TRUE(back.UseSSH);
   EXPECT_EQ(back.Port, std::to_string(TTestDb::Port())) << "the database port, not the local one";
-  EXPECT_EQ(back.SSHOption().SSHUserName, Bed->User.Name());
+  EXPECT_EQ(back.SSHOption().SSHUserName, TTestSsh::User());
 
   logon.Logoff();
   EXPECT_FALSE(logon.IsConnected());

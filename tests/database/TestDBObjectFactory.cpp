@@ -54,7 +54,7 @@ TEST(DBObjectFactory, ASideSharesOneConnection) {
   EXPECT_FALSE(other.GetDictionary());
   EXPECT_EQ(other.GetConnection()->ProviderName(), "Oracle");
 
-  if (!TTestDb::Available()) GTEST_SKIP() << TTestDb::SkipReason();
+  REQUIRE_TEST_DB();
   TScratchMySQL::Configure(*side.GetConnection());
   TDBFacade facade;
   facade.SetDBObjectFactory(&side);

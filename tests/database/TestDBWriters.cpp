@@ -98,7 +98,7 @@ TRunResult RunRows(TDataWriter& w, const TRows& rows, bool beginAndEnd = true) {
 class DBWriters : public ::testing::Test {
 protected:
   void SetUp() override {
-    if (!TTestDb::Available()) GTEST_SKIP() << TTestDb::SkipReason();
+    REQUIRE_TEST_DB();
     SetDateFormatParserFactory(TDBConvertObjectFactory::CreateDateFormatParser);
     RegisterDatabaseWriters();
     FDb = std::make_unique<TScratchMySQL>("w");

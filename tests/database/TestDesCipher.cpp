@@ -71,7 +71,8 @@ TEST(DesCipher, PublishedVectors) {
 
 TEST(DesCipher, MatchesOpenSslLegacyProvider) {
   const std::string probe = OpenSslDesEcb("12345678", std::string(8, 'a'));
-  if (probe.empty()) GTEST_SKIP() << "OpenSSL legacy provider not available";
+  ASSERT_FALSE(probe.empty()) << "OpenSSL's legacy provider (ossl-modules/legacy.so of libssl3) is needed to check DES "
+                                 "against it";
   std::mt19937 rng(7);
   for (int round = 0; round < 200; ++round) {
     std::string key(8, '\0'), data(8 * (1 + round % 5), '\0');

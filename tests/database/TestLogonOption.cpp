@@ -6,9 +6,9 @@
 #include <map>
 #include <memory>
 
+#include "TestFileLock.h"
 #include "TestMariaDb.h"
 #include "TestSupport.h"
-#include "ThrowawaySshd.h"
 #include "UIniFile.h"
 #include "ULog.h"
 #include "ULogFileUtils.h"
@@ -328,7 +328,7 @@ std::function<std::string(const std::string&)> ValueOf(TTestMariaDb& db) {
 }  // namespace
 
 TEST(MysqlAfterConnect, RaisesThePacketLimitOrCarriesOn) {
-  if (!TTestDb::Available()) GTEST_SKIP() << TTestDb::SkipReason();
+  REQUIRE_TEST_DB();
   TTestFileLock lock("packet-limit");
   TTestMariaDb root;
   const std::string before = root.Scalar("SELECT @@global.max_allowed_packet");

@@ -115,7 +115,7 @@ TEST(DBHelper, NeutralBehaviour) {
 // Names with back quotes and values with quotes reach a live server as
 // names and values, never as SQL.
 TEST(MysqlDBHelper, HostileNamesAndValuesOnALiveServer) {
-  if (!TTestDb::Available()) GTEST_SKIP() << TTestDb::SkipReason();
+  REQUIRE_TEST_DB();
   TTestMariaDb checker;
   std::string db = checker.CreateScratchDatabase("hlp");
   TUniConnection c;

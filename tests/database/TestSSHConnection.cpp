@@ -13,35 +13,22 @@
 #include <sstream>
 #include <thread>
 
+#include "TestFileLock.h"
 #include "TestMariaDb.h"
 #include "TestSupport.h"
-#include "ThrowawaySshd.h"
 #include "USSHConnection.h"
 #include "USysUtils.h"
 
 namespace {
 
 // Points the per-user folder (and so the key storage) at a fresh folder and
-// restores the confirmation hook afterwards.
+// restores the confirmation hook afterwards. The servers are the run's
+// throwaway sshd (an RSA 2048 host key) and its twin with an ed25519 key.
 class SshTunnel : public ::testing::Test {
 protected:
-  static void SetUpTestSuite() {
-    if (TThrowawaySshd::Unavailable().empty()) Bed = TSshTestBed::Start(SetUpError);
-    if (Bed) {
-      User = &Bed->User;
-      Server = &Bed->Server;
-    }
-  }
-  static void TearDownTestSuite() {
-    delete Bed;
-    Bed = nullptr;
-    User = nullptr;
-    Server = nullptr;
-  }
   void SetUp() override {
-    const std::string why = TThrowawaySshd::Unavailable();
-    if (!why.empty()) GTEST_SKIP() << why;
-    ASSERT_TRUE(Server) << "cannot start the throwaway sshd: " << SetUpError;
+    REQUIRE_TEST_SSHD();
+    FLock = std::make_unique<TTestFileLock>("sshd-tests");  // the tunnel's fixed local ports
     ::setenv("XDG_DATA_HOME", FHome.Path().c_str(), 1);
     TSSHConnection::ConfirmHook() = [this](const std::string& question) {
       Questions.push_back(question);
@@ -51,31 +38,24 @@ protected:
   void TearDown() override { TSSHConnection::ConfirmHook() = nullptr; }
 
   static void Configure(TSSHConnection& c, int sshPort, const std::string& password, int destPort) {
-    c.SetSSHHost("127.0.0.1");
+    c.SetSSHHost(TTestSsh::Host());
     c.SetSSHPort(sshPort);
-    c.SetSSHUserName(User->Name());
+    c.SetSSHUserName(TTestSsh::User());
     c.SetSSHPassword(password);
     c.SetDestPort(destPort);
   }
   static std::unique_ptr<TSSHConnection> Open(int destPort) {
     auto c = std::make_unique<TSSHConnection>();
-    Configure(*c, Server->Port(), User->Password(), destPort);
+    Configure(*c, TTestSsh::Port(), TTestSsh::Password(), destPort);
     c->Connect();
     return c;
   }
 
-  static TSshTestBed* Bed;
-  static TThrowawaySshUser* User;
-  static TThrowawaySshd* Server;
-  static std::string SetUpError;
+  std::unique_ptr<TTestFileLock> FLock;
   TTempDir FHome;
   std::vector<std::string> Questions;
   bool AnswerOk = true;
 };
-TSshTestBed* SshTunnel::Bed = nullptr;
-TThrowawaySshUser* SshTunnel::User = nullptr;
-TThrowawaySshd* SshTunnel::Server = nullptr;
-std::string SshTunnel::SetUpError;
 
 
 // Holds 127.0.0.1:port open as a listener for the object's life.
@@ -179,11 +159,11 @@ TEST_F(SshTunnel, FirstConnectAsksThenStoresTheKey) {
   AnswerOk = false;  // Cancel: refused, nothing stored
   {
     TSSHConnection c;
-    Configure(c, Server->Port(), User->Password(), 9);
+    Configure(c, TTestSsh::Port(), TTestSsh::Password(), 9);
     EXPECT_NE(ErrorOf([&] { c.Connect(); }), "(no exception)");
     EXPECT_FALSE(c.IsConnected());
     EXPECT_FALSE(c.SessionOpen());
-    EXPECT_FALSE(c.KeyStorage().FindKey("127.0.0.1"));
+    EXPECT_FALSE(c.KeyStorage().FindKey(TTestSsh::Host()));
   }
   ASSERT_EQ(Questions.size(), 1u);
   const std::string q = Questions[0];
@@ -194,7 +174,7 @@ TEST_F(SshTunnel, FirstConnectAsksThenStoresTheKey) {
             std::string::npos)
       << q;
   // The fingerprint is the MD5 of the host key, as "ssh-keygen -E md5" shows it.
-  const std::string pub = Server->PublicKeyLine();
+  const std::string pub = TTestSsh::HostKeyLine();
   std::istringstream fields(pub);
   std::string type, base64;
   fields >> type >> base64;
@@ -207,7 +187,7 @@ TEST_F(SshTunnel, FirstConnectAsksThenStoresTheKey) {
   auto c = Open(9);
   EXPECT_TRUE(c->IsConnected());
   EXPECT_EQ(Questions.size(), 1u);
-  const auto stored = c->KeyStorage().FindKey("127.0.0.1");
+  const auto stored = c->KeyStorage().FindKey(TTestSsh::Host());
   ASSERT_TRUE(stored);
   EXPECT_TRUE(stored->SameKey(expected));
   c->Disconnect();
@@ -221,30 +201,29 @@ TEST_F(SshTunnel, FirstConnectAsksThenStoresTheKey) {
 TEST_F(SshTunnel, UnknownKeyWithoutInterfaceIsRefused) {
   TSSHConnection::ConfirmHook() = nullptr;
   TSSHConnection c;
-  Configure(c, Server->Port(), User->Password(), 9);
+  Configure(c, TTestSsh::Port(), TTestSsh::Password(), 9);
   const std::string err = ErrorOf([&] { c.Connect(); });
   EXPECT_NE(err.find("is not known yet"), std::string::npos) << err;
   EXPECT_NE(err.find("accept the key"), std::string::npos) << err;
   EXPECT_FALSE(c.SessionOpen());
-  EXPECT_FALSE(c.KeyStorage().FindKey("127.0.0.1"));
+  EXPECT_FALSE(c.KeyStorage().FindKey(TTestSsh::Host()));
 }
 
 TEST_F(SshTunnel, ChangedServerKeyIsRefused) {
-  Open(9)->Disconnect();  // stores the rsa key of 127.0.0.1
-  TThrowawaySshd other("ed25519", User->Name());
+  Open(9)->Disconnect();  // stores the host's rsa key
   Questions.clear();
-  TSSHConnection c;
-  Configure(c, other.Port(), User->Password(), 9);
+  TSSHConnection c;  // the same host, now with an ed25519 key
+  Configure(c, TTestSsh::Ed25519Port(), TTestSsh::Password(), 9);
   const std::string err = ErrorOf([&] { c.Connect(); });
   EXPECT_NE(err.find("differs from the stored key"), std::string::npos) << err;
   EXPECT_TRUE(Questions.empty()) << "a stored key is never asked about again";
   EXPECT_FALSE(c.SessionOpen());
-  EXPECT_EQ(c.KeyStorage().FindKey("127.0.0.1")->KeyType(), "ssh-rsa");
+  EXPECT_EQ(c.KeyStorage().FindKey(TTestSsh::Host())->KeyType(), "ssh-rsa");
 }
 
 TEST_F(SshTunnel, WrongPasswordIsRefused) {
   TSSHConnection c;
-  Configure(c, Server->Port(), User->Password() + "wrong", 9);
+  Configure(c, TTestSsh::Port(), TTestSsh::Password() + "wrong", 9);
   const std::string err = ErrorOf([&] { c.Connect(); });
   EXPECT_NE(err.find("SSH authentication failed"), std::string::npos) << err;
   EXPECT_FALSE(c.IsConnected());
@@ -269,7 +248,7 @@ TEST_F(SshTunnel, AllThreePortsHeld) {
   THeldPort p1(4217), p2(4218), p3(4219);
   ASSERT_TRUE(p1.Held && p2.Held && p3.Held);
   TSSHConnection c;
-  Configure(c, Server->Port(), User->Password(), 9);
+  Configure(c, TTestSsh::Port(), TTestSsh::Password(), 9);
   EXPECT_EQ(ErrorOf([&] { c.Connect(); }), "Can not use SSH tunneling: bind listen port error.");
   EXPECT_FALSE(c.IsConnected());
   EXPECT_TRUE(c.SessionOpen()) << "the SSH session stays open";
@@ -313,7 +292,7 @@ TEST_F(SshTunnel, LargeTransferArrivesIntact) {
 }
 
 TEST_F(SshTunnel, CarriesTwoMariaDbConnectionsAtOnce) {
-  if (!TTestDb::Available()) GTEST_SKIP() << TTestDb::SkipReason();
+  REQUIRE_TEST_DB();
   auto c = Open(TTestDb::Port());
   TTestMariaDb direct;
   const std::string db = direct.CreateScratchDatabase("tun");

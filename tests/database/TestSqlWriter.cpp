@@ -186,7 +186,7 @@ void InitTextSource(TTableStruct& source, const TStringList& names) {
 class SqlWriterScript : public ::testing::Test {
 protected:
   void SetUp() override {
-    if (!TTestDb::Available()) GTEST_SKIP() << TTestDb::SkipReason();
+    REQUIRE_TEST_DB();
     FScratch = std::make_unique<TScratchMySQL>("sqlw");
     FDBObject = std::make_unique<TDBObjectFactory>("MySQL");
     TUniConnection& c = *FDBObject->GetConnection();

@@ -228,7 +228,7 @@ namespace {
 class TableDestOptionsDb : public ::testing::Test {
 protected:
   void SetUp() override {
-    if (!TTestDb::Available()) GTEST_SKIP() << TTestDb::SkipReason();
+    REQUIRE_TEST_DB();
     FScratch = std::make_unique<TScratchMySQL>("dest");
     FDBObject = std::make_unique<TDBObjectFactory>("MySQL");
     TUniConnection& c = *FDBObject->GetConnection();

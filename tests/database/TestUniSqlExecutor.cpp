@@ -5,7 +5,7 @@
 #include "UUniSqlExecutor.h"
 
 TEST(UniSqlExecutor, StopsAtTheFailingStatementWithTheServersMessage) {
-  if (!TTestDb::Available()) GTEST_SKIP() << TTestDb::SkipReason();
+  REQUIRE_TEST_DB();
   TScratchMySQL db("exe");
   TUniSqlExecutor executor;
   executor.SetConnection(&db.Connection());

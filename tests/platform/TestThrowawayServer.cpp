@@ -6,7 +6,7 @@
 // The throwaway server must speak utf8mb4 and allow LOAD DATA LOCAL, or the
 // database tests would prove nothing about real servers.
 TEST(ThrowawayServer, IsUtf8mb4WithLocalInfile) {
-  if (!TTestDb::Available()) GTEST_SKIP() << TTestDb::SkipReason();
+  REQUIRE_TEST_DB();
   TTestMariaDb db;
   EXPECT_EQ(db.Scalar("select @@character_set_server"), "utf8mb4");
   EXPECT_EQ(db.Scalar("select @@local_infile"), "1");

@@ -21,7 +21,7 @@ protected:
     FConn.SetProviderName(IsMySQL() ? "MySQL" : GetParam());
     if (GetParam() == "MySQL row by row") FConn.SpecificOptions().SetValue("BulkExecute", "False");
     if (IsMySQL()) {
-      if (!TTestDb::Available()) GTEST_SKIP() << TTestDb::SkipReason();
+      REQUIRE_TEST_DB();
       FChecker = std::make_unique<TTestMariaDb>();
       FDatabase = FChecker->CreateScratchDatabase("uda");
       FConn.SetServer(TTestDb::Host());
@@ -453,7 +453,7 @@ TEST_P(UniDataAccess, ArrayBindingPathOfTheServer) {
 class MySQLConnection : public ::testing::Test {
 protected:
   void SetUp() override {
-    if (!TTestDb::Available()) GTEST_SKIP() << TTestDb::SkipReason();
+    REQUIRE_TEST_DB();
     FConn.SetProviderName("MySQL");
     FConn.SetServer(TTestDb::Host());
     FConn.SetPort(TTestDb::Port());

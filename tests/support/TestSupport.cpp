@@ -1,10 +1,16 @@
 #include "TestSupport.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <vector>
 
 TTempDir::TTempDir() {
   std::string tmpl = (std::filesystem::temp_directory_path() / "tabulon-test-XXXXXX").string();
@@ -45,10 +51,87 @@ static std::string Env(const char* name, const char* def = "") {
   return v ? v : def;
 }
 
-bool TTestDb::Available() { return !Env("TABULON_TEST_DB_PORT").empty(); }
-std::string TTestDb::Host() { return Env("TABULON_TEST_DB_HOST", "127.0.0.1"); }
-int TTestDb::Port() { return std::atoi(Env("TABULON_TEST_DB_PORT", "3306").c_str()); }
-std::string TTestDb::User() { return Env("TABULON_TEST_DB_USER", "root"); }
-std::string TTestDb::Password() { return Env("TABULON_TEST_DB_PASSWORD"); }
+namespace {
+
+std::string MissingText(const char* server, const std::vector<std::string>& unset) {
+  if (unset.empty()) return {};
+  std::string names;
+  for (const auto& name : unset) names += (names.empty() ? "" : ", ") + name;
+  return std::string("the test needs the throwaway ") + server + ", but " + names +
+         (unset.size() == 1 ? " is" : " are") +
+         " not set. scripts/test.sh starts the test servers and sets these variables; "
+         "TABULON_TEST_NO_SERVERS=1 skips the tests that need a server.";
+}
+
+const std::vector<const char*>& DbVariables() {
+  static const std::vector<const char*> names{"TABULON_TEST_DB_HOST", "TABULON_TEST_DB_PORT", "TABULON_TEST_DB_USER",
+                                              "TABULON_TEST_DB_PASSWORD"};
+  return names;
+}
+
+const std::vector<const char*>& SshVariables() {
+  static const std::vector<const char*> names{
+      "TABULON_TEST_SSH_HOST",     "TABULON_TEST_SSH_PORT",         "TABULON_TEST_SSH_USER",
+      "TABULON_TEST_SSH_PASSWORD", "TABULON_TEST_SSH_ED25519_PORT", "TABULON_TEST_SSH_HOST_KEY"};
+  return names;
+}
+
+// Of names, those that are not set in the environment.
+std::vector<std::string> Unset(const std::vector<const char*>& names) {
+  std::vector<std::string> result;
+  for (const char* name : names)
+    if (!std::getenv(name)) result.emplace_back(name);
+  return result;
+}
+
+// The variable's value; throws the server's Missing() text when it is unset.
+std::string Required(const char* name, const char* server, const std::vector<const char*>& all) {
+  if (const char* v = std::getenv(name)) return v;
+  throw std::runtime_error(MissingText(server, Unset(all)));
+}
+
+int RequiredPort(const char* name, const char* server, const std::vector<const char*>& all) {
+  const std::string text = Required(name, server, all);
+  char* end = nullptr;
+  const long port = std::strtol(text.c_str(), &end, 10);
+  if (text.empty() || *end != '\0' || port <= 0 || port > 65535)
+    throw std::runtime_error(std::string(name) + " is not a port: \"" + text + "\"");
+  return static_cast<int>(port);
+}
+
+const char* const MariaDb = "MariaDB server";
+const char* const Sshd = "sshd";
+
+}  // namespace
+
+std::string TTestDb::Missing() { return MissingText(MariaDb, Unset(DbVariables())); }
+std::string TTestDb::Host() { return Required("TABULON_TEST_DB_HOST", MariaDb, DbVariables()); }
+int TTestDb::Port() { return RequiredPort("TABULON_TEST_DB_PORT", MariaDb, DbVariables()); }
+std::string TTestDb::User() { return Required("TABULON_TEST_DB_USER", MariaDb, DbVariables()); }
+std::string TTestDb::Password() { return Required("TABULON_TEST_DB_PASSWORD", MariaDb, DbVariables()); }
+
+std::string TTestSsh::Missing() { return MissingText(Sshd, Unset(SshVariables())); }
+std::string TTestSsh::Host() { return Required("TABULON_TEST_SSH_HOST", Sshd, SshVariables()); }
+int TTestSsh::Port() { return RequiredPort("TABULON_TEST_SSH_PORT", Sshd, SshVariables()); }
+int TTestSsh::Ed25519Port() { return RequiredPort("TABULON_TEST_SSH_ED25519_PORT", Sshd, SshVariables()); }
+std::string TTestSsh::User() { return Required("TABULON_TEST_SSH_USER", Sshd, SshVariables()); }
+std::string TTestSsh::Password() { return Required("TABULON_TEST_SSH_PASSWORD", Sshd, SshVariables()); }
+std::string TTestSsh::HostKeyLine() { return Required("TABULON_TEST_SSH_HOST_KEY", Sshd, SshVariables()); }
+
+bool TestServersOptedOut() { return Env("TABULON_TEST_NO_SERVERS") == "1"; }
+
+int FreeLoopbackPort() {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  if (fd < 0) throw std::runtime_error("socket failed");
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof a;
+  const bool ok = ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+                  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0;
+  ::close(fd);
+  if (!ok) throw std::runtime_error("no free port on 127.0.0.1");
+  return ntohs(a.sin_port);
+}
 
 std::string SourceDir() { return Env("TABULON_SOURCE_DIR", "."); }

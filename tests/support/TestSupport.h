@@ -1,6 +1,8 @@
 // Helpers shared by the test programs.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <string>
 
@@ -24,18 +26,53 @@ std::string ReadWholeFile(const std::string& path);
 std::string ErrorOf(const std::function<void()>& call);
 void WriteWholeFile(const std::string& path, const std::string& bytes);
 
-// Coordinates of the throwaway MariaDB server that scripts/test.sh starts
-// (TABULON_TEST_DB_HOST/PORT/USER/PASSWORD). Available() is false when the
-// variables are not set; tests that need the server then skip with
-// GTEST_SKIP() << TTestDb::SkipReason().
+// The throwaway servers that scripts/test.sh starts for a test run and names
+// in environment variables. A test that needs one begins with
+// REQUIRE_TEST_DB() or REQUIRE_TEST_SSHD() (in its body or its fixture's
+// SetUp): without the variables it fails, saying which are missing;
+// TABULON_TEST_NO_SERVERS=1 skips such tests instead, for a quick local run.
+// The accessors throw std::runtime_error with the same text when a variable
+// is missing.
+
+// The MariaDB server: TABULON_TEST_DB_HOST/PORT/USER/PASSWORD (the password
+// may be empty).
 struct TTestDb {
-  static bool Available();
+  // Empty when every variable is set, else what is missing and how to set it.
+  static std::string Missing();
   static std::string Host();
   static int Port();
   static std::string User();
   static std::string Password();
-  static const char* SkipReason() { return "no test MariaDB server (run scripts/test.sh)"; }
 };
+
+// The sshd and the user it lets in: TABULON_TEST_SSH_HOST/PORT/USER/PASSWORD;
+// the server's host key is RSA 2048, TABULON_TEST_SSH_HOST_KEY its public
+// line ("ssh-rsa <base64> <comment>"). TABULON_TEST_SSH_ED25519_PORT is a
+// second server on the same host for the same user with an ed25519 host key.
+struct TTestSsh {
+  static std::string Missing();
+  static std::string Host();
+  static int Port();
+  static int Ed25519Port();
+  static std::string User();
+  static std::string Password();
+  static std::string HostKeyLine();
+};
+
+// TABULON_TEST_NO_SERVERS=1: tests that need a server skip.
+bool TestServersOptedOut();
+
+#define TABULON_REQUIRE_TEST_SERVER_(Server)                                                       \
+  do {                                                                                            \
+    if (TestServersOptedOut()) GTEST_SKIP() << "TABULON_TEST_NO_SERVERS=1: no test servers";      \
+    const std::string missing_ = Server::Missing();                                               \
+    if (!missing_.empty()) FAIL() << missing_;                                                    \
+  } while (false)
+#define REQUIRE_TEST_DB() TABULON_REQUIRE_TEST_SERVER_(TTestDb)
+#define REQUIRE_TEST_SSHD() TABULON_REQUIRE_TEST_SERVER_(TTestSsh)
+
+// A free TCP port of 127.0.0.1 at the time of the call.
+int FreeLoopbackPort();
 
 // The source tree (for fixtures under tests/).
 std::string SourceDir();

@@ -10,6 +10,7 @@
 
 #include "../core/SessionFixtures.h"
 #include "TestSupport.h"
+#include "TestUnprivileged.h"
 #include "UConvertItem.h"
 #include "UConvertSession.h"
 #include "UDestSetOptions.h"
@@ -270,11 +271,9 @@ TEST(FolderChoiceOptions, MovesConvertedFilesWithoutOverwriting) {
 
 TEST(FolderChoiceOptions, MovesAcrossFileSystems) {
   TTempDir dir;
-  if (!DirectoryExists("/dev/shm")) GTEST_SKIP() << "no /dev/shm for a second file system";
   TDirUnder other("/dev/shm");
-  ASSERT_FALSE(other.Path().empty());
-  if (DeviceOf(other.Path()) == DeviceOf(dir.Path()))
-    GTEST_SKIP() << "/dev/shm and the temporary folder share one file system";
+  ASSERT_FALSE(other.Path().empty()) << "no folder under /dev/shm, the second file system";
+  ASSERT_NE(DeviceOf(other.Path()), DeviceOf(dir.Path())) << "/dev/shm and the temporary folder share one file system";
   std::string big(3 << 20, '\0');
   for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>('a' + i % 26);
   WriteWholeFile(dir.File("a.csv"), big);
@@ -365,11 +364,11 @@ TEST(FolderSession, PreparesEachFileInOrder) {
 // A copy whose original cannot be removed is taken back: the file is never
 // left in both folders.
 TEST(FolderChoiceOptions, CrossFileSystemMoveKeepsOneCopy) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root may remove files from a read-only folder";
+  TTestUnprivileged asNobody;  // root may remove files from a read-only folder
   TTempDir dir;
   TDirUnder other("/dev/shm");
-  if (other.Path().empty() || DeviceOf(other.Path()) == DeviceOf(dir.Path()))
-    GTEST_SKIP() << "no second file system under /dev/shm";
+  ASSERT_FALSE(other.Path().empty()) << "no folder under /dev/shm, the second file system";
+  ASSERT_NE(DeviceOf(other.Path()), DeviceOf(dir.Path())) << "/dev/shm and the temporary folder share one file system";
   ForceDirectories(dir.File("in"));
   WriteWholeFile(dir.File("in/a.csv"), "data");
   auto choice = ScannedChoice(dir.File("in"), "*.csv", false);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "TestUnprivileged.h"
 #include "UFolderScanner.h"
 #include "UPaths.h"
 
@@ -115,7 +116,7 @@ TEST(FolderScanner, MissingFolderEmptyFolderAndClear) {
 }
 
 TEST(FolderScanner, UnreadableFileIsNotTheFirstFile) {
-  if (::geteuid() == 0) GTEST_SKIP() << "every file is readable for root";
+  TTestUnprivileged asNobody;  // every file is readable for root
   TTempDir dir;
   MakeTree(dir.Path(), {"1.csv", "2.csv"});
   ASSERT_EQ(::chmod(dir.File("1.csv").c_str(), 0), 0);

@@ -24,7 +24,7 @@ bool IsTimeOnly(const char* expected) { return std::string(expected).size() == 1
 }  // namespace
 
 TEST(MysqlDateFormatsOnServer, EverySampleStoresItsDateTime) {
-  if (!TTestDb::Available()) GTEST_SKIP() << TTestDb::SkipReason();
+  REQUIRE_TEST_DB();
   TTestMariaDb db;
   const std::string schema = db.CreateScratchDatabase("dates");
   db.Exec("use " + schema);
@@ -55,7 +55,7 @@ TEST(MysqlDateFormatsOnServer, EverySampleStoresItsDateTime) {
 }
 
 TEST(MysqlDateFormatsOnServer, StoredFormatsResolveToTheirRows) {
-  if (!TTestDb::Available()) GTEST_SKIP() << TTestDb::SkipReason();
+  REQUIRE_TEST_DB();
   TTestMariaDb db;
   db.Exec("set session sql_mode='STRICT_ALL_TABLES,NO_ZERO_IN_DATE,NO_ZERO_DATE'");
   // A column's format saved once and used for every value: four- and
