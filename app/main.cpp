@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
   TProgramObjects programObjects;
   TApp::SetParams(std::vector<std::string>(argv + 1, argv + argc));
   // A command-line run creates no interface object and needs no display.
-  if (TApp::Params().empty()) InstallInterfaceHooks(argc, argv);
+  if (TApp::Params().empty()) InstallInterfaceHooks(argc, argv, TTabulon::DisplayName);
   TTabulon* app = nullptr;
   try {
     app = TTabulon::GetInstance();

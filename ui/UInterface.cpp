@@ -7,7 +7,6 @@
 #include "UApp.h"
 #include "UAppHooks.h"
 #include "UMainForm.h"
-#include "UTabulon.h"
 
 namespace {
 // Every exception that reaches the message loop goes to the application
@@ -37,12 +36,13 @@ private:
 
 int* GArgc = nullptr;
 char** GArgv = nullptr;
+QString GTitle;
 std::unique_ptr<QApplication> GApplication;
 
 QApplication& Application() {
   if (!GApplication) {
-    QApplication::setApplicationName(QString::fromUtf8(TTabulon::DisplayName));
-    QApplication::setApplicationDisplayName(QString::fromUtf8(TTabulon::DisplayName));
+    QApplication::setApplicationName(GTitle);
+    QApplication::setApplicationDisplayName(GTitle);
     GApplication = std::make_unique<TGuardedApplication>(*GArgc, GArgv);
   }
   return *GApplication;
@@ -50,20 +50,20 @@ QApplication& Application() {
 
 void RunInterface() {
   QApplication& app = Application();
-  TMainForm form;
+  TMainForm form(GTitle);
   form.show();
   app.exec();
 }
 
 void ShowExceptionReport(const std::string& message) {
   Application();
-  QMessageBox::critical(nullptr, QString::fromUtf8(TTabulon::DisplayName), QString::fromStdString(message));
+  QMessageBox::critical(nullptr, GTitle, QString::fromStdString(message));
 }
 
 
 bool ConfirmYesNo(const std::string& question) {
   Application();
-  return QMessageBox::question(nullptr, QString::fromUtf8(TTabulon::DisplayName), QString::fromStdString(question),
+  return QMessageBox::question(nullptr, GTitle, QString::fromStdString(question),
                                QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
@@ -72,9 +72,10 @@ void ProcessMessages() {
 }
 }  // namespace
 
-void InstallInterfaceHooks(int& argc, char** argv) {
+void InstallInterfaceHooks(int& argc, char** argv, const std::string& title) {
   GArgc = &argc;
   GArgv = argv;
+  GTitle = QString::fromStdString(title);
   TAppHooks::RunInterface() = RunInterface;
   TAppHooks::ShowExceptionReport() = ShowExceptionReport;
   TAppHooks::ConfirmYesNo() = ConfirmYesNo;

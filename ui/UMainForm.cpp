@@ -1,8 +1,6 @@
 #include "UMainForm.h"
 
-#include "UTabulon.h"
-
-TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
-  setWindowTitle(QString::fromUtf8(TTabulon::DisplayName));
+TMainForm::TMainForm(const QString& title, QWidget* parent) : QMainWindow(parent) {
+  setWindowTitle(title);
   resize(1000, 700);
 }

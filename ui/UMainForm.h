@@ -6,5 +6,6 @@
 class TMainForm : public QMainWindow {
   Q_OBJECT
 public:
-  explicit TMainForm(QWidget* parent = nullptr);
+  // title: the product's display name.
+  explicit TMainForm(const QString& title, QWidget* parent = nullptr);
 };
