@@ -454,6 +454,9 @@ TEST(TxtReader, RecordsThatCannotBeLoadedWhole) {
       {"a,b\n1,5\" pipe\n2,y\n", true, {"", ""}, {"2", "y"}},
       {"a,b\n1,caf\xC3\xA9\n2,caf\xE9\n", false, {"", undecodable}, {"2", "caf\xE9"}},
       {"a,b\n\xC3\xA9,1\n\"x\n\xE9\",2\n", true, {"", undecodable}, {"x\n\xE9", "2"}},
+      // UTF-16 with an unpaired surrogate, kept as the bytes of its code unit.
+      {std::string("\xFF\xFE" "a\0" ",\0" "b\0" "\n\0" "2\0" ",\0" "\x00\xD8" "\n\0", 18), false,
+       {"The record holds bytes that cannot be read as Unicode."}, {"2", "\xED\xA0\x80"}},
   };
   for (const auto& c : cases) {
     const std::string f = dir.File("whole.csv");
