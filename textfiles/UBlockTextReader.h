@@ -19,8 +19,9 @@
 // happen to end: a block never ends inside a character (it steps back to the
 // character's first byte), and a line that a block boundary cuts, a CR LF
 // that it splits included, comes out whole. A line break at the very end of
-// the file does not produce an empty last line. A byte-order mark at the very
-// start of the file is dropped, whatever the encoding.
+// the file does not produce an empty last line. A U+FEFF at the very start of
+// the text read after Seek or Reset is dropped, and so is a UTF-8 byte-order
+// mark at the start of a file read as "Ansi".
 //
 // Use: SetFileName, SetEncoding, Seek, then NotEof / ReadLine in a loop;
 // Reset starts over at the Seek offset.
