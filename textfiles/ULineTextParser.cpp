@@ -1,70 +1,22 @@
 #include "ULineTextParser.h"
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
+#include <cstring>
 
 namespace {
 
-inline bool IsSkippable(unsigned char b) { return b >= 1 && b <= 32 && b != 9; }
+inline bool IsSkippable(unsigned char b) { return b == ' ' || b == '\n' || b == '\r'; }
 
-// The first position from i on whose byte is in the stop table, or n.
-// Sixteen bytes at a time while they last: a stop byte for an unquoted value
-// is a control byte other than TAB, LF and CR, NUL, or the delimiter.
-inline int64_t ScanUnquoted(const unsigned char* p, int64_t i, int64_t n, const bool* stop, unsigned char delimiter) {
-#ifdef __SSE2__
-  const __m128i c31 = _mm_set1_epi8(31), tab = _mm_set1_epi8(9), lf = _mm_set1_epi8(10), cr = _mm_set1_epi8(13),
-                del = _mm_set1_epi8(static_cast<char>(delimiter));
-  while (n - i >= 16) {
-    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-    __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(v, c31), v);
-    __m128i allowed = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, tab), _mm_cmpeq_epi8(v, lf)), _mm_cmpeq_epi8(v, cr));
-    __m128i hit = _mm_or_si128(_mm_andnot_si128(allowed, control), _mm_cmpeq_epi8(v, del));
-    int m = _mm_movemask_epi8(hit);
-    if (m != 0) return i + __builtin_ctz(static_cast<unsigned>(m));
-    i += 16;
-  }
-#endif
-  while (i < n && !stop[p[i]]) ++i;
-  return i;
-}
-
-// The first quote or NUL from i on, or n.
-inline int64_t ScanQuoted(const unsigned char* p, int64_t i, int64_t n, const bool* stop, unsigned char quote) {
-#ifdef __SSE2__
-  const __m128i q = _mm_set1_epi8(static_cast<char>(quote)), zero = _mm_setzero_si128();
-  while (n - i >= 16) {
-    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-    int m = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, q), _mm_cmpeq_epi8(v, zero)));
-    if (m != 0) return i + __builtin_ctz(static_cast<unsigned>(m));
-    i += 16;
-  }
-#endif
-  while (i < n && !stop[p[i]]) ++i;
-  return i;
+// The first position from i on that holds c, or n.
+inline int64_t Find(const unsigned char* p, int64_t i, int64_t n, unsigned char c) {
+  const void* hit = i < n ? std::memchr(p + i, c, static_cast<size_t>(n - i)) : nullptr;
+  return hit ? static_cast<const unsigned char*>(hit) - p : n;
 }
 
 }  // namespace
 
-void TLineTextParser::SetDelimiter(char c) {
-  FDelimiter = c;
-  FTablesBuilt = false;
-}
+void TLineTextParser::SetDelimiter(char c) { FDelimiter = c; }
 
-void TLineTextParser::SetQuote(char c) {
-  FQuote = c;
-  FTablesBuilt = false;
-}
-
-void TLineTextParser::BuildTables() {
-  const auto delimiter = static_cast<unsigned char>(FDelimiter);
-  const auto quote = static_cast<unsigned char>(FQuote);
-  for (int b = 0; b < 256; ++b) {
-    FStop[b] = b == 0 || (b < 32 && b != 9 && b != 10 && b != 13) || (delimiter != 0 && b == delimiter);
-    FQuotedStop[b] = b == 0 || (quote != 0 && b == quote);
-  }
-  FTablesBuilt = true;
-}
+void TLineTextParser::SetQuote(char c) { FQuote = c; }
 
 void TLineTextParser::Parse() {
   Begin();
@@ -77,7 +29,6 @@ void TLineTextParser::AssignTo(TStringList& list) const {
 }
 
 void TLineTextParser::Begin() {
-  if (!FTablesBuilt) BuildTables();
   FValues.clear();
   FScratch.clear();
   FState = TState::SkipBefore;
@@ -85,7 +36,6 @@ void TLineTextParser::Begin() {
   FUseScratch = false;
   FAfterDelimiter = false;
   FProvisional = false;
-  FEndedAt = -1;
 }
 
 void TLineTextParser::DropProvisional() {
@@ -105,7 +55,6 @@ void TLineTextParser::CloseQuoted(int64_t quotePos) {
 }
 
 void TLineTextParser::Continue(std::string_view text) {
-  if (!FTablesBuilt) BuildTables();
   DropProvisional();
   FText = text;
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
@@ -137,10 +86,7 @@ void TLineTextParser::Continue(std::string_view text) {
         }
       StartValue:
         FAfterDelimiter = false;
-        if (p[i] == 0) {
-          FState = TState::Ended;
-          FEndedAt = i;
-        } else if (quote != 0 && p[i] == quote) {
+        if (quote != 0 && p[i] == quote) {
           ++i;
           FValueStart = FSegmentStart = i;
           FUseScratch = false;
@@ -151,7 +97,8 @@ void TLineTextParser::Continue(std::string_view text) {
         }
         break;
       case TState::Unquoted:
-        i = ScanUnquoted(p, i, n, FStop, delimiter);
+        // With no delimiter the value runs to the end of the text.
+        i = delimiter != 0 ? Find(p, i, n, delimiter) : n;
         if (i >= n) {
           more = false;
           break;
@@ -160,16 +107,9 @@ void TLineTextParser::Continue(std::string_view text) {
         FState = TState::SkipAfter;
         break;
       case TState::Quoted:
-        i = ScanQuoted(p, i, n, FQuotedStop, quote);
+        i = Find(p, i, n, quote);
         if (i >= n) {
           more = false;
-          break;
-        }
-        if (p[i] == 0) {
-          // NUL ends the text inside an unterminated quoted value.
-          CloseQuoted(i);
-          FState = TState::Ended;
-          FEndedAt = i;
           break;
         }
         ++i;
@@ -194,9 +134,6 @@ void TLineTextParser::Continue(std::string_view text) {
         }
         CloseQuoted(i - 1);
         FState = TState::SkipAfter;
-        break;
-      case TState::Ended:
-        more = false;
         break;
     }
   }

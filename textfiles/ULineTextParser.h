@@ -8,16 +8,14 @@
 // buffers have grown to the largest record.
 //
 // Splitting rules (bytes; a multi-byte UTF-8 character never matches):
-// - skippable bytes are 1-8 and 10-32: control bytes and the blank, but
-//   neither NUL nor TAB; they are skipped before a value, after a value and
-//   after a delimiter;
+// - skippable bytes are the blank, CR and LF; they are skipped before a
+//   value, after a value and after a delimiter;
 // - a value that starts with the quote runs to the first quote not followed
-//   by another one; a doubled quote stands for one quote; delimiters, blanks,
-//   CR and LF inside belong to the value; without a closing quote the value
-//   runs to the end of the text;
-// - any other value runs up to NUL, the delimiter or a control byte other
-//   than TAB, LF and CR (so blanks, TAB, CR and LF belong to it);
-// - a NUL byte ends the text;
+//   by another one; a doubled quote stands for one quote; every other byte
+//   inside belongs to the value; without a closing quote the value runs to
+//   the end of the text;
+// - any other value runs up to the delimiter: blanks, line breaks and every
+//   control byte (NUL, VT, FF, ESC, Ctrl-Z ...) are data;
 // - a delimiter at the end gives no empty last value ("a,b," is a and b).
 #pragma once
 
@@ -64,19 +62,18 @@ public:
   int64_t CountWithTrailingDelimiter() const;
   // Appends empty values up to n values.
   void PadTo(int64_t n);
-  // Where a NUL byte ended the text (its offset in the text last given), or
-  // -1 when the text was read to its end.
-  int64_t EndedAt() const { return FEndedAt; }
+  // The text so far ends inside a quoted value that is not closed: the
+  // offset of its opening quote in the text, or -1.
+  int64_t OpenQuoteAt() const { return FState == TState::Quoted ? FValueStart - 1 : -1; }
 
 private:
-  enum class TState { SkipBefore, SkipAfter, Unquoted, Quoted, QuotedQuote, Ended };
+  enum class TState { SkipBefore, SkipAfter, Unquoted, Quoted, QuotedQuote };
   struct TSpan {
     int64_t Offset;
     int64_t Length;
     bool InScratch;
   };
 
-  void BuildTables();
   void DropProvisional();
   void AddValue(int64_t offset, int64_t length, bool inScratch) { FValues.push_back({offset, length, inScratch}); }
   // Ends the quoted value whose closing quote is at quotePos.
@@ -85,9 +82,6 @@ private:
   std::string_view FText;
   char FDelimiter = 0;
   char FQuote = 0;
-  bool FTablesBuilt = false;
-  bool FStop[256] = {};       // ends an unquoted value
-  bool FQuotedStop[256] = {}; // ends a run inside a quoted value: quote, NUL
 
   std::vector<TSpan> FValues;
   std::string FScratch;
@@ -102,7 +96,6 @@ private:
   bool FAfterDelimiter = false;
   bool FProvisional = false;  // the last value is the one still being read
   int64_t FScratchMark = 0;
-  int64_t FEndedAt = -1;
 };
 
 // Word helpers. A word runs up to a byte of value 32 or less that is not

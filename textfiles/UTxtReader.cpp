@@ -46,6 +46,19 @@ void TTxtReader::Open() {
   Next();
   for (int64_t i = 0; i < FParser.Count(); ++i) FColumnNames.Add(FParser.Value(i));
   if (!FHasHeader) {
+    // A first record that ends with a delimiter may owe an empty last value
+    // ("1,a," before "2,b,c") or come from a file whose every line ends with
+    // one: the records after it decide.
+    if (FTrailingDelimiter && FColumnNames.Count() == FSplitCount) {
+      const int64_t owed = FSplitCount + 1;
+      for (int sample = 0; sample < 10 && HasNext(); ++sample) {
+        Next();
+        if (FSplitCount >= owed) {
+          FColumnNames.Add("");
+          break;
+        }
+      }
+    }
     // Read again as the first data record.
     FLines->Reset();
     FHasPending = false;
@@ -54,6 +67,8 @@ void TTxtReader::Open() {
   const int64_t names = FColumnNames.Count();
   FColumnCount = names;
   FParser.Begin();
+  FFault = TFault::None;
+  FOpenValue = -1;
   // Blank trailing header names name nothing; without a header they are the
   // values of real columns and stay.
   if (FHasHeader)
@@ -66,6 +81,8 @@ void TTxtReader::Close() {
   FLines.reset();
   FHasPending = false;
   FRecordLine = 0;
+  FFault = TFault::None;
+  FOpenValue = -1;
   FParser.Begin();
   FColumnCount = 0;
 }
@@ -92,40 +109,52 @@ bool TTxtReader::HasNext() {
   // A blank line (or the end-of-file mark of old editors) is no record of a
   // file with several columns: look ahead past them.
   while (FLines->NotEof()) {
-    std::string_view line = FLines->ReadLine();
+    bool undecodable = false;
+    std::string_view line = ReadSourceLine(undecodable);
     if (IsBlankLine(line)) continue;
     FPendingLine = line;
+    FPendingUndecodable = undecodable;
     FHasPending = true;
     return true;
   }
   return false;
 }
 
+std::string_view TTxtReader::ReadSourceLine(bool& undecodable) {
+  std::string_view line = FLines->ReadLine();
+  undecodable = FLines->LineHasUndecodableBytes();
+  if (!line.empty() && line.back() == '\x1A' && !FLines->NotEof()) line.remove_suffix(1);
+  return line;
+}
+
 void TTxtReader::Next() {
   if (!FLines) throw Exception("The text reader is not open: " + FFileName);
   FParser.Begin();
   FRecord.clear();
+  FFault = TFault::None;
+  FOpenValue = -1;
+  FOpenQuoteAt = -1;
   bool copied = false;    // the record text lives in FRecord
   bool anyLine = false;
+  bool undecodable = false;
   bool openReplaced = false, closeReplaced = false;
-  int64_t quotes = 0;
   char lineBreak[2];
   size_t lineBreakLength = 0;
-  int64_t firstLine = 0;
-  FNulAt = -1;
 
   while (FHasPending || FLines->NotEof()) {
     std::string_view line;
+    bool lineUndecodable = false;
     if (FHasPending) {
       line = FPendingLine;
+      lineUndecodable = FPendingUndecodable;
       FHasPending = false;
     } else {
-      line = FLines->ReadLine();
+      line = ReadSourceLine(lineUndecodable);
       if (!anyLine && SkipsBlankLines() && IsBlankLine(line)) continue;
     }
+    undecodable = undecodable || lineUndecodable;
     if (!anyLine) {
-      firstLine = FLines->LineNo() + (FStartRow > 1 ? FStartRow - 1 : 0);
-      FRecordLine = firstLine;
+      FRecordLine = FLines->LineNo() + (FStartRow > 1 ? FStartRow - 1 : 0);
       if (FRecordsRead == 0) DetectAccessLog(line);
     }
     const bool brackets = FBracketQuotes && FQuote != 0;
@@ -151,9 +180,14 @@ void TTxtReader::Next() {
     FParser.Continue(text);
     FRecordText = text;
     if (!FMultiLine) break;
-    if (FQuote != 0) quotes += std::count(text.begin() + static_cast<std::ptrdiff_t>(at), text.end(), FQuote);
-    if (quotes % 2 == 0 && FParser.CountWithTrailingDelimiter() >= FColumnCount) break;
+    if (FParser.OpenQuoteAt() < 0 && FParser.CountWithTrailingDelimiter() >= FColumnCount) break;
     // The record goes on over the next line.
+    if (static_cast<int64_t>(text.size()) > FMaxRecordLength) {
+      // It ends here, a record that cannot be loaded; reading goes on with
+      // the next line.
+      FFault = TFault::Overlong;
+      break;
+    }
     if (!copied) {
       FRecord.assign(line);
       copied = true;
@@ -161,12 +195,16 @@ void TTxtReader::Next() {
     std::string_view br = FLines->LineBreak();
     lineBreakLength = br.size();
     std::copy(br.begin(), br.end(), lineBreak);
-    if (static_cast<int64_t>(FRecord.size()) > FMaxRecordLength)
-      throw Exception("The record at line " + IntToStr(firstLine) + " of the file \"" + FFileName +
-                      "\" is longer than " + IntToStr(FMaxRecordLength) + " bytes.");
   }
   if (anyLine) {
-    FNulAt = FParser.EndedAt();
+    FOpenQuoteAt = FParser.OpenQuoteAt();
+    if (FOpenQuoteAt >= 0) {
+      if (FMultiLine && FFault == TFault::None) FFault = TFault::QuoteOpen;  // the file ended inside it
+      FOpenValue = FParser.Count() - 1;
+    }
+    if (FFault == TFault::None && undecodable) FFault = TFault::Undecodable;
+    FSplitCount = FParser.Count();
+    FTrailingDelimiter = FParser.CountWithTrailingDelimiter() > FSplitCount;
     FParser.PadTo(FColumnCount);
     ++FRecordsRead;
   }
@@ -203,19 +241,22 @@ std::string_view TTxtReader::GetColumnValue(int i) {
 }
 
 std::string TTxtReader::GetRecordError() {
+  switch (FFault) {
+    case TFault::QuoteOpen:
+      return "The record has a quoted value that is not closed before the end of the file.";
+    case TFault::Overlong:
+      return "The record is longer than " + IntToStr(FMaxRecordLength) + " bytes" +
+             (FOpenValue >= 0 ? "; a quoted value in it is not closed." : ".");
+    case TFault::Undecodable:
+      return "The record holds bytes that cannot be read as " + (FLines ? FLines->EncodingName() : FEncodingName) + ".";
+    case TFault::None:
+      break;
+  }
   const int64_t columns = FColumnNames.Count();
   for (int64_t i = columns; i < FParser.Count(); ++i) {
     if (!Trim(FParser.Value(i)).empty())
       return "The record has " + IntToStr(FParser.Count()) + " values, the file has " + IntToStr(columns) +
              " columns.";
-  }
-  if (FNulAt >= 0) {
-    // Text after a NUL byte cannot be read; blanks and further NULs lose nothing.
-    for (size_t k = static_cast<size_t>(FNulAt); k < FRecordText.size(); ++k) {
-      const char c = FRecordText[k];
-      if (c != 0 && c != ' ' && c != '\t' && c != '\r' && c != '\n')
-        return "The record holds a NUL byte; the text after it cannot be read.";
-    }
   }
   return {};
 }
@@ -225,6 +266,8 @@ int TTxtReader::GetRecordValueCount() {
 }
 
 std::string_view TTxtReader::GetRecordValue(int i) {
+  // A value whose quote was left open stands as it was, from its quote on.
+  if (i == FOpenValue && FFault != TFault::None) return FRecordText.substr(static_cast<size_t>(FOpenQuoteAt));
   if (i < FParser.Count() && i < FColumnNames.Count()) return GetValue(i);
   if (i < FParser.Count()) return FParser.Value(i);
   return GetValue(i);

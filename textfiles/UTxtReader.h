@@ -2,10 +2,20 @@
 // record and hands out the values of the current record as views.
 //
 // Records are lines split by TLineTextParser; in multi-line mode a record
-// goes on over further lines while its quotes are unbalanced or it has fewer
+// goes on over further lines while a quoted value is open or it has fewer
 // values than ColumnCount (a trailing delimiter counting as one more, empty
 // value), its lines joined by the line breaks that stood in the file.
 // Records with fewer values than ColumnCount are padded with empty values.
+//
+// A record is never loaded altered or in part: one whose quoted value is
+// still open at the end of the file or past the record size limit, one that
+// holds bytes the encoding cannot decode, or one with more values than the
+// file has columns reports a record error, and its values are handed out as
+// they stand in the file for the rejected rows.
+//
+// Without a header the first record gives the column count, except that a
+// first record ending with a delimiter counts one more, empty, value when the
+// records after it (up to ten) show that many columns.
 // A file recognised as a web-server access log (its first record holds a
 // bracketed "dd/mon/yyyy:hh24:mi:ss TZR" time) has its first "[" and "]" per
 // record read as quotes.
@@ -68,14 +78,21 @@ public:
   bool IsRecordCountEstimated() override;
   bool LogsFilePreview() override { return false; }
   std::string_view GetColumnValue(int i) override;
-  // More non-empty values than the file has columns, or values cut off by a
-  // NUL byte.
+  // A quoted value not closed at the end of the file, a record past the size
+  // limit, bytes the encoding cannot decode, or more non-empty values than
+  // the file has columns.
   std::string GetRecordError() override;
   int GetRecordValueCount() override;
   std::string_view GetRecordValue(int i) override;
 
 private:
+  enum class TFault { None, QuoteOpen, Overlong, Undecodable };
+
   void DetectAccessLog(std::string_view line);
+  // The next line of the line source, without the end-of-file mark of old
+  // editors (a Ctrl-Z that ends the file); undecodable tells whether it
+  // holds bytes the encoding cannot decode.
+  std::string_view ReadSourceLine(bool& undecodable);
 
   int64_t FBlockSize;
   int64_t FMemoryThreshold;
@@ -91,14 +108,22 @@ private:
   int64_t FColumnCount = 0;
   int64_t FRecordsRead = 0;
   int64_t FStartOffset = 0;
-  int64_t FRecordLine = 0;
-  int64_t FNulAt = -1;
+  int64_t FRecordLine = 0;  // file line of the current record's first line
+  // The current record: what is wrong with it, the values it was split into
+  // before padding, whether it ended with a delimiter, and the value (and
+  // the offset of its opening quote) that a quote left open.
+  TFault FFault = TFault::None;
+  int64_t FSplitCount = 0;
+  bool FTrailingDelimiter = false;
+  int64_t FOpenValue = -1;
+  int64_t FOpenQuoteAt = -1;
   // A line HasNext read ahead past blank lines; the next record starts there.
   std::string_view FPendingLine;
+  bool FPendingUndecodable = false;
   bool FHasPending = false;
   bool SkipsBlankLines() const;
-  static bool IsBlankLine(std::string_view line);       // the current record's text was cut at this byte
-  std::string_view FRecordText;  // file line of the current record's first line
+  static bool IsBlankLine(std::string_view line);
+  std::string_view FRecordText;  // the current record's text
   bool FBracketQuotes = false;
   std::unique_ptr<TDateFormatDetector> FDateDetector;  // made when first needed
 

@@ -64,14 +64,20 @@ void TBlockTextReader::SetFileName(const std::string& name) {
 }
 
 void TBlockTextReader::SetEncoding(const std::string& name) {
-  FEncodingName = (name.empty() || name == ENC_AUTO_DETECT) ? BomKindToEncoding(FBomKind) : name;
+  const bool automatic = name.empty() || name == ENC_AUTO_DETECT;
+  FEncodingName = automatic ? BomKindToEncoding(FBomKind) : name;
   TLog::GetLogger("Global")->Debug("BlockTextReader EncodingName " + FEncodingName);
   if (FEncodingName == ENC_UNICODE_BE)
     FDecoder = TDecoder::Utf16BE;
   else if (FEncodingName == ENC_UNICODE)
     FDecoder = TDecoder::Utf16LE;
+  else if (FEncodingName == ENC_ANSI)
+    FDecoder = TDecoder::Ansi;
+  else if (FEncodingName == ENC_UTF8 && (!automatic || FBomKind == UTF8_BOM))
+    FDecoder = TDecoder::Utf8;  // declared, by its name or by the mark
   else
-    FDecoder = TDecoder::Utf8;
+    FDecoder = TDecoder::Utf8OrAnsi;
+  Reset();
 }
 
 void TBlockTextReader::Seek(int64_t offset) {
@@ -84,6 +90,10 @@ void TBlockTextReader::Reset() {
   FText.clear();
   FTextPos = 0;
   FAtTextStart = true;
+  FSawMultiByte = false;
+  FUndecodable.clear();
+  FUndecodableNext = 0;
+  FLineUndecodable = false;
   FCurrentLine = {};
   FLineBreak = {};
   FLineNo = 0;
@@ -107,12 +117,20 @@ size_t TBlockTextReader::LoadBlock() {
   if (FTextPos > 0) {
     FText.erase(0, FTextPos);
     FTextPos = 0;
+    // Bytes in lines already handed out are forgotten; the rest move along.
+    FUndecodable.erase(FUndecodable.begin(), FUndecodable.begin() + static_cast<std::ptrdiff_t>(FUndecodableNext));
+    FUndecodableNext = 0;
+    for (size_t& at : FUndecodable) at -= moved;
   }
   int64_t start = FPos;
+  if (FAtTextStart && start == 0 && FBomKind == UTF8_BOM && FDecoder == TDecoder::Ansi) {
+    // The UTF-8 mark is no text, whatever the encoding.
+    start = std::min<int64_t>(3, FFileSize);
+  }
   int64_t len = std::min(FBlockSize, FFileSize - start);
   bool last = start + len >= FFileSize;
   size_t old = FText.size();
-  if (FDecoder == TDecoder::Utf8) {
+  if (FDecoder == TDecoder::Utf8 || FDecoder == TDecoder::Utf8OrAnsi) {
     // Read straight into the text buffer: valid UTF-8 needs no decoding.
     FText.resize(old + static_cast<size_t>(len));
     ReadRaw(start, FText.data() + old, len);
@@ -123,11 +141,25 @@ size_t TBlockTextReader::LoadBlock() {
         FText.resize(old + static_cast<size_t>(len));
       }
     }
-    if (!IsValidUtf8(FText.data() + old, static_cast<size_t>(len))) {
-      FRaw.assign(FText, old, static_cast<size_t>(len));
-      FText.resize(old);
-      AppendAnsiAsUtf8(FText, FRaw.data(), FRaw.size());
+    const bool watch = FDecoder == TDecoder::Utf8OrAnsi && !FSawMultiByte;
+    bool multiByte = false;
+    if (IsValidUtf8(FText.data() + old, static_cast<size_t>(len), watch ? &multiByte : nullptr)) {
+      if (multiByte) FSawMultiByte = true;
+    } else {
+      const size_t known = FUndecodable.size();
+      if (FindUtf8Errors(FText.data() + old, static_cast<size_t>(len), old, FUndecodable)) FSawMultiByte = true;
+      if (FDecoder == TDecoder::Utf8OrAnsi && !FSawMultiByte) {
+        // No sign of UTF-8 yet: the block is ANSI text.
+        FUndecodable.resize(known);
+        FRaw.assign(FText, old, static_cast<size_t>(len));
+        FText.resize(old);
+        AppendAnsiAsUtf8(FText, FRaw.data(), FRaw.size());
+      }
     }
+  } else if (FDecoder == TDecoder::Ansi) {
+    FRaw.resize(static_cast<size_t>(len));
+    ReadRaw(start, FRaw.data(), len);
+    AppendAnsiAsUtf8(FText, FRaw.data(), FRaw.size());
   } else {
     bool bigEndian = FDecoder == TDecoder::Utf16BE;
     if (!last) len &= ~int64_t(1);  // whole code units only
@@ -139,7 +171,7 @@ size_t TBlockTextReader::LoadBlock() {
       unsigned char hi = static_cast<unsigned char>(FRaw[static_cast<size_t>(len) - (bigEndian ? 2 : 1)]);
       if (hi >= 0xD8 && hi <= 0xDB) len -= 2;
     }
-    AppendUtf16AsUtf8(FText, FRaw.data(), static_cast<size_t>(len), bigEndian);
+    AppendUtf16AsUtf8(FText, FRaw.data(), static_cast<size_t>(len), bigEndian, FUndecodable);
   }
   FPos = start + len;
   if (FAtTextStart) {
@@ -149,8 +181,16 @@ size_t TBlockTextReader::LoadBlock() {
   return moved;
 }
 
+void TBlockTextReader::NoteUndecodable(size_t begin, size_t end) {
+  FLineUndecodable = false;
+  if (FUndecodableNext >= FUndecodable.size()) return;
+  while (FUndecodableNext < FUndecodable.size() && FUndecodable[FUndecodableNext] < begin) ++FUndecodableNext;
+  FLineUndecodable = FUndecodableNext < FUndecodable.size() && FUndecodable[FUndecodableNext] < end;
+}
+
 std::string_view TBlockTextReader::ReadLine() {
   ++FLineNo;
+  FLineUndecodable = false;
   if (FTextPos >= FText.size() && FPos < FFileSize) LoadBlock();
   size_t scan = FTextPos;
   for (;;) {
@@ -171,6 +211,7 @@ std::string_view TBlockTextReader::ReadLine() {
       }
       FCurrentLine = std::string_view(base + FTextPos, at - FTextPos);
       FLineBreak = std::string_view(base + at, brLen);
+      NoteUndecodable(FTextPos, at);
       FTextPos = at + brLen;
       return FCurrentLine;
     }
@@ -178,6 +219,7 @@ std::string_view TBlockTextReader::ReadLine() {
       // The last line, without a line break.
       FCurrentLine = std::string_view(base + FTextPos, FText.size() - FTextPos);
       FLineBreak = {};
+      NoteUndecodable(FTextPos, FText.size());
       FTextPos = FText.size();
       return FCurrentLine;
     }
@@ -191,7 +233,7 @@ std::string_view TBlockTextReader::ReadLine() {
 
 int64_t TBlockTextReader::OffsetOfLine(int64_t lineIndex) {
   if (lineIndex <= 0) return 0;
-  const int unit = FDecoder == TDecoder::Utf8 ? 1 : 2;
+  const int unit = (FDecoder == TDecoder::Utf16LE || FDecoder == TDecoder::Utf16BE) ? 2 : 1;
   const bool bigEndian = FDecoder == TDecoder::Utf16BE;
   int64_t pos = BomLength(FBomKind);
   int64_t lines = 0;

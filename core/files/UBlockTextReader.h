@@ -1,17 +1,27 @@
 // A forward line reader for text files of any size.
 //
 // The file is read in blocks (4 MiB by default) with pread into one reused
-// buffer; each block is decoded as a whole (strict UTF-8 with a per-block
-// fallback to the ANSI code page, or UTF-16 in either byte order) and lines
-// are handed out as views into the decoded text. Files smaller than the
-// in-memory threshold (100 MiB by default) are first copied into memory.
+// buffer; each block is decoded as a whole and lines are handed out as views
+// into the decoded text. Files smaller than the in-memory threshold (100 MiB
+// by default) are first copied into memory.
+//
+// Encodings: "UTF-8" (or a UTF-8 byte-order mark) is strict UTF-8; "Ansi" is
+// always the ANSI code page; "Unicode" and "Unicode Big Endian" are UTF-16.
+// A file without a mark read with "Auto Detect" is UTF-8, except that a
+// block holding bytes that are not UTF-8 is read in the ANSI code page as
+// long as the text read so far (this block included) has shown no
+// multi-byte UTF-8 character. Bytes that cannot be decoded in the encoding
+// chosen are never replaced: they stay in the text as they were (an unpaired
+// UTF-16 surrogate as the three bytes that encode its code unit), and
+// LineHasUndecodableBytes tells the lines that hold them.
 //
 // Lines end at CR LF, LF or a CR not followed by LF, wherever the blocks
 // happen to end: a block never ends inside a character (it steps back to the
 // character's first byte), and a line that a block boundary cuts, a CR LF
 // that it splits included, comes out whole. A line break at the very end of
 // the file does not produce an empty last line. A U+FEFF at the very start of
-// the text read after Seek or Reset is dropped.
+// the text read after Seek or Reset is dropped, and so is a UTF-8 byte-order
+// mark at the start of a file read as "Ansi".
 //
 // Use: SetFileName, SetEncoding, Seek, then NotEof / ReadLine in a loop;
 // Reset starts over at the Seek offset.
@@ -21,6 +31,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "UReadOnlyFile.h"
 
@@ -44,8 +55,9 @@ public:
   // mark and sets the encoding to "Auto Detect".
   void SetFileName(const std::string& name);
   // "" or "Auto Detect": the encoding of the byte-order mark; any other name
-  // as it stands ("Unicode", "Unicode Big Endian"; every other name reads as
-  // UTF-8 with the ANSI fallback). Logs the effective name on "Global".
+  // as it stands ("UTF-8", "Ansi", "Unicode", "Unicode Big Endian"; an
+  // unknown name reads like "Auto Detect" on a file without a mark). Logs
+  // the effective name on "Global".
   void SetEncoding(const std::string& name);
   // Reading starts at this byte offset, now and after every Reset.
   void Seek(int64_t offset);
@@ -70,16 +82,22 @@ public:
   // The line break that ended the current line as it stood in the file:
   // "\r\n", "\n", "\r", or empty for a last line without one.
   std::string_view LineBreak() const { return FLineBreak; }
+  // The current line holds bytes that cannot be decoded in the encoding
+  // chosen for them (kept in the line as they were).
+  bool LineHasUndecodableBytes() const { return FLineUndecodable; }
   // Lines read since the last Seek or Reset.
   int64_t LineNo() const { return FLineNo; }
 
 private:
-  enum class TDecoder { Utf8, Utf16LE, Utf16BE };
+  // Utf8OrAnsi: UTF-8, with the ANSI fallback of "Auto Detect".
+  enum class TDecoder { Utf8, Utf8OrAnsi, Ansi, Utf16LE, Utf16BE };
 
   void ReadRaw(int64_t offset, char* dst, int64_t n);
   // Moves the unread text to the front of the buffer and appends the next
   // decoded block; returns how far the unread text moved.
   size_t LoadBlock();
+  // Sets FLineUndecodable for the line [begin, end) of FText.
+  void NoteUndecodable(size_t begin, size_t end);
 
   int64_t FBlockSize;
   int64_t FMemoryThreshold;
@@ -100,6 +118,12 @@ private:
   size_t FTextPos = 0;
   std::string FRaw;      // raw bytes of a block that needs transcoding
   bool FAtTextStart = true;
+  bool FSawMultiByte = false;  // "Auto Detect": UTF-8 characters were seen
+  // Offsets in FText of bytes that could not be decoded, ascending; those
+  // before FUndecodableNext lie in lines already handed out.
+  std::vector<size_t> FUndecodable;
+  size_t FUndecodableNext = 0;
+  bool FLineUndecodable = false;
 
   std::string_view FCurrentLine;
   std::string_view FLineBreak;

@@ -52,8 +52,52 @@ constexpr uint16_t Cp1252High[32] = {
 
 }  // namespace
 
-bool IsValidUtf8(const char* data, size_t n) {
+namespace {
+
+// The length of the well-formed character that begins at p[i] (at most n
+// bytes available), or 0 when none begins there.
+inline int WellFormedLength(const unsigned char* p, size_t i, size_t n) {
+  unsigned char c = p[i];
+  if (c < 0x80) return 1;
+  int len = Utf8SequenceLength(c);
+  if (len == 0 || i + len > n) return 0;
+  unsigned char c1 = p[i + 1];
+  if ((c1 & 0xC0) != 0x80) return 0;
+  if (len >= 3) {
+    if (c == 0xE0 && c1 < 0xA0) return 0;   // overlong
+    if (c == 0xED && c1 > 0x9F) return 0;   // surrogate
+    if (c == 0xF0 && c1 < 0x90) return 0;   // overlong
+    if (c == 0xF4 && c1 > 0x8F) return 0;   // above U+10FFFF
+    if ((p[i + 2] & 0xC0) != 0x80) return 0;
+    if (len == 4 && (p[i + 3] & 0xC0) != 0x80) return 0;
+  }
+  return len;
+}
+
+}  // namespace
+
+bool FindUtf8Errors(const char* data, size_t n, size_t base, std::vector<size_t>& errors) {
   const auto* p = reinterpret_cast<const unsigned char*>(data);
+  bool multiByte = false;
+  size_t i = 0;
+  while (i < n) {
+    while (i + 8 <= n && (Load64(p + i) & 0x8080808080808080ULL) == 0) i += 8;
+    if (i >= n) break;
+    int len = WellFormedLength(p, i, n);
+    if (len == 0) {
+      errors.push_back(base + i);
+      ++i;
+    } else {
+      if (len > 1) multiByte = true;
+      i += static_cast<size_t>(len);
+    }
+  }
+  return multiByte;
+}
+
+bool IsValidUtf8(const char* data, size_t n, bool* multiByte) {
+  const auto* p = reinterpret_cast<const unsigned char*>(data);
+  bool sawMultiByte = false;
   size_t i = 0;
   while (i < n) {
     // Runs of ASCII go sixteen bytes at a time.
@@ -67,20 +111,12 @@ bool IsValidUtf8(const char* data, size_t n) {
       ++i;
       continue;
     }
-    int len = Utf8SequenceLength(c);
-    if (len == 0 || i + len > n) return false;
-    unsigned char c1 = p[i + 1];
-    if ((c1 & 0xC0) != 0x80) return false;
-    if (len >= 3) {
-      if (c == 0xE0 && c1 < 0xA0) return false;   // overlong
-      if (c == 0xED && c1 > 0x9F) return false;   // surrogate
-      if (c == 0xF0 && c1 < 0x90) return false;   // overlong
-      if (c == 0xF4 && c1 > 0x8F) return false;   // above U+10FFFF
-      if ((p[i + 2] & 0xC0) != 0x80) return false;
-      if (len == 4 && (p[i + 3] & 0xC0) != 0x80) return false;
-    }
-    i += len;
+    int len = WellFormedLength(p, i, n);
+    if (len == 0) return false;
+    sawMultiByte = true;
+    i += static_cast<size_t>(len);
   }
+  if (multiByte) *multiByte = sawMultiByte;
   return true;
 }
 
@@ -112,7 +148,7 @@ void AppendAnsiAsUtf8(std::string& out, const char* data, size_t n) {
   out.resize(static_cast<size_t>(d - out.data()));
 }
 
-void AppendUtf16AsUtf8(std::string& out, const char* data, size_t n, bool bigEndian) {
+void AppendUtf16AsUtf8(std::string& out, const char* data, size_t n, bool bigEndian, std::vector<size_t>& errors) {
   const auto* p = reinterpret_cast<const unsigned char*>(data);
   size_t units = n / 2;
   size_t old = out.size();
@@ -132,14 +168,19 @@ void AppendUtf16AsUtf8(std::string& out, const char* data, size_t n, bool bigEnd
         d = PutUtf8(d, 0x10000 + ((u - 0xD800) << 10) + (lo - 0xDC00));
         ++k;
       } else {
-        d = PutUtf8(d, 0xFFFD);
+        errors.push_back(static_cast<size_t>(d - out.data()));
+        d = PutUtf8(d, u);
       }
     } else if (u >= 0xDC00 && u <= 0xDFFF) {
-      d = PutUtf8(d, 0xFFFD);
+      errors.push_back(static_cast<size_t>(d - out.data()));
+      d = PutUtf8(d, u);
     } else {
       d = PutUtf8(d, u);
     }
   }
-  if (n % 2 != 0) d = PutUtf8(d, 0xFFFD);
+  if (n % 2 != 0) {
+    errors.push_back(static_cast<size_t>(d - out.data()));
+    *d++ = static_cast<char>(p[n - 1]);
+  }
   out.resize(static_cast<size_t>(d - out.data()));
 }

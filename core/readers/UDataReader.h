@@ -52,7 +52,7 @@ public:
   virtual std::string_view FilteredValue(int i);
 
   // Why the current record cannot be loaded as it was read (more values than
-  // the source has columns, text cut off by a NUL byte ...); empty when it
+  // the source has columns, bytes its encoding cannot decode ...); empty when it
   // can. Such a record is rejected, never loaded in part. [empty]
   virtual std::string GetRecordError() { return {}; }
   // Every value of the current record as it was split, also values beyond

@@ -37,11 +37,12 @@ protected:
 
   // The session file of a one-file or a folder import into `orders`.
   std::string WriteSession(const std::string& name, const std::string& sourceKeys, const std::string& loadType,
-                           const std::string& updateKey = "", const std::string& placedFormat = "dd/mm/yyyy") {
+                           const std::string& updateKey = "", const std::string& placedFormat = "dd/mm/yyyy",
+                           bool header = true) {
     const bool folder = name.ends_with(".ldm");
     std::string text = "[Load]\r\nConvertType=" + std::string(folder ? "TxtSetToTable" : "TxtToTable") +
                        "\r\nSourceType=" + (folder ? "TxtSet" : "Txt") + "\r\nDestType=Table\r\n" + sourceKeys +
-                       "SourceDelimiter=,\r\nSourceQuotedBy=\"\r\nSourceHeader=1\r\nDestSchema=" + FSchema +
+                       "SourceDelimiter=,\r\nSourceQuotedBy=\"\r\nSourceHeader=" + (header ? "1" : "0") + "\r\nDestSchema=" + FSchema +
                        "\r\nDestTable=orders\r\nLoadType=" + loadType + "\r\n" +
                        (updateKey.empty() ? "" : "UpdateKey=" + updateKey + "\r\n") +
                        "SaveTo=Database Table\r\nDestFields=id#int##|customer#varchar(50)##|placed#date#" + placedFormat + "#|"
@@ -212,4 +213,87 @@ TEST_F(UnattendedRun, DateColumnWithoutFormatTakesTheFormatOfItsValues) {
   TStringList bad;
   bad.SetText(ReadWholeFile(FDir.File("xdg/tabulon/loose_bad.txt")));
   EXPECT_EQ(bad.Count(), 4) << bad.Text();
+}
+
+// Every row ends in the table with exactly its value or in the rejected-rows
+// file with its bytes as they stand in the file: a byte that the encoding
+// cannot decode spoils only its own row, and no encoding is guessed over a
+// declared one.
+TEST_F(UnattendedRun, RowsAreNeverStoredReDecoded) {
+  WriteWholeFile(FData + "/enc.csv",
+                 "id,customer,placed,amount,note\r\n"
+                 "1,caf\xC3\xA9,01/01/2024,1,x\r\n"
+                 "2,caf\xE9,02/01/2024,2,x\r\n"
+                 "3,Zo\xC3\xAB,03/01/2024,3,x\r\n");
+  for (const char* encoding : {"Auto Detect", "UTF-8"}) {
+    Db().Exec("delete from " + FSchema + ".orders");
+    const std::string session = WriteSession(
+        "enc.ldr", "SourceFile=" + FData + "/enc.csv\r\nSourceEncodingName=" + std::string(encoding) + "\r\n", "0");
+    EXPECT_EQ(RunBatch(session), 1) << encoding << FLog;
+    EXPECT_EQ(Db().Scalar("select group_concat(concat(id, '=', customer) order by id) from " + FSchema + ".orders"),
+              "1=caf\xC3\xA9,3=Zo\xC3\xAB")
+        << encoding;
+    EXPECT_EQ(ReadWholeFile(FDir.File("xdg/tabulon/enc_bad.txt")),
+              "\xEF\xBB\xBF\"id\",\"customer\",\"placed\",\"amount\",\"note\"\r\n"
+              "\"2\",\"caf\xE9\",\"02/01/2024\",\"2\",\"x\"\r\n")
+        << encoding;
+    EXPECT_NE(FLog.find("The record holds bytes that cannot be read as UTF-8."), std::string::npos) << FLog;
+  }
+
+  // "Ansi" is the ANSI code page even where the bytes would be UTF-8.
+  Db().Exec("delete from " + FSchema + ".orders");
+  WriteWholeFile(FData + "/ansi.csv", "id,customer,placed,amount,note\r\n1,\xC3\xA9t\xE9,01/01/2024,1,x\r\n");
+  const std::string session =
+      WriteSession("ansi.ldr", "SourceFile=" + FData + "/ansi.csv\r\nSourceEncodingName=Ansi\r\n", "0");
+  EXPECT_EQ(RunBatch(session), 0) << FLog;
+  EXPECT_EQ(Db().Scalar("select customer from " + FSchema + ".orders"), "\xC3\x83\xC2\xA9t\xC3\xA9");
+}
+
+// Control bytes inside values are data: stored as they stand.
+TEST_F(UnattendedRun, ControlBytesAreData) {
+  using namespace std::string_literals;
+  WriteWholeFile(FData + "/ctl.csv",
+                 "id,customer,placed,amount,note\r\n"
+                 "1,a\x0B" "b\x0C" "c,01/01/2024,1,\x1B[1mx\r\n"
+                 "2,z\x1Az,02/01/2024,2,n\0l\r\n"
+                 "3,c,03/01/2024,3,x\r\n\x1A"s);
+  const std::string session = WriteSession("ctl.ldr", "SourceFile=" + FData + "/ctl.csv\r\n", "0");
+  EXPECT_EQ(RunBatch(session), 0) << FLog;
+  EXPECT_EQ(Db().Scalar("select group_concat(concat(id, '=', hex(customer), '/', hex(note)) order by id) from " +
+                        FSchema + ".orders"),
+            "1=610B620C63/1B5B316D78,2=7A1A7A/6E006C,3=63/78");
+}
+
+// A quote left open in multi-line mode does not swallow the rest of the
+// file into a loaded row: the record is rejected and the run fails.
+TEST_F(UnattendedRun, UnclosedQuoteIsAReadError) {
+  WriteWholeFile(FData + "/open.csv",
+                 "id,customer,placed,amount,note\r\n"
+                 "1,a,01/01/2024,1,\"open\r\n"
+                 "2,b,02/01/2024,2,x\r\n");
+  const std::string session =
+      WriteSession("open.ldr", "SourceFile=" + FData + "/open.csv\r\nSourceMultiLine=1\r\n", "0");
+  EXPECT_EQ(RunBatch(session), 1) << FLog;
+  EXPECT_EQ(Db().Scalar("select count(*) from " + FSchema + ".orders"), "0");
+  EXPECT_EQ(ReadWholeFile(FDir.File("xdg/tabulon/open_bad.txt")),
+            "\xEF\xBB\xBF\"id\",\"customer\",\"placed\",\"amount\",\"note\"\r\n"
+            "\"1\",\"a\",\"01/01/2024\",\"1\",\"\"\"open 2,b,02/01/2024,2,x\"\r\n");
+  EXPECT_NE(FLog.find("The record has a quoted value that is not closed before the end of the file."),
+            std::string::npos)
+      << FLog;
+}
+
+// A file without a header whose first row ends with an empty value keeps
+// its last column.
+TEST_F(UnattendedRun, FirstRowWithAnEmptyLastValue) {
+  WriteWholeFile(FData + "/trail.csv",
+                 "1,a,01/01/2024,1,\r\n"
+                 "2,b,02/01/2024,2,x\r\n"
+                 "3,c,03/01/2024,3,y\r\n");
+  const std::string session =
+      WriteSession("trail.ldr", "SourceFile=" + FData + "/trail.csv\r\n", "0", "", "dd/mm/yyyy", false);
+  EXPECT_EQ(RunBatch(session), 0) << FLog;
+  EXPECT_EQ(Rows(), "1|a|2024-01-01|1.00||\n"
+                    "2|b|2024-01-02|2.00|x|\n"
+                    "3|c|2024-01-03|3.00|y|\n");
 }

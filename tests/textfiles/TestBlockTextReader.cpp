@@ -128,21 +128,64 @@ TEST(BlockTextReader, EncodingsAndByteOrderMarks) {
   EXPECT_EQ(ReadAll(f, "Unicode Big Endian", 4194304, 0), (TLines{{"ab", ""}}));
   EXPECT_EQ(GuessUtf16Encoding(f), "Unicode Big Endian");
 
-  // An odd trailing byte of a UTF-16 file is a replacement character.
-  WriteWholeFile(f, std::string("\xFF\xFE" "a\0b", 5));
-  EXPECT_EQ(ReadAll(f, "", 4194304, 0), (TLines{{"a\xEF\xBF\xBD", ""}}));
 }
 
-TEST(BlockTextReader, AnsiFallbackIsDecidedPerBlock) {
+// Each line with whether it holds bytes that the encoding chosen for it
+// cannot decode (they stay in the line as they were).
+using TFlagged = std::vector<std::pair<std::string, bool>>;
+
+TFlagged ReadFlagged(const std::string& file, const std::string& encoding, int64_t blockSize) {
+  TBlockTextReader reader(blockSize, 0);
+  reader.SetFileName(file);
+  reader.SetEncoding(encoding);
+  reader.Seek(0);
+  TFlagged lines;
+  while (reader.NotEof()) {
+    std::string text(reader.ReadLine());
+    lines.emplace_back(text, reader.LineHasUndecodableBytes());
+  }
+  return lines;
+}
+
+TEST(BlockTextReader, EncodingsAreUsedAsDeclaredAndNothingIsReplaced) {
   TTempDir dir;
-  std::string f = dir.File("ansi.txt");
-  // Windows-1252: e-acute, the euro sign, a curly quote.
-  WriteWholeFile(f, "caf\xE9 \x80 \x93x\x94\n");
-  EXPECT_EQ(ReadAll(f, "", 4194304, 0), (TLines{{"caf\xC3\xA9 \xE2\x82\xAC \xE2\x80\x9Cx\xE2\x80\x9D", "\n"}}));
-  // With 8-byte blocks the first block is valid UTF-8 and stays so; the
-  // second holds a Windows-1252 byte.
-  WriteWholeFile(f, "\xC3\xA9t\xC3\xA9\n12\xE9\n");
-  EXPECT_EQ(ReadAll(f, "", 8, 0), (TLines{{"\xC3\xA9t\xC3\xA9", "\n"}, {"12\xC3\xA9", "\n"}}));
+  const std::string f = dir.File("enc.txt");
+  const std::string eAcute = "\xC3\xA9";
+  const struct {
+    const char* name;
+    std::string bytes, encoding;
+    int64_t block;  // 0: every size from 4 to 40
+    TFlagged lines;
+  } cases[] = {
+      // Windows-1252 without a sign of UTF-8: the ANSI code page.
+      {"ANSI text", "caf\xE9 \x80 \x93x\x94\n", "", 0,
+       {{"caf" + eAcute + " \xE2\x82\xAC \xE2\x80\x9Cx\xE2\x80\x9D", false}}},
+      {"ASCII head, then ANSI letters", "id,name\n1,Jos\xE9\n2,Ana\n", "", 4194304,
+       {{"id,name", false}, {"1,Jos" + eAcute, false}, {"2,Ana", false}}},
+      // "Ansi" is always the code page, even where the bytes are valid UTF-8.
+      {"declared Ansi", "\xC3\xA9,x\n", "Ansi", 0, {{"\xC3\x83\xC2\xA9,x", false}}},
+      // "UTF-8" is strict: a bad byte stays and names its line only.
+      {"declared UTF-8", "1,caf\xE9\n2,ok\n", "UTF-8", 0, {{"1,caf\xE9", true}, {"2,ok", false}}},
+      {"UTF-8 mark", "\xEF\xBB\xBF" "1,\xE9\n2,ok\n", "", 0, {{"1,\xE9", true}, {"2,ok", false}}},
+      // Auto Detect on text that shows UTF-8: one bad byte spoils no other line.
+      {"UTF-8 with a bad byte before good lines", "1,\xE9\n2,caf" + eAcute + "\n", "", 4194304,
+       {{"1,\xE9", true}, {"2,caf" + eAcute, false}}},
+      {"UTF-8 with a bad byte after good lines", "1,caf" + eAcute + "\n2,\xE9t\xE9\n3,x\n", "", 4194304,
+       {{"1,caf" + eAcute, false}, {"2,\xE9t\xE9", true}, {"3,x", false}}},
+      // UTF-8 seen in an earlier block holds for the blocks after it.
+      {"UTF-8 seen in an earlier block", eAcute + "t" + eAcute + "\n12\xE9\n", "", 8,
+       {{eAcute + "t" + eAcute, false}, {"12\xE9", true}}},
+      {"UTF-8 cut at the end of the file", "a\nb\xE2\x82", "UTF-8", 0, {{"a", false}, {"b\xE2\x82", true}}},
+      // UTF-16: an unpaired surrogate and an odd last byte are kept, not replaced.
+      {"UTF-16 unpaired surrogate", "\xFF\xFE" + Utf16(u"a\n", false) + std::string("\x00\xD8", 2) + Utf16(u"b\nc", false),
+       "", 0, {{"a", false}, {"\xED\xA0\x80" "b", true}, {"c", false}}},
+      {"UTF-16 odd last byte", std::string("\xFF\xFE" "a\0\n\0b", 7), "", 0, {{"a", false}, {"b", true}}},
+  };
+  for (const auto& c : cases) {
+    WriteWholeFile(f, c.bytes);
+    for (int64_t block = c.block ? c.block : 4; block <= (c.block ? c.block : 40); ++block)
+      EXPECT_EQ(ReadFlagged(f, c.encoding, block), c.lines) << c.name << ", block " << block;
+  }
 }
 
 TEST(BlockTextReader, FileSizesAroundTheBlockSize) {

@@ -54,13 +54,17 @@ TEST(LineTextParser, CaseTable) {
       {"a \t b", ' ', '"', {"a", "\t", "b"}},               // TAB is part of a value
       {"a\r\nb,c", ',', '"', {"a\r\nb", "c"}},              // line break inside an unquoted value
       {"\"a\r\nb\",c", ',', '"', {"a\r\nb", "c"}},
-      {"a\x01" "b,c", ',', '"', {"a", "b", "c"}},            // control byte ends a value
-      {"a\x01,b", ',', '"', {"a", "b"}},
+      // Control bytes are data, NUL included.
+      {"a\x01" "b,c", ',', '"', {"a\x01" "b", "c"}},
+      {"a\x0B\x0C\x1B\x1A" "b,\x1A", ',', '"', {"a\x0B\x0C\x1B\x1A" "b", "\x1A"}},
+      {"\x1B" "a,\x01", ',', '"', {"\x1B" "a", "\x01"}},
       {"a,b", '\0', '"', {"a,b"}},                           // no delimiter: one value
-      {"a,b\0c,d", ',', '"', {"a", "b"}},                   // NUL ends the text
-      {"\"a\0b\",c", ',', '"', {"a"}},
+      {std::string("a,b\0c,d", 7), ',', '"', {"a", std::string("b\0c", 3), "d"}},
+      {std::string("\"a\0b\",c", 7), ',', '"', {std::string("a\0b", 3), "c"}},
+      {std::string("a\x0B" "b\0c d", 7), ' ', '"', {std::string("a\x0B" "b\0c", 5), "d"}},
       {"", ',', '"', {}},
-      {" \x02 ", ',', '"', {}},
+      {" \r\n ", ',', '"', {}},
+      {" \x02 ", ',', '"', {"\x02 "}},
       {"\"\"", ',', '"', {""}},
       {"\"\",\"\"", ',', '"', {"", ""}},
       {"\"a\"\"\"", ',', '"', {"a\""}},
@@ -69,13 +73,13 @@ TEST(LineTextParser, CaseTable) {
       {"'it''s',x", ',', '\'', {"it's", "x"}},
       // Values longer than sixteen bytes, with the byte that ends them at
       // various places.
-      {std::string(20, 'a') + "\x02" + std::string(18, 'b') + ",c", ',', '"', {std::string(20, 'a'), std::string(18, 'b'), "c"}},
+      {std::string(20, 'a') + "\x02" + std::string(18, 'b') + ",c", ',', '"', {std::string(20, 'a') + "\x02" + std::string(18, 'b'), "c"}},
       {std::string(17, 'a') + "\t\r\n" + std::string(17, 'b') + "|x", '|', '"', {std::string(17, 'a') + "\t\r\n" + std::string(17, 'b'), "x"}},
       {std::string(31, 'a') + "\t" + std::string(16, 'b'), '\t', '"', {std::string(31, 'a'), std::string(16, 'b')}},
       {"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80,1", ',', '"',
        {"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", "1"}},
       {"\"" + std::string(20, 'q') + "\"\"" + std::string(20, 'r') + "\",z", ',', '"', {std::string(20, 'q') + "\"" + std::string(20, 'r'), "z"}},
-      {"\"" + std::string(40, 'q') + std::string(1, '\0') + "x\"", ',', '"', {std::string(40, 'q')}},
+      {"\"" + std::string(40, 'q') + std::string(1, '\0') + "x\"", ',', '"', {std::string(40, 'q') + std::string(1, '\0') + "x"}},
   };
   for (const TParseCase& c : cases) EXPECT_EQ(ParseAll(c.Text, c.Delimiter, c.Quote), c.Expected) << Describe(c);
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "UTextEncoding.h"
 
@@ -24,7 +25,39 @@ TEST(TextEncoding, StrictUtf8) {
       {"\xE2\x82", false},                   // cut at the end
       {"\xE2\x82x", false},
   };
-  for (const auto& c : cases) EXPECT_EQ(IsValidUtf8(c.Bytes.data(), c.Bytes.size()), c.Valid) << c.Bytes;
+  for (const auto& c : cases) {
+    EXPECT_EQ(IsValidUtf8(c.Bytes.data(), c.Bytes.size()), c.Valid) << c.Bytes;
+    // Every invalid text has an error the finder points at; a valid one none.
+    std::vector<size_t> errors;
+    FindUtf8Errors(c.Bytes.data(), c.Bytes.size(), 0, errors);
+    EXPECT_EQ(errors.empty(), c.Valid) << c.Bytes;
+  }
+}
+
+TEST(TextEncoding, Utf8ErrorsAndSignsOfUtf8) {
+  struct {
+    std::string Bytes;
+    std::vector<size_t> Errors;  // offsets, plus the base 100
+    bool MultiByte;
+  } cases[] = {
+      {"plain", {}, false},
+      {"caf\xC3\xA9", {}, true},
+      {"caf\xE9 ok", {103}, false},                         // Windows-1252 only
+      {"\xE9t\xC3\xA9", {100}, true},                       // one bad byte, one good character
+      {"ab\xE2\x82", {102, 103}, false},                    // cut at the end
+      {"\xE2\x82x \xC3\xA9", {100, 101}, true},
+      {"0123456789abcdef\xFF", {116}, false},
+  };
+  for (const auto& c : cases) {
+    std::vector<size_t> errors;
+    EXPECT_EQ(FindUtf8Errors(c.Bytes.data(), c.Bytes.size(), 100, errors), c.MultiByte) << c.Bytes;
+    EXPECT_EQ(errors, c.Errors) << c.Bytes;
+    bool multiByte = !c.MultiByte;
+    if (c.Errors.empty()) {
+      ASSERT_TRUE(IsValidUtf8(c.Bytes.data(), c.Bytes.size(), &multiByte));
+      EXPECT_EQ(multiByte, c.MultiByte) << c.Bytes;
+    }
+  }
 }
 
 TEST(TextEncoding, IncompleteTail) {
@@ -43,16 +76,22 @@ TEST(TextEncoding, AnsiAndUtf16ToUtf8) {
   EXPECT_EQ(out, "a\xE2\x82\xAC\xC2\x81\xC5\xB8\xC2\xA0\xC3\xBF");
 
   out = "x";
+  std::vector<size_t> errors;
   std::string le("A\0\xE9\0\x3D\xD8\x00\xDE", 8);  // A, e-acute, U+1F600
-  AppendUtf16AsUtf8(out, le.data(), le.size(), false);
+  AppendUtf16AsUtf8(out, le.data(), le.size(), false, errors);
   EXPECT_EQ(out, "xA\xC3\xA9\xF0\x9F\x98\x80");
+  EXPECT_TRUE(errors.empty());
 
-  out.clear();
+  // What cannot be decoded is kept as it was, never replaced, and named.
+  out = "x";
   std::string be("\xD8\x3D\0A\xDE\x00", 6);  // high surrogate without its pair, then a lone low one
-  AppendUtf16AsUtf8(out, be.data(), be.size(), true);
-  EXPECT_EQ(out, "\xEF\xBF\xBD" "A\xEF\xBF\xBD");
+  AppendUtf16AsUtf8(out, be.data(), be.size(), true, errors);
+  EXPECT_EQ(out, "x\xED\xA0\xBD" "A\xED\xB8\x80");
+  EXPECT_EQ(errors, (std::vector<size_t>{1, 5}));
 
   out.clear();
-  AppendUtf16AsUtf8(out, "A\0B", 3, false);  // an odd trailing byte
-  EXPECT_EQ(out, "A\xEF\xBF\xBD");
+  errors.clear();
+  AppendUtf16AsUtf8(out, "A\0B", 3, false, errors);  // an odd trailing byte
+  EXPECT_EQ(out, "AB");
+  EXPECT_EQ(errors, (std::vector<size_t>{1}));
 }

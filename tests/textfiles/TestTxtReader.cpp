@@ -179,7 +179,39 @@ TEST(TxtReader, TrailingBlankNamesGoOnlyFromAHeader) {
   TTxtReader data;
   Configure(data, f, {});
   data.Open();
-  EXPECT_EQ(ReadRecords(data), (TRecords{{"1", "2", ""}, {"5", "6", "7"}}));
+  EXPECT_EQ(ReadRecords(data), (TRecords{{"1", "2", "", ""}, {"5", "6", "7", "8"}}));
+}
+
+// Without a header, a first record that ends with a delimiter does not fix
+// the column count alone: the records after it (or the session) decide
+// whether its trailing delimiter gives an empty last value.
+TEST(TxtReader, TrailingDelimiterOfTheFirstRecord) {
+  TTempDir dir;
+  const std::string f = dir.File("trail.csv");
+  const struct {
+    const char* text;
+    int64_t columnCount;  // the session's
+    TRecords records;
+  } cases[] = {
+      {"1,a,\n2,b,c\n", 0, {{"1", "a", ""}, {"2", "b", "c"}}},
+      {"1,a,\n2,b,\n3,c,\n", 0, {{"1", "a"}, {"2", "b"}, {"3", "c"}}},  // every line ends with one
+      {"1,a,\n2,b,\n3,c,d\n", 0, {{"1", "a", ""}, {"2", "b", ""}, {"3", "c", "d"}}},
+      {"1,a,\n", 3, {{"1", "a", ""}}},
+  };
+  for (const auto& c : cases) {
+    WriteWholeFile(f, c.text);
+    for (bool multiLine : {false, true}) {
+      TTxtReader reader(4);
+      Configure(reader, f, {.MultiLine = multiLine, .ColumnCount = c.columnCount});
+      reader.Open();
+      EXPECT_EQ(ReadRecords(reader), c.records) << c.text;
+      reader.GotoIndex(0);
+      while (reader.HasNext()) {
+        reader.Next();
+        EXPECT_EQ(reader.GetRecordError(), "") << c.text << reader.GetPositionText();
+      }
+    }
+  }
 }
 
 TEST(TxtReader, MultiLineRecords) {
@@ -217,22 +249,32 @@ TEST(TxtReader, MultiLineRecords) {
   EXPECT_TRUE(reader.IsRecordCountEstimated());
 }
 
-TEST(TxtReader, OverlongRecordsAreAnError) {
+// A record past the size limit ends there as a record error; reading goes
+// on with the next line.
+TEST(TxtReader, OverlongRecordsAreRecordErrors) {
   TTempDir dir;
   std::string f = dir.File("open.csv");
   std::string text = "a,b\n1,\"never closed\n";
-  for (int i = 0; i < 100; ++i) text += "more text\n";
+  for (int i = 0; i < 30; ++i) text += "2,more text\n";
   WriteWholeFile(f, text);
   TTxtReader reader(16, 0, 256);
-  Configure(reader, f, {.MultiLine = true});
+  Configure(reader, f, {.Header = true, .MultiLine = true});
   reader.Open();
+  ASSERT_TRUE(reader.HasNext());
   reader.Next();
-  try {
+  EXPECT_EQ(reader.GetRecordError(), "The record is longer than 256 bytes; a quoted value in it is not closed.");
+  EXPECT_EQ(reader.GetPositionText(), " Line 2");
+  EXPECT_EQ(reader.GetRecordValue(0), "1");
+  EXPECT_TRUE(reader.GetRecordValue(1).starts_with("\"never closed\n2,more text\n")) << reader.GetRecordValue(1);
+  int64_t after = 0;
+  while (reader.HasNext()) {
     reader.Next();
-    FAIL() << "an endless record was read";
-  } catch (const Exception& e) {
-    EXPECT_NE(e.Message().find("record at line 2 "), std::string::npos) << e.Message();
+    EXPECT_EQ(reader.GetRecordError(), "");
+    EXPECT_EQ(reader.GetValue(1), "more text");
+    ++after;
   }
+  EXPECT_GT(after, 0);
+  EXPECT_LT(after, 30);
 }
 
 TEST(TxtReader, GotoIndexAndReopening) {
@@ -383,32 +425,51 @@ TEST(TxtReader, PositionTextNamesTheRecordsFileLine) {
   }
 }
 
-// A record is never loaded in part: too many values or text after a NUL
-// byte make it a record error, with every value kept for the rejected rows.
+// A record is never loaded altered or in part: too many values, a quoted
+// value left open at the end of the file, or bytes the encoding cannot
+// decode make it a record error, with every value kept as it stands in the
+// file for the rejected rows. Control bytes are data.
 TEST(TxtReader, RecordsThatCannotBeLoadedWhole) {
   TTempDir dir;
+  const std::string undecodable = "The record holds bytes that cannot be read as UTF-8.";
   const struct {
     std::string text;
+    bool multiLine;
     std::vector<std::string> errors;  // per record, "" for none
     std::vector<std::string> values;  // every value of the last record
   } cases[] = {
-      {"a,b\n1,2\n1,2,\n", {"", ""}, {"1", "2"}},
-      {"a,b\n1,2,3\n", {"The record has 3 values, the file has 2 columns."}, {"1", "2", "3"}},
-      {"a,b\nSmith, J,7\n", {"The record has 3 values, the file has 2 columns."}, {"Smith", "J", "7"}},
-      {std::string("a,b\n1\0x,2\n", 10), {"The record holds a NUL byte; the text after it cannot be read."}, {"1", ""}},
-      {std::string("a,b\n1,2\0\n", 9), {""}, {"1", "2"}},
+      {"a,b\n1,2\n1,2,\n", false, {"", ""}, {"1", "2"}},
+      {"a,b\n1,2,3\n", false, {"The record has 3 values, the file has 2 columns."}, {"1", "2", "3"}},
+      {"a,b\nSmith, J,7\n", false, {"The record has 3 values, the file has 2 columns."}, {"Smith", "J", "7"}},
+      {std::string("a,b\n1\0x,2\n", 10), false, {""}, {std::string("1\0x", 3), "2"}},
+      {std::string("a,b\n1,2\0\n", 9), false, {""}, {"1", std::string("2\0", 2)}},
+      {"a,b\nx\vy\fz,\x1B[1m\x1Az\n", false, {""}, {"x\vy\fz", "\x1B[1m\x1Az"}},
+      {"a,b\n\x1B" "1,\x02\n", false, {""}, {"\x1B" "1", "\x02"}},
+      // A quote left open swallows no lines silently.
+      {"a,b\n1,\"open\nstill,x\n2,y", true, {"The record has a quoted value that is not closed before the end of the file."},
+       {"1", "\"open\nstill,x\n2,y"}},
+      {"a,b\n1,\"x\"\"\n", true, {"The record has a quoted value that is not closed before the end of the file."},
+       {"1", "\"x\"\""}},
+      // A quote inside an unquoted value opens nothing.
+      {"a,b\n1,5\" pipe\n2,y\n", true, {"", ""}, {"2", "y"}},
+      {"a,b\n1,caf\xC3\xA9\n2,caf\xE9\n", false, {"", undecodable}, {"2", "caf\xE9"}},
+      {"a,b\n\xC3\xA9,1\n\"x\n\xE9\",2\n", true, {"", undecodable}, {"x\n\xE9", "2"}},
+      // UTF-16 with an unpaired surrogate, kept as the bytes of its code unit.
+      {std::string("\xFF\xFE" "a\0" ",\0" "b\0" "\n\0" "2\0" ",\0" "\x00\xD8" "\n\0", 18), false,
+       {"The record holds bytes that cannot be read as Unicode."}, {"2", "\xED\xA0\x80"}},
   };
   for (const auto& c : cases) {
     const std::string f = dir.File("whole.csv");
     WriteWholeFile(f, c.text);
     TTxtReader reader(4);
-    Configure(reader, f, {.Header = true});
+    Configure(reader, f, {.Header = true, .MultiLine = c.multiLine});
     reader.Open();
     for (const std::string& expected : c.errors) {
-      ASSERT_TRUE(reader.HasNext());
+      ASSERT_TRUE(reader.HasNext()) << c.text;
       reader.Next();
       EXPECT_EQ(reader.GetRecordError(), expected) << c.text;
     }
+    EXPECT_FALSE(reader.HasNext()) << c.text;
     std::vector<std::string> values;
     for (int i = 0; i < reader.GetRecordValueCount(); ++i) values.emplace_back(reader.GetRecordValue(i));
     EXPECT_EQ(values, c.values) << c.text;
@@ -426,6 +487,8 @@ TEST(TxtReader, BlankLinesAreNoRecords) {
   } cases[] = {
       {"a,b\n1,x\n\n2,y\n\n", false, {{"1", "x"}, {"2", "y"}}},
       {"a,b\r\n\r\n1,x\r\n\x1A", false, {{"1", "x"}}},
+      {"a,b\n1,x\x1A", false, {{"1", "x"}}},
+      {"a\n1\n\x1A", false, {{"1"}, {""}}},
       {"a\n1\n\n2\n", false, {{"1"}, {""}, {"2"}}},
       {"a,b\n\"x\n\ny\",1\n\n", true, {{"x\n\ny", "1"}}},
   };
