@@ -1,5 +1,6 @@
 #include "UDBConvertCmdLineProcessor.h"
 
+#include "UBadFileCreator.h"
 #include "UConvertSessionCmdHandler.h"
 #include "UConvertSessionObjectFactory.h"
 #include "UDBLogon.h"
@@ -93,6 +94,9 @@ bool TDBConvertCmdLineProcessor::Process() {
   FSessionFile = Param("session");
   if (!Logon()) return false;
   FWorkspaceFile = Param("workspace");
+  // Every session of this command line belongs to one run: their rejected
+  // rows never replace each other's.
+  TBadFileCreator::TRun badFileRun;
   if (!FWorkspaceFile.empty()) {
     RunWorkspace();
   } else if (!FSessionFile.empty()) {

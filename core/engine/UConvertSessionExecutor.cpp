@@ -136,7 +136,9 @@ void TConvertSessionExecutor::ConvertItems() {
   int64_t attempted = 0;
   std::string lastItem;
   Output("Start Convert");
-  TBadFileCreator::BeginRun();
+  // Rejected-rows files of this run keep names of their own (and a
+  // workspace's sessions are one run).
+  TBadFileCreator::TRun badFileRun;
   for (int64_t i = 0; i < FItemCount; ++i) {
     if (FStopped) break;
     ++attempted;

@@ -26,6 +26,8 @@ void TGridDataConverter::Init() {
   FDataWriter = FConvertItem->DataWriter();
   Debug("TGridDataConverter.Init BadFileCreator");
   FBadFileCreator = &FConvertItem->BadFileCreator();
+  // A rejected row that cannot be kept is an error of the item.
+  FBadFileCreator->SetOnSaveError([this](const std::string& text) { ReportRecordError(text); });
   if (!FDataReader || !FDataWriter) throw Exception("The item has no reader or no writer.");
   MaxErrors = FConvertItem->GetErrorsToAllow();
   Status().SourceDescription = FDataReader->GetDescription();
@@ -208,6 +210,9 @@ void TGridDataConverter::EndConvert() {
 }
 
 void TGridDataConverter::Finish() {
-  if (FBadFileCreator) FBadFileCreator->Finish();
+  if (FBadFileCreator) {
+    FBadFileCreator->Finish();
+    FBadFileCreator->SetOnSaveError(nullptr);
+  }
   if (FDataReader) FDataReader->Close();
 }

@@ -1,6 +1,8 @@
 #include "UFlatFileWriter.h"
 
+#include <stdio_ext.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstring>
@@ -134,4 +136,20 @@ void TFlatFileWriter::AfterWork() {
   const bool closed = std::fclose(f) == 0;
   if (!flushed || !closed)
     throw Exception("Cannot write file \"" + FExpandedFileName + "\". " + std::strerror(flushed ? errno : err));
+}
+
+int64_t TFlatFileWriter::Flush() {
+  if (!FFile) throw Exception("Cannot write \"" + FExpandedFileName + "\": the file is not open.");
+  if (std::fflush(FFile) != 0)
+    throw Exception("Cannot write file \"" + FExpandedFileName + "\". " + std::strerror(errno));
+  struct stat st {};
+  if (::fstat(fileno(FFile), &st) != 0)
+    throw Exception("Cannot read the size of \"" + FExpandedFileName + "\". " + std::strerror(errno));
+  return static_cast<int64_t>(st.st_size);
+}
+
+void TFlatFileWriter::Abandon() {
+  if (!FFile) return;
+  __fpurge(FFile);
+  CloseQuietly();
 }

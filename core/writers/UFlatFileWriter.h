@@ -3,6 +3,7 @@
 // encoding starts the file, and every text is converted to the encoding.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -30,6 +31,11 @@ public:
   void WriteText(std::string_view text);
   // Closes the file; raises when what was written could not be stored.
   void AfterWork() override;
+  // Hands what was written to the file system; raises when it could not be
+  // stored. Returns the file's size then.
+  int64_t Flush();
+  // Closes the file and drops what was written since the last flush.
+  void Abandon();
 
   bool IsOpen() const { return FFile != nullptr; }
 

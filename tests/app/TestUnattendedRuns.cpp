@@ -52,13 +52,9 @@ protected:
     return file;
   }
 
-  // Makes the batch script with the logon stored in the session, runs it
-  // with no display and returns its exit status.
-  int RunBatch(const std::string& session) {
-    TLogonBatchOptions options;
-    options.SessionFile = session;
-    options.LogFile = FDir.File("run.log");
-    options.BatchFile = FDir.File("run.sh");
+  // Stores the runner's logon, with its password as a scheduled run needs,
+  // in the session file, as making a batch file does.
+  void StoreLogon(TLogonBatchOptions& options) {
     TMysqlDBLogonOption logon;
     TUniConnection c;
     c.SetProviderName("MySQL");
@@ -72,13 +68,46 @@ protected:
     options.DestLogon = &logon;
     EXPECT_TRUE(options.Check()) << options.ErrorMessage;
     options.SaveLogons();
+    options.DestLogon = nullptr;
+  }
+
+  // Makes the batch script with the logon stored in the session, runs it
+  // with no display and returns its exit status.
+  int RunBatch(const std::string& session) {
+    TLogonBatchOptions options;
+    options.SessionFile = session;
+    options.LogFile = FDir.File("run.log");
+    options.BatchFile = FDir.File("run.sh");
+    StoreLogon(options);
     WriteWholeFile(options.BatchFile, options.BatchText(Program()));
     ::chmod(options.BatchFile.c_str(), 0755);
-    DeleteFile(options.LogFile);
-    const int rc = std::system(("env -u DISPLAY XDG_DATA_HOME='" + FDir.File("xdg") + "' '" + options.BatchFile +
-                                "' > '" + FDir.File("stderr.txt") + "' 2>&1")
+    return Run("'" + options.BatchFile + "'");
+  }
+
+  // Runs the sessions of a workspace file, logging on with the logon stored
+  // in the first one.
+  int RunWorkspace(const std::vector<std::string>& sessions) {
+    TLogonBatchOptions options;
+    options.SessionFile = sessions.at(0);
+    options.LogFile = FDir.File("run.log");
+    options.BatchFile = FDir.File("run.sh");
+    StoreLogon(options);
+    std::string list;
+    for (const std::string& s : sessions) list += s + "\n";
+    WriteWholeFile(FDir.File("workspace.txt"), list);
+    return Run("'" + Program() + "' 'session=" + sessions[0] + "' 'workspace=" + FDir.File("workspace.txt") +
+               "' 'logfile=" + options.LogFile + "'");
+  }
+
+  // Runs a command line with no display and the per-user folder under the
+  // test's folder; returns its exit status and keeps the run's log.
+  int Run(const std::string& commandLine) {
+    const std::string logFile = FDir.File("run.log");
+    DeleteFile(logFile);
+    const int rc = std::system(("env -u DISPLAY XDG_DATA_HOME='" + FDir.File("xdg") + "' " + commandLine + " > '" +
+                                FDir.File("stderr.txt") + "' 2>&1")
                                    .c_str());
-    FLog = FileExists(options.LogFile) ? ReadWholeFile(options.LogFile) : "";
+    FLog = FileExists(logFile) ? ReadWholeFile(logFile) : "";
     return WEXITSTATUS(rc);
   }
 
@@ -296,4 +325,60 @@ TEST_F(UnattendedRun, FirstRowWithAnEmptyLastValue) {
   EXPECT_EQ(Rows(), "1|a|2024-01-01|1.00||\n"
                     "2|b|2024-01-02|2.00|x|\n"
                     "3|c|2024-01-03|3.00|y|\n");
+}
+
+TEST_F(UnattendedRun, RejectedRowThatCannotBeSavedIsAnErrorOfTheRun) {
+  // Line 2 has a value too many, line 3 a date the server refuses.
+  WriteWholeFile(FData + "/full.csv",
+                 "id,customer,placed,amount,note\r\n"
+                 "1,Smith, J,01/01/2024,1,x\r\n"
+                 "2,a,31/02/2024,1,x\r\n"
+                 "3,b,02/01/2024,2,x\r\n");
+  const std::string session = WriteSession("full.ldr", "SourceFile=" + FData + "/full.csv\r\n", "0");
+  const std::string folder = FDir.File("xdg/tabulon");
+  ForceDirectories(folder);
+  TSmallDisk disk(folder, 4096);
+  WriteWholeFile(folder + "/filler", std::string(4096, '.'));  // the per-user folder's disk is full
+  EXPECT_EQ(RunBatch(session), 1) << FLog;
+  EXPECT_EQ(Db().Scalar("select group_concat(id) from " + FSchema + ".orders"), "3");
+  EXPECT_FALSE(FileExists(folder + "/full_bad.txt"));
+  const std::string where = " could not be saved in the rejected-rows file \"" + folder + "/full_bad.txt\": ";
+  EXPECT_NE(FLog.find("The rejected row at Line 2" + where), std::string::npos) << FLog;
+  EXPECT_NE(FLog.find("1 rejected row of a failed batch ending at Line "), std::string::npos) << FLog;
+  EXPECT_NE(FLog.find(where + "Cannot write file"), std::string::npos) << FLog;
+  EXPECT_EQ(FLog.find("Please see the Bad File"), std::string::npos) << FLog;
+}
+
+TEST_F(UnattendedRun, WorkspaceSessionsOfSameNamedFilesKeepTheirOwnRejectedRows) {
+  ForceDirectories(FData + "/a");
+  ForceDirectories(FData + "/b");
+  const std::string header = "id,customer,placed,amount,note\r\n";
+  WriteWholeFile(FData + "/a/data.csv", header + "1,a,01/01/2024,1,x\r\n2,a,31/02/2024,2,x\r\n");
+  WriteWholeFile(FData + "/b/data.csv", header + "3,b,30/02/2024,3,x\r\n4,b,04/01/2024,4,x\r\n");
+  const std::vector<std::string> sessions = {
+      WriteSession("a.ldr", "SourceFile=" + FData + "/a/data.csv\r\n", "0"),
+      WriteSession("b.ldr", "SourceFile=" + FData + "/b/data.csv\r\n", "0")};
+  EXPECT_EQ(RunWorkspace(sessions), 1) << FLog;
+  EXPECT_EQ(Db().Scalar("select group_concat(id order by id) from " + FSchema + ".orders"), "1,4");
+  const std::string folder = FDir.File("xdg/tabulon/");
+  const std::string bom = "\xEF\xBB\xBF\"id\",\"customer\",\"placed\",\"amount\",\"note\"\r\n";
+  const std::string aRows = bom + "\"2\",\"a\",\"31/02/2024\",\"2\",\"x\"\r\n";
+  const std::string bRows = bom + "\"3\",\"b\",\"30/02/2024\",\"3\",\"x\"\r\n";
+  EXPECT_EQ(ReadWholeFile(folder + "data_bad.txt"), aRows);
+  EXPECT_EQ(ReadWholeFile(folder + "data_bad_2.txt"), bRows);
+  const size_t aLine = FLog.find("Please see the Bad File: " + folder + "data_bad.txt.");
+  const size_t bLine = FLog.find("Please see the Bad File: " + folder + "data_bad_2.txt.");
+  EXPECT_NE(aLine, std::string::npos) << FLog;
+  EXPECT_NE(bLine, std::string::npos) << FLog;
+  EXPECT_LT(aLine, bLine) << FLog;
+
+  // The same workspace again without rejected rows: the files of the first
+  // run are only kept as backups.
+  WriteWholeFile(FData + "/a/data.csv", header + "5,a,05/01/2024,5,x\r\n");
+  WriteWholeFile(FData + "/b/data.csv", header + "6,b,06/01/2024,6,x\r\n");
+  EXPECT_EQ(RunWorkspace(sessions), 0) << FLog;
+  EXPECT_FALSE(FileExists(folder + "data_bad.txt"));
+  EXPECT_FALSE(FileExists(folder + "data_bad_2.txt"));
+  EXPECT_EQ(ReadWholeFile(folder + "data_bad.txt.bak"), aRows);
+  EXPECT_EQ(ReadWholeFile(folder + "data_bad_2.txt.bak"), bRows);
 }

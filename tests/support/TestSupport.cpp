@@ -2,10 +2,13 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -22,6 +25,14 @@ TTempDir::~TTempDir() {
   std::error_code ec;
   std::filesystem::remove_all(FPath, ec);
 }
+
+TSmallDisk::TSmallDisk(const std::string& folder, long bytes) : FFolder(folder) {
+  const std::string options = "size=" + std::to_string(bytes) + ",mode=0700";
+  if (::mount("tmpfs", folder.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) != 0)
+    throw std::runtime_error("cannot mount a small tmpfs on " + folder + ": " + std::strerror(errno));
+}
+
+TSmallDisk::~TSmallDisk() { ::umount2(FFolder.c_str(), MNT_DETACH); }
 
 std::string ReadWholeFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

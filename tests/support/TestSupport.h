@@ -21,6 +21,21 @@ private:
   std::string FPath;
 };
 
+// A tmpfs of the given size (whole pages of 4096 bytes) mounted on an
+// existing folder for the object's life: a small disk that fills up, for
+// tests of write failures. Needs root; throws std::runtime_error when the
+// mount fails.
+class TSmallDisk {
+public:
+  TSmallDisk(const std::string& folder, long bytes);
+  ~TSmallDisk();
+  TSmallDisk(const TSmallDisk&) = delete;
+  TSmallDisk& operator=(const TSmallDisk&) = delete;
+
+private:
+  std::string FFolder;
+};
+
 std::string ReadWholeFile(const std::string& path);
 // The message of the exception that call raises, or "(no exception)".
 std::string ErrorOf(const std::function<void()>& call);

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -106,10 +107,24 @@ class BadFileTest : public ::testing::Test {
 protected:
   void SetUp() override {
     setenv("XDG_DATA_HOME", FDir.Path().c_str(), 1);
-    TBadFileCreator::BeginRun();
+    FRun.emplace();
   }
-  std::string BadFile() { return GetAppDataDir() + "memory_bad.csv"; }
+  std::string BadFile(const std::string& name = "memory_bad.csv") { return GetAppDataDir() + name; }
+  // One item whose rows are all rejected.
+  static std::string RejectAll(TMemoryReader& reader, std::vector<std::string>* errors = nullptr) {
+    TBadFileCreator bad;
+    if (errors) bad.SetOnSaveError([errors](const std::string& text) { errors->push_back(text); });
+    bad.PrepareFromReader(&reader);
+    bad.StartCreate();
+    while (reader.HasNext()) {
+      reader.Next();
+      bad.WriteBadRow();
+    }
+    bad.Finish();
+    return bad.BadFileName();
+  }
   TTempDir FDir;
+  std::optional<TBadFileCreator::TRun> FRun;
 };
 
 TEST_F(BadFileTest, RejectedRowsFileWholeFile) {
@@ -130,42 +145,85 @@ TEST_F(BadFileTest, RejectedRowsFileWholeFile) {
             "\xEF\xBB\xBF\"id\",\"text\"\r\n\"1\",\"a,\"\"b\"\"\"\r\n\"3\",\"x y\"\r\n");
 }
 
-TEST_F(BadFileTest, NoRejectionLeavesEarlierFileAlone) {
+TEST_F(BadFileTest, NoRejectionKeepsEarlierFileOnlyAsBackup) {
   WriteWholeFile(BadFile(), "from an earlier run");
-  TMemoryReader reader({"id"}, {{"1"}});
+  WriteWholeFile(BadFile() + ".bak", "older");
+  TMemoryReader reader({"id"}, {});
   reader.Open();
-  TBadFileCreator bad;
-  bad.PrepareFromReader(&reader);
-  bad.StartCreate();
-  bad.Finish();
-  EXPECT_EQ(ReadWholeFile(BadFile()), "from an earlier run");
-  EXPECT_FALSE(FileExists(BadFile() + ".bak"));
+  RejectAll(reader);
+  EXPECT_FALSE(FileExists(BadFile()));
+  EXPECT_EQ(ReadWholeFile(BadFile() + ".bak"), "from an earlier run");
 }
 
-TEST_F(BadFileTest, NewRunKeepsOldFileAsBackupButSameRunContinues) {
+TEST_F(BadFileTest, EveryItemOfARunKeepsItsRowsInAFileOfItsOwn) {
+  const std::string b2 = BadFile("memory_bad_2.csv"), b3 = BadFile("memory_bad_3.csv"), b4 = BadFile("memory_bad_4.csv");
   WriteWholeFile(BadFile(), "old run");
+  WriteWholeFile(b3, "old run 3");
+  WriteWholeFile(BadFile("memory_bad_9.csv"), "old run 9");
+  TMemoryReader first({"id"}, {{"1"}}), second({"id"}, {{"2"}}), clean({"id"}, {}), fourth({"id"}, {{"4"}});
+  for (TMemoryReader* r : {&first, &second, &clean, &fourth}) r->Open();
+  EXPECT_EQ(RejectAll(first), BadFile());
+  {
+    TBadFileCreator::TRun session;  // a workspace's session is part of the run
+    EXPECT_EQ(RejectAll(second), b2);
+  }
+  RejectAll(clean);  // takes the third name, without a file
+  EXPECT_EQ(RejectAll(fourth), b4);
+  EXPECT_EQ(ReadWholeFile(BadFile()), "\xEF\xBB\xBF\"1\"\r\n");
+  EXPECT_EQ(ReadWholeFile(b2), "\xEF\xBB\xBF\"2\"\r\n");
+  EXPECT_FALSE(FileExists(b3));
+  EXPECT_EQ(ReadWholeFile(b4), "\xEF\xBB\xBF\"4\"\r\n");
+  // Every earlier run's file of these names is only a backup now.
+  EXPECT_EQ(ReadWholeFile(BadFile() + ".bak"), "old run");
+  EXPECT_EQ(ReadWholeFile(b3 + ".bak"), "old run 3");
+  EXPECT_FALSE(FileExists(BadFile("memory_bad_9.csv")));
+  EXPECT_EQ(ReadWholeFile(BadFile("memory_bad_9.csv.bak")), "old run 9");
+
+  // A new run of fewer items starts again from the first name; the last
+  // run's files are the backups.
+  FRun.reset();
+  FRun.emplace();
+  TMemoryReader again({"id"}, {{"5"}});
+  again.Open();
+  EXPECT_EQ(RejectAll(again), BadFile());
+  EXPECT_EQ(ReadWholeFile(BadFile()), "\xEF\xBB\xBF\"5\"\r\n");
+  EXPECT_EQ(ReadWholeFile(BadFile() + ".bak"), "\xEF\xBB\xBF\"1\"\r\n");
+  EXPECT_FALSE(FileExists(b2));
+  EXPECT_FALSE(FileExists(b4));
+  EXPECT_EQ(ReadWholeFile(b4 + ".bak"), "\xEF\xBB\xBF\"4\"\r\n");
+}
+
+TEST_F(BadFileTest, RowThatDoesNotFitIsReportedAndLeavesNoPartOfIt) {
+  ForceDirectories(GetAppDataDir());
+  TSmallDisk disk(GetAppDataDir(), 4096);
+  const std::string big(3000, 'x');
+  TMemoryReader reader({"id", "text"}, {{"1", big}, {"2", big}, {"3", "small"}});
+  reader.Open();
+  std::vector<std::string> errors;
+  RejectAll(reader, &errors);
+  // The second row only partly fitted: it is taken out again, and the third
+  // follows the first.
+  EXPECT_EQ(ReadWholeFile(BadFile()), "\xEF\xBB\xBF\"1\",\"" + big + "\"\r\n\"3\",\"small\"\r\n");
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_TRUE(errors[0].starts_with("The rejected row at Row 2 could not be saved in the rejected-rows file \"" +
+                                    BadFile() + "\": "))
+      << errors[0];
+  EXPECT_NE(errors[0].find("No space left on device"), std::string::npos) << errors[0];
+}
+
+TEST_F(BadFileTest, FullDiskLosesNoEarlierFileAndReportsEveryRow) {
+  ForceDirectories(GetAppDataDir());
+  TSmallDisk disk(GetAppDataDir(), 4096);
+  WriteWholeFile(BadFile(), std::string(4096, 'o'));  // the disk is full
   TMemoryReader reader({"id"}, {{"1"}, {"2"}});
   reader.Open();
-  reader.Next();
-  {
-    TBadFileCreator bad;
-    bad.PrepareFromReader(&reader);
-    bad.StartCreate();
-    bad.WriteBadRow();
-    bad.Finish();
-  }
-  EXPECT_EQ(ReadWholeFile(BadFile() + ".bak"), "old run");
-  // A later item of the same run with the same file name appends.
-  reader.Next();
-  {
-    TBadFileCreator bad;
-    bad.PrepareFromReader(&reader);
-    bad.StartCreate();
-    bad.WriteBadRow();
-    bad.Finish();
-  }
-  EXPECT_EQ(ReadWholeFile(BadFile()), "\xEF\xBB\xBF\"1\"\r\n\"2\"\r\n");
-  EXPECT_EQ(ReadWholeFile(BadFile() + ".bak"), "old run");
+  std::vector<std::string> errors;
+  RejectAll(reader, &errors);
+  EXPECT_FALSE(FileExists(BadFile()));
+  EXPECT_EQ(ReadWholeFile(BadFile() + ".bak"), std::string(4096, 'o'));
+  ASSERT_EQ(errors.size(), 2u);
+  EXPECT_TRUE(errors[0].starts_with("The rejected row at Row 1 could not be saved")) << errors[0];
+  EXPECT_TRUE(errors[1].starts_with("The rejected row at Row 2 could not be saved")) << errors[1];
 }
 
 TEST_F(BadFileTest, RowAfterBatchTextIsKept) {
