@@ -155,6 +155,29 @@ TEST_F(UnattendedRun, LoadTypes) {
   }
 }
 
+// A load type that is not one of the stored numbers is never guessed at:
+// the run stops before the table is touched, naming the key and the values
+// it takes.
+TEST_F(UnattendedRun, UnknownLoadTypeStopsTheRunAndLeavesTheTable) {
+  // Appended, the new row would be added and the known one rejected.
+  WriteWholeFile(FData + "/new.csv",
+                 "id,customer,placed,amount,note\r\n1,new1,01/01/2024,10,y\r\n3,new3,01/01/2024,30,y\r\n");
+  for (const char* loadType : {"Update", "7"}) {
+    SCOPED_TRACE(loadType);
+    Db().Exec("delete from " + FSchema + ".orders");
+    Db().Exec("insert into " + FSchema + ".orders values (1,'old1','2020-01-01',1,'-'),(2,'old2','2020-01-01',2,'-')");
+    const std::string session = WriteSession("new.ldr", "SourceFile=" + FData + "/new.csv\r\n", loadType, "id");
+    EXPECT_EQ(RunBatch(session), 1) << FLog;
+    EXPECT_NE(FLog.find("[error]\tSession file \"" + session + "\": \"LoadType\" is \"" + loadType +
+                        "\", but it must be one of 0 (Append), 1 (Replace), 2 (Update), 3 (Upsert).\r\n"),
+              std::string::npos)
+        << FLog;
+    EXPECT_EQ(FLog.find("Start Convert"), std::string::npos) << FLog;
+    EXPECT_EQ(Db().Scalar("select group_concat(concat(id, ':', customer) order by id) from " + FSchema + ".orders"),
+              "1:old1,2:old2");
+  }
+}
+
 TEST_F(UnattendedRun, BadRowsGoToTheRejectedRowsFile) {
   // Row 3 repeats a key, row 4 has a date that is no date.
   WriteWholeFile(FData + "/mixed.csv",
