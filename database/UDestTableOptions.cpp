@@ -35,8 +35,10 @@ void TDestTableOptions::LoadFromFile(const std::string& fileName, const std::str
   const TIniFile ini(fileName, false);
   DestTable = ini.ReadString(section, "DestTable", "");
   if (DestTable.empty()) DestTable = ini.ReadString(section, "Table", "");
-  const int64_t loadType = ini.ReadInteger(section, "LoadType", 0);
-  if (loadType >= 0 && loadType <= 3) LoadType = kLoadTypes[loadType];
+  // Only the stored numbers: a word or another number would otherwise have
+  // to be guessed, and a wrong guess empties or changes the table.
+  LoadType = kLoadTypes[ReadIntegerKey(ini, section, "LoadType", 0, 0, 3,
+                                       "one of 0 (Append), 1 (Replace), 2 (Update), 3 (Upsert)")];
   UpdateKey = ini.ReadString(section, "UpdateKey", "");
   SaveTo = ini.ReadString(section, "SaveTo", "");
   if (SaveTo.empty()) SaveTo = ini.ReadBool(section, "SaveToSql", false) ? "SQL File" : "Database Table";

@@ -32,8 +32,9 @@ public:
   // as the table-emptying "Replace"; a load type that is none of the four
   // removes the key, so that an older value cannot come back.
   void SaveToFile(const std::string& fileName, const std::string& section) override;
-  // A missing "LoadType" gives "Append"; a number other than 0..3 keeps the
-  // current load type. "SaveToSql" counts only when "SaveTo" is missing.
+  // A missing or empty "LoadType" gives "Append"; any value other than the
+  // numbers 0 to 3 stops the load with an error naming the key and the
+  // accepted values. "SaveToSql" counts only when "SaveTo" is missing.
   void LoadFromFile(const std::string& fileName, const std::string& section) override;
   // Every text but Schema.
   bool Equals(const TDataConvertModel& other) const override;

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -111,11 +112,20 @@ bool TFolderChoiceOptions::Equals(const TDataConvertModel& other) const {
 }
 
 void TFolderChoiceOptions::Refresh() {
+  const TStringList reported = Scanner.Notes;
   Scanner.Clear();
   Scanner.SetFolder(DataFolder);
   Scanner.SetFilter(Filter);
   Scanner.SetRecursive(Recursive);
   Scanner.Scan();
+  // A session is scanned when it loads and again when it refreshes: each
+  // entry is reported once, on the program's log and on the log of a
+  // command-line run.
+  for (const std::string& note : Scanner.Notes) {
+    if (std::find(reported.begin(), reported.end(), note) != reported.end()) continue;
+    TLog::GetLogger()->Log(LOG_WARN, note);
+    TLog::GetLogger("cmdline")->Log(LOG_WARN, note);
+  }
   ItemNames.Clear();
   for (const std::string& file : Scanner.Files) ItemNames.Add(GetRelativeName(file));
 }

@@ -34,7 +34,8 @@ public:
   // Every stored key is equal (texts exactly).
   bool Equals(const TDataConvertModel& other) const override;
   // Scans the folder again and rebuilds ItemNames. An empty DataFolder
-  // gives no files.
+  // gives no files. Each line of the scanner's Notes that the previous scan
+  // did not give is logged as a warning on "Global" and on "cmdline".
   void Refresh() override;
 
   // A path inside DataFolder relative to it, without leading "/"; any other

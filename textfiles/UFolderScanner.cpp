@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -71,11 +73,20 @@ bool NameBefore(const std::string& a, const std::string& b) {
   return a < b;
 }
 
-bool CanRead(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
+// Why path cannot be opened for reading, or empty when it can.
+std::string ReadError(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return std::strerror(errno);
   ::close(fd);
-  return true;
+  return {};
+}
+
+const char* KindOf(mode_t mode) {
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISSOCK(mode)) return "a socket";
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  return "of an unknown kind";
 }
 
 struct TDirCloser {
@@ -85,7 +96,17 @@ struct TDirCloser {
 struct TEntry {
   std::string Name;
   int64_t Size = 0;
+  // Why a taken file cannot be read; empty when it can.
+  std::string Problem;
 };
+
+// A line of Notes about the entry Name of a folder.
+struct TNote {
+  std::string Name;
+  std::string Text;
+};
+
+std::string Skipped(const std::string& path, const std::string& why) { return "Skipped \"" + path + "\": " + why + "."; }
 }  // namespace
 
 void TFolderScanner::SetFolder(const std::string& folder) {
@@ -96,6 +117,7 @@ void TFolderScanner::Clear() {
   Count = 0;
   FirstFile.clear();
   Files.Clear();
+  Notes.Clear();
 }
 
 bool TFolderScanner::Takes(std::string_view name, std::string_view mask) {
@@ -111,41 +133,84 @@ bool TFolderScanner::Takes(std::string_view name, std::string_view mask) {
 void TFolderScanner::Scan() {
   FVisited.clear();
   if (Folder.empty()) return;
-  ScanFolder(IncludeTrailingPathDelimiter(Folder));
+  ScanFolder(IncludeTrailingPathDelimiter(Folder), true);
   FVisited.clear();
 }
 
-void TFolderScanner::ScanFolder(const std::string& folder) {
+void TFolderScanner::ScanFolder(const std::string& folder, bool top) {
+  const std::string shownFolder = ExcludeTrailingPathDelimiter(folder);
   std::vector<TEntry> files;
   std::vector<std::string> folders;
+  std::vector<TNote> notes;  // matching entries left out
   {
     const std::unique_ptr<DIR, TDirCloser> dir(::opendir(folder.c_str()));
-    if (!dir) return;
+    if (!dir) {
+      const int error = errno;
+      // A data folder that does not exist simply has no files.
+      if (!(top && (error == ENOENT || error == ENOTDIR)))
+        Notes.Add("Skipped folder \"" + shownFolder + "\": " + std::strerror(error) + ".");
+      return;
+    }
     const int fd = ::dirfd(dir.get());
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !FVisited.emplace(st.st_dev, st.st_ino).second) return;
-    while (const dirent* e = ::readdir(dir.get())) {
+    if (::fstat(fd, &st) != 0) {
+      const int error = errno;
+      Notes.Add("Skipped folder \"" + shownFolder + "\": " + std::strerror(error) + ".");
+      return;
+    }
+    if (!FVisited.emplace(st.st_dev, st.st_ino).second) {
+      Notes.Add("Skipped folder \"" + shownFolder + "\": it was scanned already (a link leads back to it).");
+      return;
+    }
+    for (;;) {
+      errno = 0;
+      const dirent* e = ::readdir(dir.get());
+      if (!e) {
+        const int error = errno;
+        if (error != 0)
+          Notes.Add("The listing of folder \"" + shownFolder + "\" stopped early: " + std::strerror(error) + ".");
+        break;
+      }
       const std::string name = e->d_name;
       if (name == "." || name == "..") continue;
-      // Links are followed: a link to a file is a file, a broken link is
-      // nothing.
-      if (::fstatat(fd, name.c_str(), &st, 0) != 0) continue;
-      if (S_ISREG(st.st_mode)) {
-        if (Takes(name, Filter)) files.push_back({name, static_cast<int64_t>(st.st_size)});
+      // Links are followed: a link to a file is a file.
+      if (::fstatat(fd, name.c_str(), &st, 0) != 0) {
+        const int error = errno;
+        struct stat link {};
+        // Gone since it was listed: nothing is there to take.
+        if (::fstatat(fd, name.c_str(), &link, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (!Takes(name, Filter)) continue;
+        const std::string why = std::strerror(error);
+        files.push_back({name, 0, S_ISLNK(link.st_mode) ? "a broken link (" + why + ")" : why});
+      } else if (S_ISREG(st.st_mode)) {
+        if (Takes(name, Filter))
+          files.push_back({name, static_cast<int64_t>(st.st_size), {}});
+        else if (name.find("DS_Store") != std::string::npos && MaskMatches(name, Filter))
+          notes.push_back({name, Skipped(folder + name, "a folder-metadata file")});
       } else if (S_ISDIR(st.st_mode)) {
-        folders.push_back(name);
+        if (Recursive)
+          folders.push_back(name);
+        else if (Takes(name, Filter))
+          notes.push_back({name, Skipped(folder + name, "a folder, and subfolders are not searched")});
+      } else if (Takes(name, Filter)) {
+        notes.push_back({name, Skipped(folder + name, std::string("not a file but ") + KindOf(st.st_mode))});
       }
     }
   }
   std::sort(files.begin(), files.end(), [](const TEntry& a, const TEntry& b) { return NameBefore(a.Name, b.Name); });
-  for (const TEntry& file : files) {
+  for (TEntry& file : files) {
     const std::string path = folder + file.Name;
+    if (file.Problem.empty()) file.Problem = ReadError(path);
+    if (!file.Problem.empty())
+      notes.push_back({file.Name, "Cannot read \"" + path + "\": " + file.Problem + "; its item fails."});
     ++Count;
     Files.Add(path);
     // The first file prepares the destination's columns: it must have some.
-    if (FirstFile.empty() && file.Size > 0 && CanRead(path)) FirstFile = path;
+    if (FirstFile.empty() && file.Size > 0 && file.Problem.empty()) FirstFile = path;
   }
+  std::stable_sort(notes.begin(), notes.end(), [](const TNote& a, const TNote& b) { return NameBefore(a.Name, b.Name); });
+  for (const TNote& note : notes) Notes.Add(note.Text);
   if (!Recursive) return;
   std::sort(folders.begin(), folders.end(), NameBefore);
-  for (const std::string& name : folders) ScanFolder(folder + name + "/");
+  for (const std::string& name : folders) ScanFolder(folder + name + "/", false);
 }

@@ -12,6 +12,13 @@
 // come first, then each subfolder depth first. A folder reached twice (a
 // symbolic link back to a parent, or two links to one folder) is scanned
 // once.
+//
+// Nothing is passed over in silence. A matching entry that should be a file
+// but cannot be read (a broken link, a file without read permission) is
+// still taken, so that its item fails when it is loaded; a matching entry
+// that is no file (a FIFO, a socket, a device, a folder that is not
+// searched) is left out. Either way Notes says why, as does a folder that
+// is left out (reached twice, or not readable).
 #pragma once
 
 #include <cstdint>
@@ -35,11 +42,14 @@ public:
   std::string FirstFile;
   // Full paths of the files found, in the order found.
   TStringList Files;
+  // One line per entry that is left out or cannot be read, saying why, in
+  // the order found.
+  TStringList Notes;
 
   void SetFolder(const std::string& folder);
   void SetFilter(const std::string& filter) { Filter = filter; }
   void SetRecursive(bool recursive) { Recursive = recursive; }
-  // Count 0, FirstFile empty, Files emptied.
+  // Count 0, FirstFile empty, Files and Notes emptied.
   void Clear();
   // Adds the matching files of Folder (and of its subfolders when
   // Recursive). A folder that does not exist or cannot be read adds nothing.
@@ -50,7 +60,7 @@ public:
   static bool Takes(std::string_view name, std::string_view mask);
 
 private:
-  void ScanFolder(const std::string& folder);
+  void ScanFolder(const std::string& folder, bool top);
 
   std::set<std::pair<uint64_t, uint64_t>> FVisited;  // device and inode
 };

@@ -35,7 +35,7 @@ void TTxtParseOptions::LoadFromFile(const std::string& fileName, const std::stri
   EncodingName = ini.ReadString(section, "SourceEncodingName", "Auto Detect");
   if (EncodingName == "Auto Detect") EncodingName = ini.ReadString(section, "EncodingName", "Auto Detect");
 
-  StartRow = ini.ReadInteger(section, "TxtStartRow", 1);
+  StartRow = ReadIntegerKey(ini, section, "TxtStartRow", 1, 1, INT32_MAX);
 
   std::string text = ini.ReadString(section, "SourceDelimiter");
   if (text.empty()) text = ini.ReadString(section, "Delimiter");
@@ -50,8 +50,8 @@ void TTxtParseOptions::LoadFromFile(const std::string& fileName, const std::stri
   MultiLine = ReadIniBool(ini, section, "SourceMultiLine", false);
   if (!MultiLine) MultiLine = ReadIniBool(ini, section, "MultiLine", false);
 
-  ColumnCount = ini.ReadInteger(section, "SourceColumnCount", 0);
-  if (ColumnCount == 0) ColumnCount = ini.ReadInteger(section, "ColumnCount", 0);
+  ColumnCount = ReadIntegerKey(ini, section, "SourceColumnCount", 0, 0, MaxColumnCount);
+  if (ColumnCount == 0) ColumnCount = ReadIntegerKey(ini, section, "ColumnCount", 0, 0, MaxColumnCount);
 }
 
 bool TTxtParseOptions::Equals(const TDataConvertModel& other) const {

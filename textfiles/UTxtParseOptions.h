@@ -28,9 +28,18 @@ public:
   char Quote = 0;
   bool Header = false;
   bool MultiLine = false;
+  // 0: the first record decides.
   int64_t ColumnCount = 0;
 
+  // The most columns a stored column count may give (the reader keeps room
+  // for every one of them).
+  static constexpr int64_t MaxColumnCount = 65536;
+
   void SaveToFile(const std::string& fileName, const std::string& section) override;
+  // A missing or empty "TxtStartRow" gives 1, a missing or empty column
+  // count 0. A start row below 1 or beyond the stored 32-bit form, or a
+  // column count below 0 or above MaxColumnCount, stops the load with an
+  // error naming the key.
   void LoadFromFile(const std::string& fileName, const std::string& section) override;
   // Every setting but FileName.
   bool Equals(const TDataConvertModel& other) const override;

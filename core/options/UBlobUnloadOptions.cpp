@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <cstdio>
 
 #include "UIniFile.h"
@@ -31,7 +32,7 @@ void TBlobUnloadOptions::LoadFromFile(const std::string& fileName, const std::st
   const TIniFile ini(fileName, false);
   ToSeparateFile = ini.ReadBool(section, "ToSeparateFile", false);
   FolderRoot = ini.ReadString(section, "FolderRoot", "");
-  FolderFileCount = ini.ReadInteger(section, "FolderFileCount", 1000);
+  FolderFileCount = ReadIntegerKey(ini, section, "FolderFileCount", 1000, 1, INT32_MAX);
 }
 
 bool TBlobUnloadOptions::Equals(const TDataConvertModel& other) const {

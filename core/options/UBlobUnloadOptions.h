@@ -17,6 +17,7 @@ public:
 
   // The base's keys, then "ToSeparateFile", "FolderRoot", "FolderFileCount".
   void SaveToFile(const std::string& fileName, const std::string& section) override;
+  // A "FolderFileCount" below 1 stops the load with an error naming the key.
   void LoadFromFile(const std::string& fileName, const std::string& section) override;
   bool Equals(const TDataConvertModel& other) const override;
   // Source must be a TBlobUnloadOptions (raises otherwise).

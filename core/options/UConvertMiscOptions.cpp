@@ -1,5 +1,7 @@
 #include "UConvertMiscOptions.h"
 
+#include <cstdint>
+
 #include "UIniFile.h"
 
 void TConvertMiscOptions::SaveToFile(const std::string& fileName, const std::string& section) {
@@ -11,7 +13,8 @@ void TConvertMiscOptions::SaveToFile(const std::string& fileName, const std::str
 
 void TConvertMiscOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
   const TIniFile ini(fileName, false);
-  ErrorsToAllow = ini.ReadInteger(section, "ErrorsToAllow", 50);
+  // 0 and below mean no limit; the stored form is 32-bit.
+  ErrorsToAllow = ReadIntegerKey(ini, section, "ErrorsToAllow", 50, INT32_MIN, INT32_MAX);
   LogFile = ini.ReadString(section, "LogFile", "");
 }
 

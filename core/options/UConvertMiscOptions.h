@@ -16,6 +16,8 @@ public:
 
   // Writes "ErrorsToAllow", then "LogFile".
   void SaveToFile(const std::string& fileName, const std::string& section) override;
+  // A missing or empty "ErrorsToAllow" gives 50; a value that is not a
+  // 32-bit whole number stops the load with an error naming the key.
   void LoadFromFile(const std::string& fileName, const std::string& section) override;
   bool Equals(const TDataConvertModel& other) const override;
 };

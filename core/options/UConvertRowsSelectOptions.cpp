@@ -1,5 +1,7 @@
 #include "UConvertRowsSelectOptions.h"
 
+#include <cstdint>
+
 #include "UIniFile.h"
 #include "USysUtils.h"
 
@@ -16,8 +18,8 @@ void TConvertRowsSelectOptions::SaveToFile(const std::string& fileName, const st
 void TConvertRowsSelectOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
   const TIniFile ini(fileName, false);
   LoadRowsType = ini.ReadString(section, "LoadRowsType", "");
-  LoadRows = ini.ReadInteger(section, "LoadRows", 0);
-  SkipRows = ini.ReadInteger(section, "SkipRows", 0);
+  LoadRows = ReadIntegerKey(ini, section, "LoadRows", 0, 0, INT32_MAX);
+  SkipRows = ReadIntegerKey(ini, section, "SkipRows", 0, 0, INT32_MAX);
 }
 
 bool TConvertRowsSelectOptions::Equals(const TDataConvertModel& other) const {

@@ -18,6 +18,8 @@ public:
 
   // Writes "LoadRowsType", "LoadRows", "SkipRows".
   void SaveToFile(const std::string& fileName, const std::string& section) override;
+  // Missing or empty counts give 0; a count that is negative or beyond the
+  // stored 32-bit form stops the load with an error naming the key.
   void LoadFromFile(const std::string& fileName, const std::string& section) override;
   bool Equals(const TDataConvertModel& other) const override;
 };

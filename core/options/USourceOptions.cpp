@@ -1,6 +1,7 @@
 #include "USourceOptions.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <limits>
 
 #include "UIniFile.h"
@@ -69,9 +70,12 @@ void TSourceOptions::LoadFromFile(const std::string& fileName, const std::string
   MapColumns = ini.ReadBool(section, "MapColumns", false);
   const std::string columns = ini.ReadString(section, "Columns");
   if (!columns.empty()) {
-    SplitText(columns, '|', Columns);
-    for (int i = 0; i < Columns.Count(); ++i)
-      Columns[i] = std::to_string(static_cast<int64_t>(ColumnIndexFromText(Columns[i])) - 1);
+    TStringList stored;
+    SplitText(columns, '|', stored);
+    // 1-based; 0 stands for a selected name that the source lacked.
+    for (int i = 0; i < stored.Count(); ++i)
+      stored[i] = std::to_string(CheckIntegerValue(fileName, "Columns", stored[i], 0, INT32_MAX) - 1);
+    Columns = stored;
   }
   const std::string names = ini.ReadString(section, "SelectedColumnNames");
   if (!names.empty()) SplitText(names, '|', SelectedColumnNames);

@@ -56,7 +56,9 @@ public:
   // Writes "Columns" (1-based, joined by "|"), "SelectedColumnNames" (joined
   // by "|") and "MapColumns".
   void SaveToFile(const std::string& fileName, const std::string& section) override;
-  // Reads them back; missing or empty keys leave the lists as they are.
+  // Reads them back; missing or empty keys leave the lists as they are. A
+  // "Columns" entry that is not a whole number from 0 stops the load with an
+  // error naming the key, and the lists stay as they were.
   void LoadFromFile(const std::string& fileName, const std::string& section) override;
   // The texts of Columns and SelectedColumnNames and MapColumns are equal.
   bool Equals(const TDataConvertModel& other) const override;

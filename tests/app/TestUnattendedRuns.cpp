@@ -185,6 +185,51 @@ TEST_F(UnattendedRun, LoadTypes) {
   }
 }
 
+// A load type that is not one of the stored numbers is never guessed at:
+// the run stops before the table is touched, naming the key and the values
+// it takes.
+TEST_F(UnattendedRun, UnknownLoadTypeStopsTheRunAndLeavesTheTable) {
+  // Appended, the new row would be added and the known one rejected.
+  WriteWholeFile(FData + "/new.csv",
+                 "id,customer,placed,amount,note\r\n1,new1,01/01/2024,10,y\r\n3,new3,01/01/2024,30,y\r\n");
+  for (const char* loadType : {"Update", "7"}) {
+    SCOPED_TRACE(loadType);
+    Db().Exec("delete from " + FSchema + ".orders");
+    Db().Exec("insert into " + FSchema + ".orders values (1,'old1','2020-01-01',1,'-'),(2,'old2','2020-01-01',2,'-')");
+    const std::string session = WriteSession("new.ldr", "SourceFile=" + FData + "/new.csv\r\n", loadType, "id");
+    EXPECT_EQ(RunBatch(session), 1) << FLog;
+    EXPECT_NE(FLog.find("[error]\tSession file \"" + session + "\": \"LoadType\" is \"" + loadType +
+                        "\", but it must be one of 0 (Append), 1 (Replace), 2 (Update), 3 (Upsert).\r\n"),
+              std::string::npos)
+        << FLog;
+    EXPECT_EQ(FLog.find("Start Convert"), std::string::npos) << FLog;
+    EXPECT_EQ(Db().Scalar("select group_concat(concat(id, ':', customer) order by id) from " + FSchema + ".orders"),
+              "1:old1,2:old2");
+  }
+}
+
+// In a folder, an entry that should be a file but cannot be read fails as
+// an item, so the run does not end as a success; entries that are no files
+// are left out with a line saying why.
+TEST_F(UnattendedRun, FolderEntriesThatAreNoReadableFilesAreReported) {
+  WriteWholeFile(FData + "/a.csv", "id,customer,placed,amount,note\r\n1,a,01/01/2024,1,x\r\n");
+  WriteWholeFile(FData + "/b.csv", "id,customer,placed,amount,note\r\n2,b,02/01/2024,2,x\r\n");
+  WriteWholeFile(FData + "/c.csv", "id,customer,placed,amount,note\r\n3,c,03/01/2024,3,x\r\n");
+  ASSERT_EQ(::symlink("moved-away.csv", (FData + "/d.csv").c_str()), 0);
+  ASSERT_EQ(::mkfifo((FData + "/e.csv").c_str(), 0644), 0);
+  ASSERT_TRUE(ForceDirectories(FData + "/f.csv"));
+  const std::string session = WriteSession("folder.ldm", "DataFolder=" + FData + "\r\nFilter=*.csv\r\n", "0");
+  EXPECT_EQ(RunBatch(session), 1) << FLog;
+  EXPECT_EQ(Db().Scalar("select group_concat(id order by id) from " + FSchema + ".orders"), "1,2,3");
+  for (const std::string& line :
+       {"[warn]\tCannot read \"" + FData + "/d.csv\": a broken link (No such file or directory); its item fails.",
+        "[warn]\tSkipped \"" + FData + "/e.csv\": not a file but a FIFO.",
+        "[warn]\tSkipped \"" + FData + "/f.csv\": a folder, and subfolders are not searched.",
+        std::string("] Total 4 files\r\n"), std::string("] Succeeded 3 files\r\n"),
+        std::string("] Failed (partly) 1 files\r\n"), "] Can not find file: " + FData + "/d.csv\r\n"})
+    EXPECT_NE(FLog.find(line), std::string::npos) << line << "\n" << FLog;
+}
+
 TEST_F(UnattendedRun, BadRowsGoToTheRejectedRowsFile) {
   // Row 3 repeats a key, row 4 has a date that is no date.
   WriteWholeFile(FData + "/mixed.csv",

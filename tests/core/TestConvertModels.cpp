@@ -84,7 +84,7 @@ TEST(ConvertModels, LoadingAppliesDefaultsAndTheLeadingOneBooleanRule) {
   const std::string file = dir.File("session.ini");
   WriteWholeFile(file,
                  "[Misc]\r\nLogFile=run.log\r\n"
-                 "[Rows]\r\nLoadRows=abc\r\n"
+                 "[Rows]\r\nLoadRows= \r\n"
                  "[Blob]\r\nExportBlob=True\r\nExportClob=1yes\r\nToSeparateFile=\r\n");
 
   TConvertMiscOptions fresh;
@@ -97,7 +97,7 @@ TEST(ConvertModels, LoadingAppliesDefaultsAndTheLeadingOneBooleanRule) {
   TConvertRowsSelectOptions rows;
   rows.LoadRows = 9;
   rows.LoadFromFile(file, "Rows");
-  EXPECT_EQ(rows.LoadRows, 0);  // not an integer: the default
+  EXPECT_EQ(rows.LoadRows, 0);  // blank: the default
   EXPECT_EQ(rows.LoadRowsType, "");
 
   TBlobUnloadOptions blob;
@@ -107,6 +107,12 @@ TEST(ConvertModels, LoadingAppliesDefaultsAndTheLeadingOneBooleanRule) {
   EXPECT_TRUE(blob.ExportClob);
   EXPECT_FALSE(blob.ToSeparateFile);  // empty: the default
   EXPECT_EQ(blob.FolderFileCount, 1000);
+
+  // A group of no rows would divide by zero when the first blob is saved.
+  WriteWholeFile(file, "[Blob]\r\nFolderFileCount=0\r\n");
+  EXPECT_EQ(ErrorOf([&] { blob.LoadFromFile(file, "Blob"); }),
+            "Session file \"" + file + "\": \"FolderFileCount\" is \"0\", but it must be a whole number from 1 to "
+            "2147483647.");
 }
 
 TEST(ConvertModels, EqualsComparesTextsExactly) {

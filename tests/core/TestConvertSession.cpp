@@ -115,6 +115,67 @@ TEST(ConvertSession, SaveLoadEqualsAndModified) {
   }
 }
 
+// Every number a session stores is checked when the session loads: a value
+// outside its range stops the load naming the key, before anything is read
+// or allocated with it; a missing or blank key keeps its default.
+TEST(ConvertSession, NumbersOutOfRangeStopTheLoadNamingTheKey) {
+  TSessionTestSetup setup;
+  TTempDir dir;
+  const std::string data = dir.File("sales.csv");
+  WriteCsv(data, "a,b", 3, 2);
+  const std::string base = dir.File("base.ldr");
+  NewOneFileSession(setup, data)->SaveToFile(base);
+  const std::string file = dir.File("s.ldr");
+  const std::string rows = " but it must be a whole number from 0 to 2147483647.";
+  const struct {
+    const char* key;
+    const char* value;
+    std::string expected;  // the error after the file name, or start row|column count|load|skip|errors
+  } cases[] = {
+      {"SourceColumnCount", "99999999",
+       "\"SourceColumnCount\" is \"99999999\", but it must be a whole number from 0 to 65536."},
+      {"SourceColumnCount", "-1", "\"SourceColumnCount\" is \"-1\", but it must be a whole number from 0 to 65536."},
+      // The older key counts while the new one holds 0.
+      {"ColumnCount", "99999999", "\"ColumnCount\" is \"99999999\", but it must be a whole number from 0 to 65536."},
+      {"TxtStartRow", "0", "\"TxtStartRow\" is \"0\", but it must be a whole number from 1 to 2147483647."},
+      {"TxtStartRow", "-3", "\"TxtStartRow\" is \"-3\", but it must be a whole number from 1 to 2147483647."},
+      {"TxtStartRow", "4294967297",
+       "\"TxtStartRow\" is \"4294967297\", but it must be a whole number from 1 to 2147483647."},
+      {"LoadRows", "-10", "\"LoadRows\" is \"-10\"," + rows},
+      {"LoadRows", "ten", "\"LoadRows\" is \"ten\"," + rows},
+      {"SkipRows", "-1", "\"SkipRows\" is \"-1\"," + rows},
+      {"SkipRows", "1e3", "\"SkipRows\" is \"1e3\"," + rows},
+      {"Columns", "1|-1", "\"Columns\" is \"-1\"," + rows},
+      {"ErrorsToAllow", "99999999999",
+       "\"ErrorsToAllow\" is \"99999999999\", but it must be a whole number from -2147483648 to 2147483647."},
+      // Defaults for blank keys; values in range load as they stand.
+      {"TxtStartRow", "", "1|0|0|0|7"},
+      {"ErrorsToAllow", " ", "1|0|0|0|50"},
+      {"ErrorsToAllow", "-1", "1|0|0|0|-1"},  // 0 and below: no limit
+      {"SourceColumnCount", " 3 ", "1|3|0|0|7"},
+      {"TxtStartRow", "2147483647", "2147483647|0|0|0|7"},
+      {"LoadRows", "2147483647", "1|0|2147483647|0|7"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + "=" + c.value);
+    WriteWholeFile(file, ReadWholeFile(base));
+    TIniFile(file).WriteString("Load", c.key, c.value);
+    std::unique_ptr<TConvertSession> session;
+    const std::string error = ErrorOf([&] { session = setup.Factory->NewSessionFromFile(file); });
+    if (c.expected.starts_with("\"")) {
+      EXPECT_EQ(error, "Session file \"" + file + "\": " + c.expected);
+      continue;
+    }
+    ASSERT_EQ(error, "(no exception)");
+    const TTxtSourceOptions& source = TxtSource(*session);
+    EXPECT_EQ(std::to_string(source.GetStartRow()) + "|" + std::to_string(source.GetColumnCount()) + "|" +
+                  std::to_string(session->RowsSelect().LoadRows) + "|" +
+                  std::to_string(session->RowsSelect().SkipRows) + "|" +
+                  std::to_string(session->Misc().ErrorsToAllow),
+              c.expected);
+  }
+}
+
 TEST(ConvertSession, BackupOnlyWhenOverwritingWithTheFilesPermissions) {
   TSessionTestSetup setup;
   TTempDir dir;

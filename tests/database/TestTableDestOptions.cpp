@@ -102,8 +102,14 @@ TEST(TableDestOptions, ReadsOlderKeysAndDefaults) {
       {"DestSchema=new\r\nSchema=old\r\nDestTable=n\r\nTable=o\r\n", "", "new|n|Append||Database Table|"},
       {"LoadType=1\r\n", "", "||Replace||Database Table|"},
       {"LoadType=2\r\nUpdateKey=k\r\n", "", "||Update|k|Database Table|"},
-      {"LoadType=5\r\n", "Upsert", "||Upsert||Database Table|"},
-      {"LoadType=-1\r\n", "Update", "||Update||Database Table|"},
+      {"LoadType=3\r\n", "Append", "||Upsert||Database Table|"},
+      {"LoadType=\r\n", "Upsert", "||Append||Database Table|"},
+      // Only the stored numbers: nothing else is guessed at, nor is an
+      // earlier load type kept.
+      {"LoadType=5\r\n", "Upsert", "LOADTYPE 5"},
+      {"LoadType=-1\r\n", "Update", "LOADTYPE -1"},
+      {"LoadType=Update\r\n", "Replace", "LOADTYPE Update"},
+      {"LoadType=1.0\r\n", "", "LOADTYPE 1.0"},
       {"SaveToSql=1\r\n", "", "||Append||SQL File|"},
       {"SaveToSql=0\r\n", "", "||Append||Database Table|"},
       {"SaveTo=Database Table\r\nSaveToSql=1\r\n", "", "||Append||Database Table|"},
@@ -123,6 +129,12 @@ TEST(TableDestOptions, ReadsOlderKeysAndDefaults) {
     const std::string error = ErrorOf([&] { o = LoadText(dir, c.Text, c.LoadTypeBefore); });
     if (std::string(c.Expected) == "PARSE") {
       EXPECT_EQ(error, "TTableDestOptions.LoadFromFile, Parse Fields Error.");
+      continue;
+    }
+    if (std::string(c.Expected).starts_with("LOADTYPE ")) {
+      EXPECT_EQ(error, "Session file \"" + dir.File("load.ini") + "\": \"LoadType\" is \"" +
+                           std::string(c.Expected).substr(9) +
+                           "\", but it must be one of 0 (Append), 1 (Replace), 2 (Update), 3 (Upsert).");
       continue;
     }
     ASSERT_EQ(error, "(no exception)");

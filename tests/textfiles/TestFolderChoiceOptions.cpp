@@ -383,3 +383,47 @@ TEST(FolderChoiceOptions, CrossFileSystemMoveKeepsOneCopy) {
   EXPECT_TRUE(lines.Has("Cannot move file " + dir.File("in/a.csv") + " to " + other.Path() +
                         "/a.csv: Permission denied. The file stays where it is."));
 }
+
+// A matching entry that should be a file but cannot be read is an item of
+// its own that fails; an entry that is no file is left out with a warning.
+// Each is reported once, although loading a session scans the folder twice.
+TEST(FolderSession, EntriesThatCannotBeReadFailAndOthersAreReported) {
+  TTestUnprivileged asNobody;  // root reads every file
+  TSessionTestSetup setup;
+  RegisterTextFileModels();
+  TTempDir dir;
+  const std::string in = dir.File("in");
+  ForceDirectories(in + "/d.csv");
+  WriteWholeFile(in + "/a.csv", "x,y\r\na1,1\r\n");
+  WriteWholeFile(in + "/b.csv", "x,y\r\nb1,1\r\n");
+  ASSERT_EQ(::chmod((in + "/b.csv").c_str(), 0), 0);
+  ASSERT_EQ(::symlink("gone.csv", (in + "/c.csv").c_str()), 0);
+  ASSERT_EQ(::mkfifo((in + "/e.csv").c_str(), 0644), 0);
+  TGlobalLines lines;
+  auto session = setup.Factory->NewSessionFromFile(WriteFolderSession(dir, in, "Filter=*.csv\r\n"));
+  auto& sourceSet = dynamic_cast<TNItemSourceSetOptions&>(session->SourceSet());
+  EXPECT_EQ(sourceSet.GetItemNames().Join(" "), "a.csv b.csv c.csv");
+  dynamic_cast<TMemoryDestOptions&>(session->DestSet().CurrentDest()).DestFieldNames = TStringList{"x", "y"};
+  std::vector<std::string> failures;
+  for (int i = 0; i < session->GetItemCount(); ++i) {
+    try {
+      session->ConfigOne(i);
+      session->ConvertItem().Prepare();
+    } catch (const Exception& e) {
+      failures.push_back(e.Message());
+    }
+  }
+  ASSERT_EQ(failures.size(), 2u);
+  EXPECT_NE(failures[0].find(in + "/b.csv"), std::string::npos) << failures[0];
+  EXPECT_EQ(failures[1], "Can not find file: " + in + "/c.csv");
+  for (const std::string& line :
+       {"Cannot read \"" + in + "/b.csv\": Permission denied; its item fails.",
+        "Cannot read \"" + in + "/c.csv\": a broken link (No such file or directory); its item fails.",
+        "Skipped \"" + in + "/d.csv\": a folder, and subfolders are not searched.",
+        "Skipped \"" + in + "/e.csv\": not a file but a FIFO."}) {
+    const std::string text = lines.Text();
+    const size_t at = text.find("[warn]\t" + line);
+    EXPECT_NE(at, std::string::npos) << line << "\n" << text;
+    EXPECT_EQ(text.find(line, at + line.size()), std::string::npos) << "reported twice: " << line;
+  }
+}

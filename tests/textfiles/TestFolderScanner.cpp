@@ -12,7 +12,8 @@
 
 namespace {
 // Builds a tree under root from entries: "name" a file holding one line,
-// "name=" an empty file, "name/" a folder, "name->target" a symbolic link.
+// "name=" an empty file, "name/" a folder, "name|" a FIFO, "name->target" a
+// symbolic link.
 void MakeTree(const std::string& root, const std::vector<std::string>& entries) {
   for (const std::string& entry : entries) {
     const size_t arrow = entry.find("->");
@@ -20,6 +21,8 @@ void MakeTree(const std::string& root, const std::vector<std::string>& entries) 
       ASSERT_EQ(::symlink(entry.substr(arrow + 2).c_str(), (root + "/" + entry.substr(0, arrow)).c_str()), 0);
     } else if (entry.back() == '/') {
       ASSERT_TRUE(ForceDirectories(root + "/" + entry));
+    } else if (entry.back() == '|') {
+      ASSERT_EQ(::mkfifo((root + "/" + entry.substr(0, entry.size() - 1)).c_str(), 0644), 0);
     } else if (entry.back() == '=') {
       WriteWholeFile(root + "/" + entry.substr(0, entry.size() - 1), "");
     } else {
@@ -65,8 +68,9 @@ TEST(FolderScanner, ScanTable) {
        {"b.txt", "A.txt", "sub/", "sub/y.txt", "sub/deeper/", "sub/deeper/z.txt", "Sub2/", "Sub2/w.txt",
         "sub/x.csv"},
        "*.txt", true, "A.txt b.txt sub/y.txt sub/deeper/z.txt Sub2/w.txt", "A.txt"},
-      {"links: file followed, broken ignored", {"a.txt", "l.txt->a.txt", "m.txt->gone.txt"}, "*.txt", false,
-       "a.txt l.txt", "a.txt"},
+      // A broken link is taken, so that its item fails instead of vanishing.
+      {"links: file followed, broken taken", {"m.txt->gone.txt", "a.txt", "l.txt->a.txt"}, "*.txt", false,
+       "a.txt l.txt m.txt", "a.txt"},
       {"link loop scanned once", {"a.txt", "sub/", "sub/y.txt", "sub/up->.."}, "*.txt", true, "a.txt sub/y.txt",
        "a.txt"},
       {"two links to one folder", {"d/", "d/y.txt", "e->d", "f->d"}, "*.txt", true, "d/y.txt", "d/y.txt"},
@@ -115,7 +119,7 @@ TEST(FolderScanner, MissingFolderEmptyFolderAndClear) {
   EXPECT_TRUE(scanner.Files.Empty());
 }
 
-TEST(FolderScanner, UnreadableFileIsNotTheFirstFile) {
+TEST(FolderScanner, UnreadableFileIsTakenButNotTheFirstFile) {
   TTestUnprivileged asNobody;  // every file is readable for root
   TTempDir dir;
   MakeTree(dir.Path(), {"1.csv", "2.csv"});
@@ -124,6 +128,48 @@ TEST(FolderScanner, UnreadableFileIsNotTheFirstFile) {
   scanner.SetFolder(dir.Path());
   scanner.SetFilter("*.csv");
   scanner.Scan();
-  EXPECT_EQ(scanner.Count, 2);
+  EXPECT_EQ(scanner.Files.Join(" "), dir.File("1.csv") + " " + dir.File("2.csv"));  // taken, so its item fails
   EXPECT_EQ(scanner.FirstFile, dir.File("2.csv"));
+  EXPECT_EQ(scanner.Notes.Join(" | "), "Cannot read \"" + dir.File("1.csv") + "\": Permission denied; its item fails.");
+}
+
+// Nothing is passed over in silence: each matching entry that is left out,
+// and each one that is taken but cannot be read, has a line saying why.
+TEST(FolderScanner, NotesSayWhyEntriesAreLeftOutOrCannotBeRead) {
+  const struct {
+    const char* name;
+    std::vector<std::string> entries;
+    bool recursive;
+    const char* files;
+    const char* notes;  // joined by " | ", "<dir>" standing for the folder
+  } cases[] = {
+      {"other kinds of entry",
+       {"a.csv", "b.csv|", "c.csv/", "d.csv->gone", "e.txt|", "f/", ".DS_Store", "loop.csv->loop.csv"}, false,
+       "a.csv d.csv loop.csv",
+       "Skipped \"<dir>/b.csv\": not a file but a FIFO."
+       " | Skipped \"<dir>/c.csv\": a folder, and subfolders are not searched."
+       " | Cannot read \"<dir>/d.csv\": a broken link (No such file or directory); its item fails."
+       " | Cannot read \"<dir>/loop.csv\": a broken link (Too many levels of symbolic links); its item fails."},
+      {"folders when searched", {"a.csv", "c.csv/", "c.csv/x.csv", "c.csv/up->.."}, true, "a.csv c.csv/x.csv",
+       "Skipped folder \"<dir>/c.csv/up\": it was scanned already (a link leads back to it)."},
+      {"nothing to say", {"a.csv", "b.txt|", "sub/"}, false, "a.csv", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TTempDir dir;
+    MakeTree(dir.Path(), c.entries);
+    TFolderScanner scanner;
+    scanner.SetFolder(dir.Path());
+    scanner.SetFilter("*.csv");
+    scanner.SetRecursive(c.recursive);
+    scanner.Scan();
+    EXPECT_EQ(Relative(dir.Path(), scanner.Files), c.files);
+    EXPECT_EQ(scanner.Count, scanner.Files.Count());
+    EXPECT_EQ(scanner.FirstFile, dir.File("a.csv"));
+    std::string notes = scanner.Notes.Join(" | ");
+    for (size_t at; (at = notes.find(dir.Path())) != std::string::npos;) notes.replace(at, dir.Path().size(), "<dir>");
+    EXPECT_EQ(notes, c.notes);
+    scanner.Clear();
+    EXPECT_TRUE(scanner.Notes.Empty());
+  }
 }
