@@ -100,3 +100,13 @@ void TMysqlDBHelper::AdjustCreateTableTypes(TStringList& columnTypes) const {
     if (t.find("varchar") != std::string::npos && VarcharLength(t) > 250) columnTypes.SetValueFromIndex(i, "text");
   }
 }
+
+void TMysqlDBHelper::AppendBytesLiteral(std::string& out, std::string_view bytes) const {
+  static const char kHex[] = "0123456789ABCDEF";
+  out += "X'";
+  for (const char c : bytes) {
+    out += kHex[static_cast<unsigned char>(c) >> 4];
+    out += kHex[static_cast<unsigned char>(c) & 0x0F];
+  }
+  out += '\'';
+}

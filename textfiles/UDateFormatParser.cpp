@@ -1,12 +1,11 @@
 #include "UDateFormatParser.h"
 
+#include "UCharUtils.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace {
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 0x20; }
 
 char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
