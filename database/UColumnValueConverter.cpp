@@ -211,20 +211,50 @@ TColumnClass ClassOf(TFieldType t) {
   return TColumnClass::Text;
 }
 
+// Whether a text has an ISO form, and if so whether it is a real date and
+// time of day.
+enum class TIsoShape { None, Valid, Impossible };
+
 // hh:mi:ss[.f] at s, all of it; a real time of day unless wideHours.
-bool ReadIsoTime(std::string_view s, bool wideHours) {
+TIsoShape IsoTime(std::string_view s, bool wideHours) {
   for (size_t i : {0, 1, 3, 4, 6, 7})
-    if (i >= s.size() || !IsDigit(s[i])) return false;
-  if (s[2] != ':' || s[5] != ':') return false;
+    if (i >= s.size() || !IsDigit(s[i])) return TIsoShape::None;
+  if (s[2] != ':' || s[5] != ':') return TIsoShape::None;
+  if (s.size() != 8) {
+    if (s[8] != '.' || s.size() < 10 || s.size() > 15) return TIsoShape::None;
+    for (size_t i = 9; i < s.size(); ++i)
+      if (!IsDigit(s[i])) return TIsoShape::None;
+  }
   const int h = (s[0] - '0') * 10 + (s[1] - '0');
   const int m = (s[3] - '0') * 10 + (s[4] - '0');
   const int sec = (s[6] - '0') * 10 + (s[7] - '0');
-  if ((!wideHours && h > 23) || m > 59 || sec > 59) return false;
-  if (s.size() == 8) return true;
-  if (s[8] != '.' || s.size() < 10 || s.size() > 15) return false;
-  for (size_t i = 9; i < s.size(); ++i)
-    if (!IsDigit(s[i])) return false;
-  return true;
+  return (!wideHours && h > 23) || m > 59 || sec > 59 ? TIsoShape::Impossible : TIsoShape::Valid;
+}
+
+TIsoShape IsoTimeShape(std::string_view s) { return IsoTime(s, true); }
+
+// yyyy-mm-dd, then optionally a blank or "T" and hh:mi:ss, then optionally
+// a fraction of one to six digits.
+TIsoShape IsoDateTimeShape(std::string_view s) {
+  auto digits = [&](size_t at, size_t n) {
+    if (at + n > s.size()) return false;
+    for (size_t i = at; i < at + n; ++i)
+      if (!IsDigit(s[i])) return false;
+    return true;
+  };
+  if (s.size() < 10 || !digits(0, 4) || s[4] != '-' || !digits(5, 2) || s[7] != '-' || !digits(8, 2))
+    return TIsoShape::None;
+  TIsoShape time = TIsoShape::Valid;
+  if (s.size() != 10) {
+    if (s[10] != ' ' && s[10] != 'T') return TIsoShape::None;
+    time = IsoTime(s.substr(11), false);
+    if (time == TIsoShape::None) return time;
+  }
+  const int year = (s[0] - '0') * 1000 + (s[1] - '0') * 100 + (s[2] - '0') * 10 + (s[3] - '0');
+  const int month = (s[5] - '0') * 10 + (s[6] - '0');
+  const int day = (s[8] - '0') * 10 + (s[9] - '0');
+  if (month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month)) return TIsoShape::Impossible;
+  return time;
 }
 
 }  // namespace
@@ -262,6 +292,16 @@ void TColumnValueConverter::Compile(TTableStruct& ts, const std::vector<bool>& d
       p.DateFormat = ts.DateFormats.Values(p.Name);
       const std::string_view f = TrimView(p.DateFormat);
       p.HasDateFormat = !f.empty() && !SameText(f, "auto detect");
+      if (p.HasDateFormat) {
+        p.ResolvedDateFormat = FDateParser->ResolveFormat(p.DateFormat);
+        const std::string& g = p.ResolvedDateFormat.Current;
+        if (g == "yyyy-mm-dd" || g == "hh24:mi:ss") {
+          p.IsoFormatLength = g.size();
+        } else if (g == "yyyy-mm-dd hh24:mi:ss" || g == "yyyy-mm-ddThh24:mi:ss") {
+          p.IsoFormatLength = 19;
+          p.IsoFormatSeparator = g[10];
+        }
+      }
     }
   }
 }
@@ -479,14 +519,17 @@ TColumnValue TColumnValueConverter::ConvertDate(const TColumnPlan& plan, std::st
     out.Text = t;
     return out;
   }
-  out.Text = FDateParser->ConvertValue(t, plan.DateFormat);
-  // An impossible date or time (30/02/2024) is refused here, as the
-  // server's string-to-date function would refuse it.
-  try {
-    FDateParser->StrToDateTime(t, plan.DateFormat);
-  } catch (const std::exception&) {
-    return Reject(value, "is not a valid date");
-  }
+  // An impossible date or time (30/02/2024), or a value of another shape
+  // than the column's format, is refused here, as the server's
+  // string-to-date function would refuse it. An ISO text of an ISO format
+  // is checked as such; any other is read by the column's format.
+  const TIsoShape shape = plan.Class == TColumnClass::Time ? IsoTimeShape(t) : IsoDateTimeShape(t);
+  if (shape == TIsoShape::Impossible) return Reject(value, "is not a valid date");
+  const bool isoOfTheFormat = shape == TIsoShape::Valid && t.size() == plan.IsoFormatLength &&
+                              (t.size() != 19 || t[10] == plan.IsoFormatSeparator);
+  if (!isoOfTheFormat && !FDateParser->IsValueOfFormat(t, plan.DateFormat))
+    return Reject(value, "is not a valid date of the column's format");
+  out.Text = FDateParser->ConvertValue(t, plan.ResolvedDateFormat);
   return out;
 }
 
@@ -542,21 +585,6 @@ bool TColumnValueConverter::IsEmptyDate(std::string_view t) {
          t == "0000-00-00 00:00:00.0" || t == "00-00-0000" || t == "0/0/0 0:0:0.0";
 }
 
-bool TColumnValueConverter::IsIsoTimeText(std::string_view s) { return ReadIsoTime(s, true); }
+bool TColumnValueConverter::IsIsoTimeText(std::string_view s) { return IsoTimeShape(s) == TIsoShape::Valid; }
 
-bool TColumnValueConverter::IsIsoDateTimeText(std::string_view s) {
-  auto digits = [&](size_t at, size_t n) {
-    if (at + n > s.size()) return false;
-    for (size_t i = at; i < at + n; ++i)
-      if (!IsDigit(s[i])) return false;
-    return true;
-  };
-  if (s.size() < 10 || !digits(0, 4) || s[4] != '-' || !digits(5, 2) || s[7] != '-' || !digits(8, 2)) return false;
-  const int year = (s[0] - '0') * 1000 + (s[1] - '0') * 100 + (s[2] - '0') * 10 + (s[3] - '0');
-  const int month = (s[5] - '0') * 10 + (s[6] - '0');
-  const int day = (s[8] - '0') * 10 + (s[9] - '0');
-  if (month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month)) return false;
-  if (s.size() == 10) return true;
-  if (s[10] != ' ' && s[10] != 'T') return false;
-  return ReadIsoTime(s.substr(11), false);
-}
+bool TColumnValueConverter::IsIsoDateTimeText(std::string_view s) { return IsoDateTimeShape(s) == TIsoShape::Valid; }

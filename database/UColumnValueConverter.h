@@ -23,11 +23,11 @@
 #include <string_view>
 #include <vector>
 
+#include "UDateFormatParser.h"
 #include "UFieldTypes.h"
 #include "UNumberFormatParser.h"
 
 class TTableStruct;
-class TDateFormatParser;
 
 enum class TColumnValueKind : uint8_t {
   Null,
@@ -75,6 +75,12 @@ struct TColumnPlan {
   // detect" never resolved) when the column takes ISO texts only.
   std::string DateFormat;
   bool HasDateFormat = false;
+  TDateFormatParser::TResolvedFormat ResolvedDateFormat;
+  // The format is the ISO form "yyyy-mm-dd", "yyyy-mm-dd hh24:mi:ss",
+  // "yyyy-mm-ddThh24:mi:ss" or "hh24:mi:ss" (its length in characters; 0
+  // for any other): a value of exactly that form is checked as such.
+  size_t IsoFormatLength = 0;
+  char IsoFormatSeparator = 0;
   // The kind the column's first number value gave.
   TNumberFormat NumberKind = TNumberFormat::nfUndefined;
 };

@@ -152,6 +152,8 @@ inline const std::vector<TCase>& Cases() {
       // A date with a format: converted for the server's string-to-date.
       {"df", "29/02/2024", K::DateTime, "29/02/2024"},
       {"df", "30/02/2024", K::Reject, "is not a valid date"},
+      {"df", "2024-02-29", K::Reject, "is not a valid date of the column's format"},
+      {"df", "29/02/2024 junk", K::Reject, "is not a valid date of the column's format"},
       // Yes/no columns.
       {"flag", "yes", K::Integer, "1"},
       {"flag", " No ", K::Integer, "0"},
