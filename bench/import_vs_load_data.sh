@@ -104,14 +104,15 @@ for shape in $shapes; do
 
     sql "truncate table bench.$shape"
     s=$(session "$shape" 0 "$work/$shape.csv")
-    t0=$(now); /usr/bin/time -f '%M' -o "$work/rss" "$program" session="$s" logfile="$work/run.log" \
+    t0=$(now); /usr/bin/time -f '%M %U %S' -o "$work/rss" "$program" session="$s" logfile="$work/run.log" \
       server=127.0.0.1 port="$port" username=root database=bench; t1=$(now)
     n=$(sql "select count(*) from bench.$shape"); [ "$n" = "$rows" ] || { echo "import loaded $n rows" >&2; tail "$work/run.log" >&2; exit 1; }
     [ "$(sql "checksum table bench.$shape" | awk '{print $2}')" = "$reference" ] ||
       { echo "the import stored other values than LOAD DATA ($shape)" >&2; exit 1; }
     import=$(python3 -c "print($rows/($t1-$t0))")
     echo "$shape round $round: LOAD DATA LOCAL $(printf '%.0f' "$load") rows/s, Append $(printf '%.0f' "$import") rows/s," \
-      "ratio $(python3 -c "print(f'{$import/$load:.2f}')"), client peak RSS $(( $(cat "$work/rss") / 1024 )) MB"
+      "ratio $(python3 -c "print(f'{$import/$load:.2f}')"),"\
+      "client $(awk '{printf "peak RSS %d MB, CPU %.2f s", $1/1024, $2+$3}' "$work/rss")"
     loads+=("$load"); imports+=("$import")
   done
   read -r best_load best_import median_ratio < <(python3 - "${loads[*]}" "${imports[*]}" <<'PY'

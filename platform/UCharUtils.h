@@ -11,9 +11,14 @@ inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 // 0-9, a-f and A-F.
 inline bool IsHexDigit(char c) { return IsDigit(c) || ((c | 0x20) >= 'a' && (c | 0x20) <= 'f'); }
 
-// The text without blanks at either end (a view into the same text).
-inline std::string_view TrimView(std::string_view s) {
+// The text without blanks at its start, at its end, or at either end (views
+// into the same text).
+inline std::string_view TrimLeftView(std::string_view s) {
   while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
+  return s;
+}
+inline std::string_view TrimRightView(std::string_view s) {
   while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
   return s;
 }
+inline std::string_view TrimView(std::string_view s) { return TrimRightView(TrimLeftView(s)); }
