@@ -78,6 +78,6 @@ TDBHelper::TUpsertLists TDBHelper::BuildUpsertLists(std::string_view keyField, c
 
 void TDBHelper::AppendBytesLiteral(std::string& out, std::string_view bytes) const {
   out += '\'';
-  out += EscapeString(bytes);
+  AppendEscapedString(out, bytes);
   out += '\'';
 }

@@ -240,7 +240,7 @@ void TSqlCreator::AppendLiteral(std::string& out, int column, const TColumnValue
     case TColumnValueKind::Text:
     case TColumnValueKind::DateTime:
       out += '\'';
-      out += DBHelper().EscapeString(v.Text);
+      DBHelper().AppendEscapedString(out, v.Text);
       out += '\'';
       return;
     case TColumnValueKind::Reject: throw Exception(std::string(v.Text));
