@@ -8,25 +8,6 @@
 
 namespace {
 
-// The type the parameter is declared with for a column type.
-TFieldType DeclaredType(TFieldType t) {
-  switch (t) {
-    case TFieldType::ftSmallint:
-    case TFieldType::ftInteger:
-    case TFieldType::ftWord:
-    case TFieldType::ftAutoInc: return TFieldType::ftInteger;
-    case TFieldType::ftFloat:
-    case TFieldType::ftCurrency:
-    case TFieldType::ftBCD:
-    case TFieldType::ftLargeint: return TFieldType::ftFloat;
-    case TFieldType::ftDate:
-    case TFieldType::ftTime:
-    case TFieldType::ftDateTime:
-    case TFieldType::ftTimeStamp: return TFieldType::ftString;
-    default: return t;
-  }
-}
-
 void MovePosition(TUniParam& p, int from, int to) {
   switch (p.Kind(from)) {
     case TParamValueKind::Null: p.SetNull(to); break;
@@ -110,7 +91,6 @@ void TBatchOperateExecutor::BeforeWork() {
     TUniParam* p = FQuery->Params().FindParam(FSqlCreator->GetParamName(i));
     if (!p && i < FQuery->Params().Count()) p = &FQuery->Params()[i];
     if (!p) throw Exception("TBatchOperateExecutor: the statement has no parameter for " + FFieldNames->Strings(i));
-    p->SetDataType(DeclaredType(FParamTypes[k]));
     p->SetParamType(ptInput);
     FParams[k] = p;
   }
@@ -150,7 +130,7 @@ void TBatchOperateExecutor::Bind(int64_t position, int column, std::string_view 
   const size_t k = static_cast<size_t>(column);
   if (k >= FParams.size()) throw Exception("TRecordList FieldIndex out of range");
   try {
-    BindValue(*FParams[k], static_cast<int>(position), column, FParamTypes[k], value);
+    BindValue(*FParams[k], static_cast<int>(position), column, value);
   } catch (const std::exception& e) {
     FParams[k]->SetNull(static_cast<int>(position));
     throw Exception("TBatchOperateExecutor.SetValue " + FFieldNames->Strings(column) + "\r\n" + e.what());

@@ -75,3 +75,9 @@ TDBHelper::TUpsertLists TDBHelper::BuildUpsertLists(std::string_view keyField, c
   }
   return l;
 }
+
+void TDBHelper::AppendBytesLiteral(std::string& out, std::string_view bytes) const {
+  out += '\'';
+  AppendEscapedString(out, bytes);
+  out += '\'';
+}

@@ -26,6 +26,11 @@ public:
   virtual std::string GetFullTableName(std::string_view schema, std::string_view table) const;
   // The body of a single-quoted literal (neutral: "'" doubled).
   virtual std::string EscapeString(std::string_view text) const;
+  // EscapeString of the text, appended to out.
+  virtual void AppendEscapedString(std::string& out, std::string_view text) const { out += EscapeString(text); }
+  // The literal of the bytes of a binary column, appended to out (neutral:
+  // the bytes as a quoted, escaped text).
+  virtual void AppendBytesLiteral(std::string& out, std::string_view bytes) const;
   virtual bool UseTransaction() const { return true; }
   virtual int GetCommitCount() const { return 1000; }
   // One statement that inserts a row or updates the row with the same key.

@@ -64,6 +64,13 @@ bool IsNumericFieldType(TFieldType t) {
   }
 }
 
+bool IsIntegerFieldType(TFieldType t) {
+  return t == TFieldType::ftSmallint || t == TFieldType::ftInteger || t == TFieldType::ftWord ||
+         t == TFieldType::ftAutoInc || t == TFieldType::ftLargeint;
+}
+
+bool IsNumberColumnFieldType(TFieldType t) { return IsNumericFieldType(t) || t == TFieldType::ftFMTBcd; }
+
 bool IsStringFieldType(TFieldType t) {
   return t == TFieldType::ftString || t == TFieldType::ftFixedChar || t == TFieldType::ftWideString;
 }
@@ -76,9 +83,7 @@ bool IsVarcharWithLength(std::string_view t) {
 bool IsNullText(std::string_view v) { return v == "null" || v == "(null)"; }
 
 bool IsEmptyValueText(std::string_view v) {
-  if (v.empty() || v == "-" || v == "--") return true;
-  std::string u = UpperCase(v);
-  return u == "N/A" || u == "NA";
+  return v.empty() || v == "-" || v == "--" || SameText(v, "N/A") || SameText(v, "NA");
 }
 
 namespace {

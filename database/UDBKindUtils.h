@@ -31,7 +31,16 @@ bool IsTextLobFieldType(TFieldType type);
 bool IsLobFieldType(TFieldType type);
 bool IsDateTimeFieldType(TFieldType type);    // date, time, date-time, time stamp
 bool IsDateOrTimeFieldType(TFieldType type);  // date, time, date-time
+// smallint, integer, word, float, currency, BCD, auto-increment, large
+// integer (not the wide decimal ftFMTBcd).
 bool IsNumericFieldType(TFieldType type);
+// The numeric types that hold whole numbers only: smallint, integer, word,
+// auto-increment, large integer.
+bool IsIntegerFieldType(TFieldType type);
+// The types whose columns take their values as numbers when rows are
+// written: the numeric types and the wide decimal ftFMTBcd, which the
+// MySQL provider reports for a DECIMAL of more than 15 digits.
+bool IsNumberColumnFieldType(TFieldType type);
 bool IsStringFieldType(TFieldType type);
 
 // True when the text contains "varchar" (this letter case), "(" and ")".

@@ -68,9 +68,10 @@ public:
 
 protected:
   void ReadUseUnicode();
-  // Binds value at an array position of the column's parameter by the
-  // column's type; raises for a value that cannot be written as it is.
-  void BindValue(TUniParam& param, int position, int column, TFieldType type, std::string_view value);
+  // Binds the column's value, as the creator's converter reads it, at an
+  // array position of the column's parameter; raises for a value that
+  // cannot be written as it is.
+  void BindValue(TUniParam& param, int position, int column, std::string_view value);
 
   int64_t FRowIndex = 0;
   std::string FBadRowsText;
@@ -82,7 +83,4 @@ protected:
   bool FUseUnicode = false;
   const TStringList* FFieldNames = nullptr;
   TSqlCreator* FSqlCreator = nullptr;
-
-private:
-  std::string FNumber;  // reused number text
 };

@@ -48,22 +48,26 @@ std::string TMysqlDBHelper::QuoteName(std::string_view name) const {
 }
 
 std::string TMysqlDBHelper::EscapeString(std::string_view text) const {
-  // Line breaks, NUL and Ctrl-Z are escaped too: a client reading a script
-  // drops the CR of a CR LF, refuses a NUL and may stop at a Ctrl-Z.
   std::string r;
   r.reserve(text.size() + 8);
+  AppendEscapedString(r, text);
+  return r;
+}
+
+void TMysqlDBHelper::AppendEscapedString(std::string& out, std::string_view text) const {
+  // Line breaks, NUL and Ctrl-Z are escaped too: a client reading a script
+  // drops the CR of a CR LF, refuses a NUL and may stop at a Ctrl-Z.
   for (const char c : text) {
     switch (c) {
-      case '\\': r += "\\\\"; break;
-      case '\'': r += "\\'"; break;
-      case '\0': r += "\\0"; break;
-      case '\r': r += "\\r"; break;
-      case '\n': r += "\\n"; break;
-      case '\x1A': r += "\\Z"; break;
-      default: r += c;
+      case '\\': out += "\\\\"; break;
+      case '\'': out += "\\'"; break;
+      case '\0': out += "\\0"; break;
+      case '\r': out += "\\r"; break;
+      case '\n': out += "\\n"; break;
+      case '\x1A': out += "\\Z"; break;
+      default: out += c;
     }
   }
-  return r;
 }
 
 std::string TMysqlDBHelper::GetUpsertSql(std::string_view schema, std::string_view table, std::string_view keyField,
@@ -99,4 +103,14 @@ void TMysqlDBHelper::AdjustCreateTableTypes(TStringList& columnTypes) const {
     std::string t = LowerCase(columnTypes.ValueFromIndex(i));
     if (t.find("varchar") != std::string::npos && VarcharLength(t) > 250) columnTypes.SetValueFromIndex(i, "text");
   }
+}
+
+void TMysqlDBHelper::AppendBytesLiteral(std::string& out, std::string_view bytes) const {
+  static const char kHex[] = "0123456789ABCDEF";
+  out += "X'";
+  for (const char c : bytes) {
+    out += kHex[static_cast<unsigned char>(c) >> 4];
+    out += kHex[static_cast<unsigned char>(c) & 0x0F];
+  }
+  out += '\'';
 }

@@ -13,6 +13,10 @@ public:
   // as they were). For SQL files; statements for a live server use
   // EscapeStringFor.
   std::string EscapeString(std::string_view text) const override;
+  void AppendEscapedString(std::string& out, std::string_view text) const override;
+  // X'...' with two hexadecimal digits per byte: the bytes reach the
+  // server whatever the script's encoding.
+  void AppendBytesLiteral(std::string& out, std::string_view bytes) const override;
   int GetCommitCount() const override { return 50; }
   // INSERT ... VALUES ... ON DUPLICATE KEY UPDATE every field but the key.
   std::string GetUpsertSql(std::string_view schema, std::string_view table, std::string_view keyField,

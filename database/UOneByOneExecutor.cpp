@@ -90,13 +90,19 @@ void TOneByOneExecutor::SetValue(int64_t row, int column, std::string_view value
     if (IsDateTimeFieldType(t)) {
       FDebugRowText += FFieldNames->Strings(column) + "=>\"" + Trim(value) + "\"    ";
     }
-    BindValue(*p, 0, column, t, value);
+    BindValue(*p, 0, column, value);
   } catch (const std::exception& e) {
     throw Exception("TOneByOneExecutor.SetValue " + FFieldNames->Strings(column) + "\r\n" + e.what());
   }
 }
 
-void TOneByOneExecutor::NewRow() { FRowText.clear(); }
+void TOneByOneExecutor::NewRow() {
+  FRowText.clear();
+  // A column the row gives no value is null, never the value of the row
+  // before.
+  for (TUniParam* p : FParams)
+    if (p) p->SetNull(0);
+}
 
 void TOneByOneExecutor::LoseTransaction(bool restart) {
   FTransactionLost = true;

@@ -1,5 +1,8 @@
 #include "USqlCreator.h"
 
+#include <charconv>
+
+#include "UCharUtils.h"
 #include "UDBKindUtils.h"
 #include "UDBObjectFactory.h"
 #include "UDataStructUtil.h"
@@ -10,56 +13,10 @@
 
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 0x20; }
-
-std::string_view TrimView(std::string_view s) {
-  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
-  return s;
-}
-
 // Characters the statement scanner takes as part of a ":name" reference.
 bool IsParamNameChar(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || IsDigit(c) || c == '_' ||
          static_cast<unsigned char>(c) >= 0x80;
-}
-
-bool IsNumberType(TFieldType t) {
-  if (IsNumericFieldType(t)) return true;
-  // Types the MySQL provider and other sources report as well: DECIMAL
-  // wider than 15 digits, and the small and wide integer and float types.
-  switch (t) {
-    case TFieldType::ftFMTBcd:
-    case TFieldType::ftLongWord:
-    case TFieldType::ftShortint:
-    case TFieldType::ftByte:
-    case TFieldType::ftExtended:
-    case TFieldType::ftSingle: return true;
-    default: return false;
-  }
-}
-
-// CR and LF each become one blank.
-std::string LineBreaksToBlanks(std::string_view s) {
-  std::string r(s);
-  for (char& c : r)
-    if (c == '\r' || c == '\n') c = ' ';
-  return r;
-}
-
-// s of a type text "decimal(p,s)" or "numeric(p,s)" (any letter case); -1
-// for any other type.
-int ScaleOfType(const std::string& dbType) {
-  const std::string t = LowerCase(dbType);
-  size_t open = t.find("decimal(");
-  if (open == std::string::npos) open = t.find("numeric(");
-  if (open == std::string::npos) return -1;
-  const size_t comma = t.find(',', open);
-  const size_t close = t.find(')', open);
-  if (close == std::string::npos) return -1;
-  if (comma == std::string::npos || comma > close) return 0;
-  return StrToIntDef(Trim(t.substr(comma + 1, close - comma - 1)), -1);
 }
 
 TSqlSyntax SyntaxOf(const std::string& dbType) {
@@ -93,27 +50,12 @@ void TSqlCreator::Prepare() {
   BuildParamNames();
   ClassifyColumns();
   const int n = FTableStruct->FieldNames.Count();
-  FNumberKinds.assign(static_cast<size_t>(n), TNumberFormat::nfUndefined);
-  FColumnDateFormats.assign(static_cast<size_t>(n), std::string());
-  FColumnHasNullMarker.assign(static_cast<size_t>(n), false);
-  FColumnNullMarkers.assign(static_cast<size_t>(n), std::string());
-  FColumnScales.assign(static_cast<size_t>(n), -1);
-  FColumnBinaryFloat.assign(static_cast<size_t>(n), false);
+  std::vector<bool> dates(static_cast<size_t>(n)), numbers(static_cast<size_t>(n));
   for (int i = 0; i < n; ++i) {
-    const size_t k = static_cast<size_t>(i);
-    FColumnDateFormats[k] = FTableStruct->DateFormats.Values(FieldName(i));
-    const std::string dbType = GetColumnDBType(i);
-    FColumnScales[k] = ScaleOfType(dbType);
-    const std::string lower = LowerCase(Trim(dbType));
-    FColumnBinaryFloat[k] = GetColumnFieldType(i) == TFieldType::ftFloat &&
-                            (lower.rfind("double", 0) == 0 || lower.rfind("float", 0) == 0 ||
-                             lower.rfind("real", 0) == 0);
-    const int m = FTableStruct->NullIfs.IndexOfName(FieldName(i));
-    if (m >= 0) {
-      FColumnHasNullMarker[k] = true;
-      FColumnNullMarkers[k] = UpperCase(FTableStruct->NullIfs.ValueFromIndex(m));
-    }
+    dates[static_cast<size_t>(i)] = IsDateColumn(FieldName(i));
+    numbers[static_cast<size_t>(i)] = IsNumberColumn(FieldName(i));
   }
+  FConverter.Compile(*FTableStruct, dates, numbers);
   BuildParamExprs();
 }
 
@@ -146,7 +88,7 @@ void TSqlCreator::ClassifyColumns() {
     const TFieldType t = GetColumnFieldType(i);
     if (IsDateTimeFieldType(t)) {
       FDateColumns.Add(ts.FieldNames[i]);
-    } else if (IsNumberType(t)) {
+    } else if (IsNumberColumnFieldType(t)) {
       FNumberColumns.Add(ts.FieldNames[i]);
     } else if (IsLobFieldType(t)) {
       FLobColumns.Add(ts.FieldNames[i]);
@@ -249,124 +191,8 @@ bool TSqlCreator::IsNullMarker(std::string_view fieldName, std::string_view valu
   return m >= 0 && SameText(FTableStruct->NullIfs.ValueFromIndex(m), value);
 }
 
-bool TSqlCreator::IsNullMarkerAt(int column, std::string_view value) const {
-  const size_t k = static_cast<size_t>(column);
-  return k < FColumnHasNullMarker.size() && FColumnHasNullMarker[k] && SameText(FColumnNullMarkers[k], value);
-}
-
-bool TSqlCreator::IsEmptyDate(std::string_view t) {
-  // Empty words and the zero dates of the database kinds. Real calendar
-  // dates (1899-12-31, 1900-01-01 ...) are values like any other and are
-  // written as they stand.
-  return t.empty() || t == "-" || t == "--" || t == "null" || SameText(t, "N/A") || t == "0000-00-00" ||
-         t == "0000-00-00 00:00:00" || t == "0000-00-00 00:00:00.0" || t == "00-00-0000" || t == "0/0/0 0:0:0.0";
-}
-
 std::string TSqlCreator::ConvertDateValue(const std::string& fieldName, std::string_view value) {
   return FTableStruct->DateFormatParser().ConvertValue(value, FTableStruct->DateFormats.Values(fieldName));
-}
-
-const std::string& TSqlCreator::ConvertDateValueAt(int column, std::string_view value) {
-  return FTableStruct->DateFormatParser().ConvertValue(value, FColumnDateFormats[static_cast<size_t>(column)]);
-}
-
-bool TSqlCreator::HasResolvedDateFormat(int column) const {
-  const size_t k = static_cast<size_t>(column);
-  if (k >= FColumnDateFormats.size()) return false;
-  const std::string_view f = TrimView(FColumnDateFormats[k]);
-  return !f.empty() && !SameText(f, "auto detect");
-}
-
-TNumberFormat TSqlCreator::NumberKindAt(int column) const {
-  const size_t k = static_cast<size_t>(column);
-  return k < FNumberKinds.size() ? FNumberKinds[k] : TNumberFormat::nfUndefined;
-}
-
-bool TSqlCreator::IsIntegerText(std::string_view s) {
-  size_t i = 0;
-  if (i < s.size() && (s[i] == '-' || s[i] == '+')) ++i;
-  if (i == s.size()) return false;
-  for (; i < s.size(); ++i)
-    if (!IsDigit(s[i])) return false;
-  return true;
-}
-
-bool TSqlCreator::IsDecimalText(std::string_view s) {
-  size_t i = 0, digits = 0;
-  if (i < s.size() && (s[i] == '-' || s[i] == '+')) ++i;
-  while (i < s.size() && IsDigit(s[i])) ++i, ++digits;
-  if (i < s.size() && s[i] == '.') {
-    ++i;
-    while (i < s.size() && IsDigit(s[i])) ++i, ++digits;
-  }
-  if (digits == 0) return false;
-  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
-    ++i;
-    if (i < s.size() && (s[i] == '-' || s[i] == '+')) ++i;
-    size_t e = 0;
-    while (i < s.size() && IsDigit(s[i])) ++i, ++e;
-    if (e == 0) return false;
-  }
-  return i == s.size();
-}
-
-TNumberWrap TSqlCreator::UnwrapNumber(std::string_view t, std::string_view& inner) {
-  inner = t;
-  if (t.find_first_of("()") == std::string_view::npos) return TNumberWrap::None;
-  if (t.back() != ')') return TNumberWrap::Refused;
-  for (std::string_view w : {std::string_view("NumberInt("), std::string_view("NumberLong(")}) {
-    if (t.size() >= w.size() && SameText(t.substr(0, w.size()), w)) {
-      inner = TrimView(t.substr(w.size(), t.size() - w.size() - 1));
-      return inner.find_first_of("()") == std::string_view::npos ? TNumberWrap::Wrapper : TNumberWrap::Refused;
-    }
-  }
-  if (t.front() != '(') return TNumberWrap::Refused;
-  inner = TrimView(t.substr(1, t.size() - 2));
-  // A plain amount only: no sign of its own, no second pair.
-  if (inner.empty() || inner.front() == '-' || inner.front() == '+' ||
-      inner.find_first_of("()") != std::string_view::npos)
-    return TNumberWrap::Refused;
-  return TNumberWrap::Negative;
-}
-
-std::string_view TSqlCreator::ParseNumberTo(int column, std::string_view value, std::string_view mode,
-                                            std::string& buffer) {
-  TNumberFormat& kind = FNumberKinds.at(static_cast<size_t>(column));
-  const std::string_view trimmed = TrimView(value);
-  if (kind == TNumberFormat::nfUndefined) {
-    const TNumberFormat k = FNumberParser.Classify(value);
-    // Letters and digits ("1F", "ABC") are no number of a column: such a
-    // value decides nothing and is handed back as it stands.
-    if (k == TNumberFormat::nfHex) return trimmed;
-    kind = k;
-    TLog::GetLogger()->Debug("In TSqlCreator.ParseNumber, " + FieldName(column) + " => " + NumberFormatName(kind));
-  }
-  // A plain number is its own number text in every mode but "DB" under a
-  // decimal comma; it is handed back without rewriting.
-  if (kind == TNumberFormat::nfNormal && IsDecimalText(trimmed) &&
-      (mode != "DB" || FNumberParser.SystemSeparator() == '.'))
-    return trimmed;
-  // A column read as yes/no words still takes numbers as numbers: only the
-  // words themselves become 1 and 0.
-  TNumberFormat k = kind;
-  if (k == TNumberFormat::nfBoolean && FNumberParser.Classify(value) != TNumberFormat::nfBoolean)
-    k = TNumberFormat::nfNormal;
-  FNumberParser.ToSqlNumber(value, k, mode, buffer);
-  return buffer;
-}
-
-std::string_view TSqlCreator::ParseNumberAlone(std::string_view value, std::string_view mode,
-                                               std::string& buffer) const {
-  const TNumberFormat kind = FNumberParser.Classify(value);
-  // Never hexadecimal: the value is handed back as it stands.
-  if (kind == TNumberFormat::nfHex) return TrimView(value);
-  FNumberParser.ToSqlNumber(value, kind, mode, buffer);
-  return buffer;
-}
-
-std::string TSqlCreator::ParseNumber(int column, std::string_view value, std::string_view mode) {
-  std::string buffer;
-  return std::string(ParseNumberTo(column, value, mode, buffer));
 }
 
 TDateTime TSqlCreator::GetDateTimeValue(int column, std::string_view value) {
@@ -385,96 +211,91 @@ TFieldType TSqlCreator::GetColumnFieldType(int column) const {
   return it == FTableStruct->FieldTypes.end() ? TFieldType::ftUnknown : it->second;
 }
 
-bool TSqlCreator::IsBinaryFloatColumn(int column) const {
-  const size_t k = static_cast<size_t>(column);
-  return k < FColumnBinaryFloat.size() && FColumnBinaryFloat[k];
-}
-
-int TSqlCreator::GetColumnScale(int column) const {
-  const size_t k = static_cast<size_t>(column);
-  return k < FColumnScales.size() ? FColumnScales[k] : -1;
-}
-
 std::string TSqlCreator::GetColumnDBType(int column) const {
   return FTableStruct->FieldDBTypes.Values(FieldName(column));
 }
 
-std::string TSqlCreator::ValueLiteral(int column, std::string_view value, bool& wholeExpression) {
-  wholeExpression = false;
-  const std::string& f = FieldName(column);
-  const TDBHelper& h = DBHelper();
-  const std::string v = IsNullMarker(f, value) ? std::string("null") : std::string(value);
-  if (IsDateColumn(f)) {
-    const std::string flat = LineBreaksToBlanks(v);
-    const std::string t = LowerCase(Trim(flat));
-    if (IsEmptyDate(t)) {
-      wholeExpression = true;
-      return "null";
+void TSqlCreator::AppendLiteral(std::string& out, int column, const TColumnValue& v) const {
+  switch (v.Kind) {
+    case TColumnValueKind::Null: out += "null"; return;
+    case TColumnValueKind::Integer: {
+      char text[24];
+      const auto r = std::to_chars(text, text + sizeof text, v.Integer);
+      out.append(text, r.ptr);
+      return;
     }
-    const std::string current = h.GetCurrentDateExpr();
-    if (!current.empty() && t == current) {
-      wholeExpression = true;
-      return t;
+    case TColumnValueKind::Double: {
+      // The shortest text that reads back as the same double.
+      char text[32];
+      const auto r = std::to_chars(text, text + sizeof text, v.Double);
+      out.append(text, r.ptr);
+      return;
     }
-    // The value is converted as it stands; only the converted text is
-    // escaped for the literal.
-    return "'" + h.EscapeString(ConvertDateValue(f, flat)) + "'";
+    case TColumnValueKind::Decimal:
+      // A plain number text (checked by the converter): no quotes, nothing
+      // to escape.
+      out.append(v.Text);
+      return;
+    case TColumnValueKind::Bytes: DBHelper().AppendBytesLiteral(out, v.Text); return;
+    case TColumnValueKind::Text:
+    case TColumnValueKind::DateTime:
+      out += '\'';
+      DBHelper().AppendEscapedString(out, v.Text);
+      out += '\'';
+      return;
+    case TColumnValueKind::Reject: throw Exception(std::string(v.Text));
   }
-  if (GetColumnFieldType(column) == TFieldType::ftBoolean) {
-    if (value.empty()) return "null";
-    const std::string n = ParseNumber(column, value, "SQL");
-    if (LowerCase(FTableStruct->DBType()).find("postgres") != std::string::npos) {
-      if (n == "1" || SameText(n, "true")) return "True";
-      if (n == "0" || SameText(n, "false")) return "False";
-      throw Exception("'" + n + "' is not a valid boolean value");
+}
+
+TStatementTemplate TSqlCreator::MakeTemplate(const std::string& sql) const {
+  TStatementTemplate t;
+  const int n = FTableStruct->FieldNames.Count();
+  size_t from = 0;
+  for (const TSqlParamRef& r : FindSqlParamRefs(sql, SyntaxOf(FTableStruct->DBType()))) {
+    int column = -1;
+    for (int i = 0; i < n && column < 0; ++i)
+      if (SameText(r.Name, FParamNames[i])) column = i;
+    if (column < 0 || r.Offset < from) continue;
+    size_t start = r.Offset, end = r.Offset + r.Length;
+    TStatementTemplate::TSlot slot;
+    slot.Column = column;
+    if (IsDateColumn(FieldName(column))) {
+      // The slot covers the whole date expression around the reference.
+      const std::string& expr = FParamExprs[column];
+      const size_t inExpr = expr.find(":" + FParamNames[column]);
+      if (inExpr != std::string::npos && r.Offset >= inExpr && r.Offset - inExpr >= from &&
+          sql.compare(r.Offset - inExpr, expr.size(), expr) == 0) {
+        start = r.Offset - inExpr;
+        end = start + expr.size();
+        slot.Prefix = expr.substr(0, inExpr);
+        slot.Suffix = expr.substr(inExpr + r.Length);
+      }
     }
-    int64_t i = 0;
-    if (!TryStrToInt64(n, i)) throw Exception("'" + n + "' is not a valid integer value");
-    return IntToStr(i);
+    t.Texts.push_back(sql.substr(from, start - from));
+    t.Slots.push_back(std::move(slot));
+    from = end;
   }
-  if (IsNumberColumn(f)) {
-    const std::string s = Trim(LineBreaksToBlanks(v));
-    const std::string t = LowerCase(s);
-    if (t.empty() || t == "null" || t == "n/a" || t == "na" || t == "nan" || t == "-" || t == "--") return "null";
-    std::string_view inner;
-    const TNumberWrap wrap = UnwrapNumber(s, inner);
-    // Only a plain number goes into the statement bare; any other text is
-    // a quoted literal, for the server to accept or refuse.
-    const std::string quoted = "'" + h.EscapeString(value) + "'";
-    if (wrap == TNumberWrap::Refused) return quoted;
-    const std::string n = ParseNumber(column, inner, "SQL");
-    if (!IsDecimalText(n)) return quoted;
-    if (wrap == TNumberWrap::Negative) return n[0] == '-' || n[0] == '+' ? quoted : "-" + n;
-    return n;
-  }
-  if (v == "null") return "null";
-  return "'" + h.EscapeString(v) + "'";
+  t.Texts.push_back(sql.substr(from));
+  return t;
 }
 
 std::string TSqlCreator::FillParamValue(const std::string& sql, int column, std::string_view value) {
-  bool whole = false;
-  const std::string literal = ValueLiteral(column, value, whole);
-  const std::string& p = FParamNames[column];
-  const std::string& expr = FParamExprs[column];
-  const size_t inExpr = expr.find(":" + p);
-  std::string out;
-  size_t from = 0;
-  // Placeholders are found by the statement scanner, which skips quoted
-  // text: a literal put in for another column is never taken for one.
-  for (const TSqlParamRef& r : FindSqlParamRefs(sql, SyntaxOf(FTableStruct->DBType()))) {
-    if (!SameText(r.Name, p)) continue;
-    size_t start = r.Offset, length = r.Length;
-    if (whole && inExpr != std::string::npos && r.Offset >= inExpr &&
-        sql.compare(r.Offset - inExpr, expr.size(), expr) == 0) {
-      start = r.Offset - inExpr;
-      length = expr.size();
+  const TColumnValue v = FConverter.Convert(column, value);
+  std::string literal;
+  AppendLiteral(literal, column, v);
+  const TStatementTemplate t = MakeTemplate(sql);
+  std::string out = t.Texts[0];
+  for (size_t i = 0; i < t.Slots.size(); ++i) {
+    const TStatementTemplate::TSlot& slot = t.Slots[i];
+    if (slot.Column != column) {
+      out += slot.Prefix + ":" + FParamNames[slot.Column] + slot.Suffix;
+    } else if (v.Kind == TColumnValueKind::Null) {
+      out += literal;
+    } else {
+      out += slot.Prefix + literal + slot.Suffix;
     }
-    if (start < from) continue;
-    out.append(sql, from, start - from);
-    out += literal;
-    from = start + length;
+    out += t.Texts[i + 1];
   }
-  out.append(sql, from, std::string::npos);
   return out;
 }
 
@@ -496,5 +317,5 @@ void TSqlCreator::ReadSourceSampleForToFile(const TSampleRows& sample) {
 void TSqlCreator::AddSourceNumberColumns(const TTableStruct& source) {
   FSourceNumberColumns.Clear();
   for (const auto& [name, type] : source.FieldTypes)
-    if (!name.empty() && IsNumberType(type)) FSourceNumberColumns.Add(name);
+    if (!name.empty() && IsNumberColumnFieldType(type)) FSourceNumberColumns.Add(name);
 }

@@ -2,10 +2,10 @@
 // parameterised INSERT, UPDATE and upsert statements the write executors
 // prepare, the INSERT used with array binding, the statements that empty the
 // table, and, value by value, the SQL literal that stands in for a column's
-// parameter when a statement is written out as plain text. It also answers
-// the per-column questions the executors ask while they bind values (null
-// marker, empty date, number text, date text), by column index and without
-// building text per value where it can.
+// parameter when a statement is written out as plain text. It owns the
+// converter that reads every value for its column (compiled by Prepare), so
+// that the executors that bind values and the script writer that writes
+// literals read each value by the same rule.
 //
 // The creator reads the table structure and never changes it, except for the
 // date formats that GetDateTimeValue detects and ClearDateFormats.
@@ -17,19 +17,28 @@
 #include <string_view>
 #include <vector>
 
+#include "UColumnValueConverter.h"
 #include "UDBHelper.h"
 #include "UFieldTypes.h"
-#include "UNumberFormatParser.h"
 #include "USampleRows.h"
 #include "UStringList.h"
 #include "USysUtils.h"
 
 class TTableStruct;
 
-// How a number value is wrapped: NumberInt(...)/NumberLong(...) in any
-// letter case, an accounting negative "(5)", or not at all; Refused for a
-// parenthesis in any other place.
-enum class TNumberWrap { None, Wrapper, Negative, Refused };
+// A statement split once into literal text and column slots, for writing it
+// out row after row with every slot's value in place: Texts[0], then each
+// slot's value followed by the next text. A slot of a date column covers
+// the column's whole date expression: Prefix and Suffix stand around the
+// value's literal, and a null takes the place of the whole expression.
+struct TStatementTemplate {
+  struct TSlot {
+    int Column = 0;
+    std::string Prefix, Suffix;
+  };
+  std::vector<std::string> Texts;
+  std::vector<TSlot> Slots;
+};
 
 class TSqlCreator {
 public:
@@ -65,45 +74,34 @@ public:
   std::string QuoteName(std::string_view name) const { return DBHelper().QuoteName(name); }
 
   // --- values -------------------------------------------------------------
+  // The converter of the destination's values, compiled by Prepare.
+  TColumnValueConverter& Converter() { return FConverter; }
+  // The SQL literal of a converted value of the column, appended to out:
+  // the one place where values become SQL text. A value to Reject raises
+  // its reason.
+  void AppendLiteral(std::string& out, int column, const TColumnValue& value) const;
+  // The statement (after Prepare) split at its parameter references.
+  TStatementTemplate MakeTemplate(const std::string& sql) const;
   // sql with the column's parameter replaced by the SQL literal of value.
-  // Raises for a value that cannot be written for the column's type.
+  // Raises for a value the column cannot take.
   virtual std::string FillParamValue(const std::string& sql, int column, std::string_view value);
-  // The field has a null marker and value equals it, both in upper case.
+  // The field has a null marker and value equals it, letter case ignored.
   bool IsNullMarker(std::string_view fieldName, std::string_view value) const;
-  // The same by column index (after Prepare), building no text.
-  bool IsNullMarkerAt(int column, std::string_view value) const;
   // "", "-", "--", "null", "N/A" in any letter case, and the zero dates.
-  static bool IsEmptyDate(std::string_view text);
+  static bool IsEmptyDate(std::string_view text) { return TColumnValueConverter::IsEmptyDate(text); }
   // The structure's parser's conversion of value for the field's format.
   std::string ConvertDateValue(const std::string& fieldName, std::string_view value);
-  // The same by column index (after Prepare); valid until the next call.
-  const std::string& ConvertDateValueAt(int column, std::string_view value);
-  // Whether the column has a date format (after Prepare): neither empty nor
-  // a detection that never took place.
-  bool HasResolvedDateFormat(int column) const;
-  // The kind the column's first number value gave (nfUndefined before it).
-  TNumberFormat NumberKindAt(int column) const;
   // The number text of value for the column; the first value of a column
   // decides how the column's numbers are read until the next Prepare.
-  std::string ParseNumber(int column, std::string_view value, std::string_view mode);
-  // The same into a reused buffer (or a view of value itself when it needs
-  // no rewriting).
-  std::string_view ParseNumberTo(int column, std::string_view value, std::string_view mode, std::string& buffer);
-  // The number text of value read by its own kind, whatever the column's.
-  std::string_view ParseNumberAlone(std::string_view value, std::string_view mode, std::string& buffer) const;
+  std::string ParseNumber(int column, std::string_view value, std::string_view mode) {
+    return FConverter.ParseNumber(column, value, mode);
+  }
   // The date-time of value; a column without a format takes the format of
   // its first value.
   TDateTime GetDateTimeValue(int column, std::string_view value);
 
   TFieldType GetColumnFieldType(int column) const;
   std::string GetColumnDBType(int column) const;
-  // Decimal places of a "decimal(p,s)" or "numeric(p,s)" column (after
-  // Prepare); -1 when the column's database type does not tell.
-  int GetColumnScale(int column) const;
-  // Whether the column keeps binary floating-point numbers (FLOAT, DOUBLE,
-  // REAL) by its field type and its database type (after Prepare): a
-  // number read here is the number the server would read from the text.
-  bool IsBinaryFloatColumn(int column) const;
   const std::string& GetParamName(int column) const { return FParamNames[column]; }
   const std::string& GetParamExpr(int column) const { return FParamExprs[column]; }
   bool HasLobColumns() const { return !FLobColumns.Empty(); }
@@ -125,15 +123,7 @@ public:
   void ReadSourceSampleForToFile(const TSampleRows& sample);
   void AddSourceNumberColumns(const TTableStruct& source);
 
-  // Whether the text is a plain integer (optional sign, digits) or a plain
-  // decimal number (optionally with fraction and exponent).
-  static bool IsIntegerText(std::string_view text);
-  static bool IsDecimalText(std::string_view text);
-  // The wrapping of a trimmed number text, and the trimmed text inside it
-  // (the text itself when it has none). A negative's inside has no sign.
-  static TNumberWrap UnwrapNumber(std::string_view text, std::string_view& inner);
-
-  TNumberFormatParser& NumberParser() { return FNumberParser; }
+  TNumberFormatParser& NumberParser() { return FConverter.NumberParser(); }
 
 private:
   void BuildParamNames();
@@ -141,9 +131,6 @@ private:
   void BuildParamExprs();
   std::string DateParamExpr(int column) const;
   const std::string& FieldName(int column) const;
-  // The literal of one value (the text that replaces the placeholder in
-  // replaced, the whole date expression for a null or current date).
-  std::string ValueLiteral(int column, std::string_view value, bool& wholeExpression);
 
   bool FHasBinaryLob = false;
   TStringList FParamNames;
@@ -151,17 +138,9 @@ private:
   TStringList FNumberColumns;
   TStringList FLobColumns;
   TStringList FParamExprs;
-  TNumberFormatParser FNumberParser;
-  std::vector<TNumberFormat> FNumberKinds;
   TStringList FSourceNumberColumns;
   TTableStruct* FTableStruct = nullptr;
   std::unique_ptr<TDBHelper> FDBHelper;
 
-  // Per column, computed by Prepare.
-  std::vector<std::string> FColumnDateFormats;
-  std::vector<bool> FColumnHasNullMarker;
-  std::vector<std::string> FColumnNullMarkers;  // upper case
-  std::vector<int> FColumnScales;
-  std::vector<bool> FColumnBinaryFloat;
-  std::string FNumberBuffer;
+  TColumnValueConverter FConverter;
 };

@@ -38,18 +38,49 @@ void TSqlWriter::BeforeWork() {
   if (!FDestStruct || FDestStruct->FieldNames.Empty()) throw Exception("FieldNames is not init.");
   // The statement is built before the file is touched, so that a destination
   // the creator refuses leaves an existing file alone.
-  FRowTemplate = FSqlCreator->GetSql() + ";\r\n";
+  FTemplate = FSqlCreator->MakeTemplate(FSqlCreator->GetSql() + ";\r\n");
+  const size_t n = static_cast<size_t>(FDestStruct->FieldNames.Count());
+  FLiterals.assign(n, std::string());
+  FNulls.assign(n, 0);
   CreateFile();
   if (LowerCase(FDestStruct->LoadType) == "replace") WriteText(FSqlCreator->GetDeleteSql() + ";\r\n");
 }
 
-void TSqlWriter::NewRow() { FStatement = FRowTemplate; }
-
-void TSqlWriter::SetValue(int i, std::string_view value) {
-  FStatement = FSqlCreator->FillParamValue(FStatement, i, value);
+void TSqlWriter::NewRow() {
+  // A column the row gives no value is null, as in the database writer.
+  for (size_t i = 0; i < FLiterals.size(); ++i) {
+    FLiterals[i].assign("null");
+    FNulls[i] = 1;
+  }
 }
 
-void TSqlWriter::Write() { WriteText(FStatement); }
+void TSqlWriter::SetValue(int i, std::string_view value) {
+  if (i < 0 || static_cast<size_t>(i) >= FLiterals.size()) throw Exception("TSqlWriter.SetValue: no column " + IntToStr(i));
+  const TColumnValue v = FSqlCreator->Converter().Convert(i, value);
+  if (v.Kind == TColumnValueKind::Reject)
+    throw Exception("TSqlWriter.SetValue " + FDestStruct->FieldNames[i] + "\r\n" + std::string(v.Text));
+  std::string& literal = FLiterals[static_cast<size_t>(i)];
+  literal.clear();
+  FSqlCreator->AppendLiteral(literal, i, v);
+  FNulls[static_cast<size_t>(i)] = v.Kind == TColumnValueKind::Null;
+}
+
+void TSqlWriter::Write() {
+  FStatement.assign(FTemplate.Texts[0]);
+  for (size_t k = 0; k < FTemplate.Slots.size(); ++k) {
+    const TStatementTemplate::TSlot& slot = FTemplate.Slots[k];
+    const size_t c = static_cast<size_t>(slot.Column);
+    if (FNulls[c]) {
+      FStatement += FLiterals[c];  // null stands for the whole expression
+    } else {
+      FStatement += slot.Prefix;
+      FStatement += FLiterals[c];
+      FStatement += slot.Suffix;
+    }
+    FStatement += FTemplate.Texts[k + 1];
+  }
+  WriteText(FStatement);
+}
 
 void TSqlWriter::InitBySourceTableStruct(const TTableStruct& source) {
   TFileWriter::InitBySourceTableStruct(source);

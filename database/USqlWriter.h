@@ -11,10 +11,10 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "UFlatFileWriter.h"
-
-class TSqlCreator;
+#include "USqlCreator.h"
 
 class TSqlWriter : public TFlatFileWriter {
 public:
@@ -33,7 +33,10 @@ public:
   // that is not one of the writing encodings is refused.
   void BeforeWork() override;
   void NewRow() override;
-  // Puts the value's SQL literal in place of the column's parameter.
+  // Converts the value as the database writer would and keeps its SQL
+  // literal for the column's places in the statement; raises (the row is
+  // rejected) for a value the column cannot take, so that the script never
+  // fails on the server for a row counted as converted.
   void SetValue(int i, std::string_view value) override;
   // Writes the current statement.
   void Write() override;
@@ -49,6 +52,8 @@ private:
 
   std::unique_ptr<TSqlCreator> FSqlCreator;
   TTableStruct* FDestStruct = nullptr;
-  std::string FRowTemplate;
+  TStatementTemplate FTemplate;  // the row statement, split once
+  std::vector<std::string> FLiterals;  // per column: the current row's literal
+  std::vector<char> FNulls;            // per column: the current row's value is null
   std::string FStatement;
 };

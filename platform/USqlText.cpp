@@ -4,7 +4,8 @@
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
+// Blanks between SQL tokens (no other control characters).
+bool IsSqlSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
 
 bool IsNameChar(char c) {
   auto u = static_cast<unsigned char>(c);
@@ -42,7 +43,7 @@ size_t SkipLiteral(std::string_view s, size_t pos, const TSqlSyntax& syn, bool* 
   bool lineComment = false;
   if (c == '#' && syn.HashComments) lineComment = true;
   if (c == '-' && pos + 1 < n && s[pos + 1] == '-') {
-    if (!syn.DashCommentNeedsBlank || pos + 2 >= n || IsBlank(s[pos + 2])) lineComment = true;
+    if (!syn.DashCommentNeedsBlank || pos + 2 >= n || IsSqlSpace(s[pos + 2])) lineComment = true;
   }
   if (lineComment) {
     if (comment) *comment = true;
@@ -120,7 +121,7 @@ std::vector<TSqlStatement> SplitSqlScript(std::string_view s, const TSqlSyntax& 
   while (i < n) {
     // Blanks before a statement; a DELIMITER line may stand here.
     size_t start = i;
-    while (start < n && IsBlank(s[start])) ++start;
+    while (start < n && IsSqlSpace(s[start])) ++start;
     advanceLines(i, start);
     i = start;
     if (i >= n) break;
@@ -153,7 +154,7 @@ std::vector<TSqlStatement> SplitSqlScript(std::string_view s, const TSqlSyntax& 
         p = after;
         continue;
       }
-      if (!IsBlank(s[p])) content = true;
+      if (!IsSqlSpace(s[p])) content = true;
       ++p;
     }
     if (content) result.push_back({Trim(s.substr(i, end - i)), stmtLine});

@@ -10,6 +10,8 @@
 #include <climits>
 #include <cstdint>
 
+#include "UCharUtils.h"
+
 namespace {
 
 // Days from 0001-01-01 (proleptic Gregorian) for a civil date; from the
@@ -260,24 +262,11 @@ bool EndsText(std::string_view suffix, std::string_view s) {
   return s.size() >= suffix.size() && SameText(s.substr(s.size() - suffix.size()), suffix);
 }
 
-std::string TrimLeft(std::string_view s) {
-  size_t b = 0;
-  while (b < s.size() && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-  return std::string(s.substr(b));
-}
+std::string TrimLeft(std::string_view s) { return std::string(TrimLeftView(s)); }
 
-std::string TrimRight(std::string_view s) {
-  size_t e = s.size();
-  while (e > 0 && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
-  return std::string(s.substr(0, e));
-}
+std::string TrimRight(std::string_view s) { return std::string(TrimRightView(s)); }
 
-std::string Trim(std::string_view s) {
-  size_t b = 0, e = s.size();
-  while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-  while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
-  return std::string(s.substr(b, e - b));
-}
+std::string Trim(std::string_view s) { return std::string(TrimView(s)); }
 
 std::string StringReplace(std::string_view s, std::string_view from, std::string_view to, bool replaceAll,
                           bool ignoreCase) {

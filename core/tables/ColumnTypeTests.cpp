@@ -7,13 +7,12 @@
 #include <string>
 
 #include "ULogFileUtils.h"
+#include "UCharUtils.h"
 #include "USysUtils.h"
 
 namespace ColumnTypeTests {
 
 namespace {
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 bool HasColumn(const TSampleRows& sample, int column) {
   return !sample.empty() && column >= 0 && column < static_cast<int>(sample.front().size());

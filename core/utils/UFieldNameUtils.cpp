@@ -1,17 +1,9 @@
 #include "UFieldNameUtils.h"
 
+#include "UCharUtils.h"
 #include "USysUtils.h"
 
-namespace {
-
-std::string_view RightTrimmed(std::string_view s) {
-  while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.remove_suffix(1);
-  return s;
-}
-
-}  // namespace
-
-bool SameFieldName(std::string_view a, std::string_view b) { return SameText(RightTrimmed(a), RightTrimmed(b)); }
+bool SameFieldName(std::string_view a, std::string_view b) { return SameText(TrimRightView(a), TrimRightView(b)); }
 
 int IndexOfFieldName(const TStringList& names, std::string_view name) {
   for (int i = 0; i < names.Count(); ++i)

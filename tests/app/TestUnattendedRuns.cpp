@@ -14,6 +14,7 @@
 #include "UMysqlDBLogonOption.h"
 #include "UPaths.h"
 #include "UStringList.h"
+#include "USysUtils.h"
 #include "UUniConnection.h"
 
 namespace {
@@ -248,9 +249,11 @@ TEST_F(UnattendedRun, BadRowsGoToTheRejectedRowsFile) {
   const int64_t rejected = bad.Count() - 1;  // after the header line
   EXPECT_EQ(inTable + rejected, 5) << FLog;
   EXPECT_EQ(Db().Scalar("select group_concat(id order by id) from " + FSchema + ".orders"), "1,2,5");
+  // The date is refused as it is read, the repeated key when its batch
+  // reaches the server.
   EXPECT_EQ(bad.Text(), "\xEF\xBB\xBF\"id\",\"customer\",\"placed\",\"amount\",\"note\"\r\n"
-                        "\"2\",\"dup\",\"03/01/2024\",\"3\",\"x\"\r\n"
-                        "\"4\",\"d\",\"31/02/2024\",\"4\",\"x\"\r\n");
+                        "\"4\",\"d\",\"31/02/2024\",\"4\",\"x\"\r\n"
+                        "\"2\",\"dup\",\"03/01/2024\",\"3\",\"x\"\r\n");
   EXPECT_NE(FLog.find("3 records    Elapsed: "), std::string::npos) << FLog;
   EXPECT_NE(FLog.find(".  2 rows can not convert."), std::string::npos) << FLog;
 }
@@ -426,4 +429,39 @@ TEST_F(UnattendedRun, WorkspaceSessionsOfSameNamedFilesKeepTheirOwnRejectedRows)
   EXPECT_FALSE(FileExists(folder + "data_bad_2.txt"));
   EXPECT_EQ(ReadWholeFile(folder + "data_bad.txt.bak"), aRows);
   EXPECT_EQ(ReadWholeFile(folder + "data_bad_2.txt.bak"), bRows);
+}
+
+TEST_F(UnattendedRun, SqlFileRunRejectsWhatTheServerWouldRefuse) {
+  // Each of rows 2 to 6 holds a value a live load rejects: the script
+  // leaves those rows out, names them in the rejected-rows file and the
+  // run's exit status; the script runs on the server to its end.
+  Db().Exec("create table " + FSchema + ".sentinel (x int)");
+  Db().Exec("insert into " + FSchema + ".sentinel values (1)");
+  WriteWholeFile(FData + "/script.csv",
+                 "id,customer,placed,amount,note\r\n"
+                 "1,a,01/01/2024,1,x\r\n"
+                 "\"7); DELETE FROM sentinel; --\",b,02/01/2024,2,x\r\n"
+                 "3,c,03/01/2024,\"7); DELETE FROM sentinel; --\",x\r\n"
+                 "4,d,31/02/2024,4,x\r\n"
+                 "5,e,05/01/2024,12.345,x\r\n"
+                 "6,f,06/01/2024,6,a note much longer than the column\r\n"
+                 "7,g,07/01/2024,\"(7.5)\",y\r\n");
+  std::string session = ReadWholeFile(WriteSession("script.ldr", "SourceFile=" + FData + "/script.csv\r\n", "0"));
+  const std::string sqlFile = FDir.File("out/orders.sql");
+  session = StringReplace(session, "SaveTo=Database Table\r\n", "SaveTo=SQL File\r\nSaveToSqlFile=" + sqlFile + "\r\n");
+  WriteWholeFile(FDir.File("script.ldr"), session);
+  EXPECT_EQ(RunBatch(FDir.File("script.ldr")), 1) << FLog;
+  EXPECT_EQ(Db().Scalar("select count(*) from " + FSchema + ".orders"), "0");  // nothing was loaded
+  TStringList bad;
+  bad.SetText(ReadWholeFile(FDir.File("xdg/tabulon/script_bad.txt")));
+  ASSERT_EQ(bad.Count(), 6) << bad.Text();
+  EXPECT_EQ(bad[1], "\"7); DELETE FROM sentinel; --\",\"b\",\"02/01/2024\",\"2\",\"x\"");
+  EXPECT_EQ(bad[5].rfind("\"6\",", 0), 0u);
+  EXPECT_NE(FLog.find(".  5 rows can not convert."), std::string::npos) << FLog;
+
+  const TClientRun run = RunClientScript(FSchema, sqlFile);
+  ASSERT_EQ(run.Status, 0) << run.Output << ReadWholeFile(sqlFile);
+  EXPECT_EQ(Rows(), "1|a|2024-01-01|1.00|x|\n"
+                    "7|g|2024-01-07|-7.50|y|\n");
+  EXPECT_EQ(Db().Scalar("select count(*) from " + FSchema + ".sentinel"), "1");
 }

@@ -55,6 +55,10 @@ TEST(DBKindUtils, FieldTypeClasses) {
   EXPECT_FALSE(IsDateOrTimeFieldType(T::ftTimeStamp));
   EXPECT_TRUE(IsNumericFieldType(T::ftLargeint));
   EXPECT_FALSE(IsNumericFieldType(T::ftFMTBcd));
+  EXPECT_TRUE(IsNumberColumnFieldType(T::ftFMTBcd));
+  EXPECT_FALSE(IsNumberColumnFieldType(T::ftBoolean));
+  EXPECT_TRUE(IsIntegerFieldType(T::ftLargeint));
+  EXPECT_FALSE(IsIntegerFieldType(T::ftBCD));
   EXPECT_TRUE(IsStringFieldType(T::ftFixedChar));
   EXPECT_FALSE(IsStringFieldType(T::ftMemo));
 }

@@ -344,8 +344,9 @@ TEST_F(DBWriters, ValuesThatCannotBeWrittenAsTheyAreRejectTheirRow) {
   };
   TRunResult r = RunRows(w, rows);
   EXPECT_EQ(r.ErrorRows, 6);
-  EXPECT_EQ(r.BadText, BadLine(rows[3]) + BadLine(rows[4]) + BadLine(rows[8]) + BadLine(rows[9]) + BadLine(rows[5]) +
-                           BadLine(rows[6]))
+  // Each is refused before it reaches the server, in the order of the rows.
+  EXPECT_EQ(r.BadText, BadLine(rows[3]) + BadLine(rows[4]) + BadLine(rows[5]) + BadLine(rows[6]) + BadLine(rows[8]) +
+                           BadLine(rows[9]))
       << r.BadText;
   auto got = Select("select id, qty, amount, d, dt, s, flag from " + T("t") + " order by id");
   ASSERT_EQ(got.size(), 5u);
@@ -655,4 +656,21 @@ TEST_F(DBWriters, RowsAFailedLastCommitUndidAreNamed) {
   EXPECT_EQ(w.GetErrorRowCount(), 3);
   EXPECT_EQ(w.GetBadRowsText(), BadLine(rows[0]) + BadLine(rows[1]) + BadLine(rows[2]));
   EXPECT_EQ(Scalar("select count(*) from " + T("t")), "0");
+}
+
+TEST_F(DBWriters, ColumnsARowLeavesOutAreNull) {
+  Exec("create table t (id int primary key, i int, big bigint, s varchar(5))");
+  // Rows give one column each; a refused value in between.
+  TRows rows = {R({"1", "5", nullptr, nullptr}), R({"2", "-2147483648", nullptr, nullptr}),
+                R({"3", nullptr, "7", nullptr}), R({"4", "x", nullptr, nullptr}),
+                R({"5", nullptr, nullptr, "a"}), R({"6", nullptr, "8", nullptr})};
+  for (const char* loadType : {"Append", "Upsert"}) {
+    SCOPED_TRACE(loadType);
+    Exec("truncate table t");
+    TRunResult r = RunRows(Writer("t", loadType, "id"), rows);
+    EXPECT_EQ(r.BadText, BadLine(rows[3]));
+    EXPECT_EQ(Scalar("select group_concat(concat_ws('/', id, ifnull(i, '-'), ifnull(big, '-'), ifnull(s, '-')) "
+                     "order by id separator ' ') from " + T("t")),
+              "1/5/-/- 2/-2147483648/-/- 3/-/7/- 5/-/-/a 6/-/8/-");
+  }
 }

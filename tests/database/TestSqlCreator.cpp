@@ -126,16 +126,12 @@ TEST(SqlCreator, LiteralValues) {
     std::string Replaced;  // what stands in for the placeholder (or the date expression)
   } cases[] = {
       {0, "12.5", "12.5"},
-      {0, "NaN", "null"},
       {0, "--", "null"},
       {0, "N/A", "null"},
-      {0, "1 OR 1=1", "'1 OR 1=1'"},  // never pasted raw into the statement
       {0, "(5)", "-5"},                // an accounting negative
       {0, "numberLong( 7 )", "7"},
-      {0, "Item(3)", "'Item(3)'"},     // no number taken out of a text
-      {0, "ABC", "'ABC'"},             // never hexadecimal
-      {0, "3,5", "'3,5'"},             // a comma that groups no thousands
       {1, "null", "null"},
+      {1, "(null)", "null"},
       {1, "NULL", "'NULL'"},
       {1, "N/A", "null"},
       {1, "O'Brien", "'O\\'Brien'"},
@@ -147,9 +143,9 @@ TEST(SqlCreator, LiteralValues) {
       {2, "0000-00-00 00:00:00.0", "null"},
       {2, "2024-02-29", "str_to_date('2024-02-29','%Y-%m-%d')"},
       {2, "1900-01-01", "str_to_date('1900-01-01','%Y-%m-%d')"},
-      {2, "2024-02-29'x", "str_to_date('2024-02-29\\'x','%Y-%m-%d')"},
       {3, "", "null"},
       {3, "1", "1"},
+      {3, "N/A", "null"},              // null markers hold for every column, as in a live load
   };
   const std::string placeholders[] = {":p_n_0", ":p_s_0", dateExpr, ":p_b_0"};
   for (const TCase& k : cases) {
@@ -158,8 +154,10 @@ TEST(SqlCreator, LiteralValues) {
     expected.replace(expected.find(ph), ph.size(), k.Replaced);
     EXPECT_EQ(c.FillParamValue(sql, k.Column, k.Value), expected) << k.Value;
   }
-  // The null marker does not apply to a boolean column.
-  EXPECT_THROW(c.FillParamValue(sql, 3, "N/A"), Exception);
+  // A value a live load rejects never goes into a statement: the row is
+  // rejected, so that the script cannot fail on the server.
+  for (const char* v : {"NaN", "1 OR 1=1", "7); DELETE FROM sentinel; --", "Item(3)", "ABC", "3,5"})
+    EXPECT_THROW(c.FillParamValue(sql, 0, v), Exception) << v;
   // Text a substitution put in for one column is never taken for another
   // column's placeholder.
   std::string filled = c.FillParamValue(sql, 1, ":p_n_0");
@@ -181,11 +179,11 @@ TEST(SqlCreator, NumberTextsByColumnKind) {
   EXPECT_EQ(c.ParseNumber(0, "5", "SQL"), "5");
   EXPECT_EQ(c.ParseNumber(1, "1.234,5", "SQL"), "1234.5");
   EXPECT_EQ(c.ParseNumber(1, " 12.25 ", "SQL"), "12.25");
-  EXPECT_TRUE(TSqlCreator::IsDecimalText("-1.5e-3"));
-  EXPECT_FALSE(TSqlCreator::IsDecimalText("1e"));
-  EXPECT_FALSE(TSqlCreator::IsDecimalText("."));
-  EXPECT_TRUE(TSqlCreator::IsIntegerText("+9007199254740993"));
-  EXPECT_FALSE(TSqlCreator::IsIntegerText("-"));
+  EXPECT_TRUE(TColumnValueConverter::IsDecimalText("-1.5e-3"));
+  EXPECT_FALSE(TColumnValueConverter::IsDecimalText("1e"));
+  EXPECT_FALSE(TColumnValueConverter::IsDecimalText("."));
+  EXPECT_TRUE(TColumnValueConverter::IsIntegerText("+9007199254740993"));
+  EXPECT_FALSE(TColumnValueConverter::IsIntegerText("-"));
 }
 
 TEST(SqlCreator, NullMarkersAndEmptyDates) {
@@ -196,8 +194,7 @@ TEST(SqlCreator, NullMarkersAndEmptyDates) {
   c.SetTableStruct(&s.Struct);
   c.Prepare();
   EXPECT_TRUE(c.IsNullMarker("a", "NONE"));
-  EXPECT_TRUE(c.IsNullMarkerAt(0, "None"));
-  EXPECT_FALSE(c.IsNullMarkerAt(0, "none "));
+  EXPECT_FALSE(c.IsNullMarker("a", "none "));
   for (const char* t : {"", "-", "--", "null", "n/a", "0000-00-00 00:00:00.0", "00-00-0000", "0/0/0 0:0:0.0"})
     EXPECT_TRUE(TSqlCreator::IsEmptyDate(t)) << t;
   for (const char* t : {"1900-01-01", "1899-12-31 00:00:00", "2024-01-01"})

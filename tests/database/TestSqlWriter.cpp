@@ -1,10 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <sys/wait.h>
 #include <vector>
 
 #include "DatabaseTestConnection.h"
@@ -152,31 +150,6 @@ namespace {
 
 using TTable = std::vector<std::vector<std::optional<std::string>>>;
 
-struct TClientRun {
-  int Status = -1;
-  std::string Output;
-  int Statements = 0;  // "Query OK" lines: statements the server ran
-};
-
-// Runs a script file with the mariadb client, as a user would.
-TClientRun RunScript(const std::string& database, const std::string& file) {
-  std::string command = "mariadb --no-defaults --protocol=tcp -h " + TTestDb::Host() + " -P " +
-                        IntToStr(TTestDb::Port()) + " -u " + TTestDb::User();
-  if (!TTestDb::Password().empty()) command += " -p'" + TTestDb::Password() + "'";
-  command += " --default-character-set=utf8mb4 -vvv " + database + " < '" + file + "' 2>&1";
-  TClientRun run;
-  std::FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return run;
-  char buffer[4096];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.Output.append(buffer, n);
-  const int status = ::pclose(pipe);
-  run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  for (size_t at = run.Output.find("Query OK"); at != std::string::npos; at = run.Output.find("Query OK", at + 1))
-    ++run.Statements;
-  return run;
-}
-
 // What a text source gives: every column a string.
 void InitTextSource(TTableStruct& source, const TStringList& names) {
   source.FieldNames = names;
@@ -283,7 +256,7 @@ TEST_F(SqlWriterScript, EveryLoadTypeRecreatesTheFixtureExactly) {
     WriteScript(*o, kHostile);
     const std::string script = ReadWholeFile(FDir.File("out/h.sql"));
     EXPECT_EQ(script.find('\0'), std::string::npos);
-    const TClientRun run = RunScript(FScratch->Database(), FDir.File("out/h.sql"));
+    const TClientRun run = RunClientScript(FScratch->Database(), FDir.File("out/h.sql"));
     ASSERT_EQ(run.Status, 0) << run.Output;
     EXPECT_EQ(run.Statements, c.Statements) << run.Output;
     TTable expected = kHostileTable;
@@ -300,7 +273,7 @@ TEST_F(SqlWriterScript, ReplaceScriptWithByteOrderMarkStartsWithTheDelete) {
   const std::string script = ReadWholeFile(FDir.File("out/h.sql"));
   const std::string head = "\xEF\xBB\xBF" "delete from `" + FScratch->Database() + "`.`h`;\r\n";
   EXPECT_EQ(script.substr(0, head.size()), head);
-  const TClientRun run = RunScript(FScratch->Database(), FDir.File("out/h.sql"));
+  const TClientRun run = RunClientScript(FScratch->Database(), FDir.File("out/h.sql"));
   ASSERT_EQ(run.Status, 0) << run.Output;
   EXPECT_EQ(Table(), (TTable{{"7", "x", "y", "1.00", "2024-02-01", "2024-02-01 00:00:00"}}));
 }
@@ -311,7 +284,7 @@ TEST_F(SqlWriterScript, DateFormatChosenInTheFieldMapSurvivesTheSample) {
   WriteScript(*o, {{"1", "a", "", "1", "05/01/2024", "2024-01-05 00:00:00"},
                    {"2", "b", "", "2", "02/03/2024", "2024-03-02 00:00:00"}});
   EXPECT_EQ(o->TableStruct().DateFormats.Values("born"), "dd/mm/yyyy");
-  const TClientRun run = RunScript(FScratch->Database(), FDir.File("out/h.sql"));
+  const TClientRun run = RunClientScript(FScratch->Database(), FDir.File("out/h.sql"));
   ASSERT_EQ(run.Status, 0) << run.Output;
   const TTable t = Table();
   ASSERT_EQ(t.size(), 2u);

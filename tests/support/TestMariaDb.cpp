@@ -3,6 +3,8 @@
 #include <mysql.h>
 
 #include <atomic>
+#include <cstdio>
+#include <sys/wait.h>
 #include <stdexcept>
 #include <unistd.h>
 
@@ -99,4 +101,22 @@ void TCommitBlocker::WaitForACommitToGiveUp(const std::string& connectionId) {
   if (i == 500) throw std::runtime_error("no commit waited");
   for (i = 0; i < 500 && waiting(); ++i) ::usleep(20 * 1000);
   if (i == 500) throw std::runtime_error("a commit is still waiting");
+}
+
+TClientRun RunClientScript(const std::string& database, const std::string& file) {
+  std::string command = "mariadb --no-defaults --protocol=tcp -h " + TTestDb::Host() + " -P " +
+                        std::to_string(TTestDb::Port()) + " -u " + TTestDb::User();
+  if (!TTestDb::Password().empty()) command += " -p'" + TTestDb::Password() + "'";
+  command += " --default-character-set=utf8mb4 -vvv " + database + " < '" + file + "' 2>&1";
+  TClientRun run;
+  std::FILE* pipe = ::popen(command.c_str(), "r");
+  if (!pipe) return run;
+  char buffer[4096];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.Output.append(buffer, n);
+  const int status = ::pclose(pipe);
+  run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  for (size_t at = run.Output.find("Query OK"); at != std::string::npos; at = run.Output.find("Query OK", at + 1))
+    ++run.Statements;
+  return run;
 }

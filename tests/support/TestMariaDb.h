@@ -53,3 +53,14 @@ public:
 private:
   TTestMariaDb FSession;
 };
+
+// What the mariadb client made of a script file.
+struct TClientRun {
+  int Status = -1;
+  std::string Output;
+  int Statements = 0;  // "Query OK" lines: statements the server ran
+};
+
+// Runs a script file with the mariadb client against TTestDb's server, as a
+// user would.
+TClientRun RunClientScript(const std::string& database, const std::string& file);

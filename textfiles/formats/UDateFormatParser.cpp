@@ -1,12 +1,11 @@
 #include "UDateFormatParser.h"
 
+#include "UCharUtils.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace {
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 0x20; }
 
 char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -365,27 +364,44 @@ std::string TDateFormatParser::DetectColumnFormatRaw(const TSampleRows& rows, in
 
 // --- conversion -----------------------------------------------------------
 
+TDateFormatParser::TResolvedFormat TDateFormatParser::ResolveFormat(std::string_view format) const {
+  TResolvedFormat f;
+  f.Given.assign(format.data(), format.size());
+  f.PerRecord = SameText(format, DateFormats::DetectPerRecord);
+  if (!f.PerRecord) {
+    const int64_t row = RowOfDbFormat(format);
+    f.Current = row >= 0 ? FDetector.Format(row) : f.Given;
+    f.Convert = IsConvertFormat(f.Current);
+    f.Excel = f.Current == DateFormats::ExcelDateTime || f.Current == DateFormats::ExcelDate ||
+              f.Current == DateFormats::ExcelTime;
+  }
+  return f;
+}
+
 const std::string& TDateFormatParser::ConvertValue(std::string_view value, std::string_view format) {
+  return ConvertValue(value, ResolveFormat(format));
+}
+
+const std::string& TDateFormatParser::ConvertValue(std::string_view value, const TResolvedFormat& format) {
   FValue.assign(value.data(), value.size());
   if (value.empty()) return FValue;
-  FGivenFormat.assign(format.data(), format.size());
-  if (SameText(format, DateFormats::DetectPerRecord)) {
+  FGivenFormat.assign(format.Given);
+  bool convert = format.Convert, excel = format.Excel;
+  if (format.PerRecord) {
     const int64_t row = FDetector.DetectRow(FValue);
     if (row < 0)
       FCurrentFormat.assign(DateFormats::CannotDetect);
     else
       FCurrentFormat.assign(FDetector.Format(row));
+    convert = IsConvertFormat(FCurrentFormat);
+    excel = FCurrentFormat == DateFormats::ExcelDateTime || FCurrentFormat == DateFormats::ExcelDate ||
+            FCurrentFormat == DateFormats::ExcelTime;
   } else {
-    const int64_t row = RowOfDbFormat(format);
-    if (row >= 0)
-      FCurrentFormat.assign(FDetector.Format(row));
-    else
-      FCurrentFormat.assign(format.data(), format.size());
+    FCurrentFormat.assign(format.Current);
   }
-  if (IsConvertFormat(FCurrentFormat))
+  if (convert)
     ConvertFormatValue();
-  else if (FCurrentFormat == DateFormats::ExcelDateTime || FCurrentFormat == DateFormats::ExcelDate ||
-           FCurrentFormat == DateFormats::ExcelTime)
+  else if (excel)
     ConvertExcelSerial();
   NormalizeValue();
   return FValue;
@@ -544,6 +560,11 @@ void TDateFormatParser::MonthNamesToNumbers() {
 
 
 TDateTime TDateFormatParser::StrToDateTime(std::string_view value, std::string_view format) const {
+  TDateTime dt = 0;
+  return StrToDateTimeOrNone(value, format, &dt) ? dt : EncodeDateTime(1900, 1, 1);
+}
+
+bool TDateFormatParser::StrToDateTimeOrNone(std::string_view value, std::string_view format, TDateTime* out) const {
   // The rows the format may stand for: its own generic row, then every row
   // translating to it (a database format can serve several rows, such as
   // fractions of any length), then a row of another letter case.
@@ -559,9 +580,21 @@ TDateTime TDateFormatParser::StrToDateTime(std::string_view value, std::string_v
     if (const int64_t d = FDetector.DetectRow(value); d >= 0) rows.push_back(d);
   }
   TDateTime dt = 0;
-  for (int64_t r : rows)
-    if (RowToDateTime(r, value, 0, dt)) return dt;
-  return EncodeDateTime(1900, 1, 1);
+  for (int64_t r : rows) {
+    if (RowToDateTime(r, value, 0, dt)) {
+      if (out) *out = dt;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool TDateFormatParser::IsValueOfFormat(std::string_view value, std::string_view format) const {
+  try {
+    return StrToDateTimeOrNone(value, format);
+  } catch (const std::exception&) {
+    return false;
+  }
 }
 
 bool TDateFormatParser::RowToDateTime(int64_t row, std::string_view value, int depth, TDateTime& out) const {

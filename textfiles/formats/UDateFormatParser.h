@@ -83,6 +83,17 @@ public:
   // generic format or "detect per record". The answer stays valid until the
   // next call.
   const std::string& ConvertValue(std::string_view value, std::string_view format);
+  // A format looked up once, for converting many values by it without
+  // looking it up again.
+  struct TResolvedFormat {
+    std::string Given;    // as given
+    std::string Current;  // the generic format it stands for (or itself)
+    bool PerRecord = false;
+    bool Convert = false;  // its values are rewritten
+    bool Excel = false;    // an Excel serial number
+  };
+  TResolvedFormat ResolveFormat(std::string_view format) const;
+  const std::string& ConvertValue(std::string_view value, const TResolvedFormat& format);
   // Empties the per-format caches of local month names and AM/PM words.
   void ResetFormatCaches();
   // The date-time a value of the given format (generic or database) stands
@@ -92,6 +103,9 @@ public:
   // fits none gives 1900-01-01. Raises Exception for an impossible date or
   // time (2020-02-30, 24:00:00).
   TDateTime StrToDateTime(std::string_view value, std::string_view format) const;
+  // Whether the value reads as a real date-time of the format (neither
+  // another shape nor an impossible date or time).
+  bool IsValueOfFormat(std::string_view value, std::string_view format) const;
 
   // State of the last conversion.
   const std::string& GivenFormat() const { return FGivenFormat; }
@@ -185,6 +199,9 @@ private:
   int64_t RowOfGeneric(std::string_view genericFormat) const;
   // Detector row behind a database format, or -1.
   int64_t RowOfDbFormat(std::string_view dbFormat) const;
+  // StrToDateTime without its default: false when no row of the format
+  // reads the value; raises for an impossible date or time.
+  bool StrToDateTimeOrNone(std::string_view value, std::string_view format, TDateTime* out = nullptr) const;
   std::string DetectColumn(const TSampleRows& rows, int64_t column, bool raw);
   // False when the value does not match the row's expression.
   bool RowToDateTime(int64_t row, std::string_view value, int depth, TDateTime& out) const;

@@ -1,8 +1,8 @@
 #include "UMysqlDateFormatParser.h"
 
-namespace {
+#include "UCharUtils.h"
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+namespace {
 
 // MySQL keeps six fraction digits and refuses a value with more: every run
 // of more than six digits after a full stop is cut to six.

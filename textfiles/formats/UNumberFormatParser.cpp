@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "ULogFileUtils.h"
+#include "UCharUtils.h"
 #include "USysUtils.h"
 
 namespace {
@@ -13,15 +14,6 @@ namespace {
 TNumberFormatParser::TDecimalSeparatorSetting& SettingSlot() {
   static TNumberFormatParser::TDecimalSeparatorSetting setting;
   return setting;
-}
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 0x20; }
-
-std::string_view TrimView(std::string_view s) {
-  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
-  return s;
 }
 
 bool StartsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }

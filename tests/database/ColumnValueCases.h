@@ -1,0 +1,168 @@
+// The cases of the column value converter: one table, read without a server
+// by the converter's own test and written through both the live writer and
+// the SQL-script writer by the test that compares their verdicts.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "UColumnValueConverter.h"
+#include "UFieldTypes.h"
+
+namespace ColumnValueCases {
+
+// The destination table of the cases. FieldType is what the MySQL provider
+// reports for DBType, except for flag, which a destination reports as a
+// boolean.
+struct TColumn {
+  const char* Name;
+  TFieldType FieldType;
+  const char* DBType;
+  const char* DateFormat;
+  const char* NullMarker;
+};
+
+inline const std::vector<TColumn>& Columns() {
+  static const std::vector<TColumn> columns = {
+      {"i", TFieldType::ftInteger, "int(11)", "", ""},
+      {"big", TFieldType::ftLargeint, "bigint(20)", "", ""},
+      {"ubig", TFieldType::ftLargeint, "bigint(20) unsigned", "", ""},
+      {"u", TFieldType::ftSmallint, "tinyint(3) unsigned", "", ""},
+      {"amount", TFieldType::ftBCD, "decimal(12,2)", "", "n/a"},
+      {"wide", TFieldType::ftFMTBcd, "decimal(30,10)", "", ""},
+      {"x", TFieldType::ftFloat, "double", "", ""},
+      {"f", TFieldType::ftFloat, "float", "", ""},
+      {"s", TFieldType::ftString, "varchar(5)", "", "none"},
+      {"d", TFieldType::ftDate, "date", "", ""},
+      {"dt", TFieldType::ftDateTime, "datetime", "", ""},
+      {"df", TFieldType::ftDate, "date", "%d/%m/%Y", ""},
+      {"tm", TFieldType::ftTime, "time", "", ""},
+      {"flag", TFieldType::ftBoolean, "tinyint(1)", "", ""},
+      {"b", TFieldType::ftBlob, "blob", "", ""},
+      {"t", TFieldType::ftMemo, "text", "", ""},
+  };
+  return columns;
+}
+
+using K = TColumnValueKind;
+
+struct TCase {
+  const char* Column;
+  std::string Text;
+  K Kind;
+  // Integer and Double: the number as text; Decimal, Text, Bytes and
+  // DateTime: the text; Reject: a part of the reason.
+  std::string Expected;
+};
+
+inline const std::vector<TCase>& Cases() {
+  using namespace std::string_literals;
+  static const std::vector<TCase> cases = {
+      // Integer columns. The first value decides the column's number kind.
+      {"i", " 12 ", K::Integer, "12"},
+      {"i", "(5)", K::Integer, "-5"},                    // an accounting negative
+      {"i", "NumberInt( 7 )", K::Integer, "7"},
+      {"i", "numberlong(8)", K::Integer, "8"},
+      {"i", "0x1F", K::Integer, "31"},                   // explicit hexadecimal
+      {"i", "1,234", K::Integer, "1234"},                // a thousands group
+      {"i", "12.000", K::Integer, "12"},
+      {"i", "-", K::Null, ""},
+      {"i", "NA", K::Null, ""},
+      {"i", "null", K::Null, ""},
+      {"i", "(null)", K::Null, ""},
+      {"i", "7); DELETE FROM sentinel; --", K::Reject, "is not a valid number"},
+      {"i", "1 OR 1=1", K::Reject, "is not a valid"},
+      {"i", "12.5", K::Reject, "is not a valid integer value"},
+      {"i", "abc", K::Reject, "is not a valid"},
+      {"i", "1F", K::Reject, "is not a valid"},          // never hexadecimal without 0x
+      {"i", "Item(3)", K::Reject, "is not a valid number"},
+      {"i", "(-5)", K::Reject, "is not a valid number"},
+      {"i", "5)", K::Reject, "is not a valid number"},
+      {"i", "3,5", K::Reject, "comma is ambiguous"},
+      {"i", "NaN", K::Reject, "is not a valid"},
+      {"i", "NULL", K::Reject, "is not a valid"},
+      {"i", "2147483648", K::Reject, "out of the range"},
+      {"i", "-2147483648", K::Integer, "-2147483648"},
+      {"big", "9007199254740993", K::Integer, "9007199254740993"},
+      {"big", "-9223372036854775808", K::Integer, "-9223372036854775808"},
+      {"big", "9223372036854775808", K::Reject, "out of the range"},
+      {"big", "0xFFFFFFFFFFFFFFFF", K::Reject, "out of the range"},
+      {"big", "0x1FFFFFFFFFFFFFFFF", K::Reject, "is not a valid integer value"},
+      {"ubig", "18446744073709551615", K::Decimal, "18446744073709551615"},  // beyond 64 signed bits
+      {"ubig", "18446744073709551616", K::Reject, "out of the range"},
+      {"ubig", "-1", K::Reject, "out of the range"},
+      {"u", "255", K::Integer, "255"},
+      {"u", "256", K::Reject, "out of the range"},
+      {"u", "-1", K::Reject, "out of the range"},
+      // Exact decimals go as text, checked against the column's digits.
+      {"amount", "1.5", K::Decimal, "1.5"},
+      {"amount", "( 1,234.50 )", K::Decimal, "-1234.50"},
+      {"amount", "$5", K::Decimal, "5"},
+      {"amount", "12.3400", K::Decimal, "12.3400"},
+      {"amount", "1e3", K::Decimal, "1e3"},
+      {"amount", "N/A", K::Null, ""},                    // the column's null marker
+      {"amount", "12.345", K::Reject, "more decimal places than the column keeps (2)"},
+      {"amount", "1.2345e1", K::Reject, "more decimal places"},
+      {"amount", "12345678901", K::Reject, "out of the range"},
+      {"amount", "1e10", K::Reject, "out of the range"},
+      {"amount", "0x1F", K::Reject, "is not a valid integer value"},  // hexadecimal in an integer column only
+      {"amount", "1,5", K::Reject, "comma is ambiguous"},
+      {"amount", "1,2.5", K::Reject, "is not a valid number"},
+      {"amount", "(1)(2)", K::Reject, "is not a valid number"},
+      {"wide", "12345678901234567890.0123456789", K::Decimal, "12345678901234567890.0123456789"},
+      // Binary floating point: the double the server reads from the text.
+      {"x", "0.1", K::Double, "0.1"},
+      {"x", "-2.5e-3", K::Double, "-0.0025"},
+      {"x", "+7", K::Double, "7"},
+      {"x", "1,234.5", K::Double, "1234.5"},
+      {"x", "123456789.123456789", K::Double, "123456789.12345679"},
+      {"x", "1e400", K::Reject, "out of the range of a floating-point column"},
+      {"f", "3E38", K::Double, "3e+38"},
+      {"f", "1e39", K::Reject, "out of the range of a floating-point column"},
+      // Text: as it stands, within the column's length.
+      {"s", "O'Br\\", K::Text, "O'Br\\"},
+      {"s", " a  ", K::Text, " a  "},
+      {"s", "\xC3\xBC\xC3\xBC\xC3\xBC\xC3\xBC\xC3\xBC", K::Text, "\xC3\xBC\xC3\xBC\xC3\xBC\xC3\xBC\xC3\xBC"},
+      {"s", "NULL", K::Text, "NULL"},
+      {"s", "NONE", K::Null, ""},                        // the column's null marker, any letter case
+      {"s", "null", K::Null, ""},
+      {"s", "", K::Text, ""},
+      {"s", "toolong", K::Reject, "longer than the column s keeps (5 characters)"},
+      {"t", "x', (select 1)) -- ", K::Text, "x', (select 1)) -- "},
+      {"t", "two\r\nlines\0nul"s, K::Text, "two\r\nlines\0nul"s},
+      {"b", "\x01\x00\xFFz"s, K::Bytes, "\x01\x00\xFFz"s},
+      // Dates without a format: ISO texts only, real calendar dates.
+      {"d", "2024-02-29", K::DateTime, "2024-02-29"},
+      {"d", " 1900-01-01 ", K::DateTime, "1900-01-01"},
+      {"d", "", K::Null, ""},
+      {"d", "NULL", K::Null, ""},
+      {"d", "n/a", K::Null, ""},
+      {"d", "0000-00-00", K::Null, ""},
+      {"d", "05/06/07", K::Reject, "is not a date the column's format recognises"},
+      {"d", "2024-2-9", K::Reject, "format recognises"},
+      {"d", "2023-02-29", K::Reject, "format recognises"},
+      {"d", "2024-13-01", K::Reject, "format recognises"},
+      {"dt", "2024-02-29 13:45:07", K::DateTime, "2024-02-29 13:45:07"},
+      {"dt", "2024-02-29T13:45:07.5", K::DateTime, "2024-02-29T13:45:07.5"},
+      {"dt", "2024-02-29 24:00:00", K::Reject, "format recognises"},
+      {"dt", "0000-00-00 00:00:00", K::Null, ""},
+      {"tm", "10:11:12", K::DateTime, "10:11:12"},
+      {"tm", "101112", K::Reject, "format recognises"},
+      {"tm", "10:61:00", K::Reject, "format recognises"},
+      // A date with a format: converted for the server's string-to-date.
+      {"df", "29/02/2024", K::DateTime, "29/02/2024"},
+      {"df", "30/02/2024", K::Reject, "is not a valid date"},
+      {"df", "2024-02-29", K::Reject, "is not a valid date of the column's format"},
+      {"df", "29/02/2024 junk", K::Reject, "is not a valid date of the column's format"},
+      // Yes/no columns.
+      {"flag", "yes", K::Integer, "1"},
+      {"flag", " No ", K::Integer, "0"},
+      {"flag", "5", K::Integer, "1"},
+      {"flag", "0", K::Integer, "0"},
+      {"flag", "--", K::Null, ""},
+      {"flag", "maybe", K::Reject, "is not a valid boolean value"},
+  };
+  return cases;
+}
+
+}  // namespace ColumnValueCases
