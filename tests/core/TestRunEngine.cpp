@@ -13,6 +13,7 @@
 #include "ULogFileUtils.h"
 #include "UPaths.h"
 #include "URegex.h"
+#include "URowsRejected.h"
 #include "USysUtils.h"
 
 namespace {
@@ -40,16 +41,14 @@ public:
     ++GFaults.AfterWork;
     if (GFaults.FailAfterWork) {
       Undo();
-      throw Exception("commit failed");
+      Fail("commit failed");
     }
   }
-  int64_t GetErrorRowCount() override { return FUndone; }
   bool IsBatchWriter() override { return GFaults.Batch; }
   void FlushBatch() override {
     GFaults.Written.insert(GFaults.Written.end(), FBuffered.begin(), FBuffered.end());
     FBuffered.clear();
   }
-  std::string GetBadRowsText() override { return FUndoneText; }
   void NewRow() override {
     ++GFaults.NewRows;
     if (GFaults.OnNewRow) GFaults.OnNewRow();
@@ -58,11 +57,9 @@ public:
     TMemoryWriter::NewRow();
   }
   void Write() override {
-    FUndone = 0;
-    FUndoneText.clear();
     if (!GFaults.FailWriteOn.empty() && Rows.back().at(0) == GFaults.FailWriteOn) {
       Undo();
-      throw Exception("bad row");
+      Fail("bad row");
     }
     if (GFaults.Batch) {
       FBuffered.push_back(Rows.back());
@@ -74,17 +71,23 @@ public:
 
 private:
   void Undo() {
-    FUndone = 0;
+    FUndone.clear();
     FUndoneText.clear();
     for (int64_t k = 0; k < GFaults.UndoOnFailure && !GFaults.Written.empty(); ++k) {
       std::string line;
       for (const std::string& v : GFaults.Written.back()) line += (line.empty() ? "\"" : ",\"") + v + "\"";
       FUndoneText.insert(0, line + "\r\n");
       GFaults.Written.pop_back();
-      ++FUndone;
+      FUndone.push_back(static_cast<int64_t>(GFaults.Written.size()));
     }
   }
-  int64_t FUndone = 0;
+  // Raises the failure with the rows Undo took back, as the database
+  // writers do.
+  [[noreturn]] void Fail(const std::string& message) {
+    if (FUndone.empty()) throw Exception(message);
+    throw ERowsRejected(message, std::move(FUndone), std::move(FUndoneText), std::string());
+  }
+  std::vector<int64_t> FUndone;
   std::string FUndoneText;
   std::vector<std::vector<std::string>> FBuffered;
 };
