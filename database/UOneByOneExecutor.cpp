@@ -118,6 +118,7 @@ void TOneByOneExecutor::Write(int64_t row) {
   FUndoneRows.clear();
   FUndoneText.clear();
   try {
+    if (!FQuery->Connection()) throw Exception("Connection is not defined");
     TUniConnection& conn = *FQuery->Connection();
     // The rows between two commits share a transaction, opened before the
     // first of them (the commit before opens it itself where the engine

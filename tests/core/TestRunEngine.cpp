@@ -27,6 +27,7 @@ struct TFaults {
   int64_t UndoOnFailure = 0;
   std::function<void()> OnWrite;  // called after each written row
   bool Batch = false;  // rows are written when the batch is flushed
+  bool FailFlush = false;  // the flush rejects every row of the batch
   std::function<void()> OnNewRow;  // called before each row is begun
   int64_t NewRows = 0;
   int BeforeWork = 0, AfterWork = 0;
@@ -46,6 +47,16 @@ public:
   }
   bool IsBatchWriter() override { return GFaults.Batch; }
   void FlushBatch() override {
+    if (GFaults.FailFlush && !FBuffered.empty()) {
+      std::vector<int64_t> rows;
+      std::string text;
+      for (const auto& row : FBuffered) {
+        rows.push_back(static_cast<int64_t>(rows.size()));
+        text += "\"" + row.at(0) + "\"\r\n";
+      }
+      FBuffered.clear();
+      throw ERowsRejected("Write error at index:  0 1", std::move(rows), std::move(text), "At: 0, rejected");
+    }
     GFaults.Written.insert(GFaults.Written.end(), FBuffered.begin(), FBuffered.end());
     FBuffered.clear();
   }
@@ -295,6 +306,21 @@ TEST_F(RunEngine, RowsBufferedBeforeAnItemFailsAreWrittenWithThatItem) {
     EXPECT_EQ(GFaults.Written[2].at(0), last ? "r3a" : "13");
     if (!last) EXPECT_EQ(writtenBeforeTheNextItem, 3u);
   }
+}
+
+TEST_F(RunEngine, RowsABatchRejectsAtItsFlushAreCountedAndKept) {
+  const std::string data = FDir.File("flush.csv");
+  WriteCsv(data, "a,b", 2, 2);
+  auto session = NewOneFileSession(FSetup, data);
+  GFaults.Batch = true;
+  GFaults.FailFlush = true;
+  Run(*session);
+  EXPECT_TRUE(GFaults.Written.empty());
+  EXPECT_TRUE(TRegex(R"(^0 records    Elapsed: \S+\.  2 rows can not convert\.$)").IsMatch(FLog[FLog.size() - 3]))
+      << FLog[FLog.size() - 3];
+  EXPECT_EQ(ReadWholeFile(GetAppDataDir() + "flush_bad.txt"), "\xEF\xBB\xBF\"a\",\"b\"\r\n\"r1a\"\r\n\"r2a\"\r\n");
+  EXPECT_TRUE(HasLine("Write error at index:  0 1"));
+  EXPECT_FALSE(FExecutor.AllSucceeded());
 }
 
 TEST_F(RunEngine, FailedFinalCommitIsNeverSuccess) {
