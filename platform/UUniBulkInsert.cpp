@@ -124,12 +124,15 @@ void TUniBulkInsert::Send(int first, int count) {
   FSent = first + count;
   if (FState == TBulkInsertState::Failed) return;  // nothing more of it runs
   if (!FSender.joinable()) FSender = std::thread([this] { SenderLoop(); });
-  if (FBusy || FState != TBulkInsertState::Filling) return;  // taken with what runs now
+  // While the thread runs parts, this one is taken with the next of them.
+  const bool wake = FState == TBulkInsertState::Filling && !FBusy;
+  const bool behindCommit = FState == TBulkInsertState::FillingBehindCommit;
   lock.unlock();
-  FToSender.notify_one();
-  // Let the thread send the part now rather than when this thread next
-  // waits (it may have been queued on this processor).
-  std::this_thread::yield();
+  if (wake) FToSender.notify_one();
+  // Let the thread send the part now, or the commit before it end, rather
+  // than when this thread next waits: on a busy machine either may be
+  // waiting for this processor.
+  if (wake || behindCommit) std::this_thread::yield();
 }
 
 void TUniBulkInsert::SenderLoop() {
