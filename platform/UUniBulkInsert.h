@@ -12,7 +12,7 @@
 // server commits, and the next batch's parts run in the transaction that
 // commit opened. Every batch ends in a TBulkBatchResult; the result of a
 // commit left to the thread is taken with WaitCommit, before the next
-// EndBatch.
+// EndBatch (until it is taken, batches commit at once).
 //
 // States (State()), and what moves between them:
 //   Idle        no batch open, no commit running, nothing of the
@@ -20,20 +20,20 @@
 //   Chained     as Idle, except that the last commit opened the transaction
 //               the next batch runs in; it holds nothing (Close commits it).
 //   Filling     a batch is open: its parts go to the sender thread as they
-//               are sent (Send opens a batch in Idle, Chained or
-//               Committing).
+//               are sent (the first Send opens it in Idle or Chained).
 //   Committing  no batch open; the last batch's commit runs on the sender
 //               thread. Success gives Chained, failure Idle.
 //   FillingBehindCommit
-//               a batch is open while the batch before it still commits:
-//               its parts wait for that commit. Success gives Filling; a
-//               failed commit opened no transaction, so the batch is not run
-//               and becomes Failed with the commit's error.
+//               a batch opened in Committing: its parts wait for the
+//               commit of the batch before. Success gives Filling; a failed
+//               commit opened no transaction, so the batch is not run and
+//               becomes Failed with the commit's error.
 //   Failed      a batch is open and failed (a part, the opening of its
 //               transaction, or the commit before it): nothing more of it
 //               is run, and EndBatch undoes it and reports it.
-// EndBatch leaves Filling or Failed for Idle, Chained or Committing; Cancel
-// leaves them for Idle.
+// EndBatch leaves Filling or Failed for Idle or Committing (after waiting
+// for what runs); Cancel leaves any state with an open batch for Idle, and
+// Close any state at all.
 //
 // Transactions: a batch started while the connection has no transaction
 // runs in a transaction of its own (or in the one a chained commit opened);
