@@ -20,6 +20,7 @@
 #include "UDateFormatParser.h"
 #include "UIterativeConverter.h"
 #include "UMysqlWriter.h"
+#include "URowsRejected.h"
 #include "USysUtils.h"
 #include "UTableStruct.h"
 #include "UUniConnection.h"
@@ -122,8 +123,10 @@ protected:
     for (int i = 0; i < FReader.Count(); ++i) FWriter.SetValue(i, FReader.Value(i));
     try {
       FWriter.Write();
+    } catch (const ERowsRejected& e) {
+      Errors += FWriter.IsBatchWriter() ? e.RowCount() : 1 + e.RowCount();
     } catch (const std::exception& e) {
-      Errors += FWriter.IsBatchWriter() ? FWriter.GetErrorRowCount() : 1;
+      Errors += FWriter.IsBatchWriter() ? 0 : 1;
     }
   }
   void AfterLoop() override {

@@ -1,6 +1,7 @@
 #include "UBatchOperateExecutor.h"
 
 #include "UDBKindUtils.h"
+#include "URowsRejected.h"
 #include "UUniParam.h"
 #include "ULog.h"
 #include "USqlCreator.h"
@@ -32,29 +33,21 @@ constexpr int kPartRows = 64;
 TBatchOperateExecutor::TBatchOperateExecutor() = default;
 
 TBatchOperateExecutor::~TBatchOperateExecutor() {
-  if (!FQuery) return;
-  // Without an end of work nobody counts a last commit that failed: it is
-  // logged at least.
-  if (FQuery->CommitPending()) {
-    try {
-      FQuery->WaitCommit();
-    } catch (const std::exception& e) {
-      TLog::GetLogger()->Error("The last " + IntToStr(FCommitCount) + " rows written were not committed: " +
-                               e.what());
-    }
-  }
-  // Rows sent of a batch that was never finished are not written.
-  FQuery->CancelParts();
+  // Rows sent of a batch that was never finished are not written. Without
+  // an end of work nobody counts a last commit that failed: it is logged at
+  // least.
+  const TBulkBatchResult last = FBulk.Close();
+  if (last.Failed())
+    TLog::GetLogger()->Error("The last " + IntToStr(last.Rows) + " rows written were not committed: " +
+                             last.ErrorText);
 }
 
 void TBatchOperateExecutor::AfterWork() {
-  if (!FQuery) return;
   // A commit still running belongs to the last batch: its failure rejects
   // that batch's rows.
   BeginReport();
   CollectCommit();
-  FQuery->CancelParts();
-  FQuery->SetChainRuns(false);
+  FBulk.Close();
   EndReport();
 }
 
@@ -79,9 +72,8 @@ void TBatchOperateExecutor::BeforeWork() {
   if (!FQuery || !FQuery->Connection()) throw Exception("TBatchOperateExecutor: no connection");
   ReadUseUnicode();
   FQuery->Options().QueryRecCount = false;
+  FBulk.SetQuery(nullptr);
   FQuery->SetSQL(FSqlCreator->GetBatchInsertSql());
-  // Each batch's commit opens the next batch's transaction.
-  FQuery->SetChainRuns(true);
   const int n = FFieldNames ? FFieldNames->Count() : 0;
   FParamTypes.assign(static_cast<size_t>(n), TFieldType::ftUnknown);
   FParams.assign(static_cast<size_t>(n), nullptr);
@@ -102,7 +94,6 @@ void TBatchOperateExecutor::BeforeWork() {
   FRecords.Clear();
   FCommitRecords.SetFieldCount(n);
   FCommitRecords.Clear();
-  FCommitCount = 0;
   FCount = FSent = 0;
   FBatchBytes = FRowBytes = 0;
   FRowOpen = false;
@@ -110,6 +101,8 @@ void TBatchOperateExecutor::BeforeWork() {
   FReplay.SetSqlCreator(FSqlCreator);
   FReplay.SetFieldNames(FFieldNames);
   FReplay.SetConnection(&FReplayQuery);
+  // Each batch's commit opens the next batch's transaction.
+  FBulk.SetQuery(FQuery);
 }
 
 void TBatchOperateExecutor::NullPosition(int64_t position) {
@@ -166,7 +159,7 @@ void TBatchOperateExecutor::Write(int64_t row) {
       FBatchBytes = rowBytes;
     };
     try {
-      ExecuteBatch(FCount, true);
+      ExecuteBatch(FCount, TBulkCommit::Later);
     } catch (...) {
       restart();
       throw;
@@ -178,10 +171,10 @@ void TBatchOperateExecutor::Write(int64_t row) {
     ++FCount;
   }
   if (FCount >= FBatchSize) {
-    ExecuteBatch(FCount, true);
+    ExecuteBatch(FCount, TBulkCommit::Later);
   } else if (FCount - FSent >= FPartSize) {
     // The server runs these rows while the next ones are read.
-    FQuery->ExecutePart(static_cast<int>(FSent), static_cast<int>(FCount - FSent));
+    FBulk.Send(static_cast<int>(FSent), static_cast<int>(FCount - FSent));
     FSent = FCount;
   }
 }
@@ -195,83 +188,74 @@ void TBatchOperateExecutor::Flush() {
   // the commit before opened ends.
   try {
     if (FCount > 0) {
-      FQuery->SetChainRuns(false);
-      ExecuteBatch(FCount, false);
-      FQuery->SetChainRuns(true);
+      ExecuteBatch(FCount, TBulkCommit::Now);
     } else {
       BeginReport();
       CollectCommit();
       EndReport();
     }
   } catch (...) {
-    FQuery->SetChainRuns(true);
-    FQuery->EndChain();
+    FBulk.Close();
     throw;
   }
-  FQuery->EndChain();
+  FBulk.Close();
 }
 
 void TBatchOperateExecutor::BeginReport() {
-  FErrorRowCount = 0;
   FErrors.Clear();
+  FRejectedRows.clear();
   FBadRowsText.clear();
   FFailedNumbers.clear();
 }
 
 void TBatchOperateExecutor::EndReport() {
-  if (FErrorRowCount > 0) throw Exception("Write error at index: " + FFailedNumbers);
+  if (FRejectedRows.empty()) return;
+  throw ERowsRejected("Write error at index: " + FFailedNumbers, std::move(FRejectedRows), std::move(FBadRowsText),
+                      FErrors.Text());
 }
 
 void TBatchOperateExecutor::Reject(const std::vector<std::string>& record, int64_t number, const std::string& message) {
-  ++FErrorRowCount;
+  FRejectedRows.push_back(number);
   AppendBadRow(FBadRowsText, record);
   AddWriteError(number, message, std::string());
   FFailedNumbers += " " + IntToStr(number);
 }
 
 void TBatchOperateExecutor::CollectCommit() {
-  if (!FQuery->CommitPending()) return;
-  try {
-    FQuery->WaitCommit();
-  } catch (const std::exception& e) {
+  const TBulkBatchResult commit = FBulk.WaitCommit();
+  if (commit.Outcome == TBulkBatchOutcome::None) return;
+  if (commit.Failed()) {
     // The batch's rows were undone with their transaction.
-    TLog::GetLogger()->Debug(std::string("TBatchOperateExecutor.ExecureBatch \r\n") + e.what());
-    for (int64_t k = 0; k < FCommitCount; ++k)
-      Reject(FCommitRecords.GetRecord(k), FCommitFirstRow + k, std::string("The row was not committed: ") + e.what());
+    TLog::GetLogger()->Debug("TBatchOperateExecutor.ExecureBatch \r\n" + commit.ErrorText);
+    for (int64_t k = 0; k < commit.Rows; ++k)
+      Reject(FCommitRecords.GetRecord(k), commit.FirstRow + k, "The row was not committed: " + commit.ErrorText);
   }
   FCommitRecords.Clear();
-  FCommitCount = 0;
 }
 
-void TBatchOperateExecutor::ExecuteBatch(int64_t n, bool commitLater) {
+void TBatchOperateExecutor::ExecuteBatch(int64_t n, TBulkCommit commit) {
   auto clear = [this] {
     FRecords.Clear();
     FCount = FSent = 0;
     FBatchBytes = 0;
   };
   BeginReport();
-  // The batch before this one: how its commit went.
+  // The batch before this one: how its commit went. When it failed, the
+  // parts of this batch sent behind it did not run, and this batch fails
+  // with the same error.
   CollectCommit();
-  try {
-    // One transaction per batch: the query runs the parts in a transaction
-    // of its own (or under a savepoint of an open one), commits them
-    // together and undoes all of them when any row fails. While more rows
-    // follow, the commit runs as the next batch is filled; the batch's
-    // rows are kept until it is known.
-    if (n > FSent) FQuery->ExecutePart(static_cast<int>(FSent), static_cast<int>(n - FSent));
-    FSent = 0;
-    if (commitLater) {
-      FQuery->FinishPartsCommitLater();
-      if (FQuery->CommitPending()) {
-        std::swap(FRecords, FCommitRecords);
-        FCommitCount = n;
-        FCommitFirstRow = FFirstRow;
-      }
-    } else {
-      FQuery->FinishParts();
-    }
-  } catch (const std::exception& e) {
-    TLog::GetLogger()->Debug(std::string("TBatchOperateExecutor.ExecureBatch \r\n") + e.what());
+  // One transaction per batch: the pipeline runs the parts in a transaction
+  // of their own (or under a savepoint of an open one), commits them
+  // together and undoes all of them when any row fails. While more rows
+  // follow, the commit runs as the next batch is filled; the batch's rows
+  // are kept until it is known.
+  if (n > FSent) FBulk.Send(static_cast<int>(FSent), static_cast<int>(n - FSent));
+  FSent = 0;
+  const TBulkBatchResult result = FBulk.EndBatch(FFirstRow, commit);
+  if (result.Outcome == TBulkBatchOutcome::Committing) {
+    std::swap(FRecords, FCommitRecords);
+  } else if (result.Outcome != TBulkBatchOutcome::Committed) {
+    TLog::GetLogger()->Debug("TBatchOperateExecutor.ExecureBatch \r\n" + result.ErrorText);
     TLog::GetLogger()->Debug(FQuery->SQL());
     try {
       Replay(n);
@@ -287,16 +271,15 @@ void TBatchOperateExecutor::ExecuteBatch(int64_t n, bool commitLater) {
 void TBatchOperateExecutor::Replay(int64_t n) {
   std::vector<char> rejected(static_cast<size_t>(n), 0);
   auto reject = [&](int64_t k, const std::string& message) {
-    if (rejected[static_cast<size_t>(k)]) return;
+    if (k < 0 || k >= n || rejected[static_cast<size_t>(k)]) return;
     rejected[static_cast<size_t>(k)] = 1;
     Reject(FRecords.GetRecord(k), FFirstRow + k, message);
   };
   // Rows that reached the table and were then undone with their
-  // transaction (its commit failed) are rejected as well: no row is lost
-  // without being counted.
-  int64_t committed = 0;  // rows before this one are committed
-  auto rejectUncommitted = [&](int64_t end, const std::string& message) {
-    for (int64_t k = committed; k < end; ++k) reject(k, "The row was not committed: " + message);
+  // transaction (a lost transaction, a failed commit) are rejected as well:
+  // no row is lost without being counted.
+  auto rejectUndone = [&](const ERowsRejected& e) {
+    for (int64_t k : e.Rows()) reject(k, std::string("The row was not committed: ") + e.what());
   };
   try {
     FReplay.BeforeWorkWithSql(FSqlCreator->GetInsertSql());
@@ -310,21 +293,19 @@ void TBatchOperateExecutor::Replay(int64_t n) {
       FReplay.NewRow();
       for (size_t c = 0; c < record.size(); ++c) FReplay.SetValue(k, static_cast<int>(c), record[c]);
       FReplay.Write(k);
-      if (FReplay.Committed()) committed = k + 1;
-    } catch (const std::exception& e) {
-      if (FReplay.Committed()) {
-        committed = k + 1;  // written and committed; what failed came after
-        continue;
-      }
-      const bool undone = FReplay.CommitFailed() || FReplay.TransactionLost();
-      if (undone) rejectUncommitted(k, e.what());
+    } catch (const ERowsRejected& e) {
+      rejectUndone(e);
       reject(k, e.what());
-      if (undone) committed = k + 1;
+    } catch (const std::exception& e) {
+      reject(k, e.what());
     }
   }
   try {
     FReplay.AfterWork();
+  } catch (const ERowsRejected& e) {
+    rejectUndone(e);
   } catch (const std::exception& e) {
-    rejectUncommitted(n, e.what());
+    // the rows were committed; what failed came after
+    TLog::GetLogger()->Debug(std::string("TBatchOperateExecutor.Replay ") + e.what());
   }
 }

@@ -7,17 +7,19 @@
 // its statement would exceed the byte limit (the server's largest packet).
 //
 // The rows of a batch go to the server in parts while the rest of the batch
-// is still being read and converted (the connection's own thread sends
-// them); the batch is still one transaction, undone when any of its rows
-// fails (found when its last row was written, before Write returns). Its
-// commit opens the transaction of the next batch in the same statement and
-// runs while the next batch is filled; should it fail, the batch's rows are
-// rejected with the next batch (or at Flush).
+// is still being read and converted (the bulk-insert pipeline's sender
+// thread sends them); the batch is still one transaction, undone when any of
+// its rows fails (found when its last row was written, before Write
+// returns). Its commit opens the transaction of the next batch in the same
+// statement and runs while the next batch is filled; should it fail, the
+// batch's rows are rejected with the next batch (or at Flush), and the next
+// batch, which had no transaction to run in, is written row by row.
 //
 // A failed batch is undone and written again row by row, so that exactly the
-// rows that fail alone are rejected: they are counted, described in the
-// error list and kept in the rejected-rows text, and the batch ends with
-// "Write error at index: " and their numbers.
+// rows that fail alone are rejected. The rows a call rejects are reported
+// together: the call raises ERowsRejected with "Write error at index: " and
+// their numbers, their text for the rejected-rows file and one error line
+// for each.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +29,7 @@
 #include "UDBWriteExecutor.h"
 #include "UOneByOneExecutor.h"
 #include "URecordList.h"
+#include "UUniBulkInsert.h"
 #include "UUniQuery.h"
 
 class TBatchOperateExecutor : public TDBWriteExecutor {
@@ -52,16 +55,17 @@ public:
   int64_t BufferedRows() const { return FCount; }
 
 private:
-  // Runs the first n rows; with commitLater the batch's commit runs while
-  // the next batch is filled.
-  void ExecuteBatch(int64_t n, bool commitLater);
+  // Runs the first n rows as one batch; with TBulkCommit::Later its commit
+  // runs while the next batch is filled.
+  void ExecuteBatch(int64_t n, TBulkCommit commit);
   // Rejects, row by row, the rows of a batch that failed.
   void Replay(int64_t n);
-  // Rejects the rows of the batch before when its commit failed.
+  // Takes how the commit left to the pipeline went: its rows are rejected
+  // when it failed.
   void CollectCommit();
   void Reject(const std::vector<std::string>& record, int64_t number, const std::string& message);
-  // The rows a write rejects are reported together: the report starts
-  // empty, and the write raises "Write error at index: " and their numbers.
+  // The rows a call rejects are reported together: the report starts
+  // empty, and EndReport raises ERowsRejected when it names rows.
   void BeginReport();
   void EndReport();
   void NullPosition(int64_t position);
@@ -72,10 +76,12 @@ private:
   TUniQuery FReplayQuery;
   TRecordList FRecords;
   TRecordList FCommitRecords;  // the batch whose commit runs
-  int64_t FCommitCount = 0;
-  int64_t FCommitFirstRow = 0;
-  std::string FFailedNumbers;
   TOneByOneExecutor FReplay;
+  TUniBulkInsert FBulk;
+  // The report: the rows rejected, their text and their numbers.
+  std::vector<int64_t> FRejectedRows;
+  std::string FBadRowsText;
+  std::string FFailedNumbers;
   int64_t FCount = 0;          // rows in the current batch
   int64_t FSent = 0;           // rows of the batch already sent in parts
   int64_t FPartSize = 0;       // rows per part

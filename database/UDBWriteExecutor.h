@@ -3,8 +3,10 @@
 // writer makes one executor per work, hands it its SQL text creator, the
 // destination field names and its statement object, and forwards every row
 // call to it. The executor collects the write errors (at most 50, then one
-// line "Write Error Count>50") and, for a failed batch, the text of the rows
-// that were rejected.
+// line "Write Error Count>50"). A call that rejects rows taken earlier (a
+// failed batch, rows a lost transaction undid) raises ERowsRejected, which
+// carries those rows, their text for the rejected-rows file and the errors
+// collected for them.
 //
 // Values are converted to their column's type before they are bound: a
 // value that cannot be written as the value it is (text in a number column,
@@ -45,11 +47,7 @@ public:
   void SetSqlCreator(TSqlCreator* creator) { FSqlCreator = creator; }
   void SetFieldNames(const TStringList* names) { FFieldNames = names; }
 
-  // The rows of the last failed batch in the rejected-rows file's form.
-  const std::string& GetBadRowsText() const { return FBadRowsText; }
-  // The collected errors, one per line.
-  std::string GetErrorText() const { return FErrors.Text(); }
-  int64_t GetErrorRowCount() const { return FErrorRowCount; }
+  // The errors collected for the last rows rejected.
   const TStringList& Errors() const { return FErrors; }
   int WriteErrorCount() const { return FWriteErrorCount; }
   int BatchSize() const { return FBatchSize; }
@@ -74,11 +72,9 @@ protected:
   void BindValue(TUniParam& param, int position, int column, std::string_view value);
 
   int64_t FRowIndex = 0;
-  std::string FBadRowsText;
   TUniQuery* FQuery = nullptr;
   int FBatchSize = 1;
   TStringList FErrors;
-  int64_t FErrorRowCount = 0;
   int FWriteErrorCount = 0;
   bool FUseUnicode = false;
   const TStringList* FFieldNames = nullptr;

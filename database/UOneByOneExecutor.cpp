@@ -3,6 +3,7 @@
 #include "UDBKindUtils.h"
 #include "UDBObjectFactory.h"
 #include "ULog.h"
+#include "URowsRejected.h"
 #include "USqlCreator.h"
 #include "USysUtils.h"
 #include "UUniProvider.h"
@@ -53,9 +54,9 @@ void TOneByOneExecutor::BeforeWorkWithSql(const std::string& sql) {
   FNeedsKeyMatch = false;
   FRowText.clear();
   FPendingText.clear();
-  FPendingRows = 0;
-  FErrorRowCount = 0;
-  FBadRowsText.clear();
+  FPendingRows.clear();
+  FUndoneText.clear();
+  FUndoneRows.clear();
   FProviderName = LowerCase(conn.ProviderName());
   FBatchSize = FDialect ? FDialect->GetCommitCount() : 1000;
   ReadUseUnicode();
@@ -104,90 +105,83 @@ void TOneByOneExecutor::NewRow() {
     if (p) p->SetNull(0);
 }
 
-void TOneByOneExecutor::LoseTransaction(bool restart) {
-  FTransactionLost = true;
-  FErrorRowCount = FPendingRows;
-  FBadRowsText.swap(FPendingText);
+void TOneByOneExecutor::LoseTransaction() {
+  FUndoneRows.swap(FPendingRows);
+  FPendingRows.clear();
+  FUndoneText.swap(FPendingText);
   FPendingText.clear();
-  FPendingRows = 0;
-  TUniConnection& conn = *FQuery->Connection();
   // Whatever the server still holds of the transaction goes, so that the
   // rows counted as undone are undone; a connection that is gone refuses
-  // both steps, and its next statement reports that.
+  // it, and its next statement reports that.
   try {
-    conn.Rollback();
-  } catch (const std::exception&) {
-  }
-  if (!restart) return;
-  try {
-    conn.StartTransaction();
+    FQuery->Connection()->Rollback();
   } catch (const std::exception&) {
   }
 }
 
 void TOneByOneExecutor::Write(int64_t row) {
   FRowIndex = row;
-  FCommitted = FCommitFailed = FTransactionLost = false;
-  FErrorRowCount = 0;
-  FBadRowsText.clear();
+  FUndoneRows.clear();
+  FUndoneText.clear();
   try {
+    if (!FQuery->Connection()) throw Exception("Connection is not defined");
+    TUniConnection& conn = *FQuery->Connection();
+    // The rows between two commits share a transaction, opened before the
+    // first of them (the commit before opens it itself where the engine
+    // can).
+    if (UseTransaction() && !conn.InTransaction()) conn.StartTransaction();
     try {
       FQuery->Execute();
     } catch (const EUniError& e) {
-      if (UseTransaction() && IsTransactionLostError(e.ErrorCode())) LoseTransaction(true);
+      if (UseTransaction() && IsTransactionLostError(e.ErrorCode())) LoseTransaction();
       throw;
     }
     if (FNeedsKeyMatch && FQuery->RowsAffected() == 0) throw Exception("no row with this key");
     if (UseTransaction() && (row + 1) % FBatchSize == 0) {
-      // The commit opens the next transaction itself where the engine can;
-      // elsewhere it is opened here, and failing to open it leaves the
-      // committed rows committed.
-      FCommitFailed = true;
-      bool chained = false;
       try {
-        TUniConnection& conn = *FQuery->Connection();
-        if (conn.InTransaction())
-          chained = conn.CommitAndChain();
-        else
-          conn.Commit();  // the transaction could not be opened again: rows went in alone
+        conn.CommitAndChain();
       } catch (const std::exception&) {
-        LoseTransaction(true);
+        // The rows before this one are undone; this one is the caller's.
+        LoseTransaction();
         throw;
       }
-      FCommitFailed = false;
-      FCommitted = true;
       FPendingText.clear();
-      FPendingRows = 0;
-      if (!chained) FQuery->Connection()->StartTransaction();
+      FPendingRows.clear();
     } else if (UseTransaction()) {
       FPendingText += FRowText;
       FPendingText += "\r\n";
-      ++FPendingRows;
+      FPendingRows.push_back(row);
     }
   } catch (const std::exception& e) {
     FRowText.clear();
     if (row >= 0 && row <= 20 && !FDebugRowText.empty())
       TLog::GetLogger()->Error("In TUniDBWriter.Write, All Date: " + FDebugRowText);
     FDebugRowText.clear();
-    throw Exception(FQuery->SQL() + "\r\n" + e.what());
+    const std::string message = FQuery->SQL() + "\r\n" + e.what();
+    if (!FUndoneRows.empty())
+      throw ERowsRejected(message, std::move(FUndoneRows), std::move(FUndoneText), std::string());
+    throw Exception(message);
   }
   FRowText.clear();
   FDebugRowText.clear();
 }
 
 void TOneByOneExecutor::AfterWork() {
-  FErrorRowCount = 0;
-  FBadRowsText.clear();
-  if (UseTransaction() && FQuery->Connection()->InTransaction()) {
+  TUniConnection* conn = FQuery->Connection();
+  if (UseTransaction() && conn && conn->InTransaction()) {
     try {
-      FQuery->Connection()->Commit();
-    } catch (const std::exception&) {
-      LoseTransaction(false);
-      throw;
+      conn->Commit();
+    } catch (const std::exception& e) {
+      LoseTransaction();
+      std::vector<int64_t> rows = std::move(FUndoneRows);
+      std::string text = std::move(FUndoneText);
+      FUndoneRows.clear();
+      FUndoneText.clear();
+      throw ERowsRejected(e.what(), std::move(rows), std::move(text), std::string());
     }
   }
   FPendingText.clear();
-  FPendingRows = 0;
+  FPendingRows.clear();
   if (FPrepared) FQuery->UnPrepare();
   FPrepared = false;
   FDebugRowText.clear();

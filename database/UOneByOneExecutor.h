@@ -4,9 +4,9 @@
 // and at the end. A failing row raises the statement text and the server's
 // message; the rows before it stay written, unless the failure took the
 // open transaction with it (a failed commit, a deadlock, a lost connection):
-// then GetErrorRowCount and GetBadRowsText name the rows before it that were
-// undone since the last commit (the failing row itself is the caller's to
-// reject). A failed last commit in AfterWork names its rows the same way.
+// then it raises ERowsRejected naming the rows before it that were undone
+// since the last commit (the failing row itself is the caller's to reject).
+// A failed last commit in AfterWork raises ERowsRejected for its rows.
 #pragma once
 
 #include <memory>
@@ -30,18 +30,12 @@ public:
   void Write(int64_t row) override;
   void SetValue(int64_t row, int column, std::string_view value) override;
   void NewRow() override;
-  // Whether the last Write ended with a commit, and whether that commit
-  // failed (the rows since the commit before were then undone).
-  bool Committed() const { return FCommitted; }
-  bool CommitFailed() const { return FCommitFailed; }
-  // Whether the last Write's failure undid the open transaction.
-  bool TransactionLost() const { return FTransactionLost; }
 
 private:
   bool UseTransaction() const { return !FDialect || FDialect->UseTransaction(); }
-  // The rows since the last commit become the rows reported undone; the
-  // transaction is rolled back (and, with restart, begun again).
-  void LoseTransaction(bool restart);
+  // The rows since the last commit become the rows reported undone, and
+  // the transaction is rolled back; the next row opens a new one.
+  void LoseTransaction();
 
   std::string FDebugRowText;
   std::string FProviderName;
@@ -49,13 +43,13 @@ private:
   std::vector<TUniParam*> FParams;
   std::vector<TFieldType> FParamTypes;
   bool FPrepared = false;
-  bool FCommitted = false;
-  bool FCommitFailed = false;
   bool FNeedsKeyMatch = false;  // an UPDATE: a row must match its key
-  bool FTransactionLost = false;
   // The values of the row being set, and the rows written since the last
-  // commit, in the rejected-rows file's form (reused buffers).
+  // commit, in the rejected-rows file's form (reused buffers), with their
+  // numbers; then the rows a lost transaction undid.
   std::string FRowText;
   std::string FPendingText;
-  int64_t FPendingRows = 0;
+  std::vector<int64_t> FPendingRows;
+  std::string FUndoneText;
+  std::vector<int64_t> FUndoneRows;
 };

@@ -66,8 +66,6 @@ void TUniDBWriter::EmptyTable() {
 
 void TUniDBWriter::BeforeWork() {
   FRowIndex = 0;
-  FUndoneRowCount = 0;
-  FUndoneRowsText.clear();
   FCancelled = false;
   if (GetFieldNames().Empty()) throw Exception("FieldNames is not init.");
   BeforeWorkHook();
@@ -95,9 +93,6 @@ void TUniDBWriter::AfterWork() {
     try {
       FExecutor->AfterWork();
     } catch (...) {
-      // Rows a failed last commit undid stay known after the executor.
-      FUndoneRowCount = FExecutor->GetErrorRowCount();
-      FUndoneRowsText = FExecutor->GetBadRowsText();
       FExecutor.reset();
       AfterWorkHook();
       throw;
@@ -124,11 +119,5 @@ void TUniDBWriter::FlushBatch() {
 }
 
 bool TUniDBWriter::IsBatchWriter() { return FWriteMethod != "one_by_one" && FWriteMethod != "simple_upsert"; }
-
-std::string TUniDBWriter::GetBadRowsText() { return FExecutor ? FExecutor->GetBadRowsText() : FUndoneRowsText; }
-
-std::string TUniDBWriter::GetErrorText() { return FExecutor ? FExecutor->GetErrorText() : std::string(); }
-
-int64_t TUniDBWriter::GetErrorRowCount() { return FExecutor ? FExecutor->GetErrorRowCount() : FUndoneRowCount; }
 
 std::string TUniDBWriter::GetDescription() { return "To Table: " + FSqlCreator->GetFullTableName(); }

@@ -2,7 +2,9 @@
 // table once per work for the load type "Replace" (truncate, or delete when
 // truncate is refused), chooses a write executor by a write-method name and
 // forwards every row call to it. Rows are numbered from 0 and the number
-// restarts after every flush.
+// restarts after every flush. Rows rejected after they were taken (a failed
+// batch, rows a lost transaction or a failed last commit undid) travel up
+// with the failure as ERowsRejected, from Write, FlushBatch or AfterWork.
 #pragma once
 
 #include <cstdint>
@@ -33,12 +35,6 @@ public:
   void Write() override;
   // True unless the write method is "one_by_one" or "simple_upsert".
   bool IsBatchWriter() override;
-  // The rows the last failure rejected beside the failing row itself: a
-  // batch's rejected rows, or the rows a lost transaction undid; after a
-  // failed AfterWork, the rows its last commit undid.
-  std::string GetBadRowsText() override;
-  std::string GetErrorText() override;
-  int64_t GetErrorRowCount() override;
   void FlushBatch() override;
   // "To Table: " + the qualified table name.
   std::string GetDescription() override;
@@ -78,8 +74,4 @@ private:
   std::unique_ptr<TUniQuery> FQuery;
   std::unique_ptr<TDBWriteExecutor> FExecutor;
   int64_t FRowIndex = 0;
-  // What a failed AfterWork of the executor left: the rows its last commit
-  // undid.
-  int64_t FUndoneRowCount = 0;
-  std::string FUndoneRowsText;
 };

@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
+#include <string_view>
 #include <vector>
 
 class TFd {
@@ -34,6 +36,24 @@ private:
   int FFd;
 };
 
+// Writes all of data to the descriptor, again after interruptions and
+// short writes; false (errno says why) when a write fails or writes
+// nothing.
+inline bool WriteAll(int fd, std::string_view data) {
+  size_t done = 0;
+  while (done < data.size()) {
+    const ssize_t w = ::write(fd, data.data() + done, data.size() - done);
+    if (w < 0 && errno == EINTR) continue;
+    if (w < 0) return false;
+    if (w == 0) {
+      errno = EIO;
+      return false;
+    }
+    done += static_cast<size_t>(w);
+  }
+  return true;
+}
+
 // Copies everything from one descriptor to another; false (errno says why)
 // when a read or a write fails.
 inline bool CopyAll(int in, int out) {
@@ -45,11 +65,6 @@ inline bool CopyAll(int in, int out) {
       if (errno == EINTR) continue;
       return false;
     }
-    for (ssize_t done = 0; done < n;) {
-      const ssize_t w = ::write(out, buffer.data() + done, static_cast<size_t>(n - done));
-      if (w < 0 && errno == EINTR) continue;
-      if (w <= 0) return false;
-      done += w;
-    }
+    if (!WriteAll(out, std::string_view(buffer.data(), static_cast<size_t>(n)))) return false;
   }
 }

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "UFileHandle.h"
 #include "UPaths.h"
 #include "USysUtils.h"
 
@@ -206,21 +207,9 @@ void TIniFile::UpdateFile() {
   mode_t mode = 0644;
   struct stat st;
   if (::stat(FFileName.c_str(), &st) == 0) mode = st.st_mode & 07777;
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
-  if (fd < 0) throw Exception("Cannot create file \"" + FFileName + "\". " + std::strerror(errno));
-  size_t done = 0;
-  while (done < text.size()) {
-    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      int err = errno;
-      ::close(fd);
-      ::unlink(tmp.c_str());
-      throw Exception("Cannot write file \"" + FFileName + "\". " + std::strerror(err));
-    }
-    done += static_cast<size_t>(n);
-  }
-  if (::close(fd) != 0 || ::rename(tmp.c_str(), FFileName.c_str()) != 0) {
+  TFd fd(::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode));
+  if (!fd.Valid()) throw Exception("Cannot create file \"" + FFileName + "\". " + std::strerror(errno));
+  if (!WriteAll(fd.Get(), text) || !fd.Close() || ::rename(tmp.c_str(), FFileName.c_str()) != 0) {
     int err = errno;
     ::unlink(tmp.c_str());
     throw Exception("Cannot write file \"" + FFileName + "\". " + std::strerror(err));

@@ -9,7 +9,9 @@ TUniConnection::TUniConnection() = default;
 
 TUniConnection::~TUniConnection() {
   Disconnect();
-  for (TUniConnectionClient* c : std::vector<TUniConnectionClient*>(FClients)) c->ConnectionDestroyed();
+  // Last registered first: a client built on an earlier one lets go first.
+  const std::vector<TUniConnectionClient*> clients(FClients.rbegin(), FClients.rend());
+  for (TUniConnectionClient* c : clients) c->ConnectionDestroyed();
 }
 
 void TUniConnection::SetProviderName(std::string_view name) {
@@ -41,7 +43,8 @@ void TUniConnection::Connect() {
 
 void TUniConnection::Disconnect() {
   if (!FDriver) return;
-  for (TUniConnectionClient* c : std::vector<TUniConnectionClient*>(FClients)) c->ConnectionClosing();
+  const std::vector<TUniConnectionClient*> clients(FClients.rbegin(), FClients.rend());
+  for (TUniConnectionClient* c : clients) c->ConnectionClosing();
   if (FInTransaction) {
     try {
       FDriver->Rollback();

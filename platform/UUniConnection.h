@@ -19,7 +19,8 @@
 class TUniDriverConnection;
 
 // Something that holds provider resources of a connection (prepared
-// statements, open results): told before the connection closes or goes away.
+// statements, open results): told before the connection closes or goes away,
+// the clients registered last first.
 class TUniConnectionClient {
 public:
   virtual void ConnectionClosing() = 0;

@@ -49,15 +49,6 @@ void CopyValue(TUniParam& to, const TUniParam& from) {
 TUniQuery::TUniQuery(TUniConnection* connection) { SetConnection(connection); }
 
 TUniQuery::~TUniQuery() {
-  CancelParts();
-  if (FPartThread.joinable()) {
-    {
-      std::lock_guard<std::mutex> lock(FPartMutex);
-      FPartStop = true;
-    }
-    FPartWake.notify_all();
-    FPartThread.join();
-  }
   Close();
   FStatement.reset();
   if (FConnection) FConnection->RemoveClient(this);
@@ -65,7 +56,6 @@ TUniQuery::~TUniQuery() {
 
 void TUniQuery::SetConnection(TUniConnection* connection) {
   if (connection == FConnection) return;
-  CancelParts();
   Close();
   UnPrepare();
   if (FConnection) FConnection->RemoveClient(this);
@@ -75,7 +65,6 @@ void TUniQuery::SetConnection(TUniConnection* connection) {
 }
 
 void TUniQuery::SetSQL(std::string_view sql) {
-  CancelParts();
   Close();
   UnPrepare();
   FSQL = sql;
@@ -105,14 +94,12 @@ void TUniQuery::EnsurePrepared() {
 }
 
 void TUniQuery::UnPrepare() {
-  CancelParts();
   Close();
   FStatement.reset();
   FPrepared = false;
 }
 
 void TUniQuery::Execute() {
-  CancelParts();
   TUniConnection& conn = CheckConnection();
   Close();
   if (FPositions.empty()) {
@@ -135,266 +122,41 @@ void TUniQuery::Execute(int count) {
 }
 
 void TUniQuery::ExecuteArray(int count) {
-  CancelParts();
   TUniConnection& conn = CheckConnection();
   Close();
   EnsurePrepared();
+  // All or nothing: a transaction of its own, or a savepoint inside the
+  // caller's.
   const bool own = !conn.InTransaction();
-  BeginRun(conn, own);
-  try {
-    FRowsAffected = FStatement->Execute(FPositions, 0, count);
-    EndRun(conn, own);
-  } catch (const Exception&) {
-    UndoRun(conn, own);
-    throw;
-  }
-}
-
-void TUniQuery::BeginRun(TUniConnection& conn, bool own) {
   if (own)
     conn.StartTransaction();
   else
     conn.ExecSQL(std::string("SAVEPOINT ") + kArraySavepoint);
-}
-
-void TUniQuery::EndRun(TUniConnection& conn, bool own) {
-  if (own)
-    conn.Commit();
-  else
-    conn.ExecSQL(std::string("RELEASE SAVEPOINT ") + kArraySavepoint);
-}
-
-void TUniQuery::UndoRun(TUniConnection& conn, bool own) noexcept {
   try {
+    FRowsAffected = FStatement->Execute(FPositions, 0, count);
     if (own)
-      conn.Rollback();
+      conn.Commit();
     else
-      conn.ExecSQL(std::string("ROLLBACK TO SAVEPOINT ") + kArraySavepoint);
-  } catch (const std::exception&) {
-    // the first error is the one to report
-  }
-}
-
-void TUniQuery::ExecutePart(int first, int count) {
-  bool wake = false;
-  SendPart(first, count, wake);
-  // The thread was woken: let it send the part now rather than when this
-  // thread next waits (it may have been queued on this processor).
-  if (wake) std::this_thread::yield();
-}
-
-void TUniQuery::SendPart(int first, int count, bool& wake) {
-  std::exception_ptr early;
-  if (!FRunOpen) {
-    // After a commit left to the thread the parts are done; the commit may
-    // still run, and this run follows it.
-    if (!FCommitPending) WaitPart();
-    FRunOpen = true;
-    FRunBegun = false;
-    FRowsAffected = 0;
-    // The transaction the last run's commit opened is this run's.
-    // (While the commit runs, the connection is the thread's: the run is
-    // chained when the commit succeeds, and not run otherwise.)
-    FRunChained = FCommitPending ? FChainOpen
-                                 : FChainOpen && FConnection && FConnection->Connected() &&
-                                       FConnection->InTransaction();
-    FChainOpen = false;
-    {
-      std::lock_guard<std::mutex> lock(FPartMutex);
-      FPartSent = FPartTaken = 0;
-      FPartBegin = !FRunChained;
-    }
+      conn.ExecSQL(std::string("RELEASE SAVEPOINT ") + kArraySavepoint);
+  } catch (const Exception&) {
     try {
-      TUniConnection& conn = CheckConnection();
-      Close();
-      if (FPositions.empty()) throw Exception("Array binding: the statement has no parameters");
-      EnsurePrepared();
-      FRunOwn = FRunChained || !conn.InTransaction();
-    } catch (...) {
-      early = std::current_exception();
-    }
-  }
-  std::lock_guard<std::mutex> lock(FPartMutex);
-  if (!early && (first != FPartSent || count < 1 || first + count > FParams.ArraySize()))
-    early = std::make_exception_ptr(Exception("Array binding: positions " + IntToStr(first) + ".." +
-                                              IntToStr(first + count - 1) + " sent after " +
-                                              IntToStr(FPartSent) + ", " + IntToStr(FParams.ArraySize()) +
-                                              " bound"));
-  if (early && !FPartError) FPartError = early;
-  if (FPartError) return;  // the run failed: nothing more of it is run
-  FPartSent = first + count;
-  FRunBegun = true;
-  if (!FPartThread.joinable()) FPartThread = std::thread([this] { PartLoop(); });
-  if (!FPartBusy) {
-    FPartWake.notify_all();
-    wake = true;
-  }
-}
-
-void TUniQuery::PartLoop() {
-  std::unique_lock<std::mutex> lock(FPartMutex);
-  for (;;) {
-    FPartWake.wait(lock, [this] { return FPartCommit || FPartTaken < FPartSent || FPartStop; });
-    if (FPartStop) return;
-    if (FPartCommit) {
-      FPartCommit = false;
-      FCommitBusy = true;
-      lock.unlock();
-      std::exception_ptr error;
-      try {
-        FConnection->CommitAndChain();
-      } catch (...) {
-        error = std::current_exception();
-        // Whatever the server still holds of the failed commit's
-        // transaction is undone, so that no later statement can commit
-        // its rows (MariaDB rolls back itself in the failures seen; this
-        // does not rely on it).
-        try {
-          FConnection->Rollback();
-        } catch (const std::exception&) {
-        }
-      }
-      lock.lock();
-      FCommitBusy = false;
-      FCommitError = error;
-      // The run that was to follow in the transaction the commit opens is
-      // not run.
-      if (error && !FPartError) FPartError = error;
-      FPartWake.notify_all();
-      continue;
-    }
-    const int first = FPartTaken, count = FPartSent - FPartTaken;
-    const bool begin = std::exchange(FPartBegin, false);
-    FPartTaken = FPartSent;
-    FPartBusy = true;
-    const bool failed = FPartError != nullptr;
-    lock.unlock();
-    std::exception_ptr error;
-    int64_t affected = 0;
-    if (!failed) {
-      try {
-        if (begin) BeginRun(*FConnection, FRunOwn);
-        affected = FStatement->Execute(FPositions, first, count);
-      } catch (...) {
-        error = std::current_exception();
-      }
-    }
-    lock.lock();
-    FRowsAffected += affected;
-    if (error && !FPartError) FPartError = error;
-    FPartBusy = false;
-    FPartWake.notify_all();
-  }
-}
-
-void TUniQuery::WaitPart() {
-  std::unique_lock<std::mutex> lock(FPartMutex);
-  FPartWake.wait(lock, [this] { return !FPartBusy && !FPartCommit && !FCommitBusy && FPartTaken >= FPartSent; });
-}
-
-void TUniQuery::WaitCommitTask() {
-  std::unique_lock<std::mutex> lock(FPartMutex);
-  FPartWake.wait(lock, [this] { return !FPartCommit && !FCommitBusy; });
-}
-
-void TUniQuery::WaitCommit() {
-  if (!FCommitPending) return;
-  WaitCommitTask();
-  FCommitPending = false;
-  std::exception_ptr error;
-  {
-    std::lock_guard<std::mutex> lock(FPartMutex);
-    error = std::exchange(FCommitError, nullptr);
-    // The failure was kept for the run to follow; none has begun.
-    if (error && !FRunOpen) FPartError = nullptr;
-  }
-  if (error) {
-    FChainOpen = false;
-    std::rethrow_exception(error);
-  }
-}
-
-void TUniQuery::FinishParts() { FinishRun(false); }
-
-void TUniQuery::FinishPartsCommitLater() { FinishRun(true); }
-
-void TUniQuery::FinishRun(bool commitLater) {
-  if (!FRunOpen) return;
-  WaitPart();
-  FRunOpen = false;
-  std::exception_ptr error;
-  {
-    std::lock_guard<std::mutex> lock(FPartMutex);
-    error = std::exchange(FPartError, nullptr);
-  }
-  TUniConnection* conn = FConnection;
-  if (!error && conn) {
-    try {
-      if (FRunOwn && FChainRuns && commitLater && !FCommitPending && conn->CanChainCommits()) {
-        // The commit opens the transaction the next run starts in.
-        {
-          std::lock_guard<std::mutex> lock(FPartMutex);
-          FCommitError = nullptr;
-          FPartCommit = true;
-        }
-        FCommitPending = true;
-        FChainOpen = true;
-        FPartWake.notify_all();
-        return;
-      }
-      if (FRunOwn && FChainRuns)
-        FChainOpen = conn->CommitAndChain();
+      if (own)
+        conn.Rollback();
       else
-        EndRun(*conn, FRunOwn);
-    } catch (...) {
-      error = std::current_exception();
-    }
-  }
-  if (error) {
-    if ((FRunBegun || FRunChained) && conn && conn->Connected()) UndoRun(*conn, FRunOwn);
-    std::rethrow_exception(error);
-  }
-}
-
-void TUniQuery::CancelParts() noexcept {
-  if (!FRunOpen) {
-    EndChain();
-    return;
-  }
-  WaitPart();
-  FRunOpen = false;
-  {
-    std::lock_guard<std::mutex> lock(FPartMutex);
-    FPartError = nullptr;
-  }
-  if ((FRunBegun || FRunChained) && FConnection && FConnection->Connected()) UndoRun(*FConnection, FRunOwn);
-}
-
-void TUniQuery::EndChain() noexcept {
-  if (FCommitPending) {
-    WaitCommitTask();
-    std::lock_guard<std::mutex> lock(FPartMutex);
-    if (FCommitError) {
-      // The commit failed and opened nothing: no run is to follow it any
-      // more, so none is kept from running (its error waits for
-      // WaitCommit).
-      FChainOpen = false;
-      if (!FRunOpen) FPartError = nullptr;
-    }
-  }
-  if (!FChainOpen) return;
-  FChainOpen = false;
-  if (!FConnection || !FConnection->Connected() || !FConnection->InTransaction()) return;
-  try {
-    FConnection->Commit();
-  } catch (const std::exception&) {
-    // Nothing was written in it; whatever the server still holds of it
-    // goes, so that later statements are not left uncommitted in it.
-    try {
-      FConnection->Rollback();
+        conn.ExecSQL(std::string("ROLLBACK TO SAVEPOINT ") + kArraySavepoint);
     } catch (const std::exception&) {
+      // the first error is the one to report
     }
+    throw;
   }
+}
+
+int64_t TUniQuery::ExecuteRange(int first, int count) {
+  if (!FStatement) throw Exception("Array binding: the statement is not prepared");
+  if (first < 0 || count < 1 || first + count > FParams.ArraySize())
+    throw Exception("Array binding: positions " + IntToStr(first) + ".." + IntToStr(first + count - 1) + ", " +
+                    IntToStr(FParams.ArraySize()) + " bound");
+  return FStatement->Execute(FPositions, first, count);
 }
 
 void TUniQuery::RunCountQuery() {
@@ -415,7 +177,6 @@ void TUniQuery::RunCountQuery() {
 }
 
 void TUniQuery::Open() {
-  CancelParts();
   TUniConnection& conn = CheckConnection();
   Close();
   FRecordCount = -1;
@@ -491,7 +252,6 @@ std::string_view TUniQuery::ValueText(int column) const {
 }
 
 void TUniQuery::ConnectionClosing() {
-  CancelParts();
   Close();
   FStatement.reset();
   FPrepared = false;

@@ -14,33 +14,14 @@
 // undone (inside an open transaction by a savepoint, otherwise by a
 // transaction of its own) and the provider's message is raised.
 //
-// The same run can go in parts, sent while the positions after them are
-// still being filled: ExecutePart(first, count) hands positions
-// first..first+count-1 to a thread of the query's own and returns at once;
-// FinishParts() waits for the parts and ends the run all or nothing, as
-// Execute(count) does. Between the first part and FinishParts the positions
-// sent keep their values and nothing else uses the connection.
-//
-// Runs that follow each other can chain their transactions: with
-// SetChainRuns(true) the commit that ends a run in a transaction of its own
-// opens the next one in the same statement (where the engine can), and the
-// next run starts in it without a round trip of its own. That transaction
-// holds nothing until the next run; EndChain() commits it, and the query
-// ends it itself before it runs anything else.
-//
-// A chained run may also leave its commit to the parts' thread
-// (FinishPartsCommitLater): the caller fills the positions of the next run
-// while the server commits, and learns how the commit went from
-// WaitCommit().
+// ExecuteRange runs positions as they stand, inside whatever transaction
+// the caller holds: the bulk-insert pipeline (TUniBulkInsert) builds its
+// batches on it.
 #pragma once
 
-#include <condition_variable>
 #include <cstdint>
-#include <exception>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -87,43 +68,13 @@ public:
   void Execute(int count);
   int64_t RowsAffected() const { return FRowsAffected; }
 
-  // Sends array positions first..first+count-1 of the current run to be
-  // run in the background; a run's parts follow each other from position 0.
-  // The first execution of a run opens its transaction (or savepoint);
-  // parts sent while one executes go together in the next. Parts sent
-  // after one failed are not run. Errors are raised by FinishParts, never
-  // here.
-  void ExecutePart(int first, int count);
-  // Waits for the parts sent, then commits the run (releases its savepoint);
-  // when a part or the commit failed, undoes the whole run and raises that
-  // error. Does nothing without a run.
-  void FinishParts();
-  // As FinishParts, except that a run that succeeded is committed by the
-  // parts' thread while the caller goes on, when the run has a transaction
-  // of its own, chains runs and the engine chains commits (otherwise it
-  // commits here). The positions may be filled again at once; the next
-  // run's parts follow the commit in the transaction it opens. When that
-  // commit fails, nothing of the next run is run and its FinishParts raises
-  // the commit's error.
-  void FinishPartsCommitLater();
-  // Whether a commit left to the thread has not been waited for.
-  bool CommitPending() const { return FCommitPending; }
-  // Waits for that commit and raises its error; nothing without one.
-  void WaitCommit();
-  // Waits for the parts sent and undoes their run, raising nothing (also
-  // done when the query closes, changes its text or goes away). Ends a
-  // chained transaction.
-  void CancelParts() noexcept;
-
-  bool ChainRuns() const { return FChainRuns; }
-  void SetChainRuns(bool v) { FChainRuns = v; }
-  // Whether the connection's open transaction was opened by the commit of
-  // this query's last run and waits for the next one.
-  bool ChainOpen() const { return FChainOpen; }
-  // Commits that transaction. It holds nothing of this query's, so a
-  // failure loses nothing and raises nothing. A commit left to the thread
-  // is waited for; its error stays for WaitCommit.
-  void EndChain() noexcept;
+  // Runs the prepared statement for array positions first..first+count-1
+  // as they stand, in no transaction or savepoint of its own, and returns
+  // the rows affected (RowsAffected is left alone). It touches only the
+  // statement and those positions: other positions may be filled meanwhile
+  // on another thread, as long as nothing else uses the query or its
+  // connection.
+  int64_t ExecuteRange(int first, int count);
 
   // Runs the statement; when it returns rows the query becomes active on the
   // first of them. A statement without rows leaves it inactive.
@@ -168,17 +119,6 @@ private:
   void EnsurePrepared();
   void ExecuteArray(int count);
   void RunCountQuery();
-  // Array runs, whole or in parts: their transaction or savepoint.
-  void BeginRun(TUniConnection& conn, bool own);
-  void EndRun(TUniConnection& conn, bool own);
-  void UndoRun(TUniConnection& conn, bool own) noexcept;
-  // Hands positions to the parts' thread; wake tells whether it was idle.
-  void SendPart(int first, int count, bool& wake);
-  // The parts' thread, and the wait until it has run all that was sent.
-  void PartLoop();
-  void WaitPart();
-  void WaitCommitTask();
-  void FinishRun(bool commitLater);
 
   TUniConnection* FConnection = nullptr;
   std::string FSQL;
@@ -199,30 +139,4 @@ private:
   int FFetchRows = 25;
   TUniQueryOptions FOptions;
   TStringList FSpecificOptions;
-
-  // Parts: the run's state belongs to the caller's thread; the part handed
-  // over and its outcome are guarded by FPartMutex.
-  bool FRunOpen = false;
-  bool FRunOwn = false;     // the run has a transaction of its own
-  bool FRunBegun = false;   // its transaction or savepoint was opened
-  bool FRunChained = false; // it runs in the transaction its predecessor opened
-  bool FChainRuns = false;
-  bool FChainOpen = false;
-  std::thread FPartThread;
-  std::mutex FPartMutex;
-  std::condition_variable FPartWake;
-  // Positions sent and not yet taken are FPartTaken..FPartSent-1; the
-  // thread takes all of them at once, so parts sent while it works go
-  // together in its next execution.
-  int FPartSent = 0;
-  int FPartTaken = 0;
-  bool FPartBusy = false;       // the thread is executing positions
-  bool FPartStop = false;
-  bool FPartBegin = false;      // the run is still to be opened
-  std::exception_ptr FPartError;
-  // A commit left to the thread: queued, being run, and its error.
-  bool FPartCommit = false;
-  bool FCommitBusy = false;
-  std::exception_ptr FCommitError;
-  bool FCommitPending = false;  // the caller has not waited for it
 };

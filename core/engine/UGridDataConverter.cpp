@@ -6,6 +6,7 @@
 #include "UDataReader.h"
 #include "UDataWriter.h"
 #include "ULog.h"
+#include "URowsRejected.h"
 #include "USysUtils.h"
 
 namespace {
@@ -126,7 +127,7 @@ void TGridDataConverter::ConvertOneRecord() {
       Debug("TGridDataConverter.ConvertOneRecord DataWriter.Write " + FDataReader->GetPositionText() + ": " + e.what());
     else if (Status().ErrorRows == 20)
       Debug("TGridDataConverter.ConvertOneRecord DataWriter.Write Error Count>20");
-    HandleWriteError(e.what());
+    HandleWriteError(e);
   }
 }
 
@@ -144,12 +145,15 @@ void TGridDataConverter::HandleSetValueError(int column, std::string_view value,
   ReportError(text, message);
 }
 
-void TGridDataConverter::HandleWriteError(const std::string& message) {
+void TGridDataConverter::HandleWriteError(const std::exception& e) {
+  // Rows taken earlier that the failure rejected come with it.
+  const auto* rejected = dynamic_cast<const ERowsRejected*>(&e);
+  if (rejected) {
+    Status().ErrorRows += rejected->RowCount();
+    FBadFileCreator->AppendText(rejected->RowsText());
+  }
   if (FDataWriter->IsBatchWriter()) {
-    Status().ErrorRows += FDataWriter->GetErrorRowCount();
-    const std::string text = FDataWriter->GetErrorText();
-    FBadFileCreator->AppendText(FDataWriter->GetBadRowsText());
-    ReportError(text, message);
+    ReportError(rejected ? rejected->ErrorText() : std::string(), e.what());
     return;
   }
   ++Status().ErrorRows;
@@ -158,16 +162,10 @@ void TGridDataConverter::HandleWriteError(const std::string& message) {
     const std::string v = Trim(FDataReader->GetValue(i));
     text += "Col: " + std::to_string(i) + "  Value: " + v + "  Length: " + std::to_string(v.size()) + "\r\n";
   }
-  // A failure that undid the open transaction names the rows before this
-  // one that it took along: they are rejected too.
-  const int64_t undone = FDataWriter->GetErrorRowCount();
-  if (undone > 0) {
-    Status().ErrorRows += undone;
-    FBadFileCreator->AppendText(FDataWriter->GetBadRowsText());
-    text += std::to_string(undone) + " rows written before it were undone with their transaction\r\n";
-  }
+  if (rejected && rejected->RowCount() > 0)
+    text += std::to_string(rejected->RowCount()) + " rows written before it were undone with their transaction\r\n";
   FBadFileCreator->WriteBadRow();
-  ReportError(text, message);
+  ReportError(text, e.what());
 }
 
 void TGridDataConverter::AfterLoop() {
@@ -175,7 +173,7 @@ void TGridDataConverter::AfterLoop() {
     try {
       FDataWriter->FlushBatch();
     } catch (const std::exception& e) {
-      HandleWriteError(e.what());
+      HandleWriteError(e);
     }
   }
   DoAfterConvertSome(true);
@@ -187,13 +185,12 @@ void TGridDataConverter::EndConvert() {
       Debug("TGridDataConverter.EndConvert DataWriter.AfterWork");
       try {
         FConvertItem->WriterAfterWork();
-      } catch (const std::exception&) {
+      } catch (const ERowsRejected& e) {
         // A writer whose last commit failed names the rows it undid: they
         // count as rejected.
-        const int64_t undone = FDataWriter->GetErrorRowCount();
-        if (undone > 0) {
-          Status().ErrorRows += undone;
-          FBadFileCreator->AppendText(FDataWriter->GetBadRowsText());
+        if (e.RowCount() > 0) {
+          Status().ErrorRows += e.RowCount();
+          FBadFileCreator->AppendText(e.RowsText());
           DoAfterConvertSome(true);
         }
         throw;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <string>
 
 #include "UIterativeConverter.h"
@@ -40,7 +41,7 @@ protected:
 private:
   void HandleReadError(const std::string& message);
   void HandleSetValueError(int column, std::string_view value, const std::string& message);
-  void HandleWriteError(const std::string& message);
+  void HandleWriteError(const std::exception& e);
 
   TConvertItem* FConvertItem = nullptr;
   TDataReader* FDataReader = nullptr;

@@ -10,6 +10,7 @@
 
 #include "BomDetection.h"
 #include "UBlockTextReader.h"
+#include "UFileHandle.h"
 #include "ULogFileUtils.h"
 #include "UPaths.h"
 #include "UReadOnlyFile.h"
@@ -24,24 +25,15 @@ TTextViewerHook& ViewerHook() {
   return hook;
 }
 
-void WriteAll(const std::string& fileName, const std::string& text, int flags) {
-  int fd;
+void WriteFileText(const std::string& fileName, const std::string& text, int flags) {
+  int raw;
   do {
-    fd = ::open(fileName.c_str(), flags | O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) throw Exception("Cannot create file \"" + fileName + "\". " + std::strerror(errno));
-  size_t done = 0;
-  while (done < text.size()) {
-    ssize_t w = ::write(fd, text.data() + done, text.size() - done);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      int err = errno;
-      ::close(fd);
-      throw Exception("Cannot write file \"" + fileName + "\". " + std::strerror(err));
-    }
-    done += static_cast<size_t>(w);
-  }
-  if (::close(fd) != 0) throw Exception("Cannot write file \"" + fileName + "\". " + std::strerror(errno));
+    raw = ::open(fileName.c_str(), flags | O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  } while (raw < 0 && errno == EINTR);
+  TFd fd(raw);
+  if (!fd.Valid()) throw Exception("Cannot create file \"" + fileName + "\". " + std::strerror(errno));
+  if (!WriteAll(fd.Get(), text) || !fd.Close())
+    throw Exception("Cannot write file \"" + fileName + "\". " + std::strerror(errno));
 }
 
 }  // namespace
@@ -166,12 +158,12 @@ std::string RemoveFileExt(const std::string& name) {
 
 void WriteTextFile(const std::string& text, const std::string& fileName) {
   if (fileName.empty()) return;
-  WriteAll(fileName, text, O_TRUNC);
+  WriteFileText(fileName, text, O_TRUNC);
 }
 
 void AppendTextToFile(const std::string& text, const std::string& fileName) {
   if (fileName.empty()) return;
-  WriteAll(fileName, text, O_APPEND);
+  WriteFileText(fileName, text, O_APPEND);
 }
 
 std::string CheckCreateFile(const std::string& fileName) {

@@ -9,6 +9,7 @@
 #include <langinfo.h>
 #include <locale.h>
 
+#include "UFileHandle.h"
 #include "UPaths.h"
 #include "USysUtils.h"
 
@@ -24,20 +25,10 @@ void SetApplicationName(const std::string& name) { AppNameSlot() = name.empty() 
 
 void AppendLogLine(const std::string& fileName, const std::string& text) {
   const std::string line = "[" + FormatDateTime("yyyy-mm-dd hh.nn.ss.zzz", Now()) + "] " + text + "\r\n";
-  int fd = ::open(fileName.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-  if (fd < 0) throw Exception("Cannot open file \"" + fileName + "\". " + std::strerror(errno));
-  size_t done = 0;
-  while (done < line.size()) {
-    ssize_t n = ::write(fd, line.data() + done, line.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      int err = errno;
-      ::close(fd);
-      throw Exception("Cannot write file \"" + fileName + "\". " + std::strerror(err));
-    }
-    done += static_cast<size_t>(n);
-  }
-  if (::close(fd) != 0) throw Exception("Cannot write file \"" + fileName + "\". " + std::strerror(errno));
+  TFd fd(::open(fileName.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644));
+  if (!fd.Valid()) throw Exception("Cannot open file \"" + fileName + "\". " + std::strerror(errno));
+  if (!WriteAll(fd.Get(), line) || !fd.Close())
+    throw Exception("Cannot write file \"" + fileName + "\". " + std::strerror(errno));
 }
 
 std::string GetOSName() { return GetPlatformOSName(); }

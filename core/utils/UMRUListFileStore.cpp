@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "UFileHandle.h"
 #include "UPaths.h"
 #include "USysUtils.h"
 
@@ -20,21 +21,9 @@ void WriteFileAtomically(const std::string& fileName, const std::string& text) {
   mode_t mode = 0644;
   struct stat st;
   if (::stat(fileName.c_str(), &st) == 0) mode = st.st_mode & 07777;
-  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
-  if (fd < 0) throw Exception("Cannot create file \"" + fileName + "\". " + std::strerror(errno));
-  size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int err = errno;
-      ::close(fd);
-      ::unlink(tmp.c_str());
-      throw Exception("Cannot write file \"" + fileName + "\". " + std::strerror(err));
-    }
-    done += static_cast<size_t>(n);
-  }
-  if (::close(fd) != 0 || ::rename(tmp.c_str(), fileName.c_str()) != 0) {
+  TFd fd(::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode));
+  if (!fd.Valid()) throw Exception("Cannot create file \"" + fileName + "\". " + std::strerror(errno));
+  if (!WriteAll(fd.Get(), text) || !fd.Close() || ::rename(tmp.c_str(), fileName.c_str()) != 0) {
     const int err = errno;
     ::unlink(tmp.c_str());
     throw Exception("Cannot write file \"" + fileName + "\". " + std::strerror(err));

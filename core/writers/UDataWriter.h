@@ -32,14 +32,14 @@ public:
   virtual void AfterWork() {}
   virtual void NewRow() {}
   virtual void SetValue(int i, std::string_view value) {}
-  // Writes the current row or adds it to the batch; failures raise.
+  // Writes the current row or adds it to the batch; failures raise. A
+  // failure that also rejects rows taken earlier raises ERowsRejected with
+  // them (so may FlushBatch and AfterWork).
   virtual void Write() {}
-  // Rows are buffered and failures reported per batch through the next three.
+  // Rows are buffered and failures reported per batch: a failing Write or
+  // FlushBatch rejects the rows its ERowsRejected names, not the current
+  // record.
   virtual bool IsBatchWriter() { return false; }
-  // The rows of the failed batch, one per line, for the rejected-rows file.
-  virtual std::string GetBadRowsText() { return {}; }
-  virtual std::string GetErrorText() { return {}; }
-  virtual int64_t GetErrorRowCount() { return 0; }
   // Writes the rows still buffered.
   virtual void FlushBatch() {}
   // One line naming the destination ("To Table: " + table ...).

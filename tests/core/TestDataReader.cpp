@@ -48,9 +48,6 @@ TEST(DataWriter, BaseIsAnUnbufferedWriterThatWantsOnlyTheStructure) {
   writer.SetValue(0, "1");
   writer.Write();
   EXPECT_FALSE(writer.IsBatchWriter());
-  EXPECT_EQ(writer.GetErrorRowCount(), 0);
-  EXPECT_EQ(writer.GetErrorText(), "");
-  EXPECT_EQ(writer.GetBadRowsText(), "");
   EXPECT_TRUE(writer.NeedSourceTableStruct());
   EXPECT_FALSE(writer.NeedSourceSample());
   EXPECT_EQ(writer.GetFieldCount(), 3);

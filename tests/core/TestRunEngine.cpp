@@ -13,6 +13,7 @@
 #include "ULogFileUtils.h"
 #include "UPaths.h"
 #include "URegex.h"
+#include "URowsRejected.h"
 #include "USysUtils.h"
 
 namespace {
@@ -26,6 +27,7 @@ struct TFaults {
   int64_t UndoOnFailure = 0;
   std::function<void()> OnWrite;  // called after each written row
   bool Batch = false;  // rows are written when the batch is flushed
+  bool FailFlush = false;  // the flush rejects every row of the batch
   std::function<void()> OnNewRow;  // called before each row is begun
   int64_t NewRows = 0;
   int BeforeWork = 0, AfterWork = 0;
@@ -40,16 +42,24 @@ public:
     ++GFaults.AfterWork;
     if (GFaults.FailAfterWork) {
       Undo();
-      throw Exception("commit failed");
+      Fail("commit failed");
     }
   }
-  int64_t GetErrorRowCount() override { return FUndone; }
   bool IsBatchWriter() override { return GFaults.Batch; }
   void FlushBatch() override {
+    if (GFaults.FailFlush && !FBuffered.empty()) {
+      std::vector<int64_t> rows;
+      std::string text;
+      for (const auto& row : FBuffered) {
+        rows.push_back(static_cast<int64_t>(rows.size()));
+        text += "\"" + row.at(0) + "\"\r\n";
+      }
+      FBuffered.clear();
+      throw ERowsRejected("Write error at index:  0 1", std::move(rows), std::move(text), "At: 0, rejected");
+    }
     GFaults.Written.insert(GFaults.Written.end(), FBuffered.begin(), FBuffered.end());
     FBuffered.clear();
   }
-  std::string GetBadRowsText() override { return FUndoneText; }
   void NewRow() override {
     ++GFaults.NewRows;
     if (GFaults.OnNewRow) GFaults.OnNewRow();
@@ -58,11 +68,9 @@ public:
     TMemoryWriter::NewRow();
   }
   void Write() override {
-    FUndone = 0;
-    FUndoneText.clear();
     if (!GFaults.FailWriteOn.empty() && Rows.back().at(0) == GFaults.FailWriteOn) {
       Undo();
-      throw Exception("bad row");
+      Fail("bad row");
     }
     if (GFaults.Batch) {
       FBuffered.push_back(Rows.back());
@@ -74,17 +82,23 @@ public:
 
 private:
   void Undo() {
-    FUndone = 0;
+    FUndone.clear();
     FUndoneText.clear();
     for (int64_t k = 0; k < GFaults.UndoOnFailure && !GFaults.Written.empty(); ++k) {
       std::string line;
       for (const std::string& v : GFaults.Written.back()) line += (line.empty() ? "\"" : ",\"") + v + "\"";
       FUndoneText.insert(0, line + "\r\n");
       GFaults.Written.pop_back();
-      ++FUndone;
+      FUndone.push_back(static_cast<int64_t>(GFaults.Written.size()));
     }
   }
-  int64_t FUndone = 0;
+  // Raises the failure with the rows Undo took back, as the database
+  // writers do.
+  [[noreturn]] void Fail(const std::string& message) {
+    if (FUndone.empty()) throw Exception(message);
+    throw ERowsRejected(message, std::move(FUndone), std::move(FUndoneText), std::string());
+  }
+  std::vector<int64_t> FUndone;
   std::string FUndoneText;
   std::vector<std::vector<std::string>> FBuffered;
 };
@@ -292,6 +306,21 @@ TEST_F(RunEngine, RowsBufferedBeforeAnItemFailsAreWrittenWithThatItem) {
     EXPECT_EQ(GFaults.Written[2].at(0), last ? "r3a" : "13");
     if (!last) EXPECT_EQ(writtenBeforeTheNextItem, 3u);
   }
+}
+
+TEST_F(RunEngine, RowsABatchRejectsAtItsFlushAreCountedAndKept) {
+  const std::string data = FDir.File("flush.csv");
+  WriteCsv(data, "a,b", 2, 2);
+  auto session = NewOneFileSession(FSetup, data);
+  GFaults.Batch = true;
+  GFaults.FailFlush = true;
+  Run(*session);
+  EXPECT_TRUE(GFaults.Written.empty());
+  EXPECT_TRUE(TRegex(R"(^0 records    Elapsed: \S+\.  2 rows can not convert\.$)").IsMatch(FLog[FLog.size() - 3]))
+      << FLog[FLog.size() - 3];
+  EXPECT_EQ(ReadWholeFile(GetAppDataDir() + "flush_bad.txt"), "\xEF\xBB\xBF\"a\",\"b\"\r\n\"r1a\"\r\n\"r2a\"\r\n");
+  EXPECT_TRUE(HasLine("Write error at index:  0 1"));
+  EXPECT_FALSE(FExecutor.AllSucceeded());
 }
 
 TEST_F(RunEngine, FailedFinalCommitIsNeverSuccess) {

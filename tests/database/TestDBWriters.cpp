@@ -11,6 +11,7 @@
 #include "UDateFormatParser.h"
 #include "UMysqlWriter.h"
 #include "UOneByOneExecutor.h"
+#include "URowsRejected.h"
 #include "USysUtils.h"
 #include "UTableStruct.h"
 #include "UUniQuery.h"
@@ -43,20 +44,20 @@ std::string BadLine(const TRow& row) {
 }
 
 // Drives a writer the way the record loop does: a value that cannot be set
-// rejects its row on the spot; a failed write of a batch writer rejects the
-// rows the writer names.
+// rejects its row on the spot; a failed write rejects the rows its failure
+// names, and for a row-by-row writer the row itself.
 TRunResult RunRows(TDataWriter& w, const TRows& rows, bool beginAndEnd = true) {
   TRunResult r;
   auto writeFailed = [&](const std::exception& e, const TRow* row) {
     r.WriteErrors.push_back(e.what());
-    if (w.IsBatchWriter()) {
-      r.ErrorRows += w.GetErrorRowCount();
-      r.BadText += w.GetBadRowsText();
-      r.ErrorText = w.GetErrorText();
-    } else {
-      // A lost transaction takes the rows since the last commit along.
-      r.ErrorRows += 1 + w.GetErrorRowCount();
-      r.BadText += w.GetBadRowsText();
+    // A lost transaction takes the rows since the last commit along.
+    if (const auto* rejected = dynamic_cast<const ERowsRejected*>(&e)) {
+      r.ErrorRows += rejected->RowCount();
+      r.BadText += rejected->RowsText();
+      if (w.IsBatchWriter()) r.ErrorText = rejected->ErrorText();
+    }
+    if (!w.IsBatchWriter()) {
+      r.ErrorRows += 1;
       if (row) r.BadText += BadLine(*row);
     }
   };
@@ -509,11 +510,11 @@ TEST_F(DBWriters, ALostConnectionRejectsEveryRowOfTheBatch) {
   try {
     w.FlushBatch();
     FAIL() << "no exception";
-  } catch (const Exception& e) {
-    EXPECT_EQ(w.GetErrorRowCount(), 10);
+  } catch (const ERowsRejected& e) {
+    EXPECT_EQ(e.RowCount(), 10);
     std::string all;
     for (const TRow& row : rows) all += BadLine(row);
-    EXPECT_EQ(w.GetBadRowsText(), all);
+    EXPECT_EQ(e.RowsText(), all);
   }
   w.AfterWork();
   EXPECT_EQ(Scalar("select count(*) from " + T("t")), "0");
@@ -652,9 +653,13 @@ TEST_F(DBWriters, RowsAFailedLastCommitUndidAreNamed) {
   TRunResult r = RunRows(w, rows, false);
   EXPECT_EQ(r.ErrorRows, 0);
   Check().Exec("kill " + connection);
-  EXPECT_THROW(w.AfterWork(), Exception);
-  EXPECT_EQ(w.GetErrorRowCount(), 3);
-  EXPECT_EQ(w.GetBadRowsText(), BadLine(rows[0]) + BadLine(rows[1]) + BadLine(rows[2]));
+  try {
+    w.AfterWork();
+    FAIL() << "no exception";
+  } catch (const ERowsRejected& e) {
+    EXPECT_EQ(e.Rows(), (std::vector<int64_t>{0, 1, 2}));
+    EXPECT_EQ(e.RowsText(), BadLine(rows[0]) + BadLine(rows[1]) + BadLine(rows[2]));
+  }
   EXPECT_EQ(Scalar("select count(*) from " + T("t")), "0");
 }
 
