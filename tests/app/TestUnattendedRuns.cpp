@@ -376,11 +376,13 @@ TEST_F(UnattendedRun, FirstRowWithAnEmptyLastValue) {
 }
 
 TEST_F(UnattendedRun, RejectedRowThatCannotBeSavedIsAnErrorOfTheRun) {
-  // Line 2 has a value too many, line 3 a date the server refuses.
+  // Line 2 has a value too many, line 3 a key the table already holds:
+  // the server refuses it in its batch.
+  Db().Exec("insert into " + FSchema + ".orders (id) values (2)");
   WriteWholeFile(FData + "/full.csv",
                  "id,customer,placed,amount,note\r\n"
                  "1,Smith, J,01/01/2024,1,x\r\n"
-                 "2,a,31/02/2024,1,x\r\n"
+                 "2,a,01/02/2024,1,x\r\n"
                  "3,b,02/01/2024,2,x\r\n");
   const std::string session = WriteSession("full.ldr", "SourceFile=" + FData + "/full.csv\r\n", "0");
   const std::string folder = FDir.File("xdg/tabulon");
@@ -388,7 +390,7 @@ TEST_F(UnattendedRun, RejectedRowThatCannotBeSavedIsAnErrorOfTheRun) {
   TSmallDisk disk(folder, 4096);
   WriteWholeFile(folder + "/filler", std::string(4096, '.'));  // the per-user folder's disk is full
   EXPECT_EQ(RunBatch(session), 1) << FLog;
-  EXPECT_EQ(Db().Scalar("select group_concat(id) from " + FSchema + ".orders"), "3");
+  EXPECT_EQ(Db().Scalar("select group_concat(id order by id) from " + FSchema + ".orders"), "2,3");
   EXPECT_FALSE(FileExists(folder + "/full_bad.txt"));
   const std::string where = " could not be saved in the rejected-rows file \"" + folder + "/full_bad.txt\": ";
   EXPECT_NE(FLog.find("The rejected row at Line 2" + where), std::string::npos) << FLog;

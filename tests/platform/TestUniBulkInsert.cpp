@@ -23,7 +23,7 @@ protected:
     FConn.SetProviderName(IsMySQL() ? "MySQL" : GetParam());
     if (GetParam() == "MySQL row by row") FConn.SpecificOptions().SetValue("BulkExecute", "False");
     if (IsMySQL()) {
-      if (!TTestDb::Available()) GTEST_SKIP() << TTestDb::SkipReason();
+      REQUIRE_TEST_DB();
       FChecker = std::make_unique<TTestMariaDb>();
       FDatabase = FChecker->CreateScratchDatabase("ubi");
       FConn.SetServer(TTestDb::Host());
@@ -164,7 +164,9 @@ TEST_P(UniBulkInsert, ChainedCommitsCommitEachBatchAndOpenTheNext) {
   EXPECT_EQ(Committed(), "6");
   EXPECT_EQ(Batch({7, 8, 9, 10, 11, 12}, TBulkCommit::Later, 6).Outcome, IsMySQL() ? O::Committing : O::Committed);
   r = FBulk->WaitCommit();
-  if (IsMySQL()) EXPECT_EQ(r.FirstRow, 6);
+  if (IsMySQL()) {
+    EXPECT_EQ(r.FirstRow, 6);
+  }
   EXPECT_EQ(Committed(), "12");
 
   // A failing batch undoes only its own rows and ends the chain.
@@ -189,7 +191,9 @@ TEST_P(UniBulkInsert, ChainedCommitsCommitEachBatchAndOpenTheNext) {
   Batch({20, 21, 22, 23, 24, 25}, TBulkCommit::Later);
   // Close waits for the commit, tells it and ends the chained transaction.
   r = FBulk->Close();
-  if (IsMySQL()) EXPECT_EQ(r.Outcome, O::Committed);
+  if (IsMySQL()) {
+    EXPECT_EQ(r.Outcome, O::Committed);
+  }
   EXPECT_EQ(FBulk->State(), S::Idle);
   EXPECT_FALSE(FConn.InTransaction());
   EXPECT_EQ(Committed(), "24");
@@ -226,7 +230,7 @@ INSTANTIATE_TEST_SUITE_P(Providers, UniBulkInsert, ::testing::Values("SQLite", "
 // Commits that fail, on MariaDB (held back by BACKUP STAGE BLOCK_COMMIT in a
 // session of its own, with a short lock wait in the pipeline's session).
 TEST(UniBulkInsertCommits, ACommitLeftToTheThreadRunsWhileTheNextBatchIsFilled) {
-  if (!TTestDb::Available()) GTEST_SKIP() << TTestDb::SkipReason();
+  REQUIRE_TEST_DB();
   TTestMariaDb checker;
   const std::string db = checker.CreateScratchDatabase("ubc");
   TCommitBlocker blocker;
@@ -327,7 +331,7 @@ TEST(UniBulkInsertCommits, ACommitLeftToTheThreadRunsWhileTheNextBatchIsFilled) 
 }
 
 TEST(UniBulkInsertCommits, ClosingTheConnectionStopsTheSenderFirst) {
-  if (!TTestDb::Available()) GTEST_SKIP() << TTestDb::SkipReason();
+  REQUIRE_TEST_DB();
   TTestMariaDb checker;
   const std::string db = checker.CreateScratchDatabase("ubd");
   TUniConnection conn;
