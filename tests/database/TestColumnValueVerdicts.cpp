@@ -30,7 +30,7 @@ bool IsTextColumn(const TColumn& c) {
 class ColumnValueVerdicts : public ::testing::Test {
 protected:
   void SetUp() override {
-    if (!TTestDb::Available()) GTEST_SKIP() << TTestDb::SkipReason();
+    REQUIRE_TEST_DB();
     SetDateFormatParserFactory(TDBConvertObjectFactory::CreateDateFormatParser);
     FDb = std::make_unique<TScratchMySQL>("verdict");
     // "script" and "onebyone" have every column; the blob column makes the
