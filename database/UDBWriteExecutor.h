@@ -50,6 +50,13 @@ public:
   // The collected errors, one per line.
   std::string GetErrorText() const { return FErrors.Text(); }
   int64_t GetErrorRowCount() const { return FErrorRowCount; }
+  // The rows of an update whose key matched no row of the table since the
+  // last call; zeroes the count.
+  int64_t TakeUnmatchedRowCount() {
+    const int64_t n = FUnmatchedRowCount;
+    FUnmatchedRowCount = 0;
+    return n;
+  }
   const TStringList& Errors() const { return FErrors; }
   int WriteErrorCount() const { return FWriteErrorCount; }
   int BatchSize() const { return FBatchSize; }
@@ -79,6 +86,7 @@ protected:
   int FBatchSize = 1;
   TStringList FErrors;
   int64_t FErrorRowCount = 0;
+  int64_t FUnmatchedRowCount = 0;
   int FWriteErrorCount = 0;
   bool FUseUnicode = false;
   const TStringList* FFieldNames = nullptr;

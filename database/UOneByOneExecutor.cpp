@@ -42,15 +42,17 @@ TDBWriteExecutor& TOneByOneExecutor::SetConnection(TUniQuery* query) {
 void TOneByOneExecutor::BeforeWork() {
   BeforeWorkWithSql(FSqlCreator->GetSql());
   // The connection counts the rows an UPDATE found, changed or not: none
-  // found means no row has the key.
-  FNeedsKeyMatch = SameText(Trim(FSqlCreator->GetLoadType()), "update");
+  // found means no row has the key. Such a row is no error (an update
+  // changes the rows that exist); it is counted for the log.
+  FCountUnmatched = SameText(Trim(FSqlCreator->GetLoadType()), "update");
 }
 
 void TOneByOneExecutor::BeforeWorkWithSql(const std::string& sql) {
   if (!FQuery || !FQuery->Connection()) throw Exception("TOneByOneExecutor: no connection");
   TUniConnection& conn = *FQuery->Connection();
   FDebugRowText.clear();
-  FNeedsKeyMatch = false;
+  FCountUnmatched = false;
+  FUnmatchedRowCount = 0;
   FRowText.clear();
   FPendingText.clear();
   FPendingRows = 0;
@@ -137,7 +139,7 @@ void TOneByOneExecutor::Write(int64_t row) {
       if (UseTransaction() && IsTransactionLostError(e.ErrorCode())) LoseTransaction(true);
       throw;
     }
-    if (FNeedsKeyMatch && FQuery->RowsAffected() == 0) throw Exception("no row with this key");
+    if (FCountUnmatched && FQuery->RowsAffected() == 0) ++FUnmatchedRowCount;
     if (UseTransaction() && (row + 1) % FBatchSize == 0) {
       // The commit opens the next transaction itself where the engine can;
       // elsewhere it is opened here, and failing to open it leaves the

@@ -1,10 +1,12 @@
 // Writes rows one statement at a time: the statement of the load type
 // (INSERT, UPDATE or upsert), prepared once when the table has no
 // large-object column, with a commit every GetCommitCount rows (MySQL: 50)
-// and at the end. A failing row raises the statement text and the server's
-// message; the rows before it stay written, unless the failure took the
-// open transaction with it (a failed commit, a deadlock, a lost connection):
-// then GetErrorRowCount and GetBadRowsText name the rows before it that were
+// and at the end. An UPDATE whose key matches no row of the table changes
+// nothing and is no failure: TakeUnmatchedRowCount counts such rows. A
+// failing row raises the statement text and the server's message; the
+// rows before it stay written, unless the failure took the open transaction
+// with it (a failed commit, a deadlock, a lost connection): then
+// GetErrorRowCount and GetBadRowsText name the rows before it that were
 // undone since the last commit (the failing row itself is the caller's to
 // reject). A failed last commit in AfterWork names its rows the same way.
 #pragma once
@@ -51,7 +53,7 @@ private:
   bool FPrepared = false;
   bool FCommitted = false;
   bool FCommitFailed = false;
-  bool FNeedsKeyMatch = false;  // an UPDATE: a row must match its key
+  bool FCountUnmatched = false;  // an UPDATE: rows matching no row are counted
   bool FTransactionLost = false;
   // The values of the row being set, and the rows written since the last
   // commit, in the rejected-rows file's form (reused buffers).

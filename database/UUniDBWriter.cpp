@@ -131,4 +131,11 @@ std::string TUniDBWriter::GetErrorText() { return FExecutor ? FExecutor->GetErro
 
 int64_t TUniDBWriter::GetErrorRowCount() { return FExecutor ? FExecutor->GetErrorRowCount() : FUndoneRowCount; }
 
+std::string TUniDBWriter::TakeNotice() {
+  const int64_t n = FExecutor ? FExecutor->TakeUnmatchedRowCount() : 0;
+  if (n == 0) return {};
+  return IntToStr(n) + (n == 1 ? " row" : " rows") + " matched no row of the table " +
+         FSqlCreator->GetFullTableName() + " by the update key and changed nothing.";
+}
+
 std::string TUniDBWriter::GetDescription() { return "To Table: " + FSqlCreator->GetFullTableName(); }

@@ -178,6 +178,12 @@ void TGridDataConverter::AfterLoop() {
       HandleWriteError(e.what());
     }
   }
+  const std::string notice = FDataWriter->TakeNotice();
+  if (!notice.empty()) {
+    TLog::GetLogger()->Info(notice);
+    Status().Message = notice;
+    Status().FireMessage();
+  }
   DoAfterConvertSome(true);
 }
 

@@ -164,7 +164,7 @@ TEST_F(UnattendedRun, FolderSessionLoadsEveryFile) {
 TEST_F(UnattendedRun, LoadTypes) {
   const struct { const char* loadType; const char* key; const char* expected; } cases[] = {
       {"1", "", "1:new1|3:new3|"},                 // Replace: only the file's rows
-      {"2", "id", "1:new1|2:old2|"},               // Update: existing rows change, no new rows (3 is rejected)
+      {"2", "id", "1:new1|2:old2|"},               // Update: existing rows change, no new rows (3 is left out)
       {"3", "id", "1:new1|2:old2|3:new3|"},        // Upsert: change and add
   };
   for (const auto& c : cases) {
@@ -174,11 +174,14 @@ TEST_F(UnattendedRun, LoadTypes) {
                    "id,customer,placed,amount,note\r\n1,new1,01/01/2024,10,y\r\n3,new3,01/01/2024,30,y\r\n");
     const std::string session =
         WriteSession("new.ldr", "SourceFile=" + FData + "/new.csv\r\n", c.loadType, c.key);
-    // An update whose key matches no row rejects that row.
+    // An update whose key matches no row is no error: the log counts it.
     const bool update = std::string(c.loadType) == "2";
-    EXPECT_EQ(RunBatch(session), update ? 1 : 0) << c.loadType << FLog;
-    if (update)
-      EXPECT_NE(ReadWholeFile(FDir.File("xdg/tabulon/new_bad.txt")).find("\"3\",\"new3\""), std::string::npos);
+    EXPECT_EQ(RunBatch(session), 0) << c.loadType << FLog;
+    EXPECT_EQ(FLog.find(" rows can not convert"), std::string::npos) << FLog;
+    EXPECT_EQ(FLog.find("1 row matched no row of the table `" + FSchema + "`.`orders` by the update key") !=
+                  std::string::npos,
+              update)
+        << FLog;
     std::string got;
     for (const auto& row : Db().Query("select id, customer from " + FSchema + ".orders order by id"))
       got += *row[0] + ":" + *row[1] + "|";

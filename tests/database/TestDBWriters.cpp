@@ -32,6 +32,7 @@ struct TRunResult {
   std::string BadText;      // rejected rows in the rejected-rows file's form
   std::string ErrorText;    // the last write error text
   std::vector<std::string> WriteErrors;
+  std::string Notice;       // what the writer asked the log to state
 };
 
 std::string BadLine(const TRow& row) {
@@ -88,6 +89,7 @@ TRunResult RunRows(TDataWriter& w, const TRows& rows, bool beginAndEnd = true) {
       writeFailed(e, nullptr);
     }
   }
+  r.Notice = w.TakeNotice();
   if (beginAndEnd) w.AfterWork();
   return r;
 }
@@ -304,9 +306,8 @@ TEST_F(DBWriters, EveryLoadType) {
     TRows rows = append ? TRows{{"3", "c"}} : TRows{{"2", "x"}, {"3", "c"}};
     TUniDBWriter& w = Writer("t", c.LoadType, "ID");
     TRunResult r = RunRows(w, rows);
-    // An update of a key no row has (3) rejects that row.
-    const bool update = std::string(c.LoadType) == "Update";
-    EXPECT_EQ(r.ErrorRows, update ? 1 : 0) << c.LoadType << " " << (r.WriteErrors.empty() ? "" : r.WriteErrors[0]);
+    // An update of a key no row has (3) is no error: it changes nothing.
+    EXPECT_EQ(r.ErrorRows, 0) << c.LoadType << " " << (r.WriteErrors.empty() ? "" : r.WriteErrors[0]);
     EXPECT_EQ(w.IsBatchWriter(), c.Batch) << c.LoadType;
     EXPECT_EQ(content(), c.After) << c.LoadType;
   }
@@ -604,17 +605,27 @@ TEST_F(DBWriters, DateColumnWithoutFormatTakesOnlyIsoTexts) {
             "1/2024-02-29/2024-02-29 10:11:12.500/10:11:12 2/2024-02-29/2024-02-29 10:11:12.000/23:59:59");
 }
 
-TEST_F(DBWriters, UpdateOfAKeyNoRowHasRejectsTheRow) {
+TEST_F(DBWriters, UpdateOfAKeyNoRowHasIsCountedNotRejected) {
   Exec("create table t (id int primary key, name varchar(20))");
   Exec("insert into t values (1,'a'),(2,'b')");
-  // Row 1 changes nothing: it still found its row.
-  TRows rows = {{"1", "a"}, {"9", "x"}, {"2", "y"}};
-  TRunResult r = RunRows(Writer("t", "Update", "id"), rows);
-  EXPECT_EQ(r.ErrorRows, 1);
-  EXPECT_EQ(r.BadText, BadLine(rows[1]));
-  ASSERT_EQ(r.WriteErrors.size(), 1u);
-  EXPECT_NE(r.WriteErrors[0].find("no row with this key"), std::string::npos) << r.WriteErrors[0];
-  EXPECT_EQ(Scalar("select group_concat(concat(id, '=', name) order by id) from " + T("t")), "1=a,2=y");
+  // Row 1 changes nothing but still found its row; 9 and 8 find none.
+  TRows rows = {{"1", "a"}, {"9", "x"}, {"2", "y"}, {"8", "z"}};
+  TUniDBWriter& w = Writer("t", "Update", "id");
+  w.BeforeWork();
+  TRunResult r = RunRows(w, rows, false);
+  EXPECT_EQ(r.ErrorRows, 0);
+  EXPECT_EQ(r.BadText, "");
+  EXPECT_TRUE(r.WriteErrors.empty()) << r.WriteErrors[0];
+  EXPECT_EQ(r.Notice, "2 rows matched no row of the table " + w.SqlCreator().GetFullTableName() +
+                          " by the update key and changed nothing.");
+  // The count starts afresh for the next rows (the next item of a folder).
+  r = RunRows(w, {{"2", "w"}}, false);
+  EXPECT_EQ(r.Notice, "");
+  r = RunRows(w, {{"7", "v"}}, false);
+  EXPECT_EQ(r.Notice, "1 row matched no row of the table " + w.SqlCreator().GetFullTableName() +
+                          " by the update key and changed nothing.");
+  w.AfterWork();
+  EXPECT_EQ(Scalar("select group_concat(concat(id, '=', name) order by id) from " + T("t")), "1=a,2=w");
 }
 
 TEST_F(DBWriters, RowsALostConnectionUndidAreRejected) {
