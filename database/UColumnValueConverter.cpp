@@ -279,6 +279,7 @@ void TColumnValueConverter::Compile(TTableStruct& ts, const std::vector<bool>& d
       p.Class = k < dateColumns.size() && dateColumns[k]       ? TColumnClass::Date
                 : k < numberColumns.size() && numberColumns[k] ? TColumnClass::Number
                                                                : TColumnClass::Text;
+    p.DecimalSeparator = FNumberParser.ConfiguredSeparator() == ',' ? ',' : 0;
     const int m = ts.NullIfs.IndexOfName(p.Name);
     if (m >= 0) {
       p.HasNullMarker = true;
@@ -380,30 +381,34 @@ std::string_view TColumnValueConverter::NumberText(TColumnPlan& plan, std::strin
     kind = k;
     TLog::GetLogger()->Debug("In TSqlCreator.ParseNumber, " + plan.Name + " => " + NumberFormatName(kind));
   }
-  std::string_view n;
-  if (kind == TNumberFormat::nfNormal && IsDecimalText(value)) {
-    // A plain number is its own number text.
-    n = value;
-  } else {
-    // A column read as yes/no words still takes numbers as numbers: only
-    // the words themselves become 1 and 0.
-    TNumberFormat k = kind;
-    if (k == TNumberFormat::nfBoolean && FNumberParser.Classify(value) != TNumberFormat::nfBoolean)
-      k = TNumberFormat::nfNormal;
-    FNumberParser.ToSqlNumber(value, k, "SQL", FNumber);
-    n = FNumber;
+  char& separator = plan.DecimalSeparator;
+  // A plain number with a decimal point is its own number text.
+  if (separator != ',' && IsDecimalText(value)) {
+    if (separator == 0 && value.find('.') != std::string_view::npos) separator = '.';
+    return value;
   }
-  if (IsDecimalText(n)) return n;
-  // A value the column's kind does not read ("$5" among plain numbers) is
-  // read by its own kind, never as hexadecimal. A decimal comma among
-  // numbers with a decimal point is no number: "1,5" might be 1.5 or 15.
-  const TNumberFormat own = FNumberParser.Classify(value);
-  if (kind == TNumberFormat::nfNormal && FNumberParser.ConfiguredSeparator() != ',' &&
-      value.find(',') != std::string_view::npos && own == TNumberFormat::nfNethedland)
-    return {};
-  if (own == TNumberFormat::nfHex) return value;
-  FNumberParser.ToSqlNumber(value, own, "SQL", FNumber);
-  return FNumber;
+  // The first value that shows a separator decides the column's decimal
+  // separator (unless the settings made it ","): a decimal comma ("1,5",
+  // "1.234,5"), or else a decimal point with commas grouping thousands.
+  if (separator == 0 && value.find_first_of(".,") != std::string_view::npos)
+    separator = value.find(',') != std::string_view::npos &&
+                        FNumberParser.Classify(value) == TNumberFormat::nfNethedland
+                    ? ','
+                    : '.';
+  // Every value is read by the column's separators; one that contradicts
+  // them ("1,234.5" where "," is the decimal separator) is no number.
+  std::string_view amount = value;
+  if (amount.starts_with("US$"))
+    amount = TrimView(amount.substr(3));
+  else if (amount.starts_with("$"))
+    amount = TrimView(amount.substr(1));
+  if (TNumberFormatParser::ReadSeparatedNumber(amount, separator == ',' ? ',' : '.', FNumber)) return FNumber;
+  // Yes/no words are 1 and 0 in any number column.
+  if (FNumberParser.Classify(value) == TNumberFormat::nfBoolean) {
+    FNumberParser.ToSqlNumber(value, TNumberFormat::nfBoolean, "SQL", FNumber);
+    return FNumber;
+  }
+  return {};
 }
 
 TColumnValue TColumnValueConverter::IntegerValue(const TColumnPlan& plan, std::string_view n,
@@ -454,7 +459,13 @@ TColumnValue TColumnValueConverter::ConvertNumber(TColumnPlan& plan, std::string
   const TNumberWrap wrap = UnwrapNumber(t, inner);
   if (wrap == TNumberWrap::Refused) return Reject(value, "is not a valid number");
   std::string_view n = NumberText(plan, inner);
-  if (n.empty()) return Reject(value, "is not a valid number: its comma is ambiguous in this column");
+  if (n.empty()) {
+    if (plan.DecimalSeparator == ',' && inner.find('.') != std::string_view::npos)
+      return Reject(value, "is not a valid number in this column, whose decimal separator is \",\"");
+    if (inner.find(',') != std::string_view::npos)
+      return Reject(value, "is not a valid number: its comma is ambiguous in this column");
+    return Reject(value, "is not a valid number");
+  }
   if (wrap == TNumberWrap::Negative) {
     if (!IsDecimalText(n) || n.front() == '-' || n.front() == '+') return Reject(value, "is not a valid number");
     if (n.data() >= FNumber.data() && n.data() < FNumber.data() + FNumber.size()) {

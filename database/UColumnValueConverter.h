@@ -83,6 +83,11 @@ struct TColumnPlan {
   char IsoFormatSeparator = 0;
   // The kind the column's first number value gave.
   TNumberFormat NumberKind = TNumberFormat::nfUndefined;
+  // The column's decimal separator: "," when the settings say so or the
+  // first value showing a separator had a decimal comma, "." when it had
+  // none; 0 while no value showed one. The other character groups
+  // thousands, and a value that contradicts the two is refused.
+  char DecimalSeparator = 0;
 };
 
 class TColumnValueConverter {
@@ -126,8 +131,8 @@ private:
   TColumnValue ConvertNumber(TColumnPlan& plan, std::string_view value);
   TColumnValue ConvertDate(const TColumnPlan& plan, std::string_view value);
   TColumnValue CheckLength(const TColumnPlan& plan, TColumnValueKind kind, std::string_view value);
-  // The number text of a trimmed value by the column's kind, or by its own
-  // kind when the column's does not read it.
+  // The number text of a trimmed value by the column's decimal separator,
+  // 1 or 0 for a yes/no word; empty when it is no number of the column.
   std::string_view NumberText(TColumnPlan& plan, std::string_view value);
   TColumnValue IntegerValue(const TColumnPlan& plan, std::string_view number, std::string_view value);
   TColumnValue Reject(std::string_view value, std::string_view why);

@@ -30,6 +30,7 @@ inline const std::vector<TColumn>& Columns() {
       {"u", TFieldType::ftSmallint, "tinyint(3) unsigned", "", ""},
       {"amount", TFieldType::ftBCD, "decimal(12,2)", "", "n/a"},
       {"wide", TFieldType::ftFMTBcd, "decimal(30,10)", "", ""},
+      {"comma", TFieldType::ftBCD, "decimal(12,2)", "", ""},
       {"x", TFieldType::ftFloat, "double", "", ""},
       {"f", TFieldType::ftFloat, "float", "", ""},
       {"s", TFieldType::ftString, "varchar(5)", "", "none"},
@@ -110,6 +111,18 @@ inline const std::vector<TCase>& Cases() {
       {"amount", "1,2.5", K::Reject, "is not a valid number"},
       {"amount", "(1)(2)", K::Reject, "is not a valid number"},
       {"wide", "12345678901234567890.0123456789", K::Decimal, "12345678901234567890.0123456789"},
+      // The first value with a separator decides a column's decimal separator;
+      // a value that contradicts it is refused, never read another way.
+      {"comma", "7", K::Decimal, "7"},                    // digits alone decide nothing
+      {"comma", "1.234,5", K::Decimal, "1234.5"},         // a decimal comma, full stops grouping thousands
+      {"comma", "12,5", K::Decimal, "12.5"},
+      {"comma", "1.234", K::Decimal, "1234"},
+      {"comma", "2,5-", K::Decimal, "-2.5"},
+      {"comma", "$3,25", K::Decimal, "3.25"},
+      {"comma", "1,234.5", K::Reject, "whose decimal separator is \",\""},
+      {"comma", "12.5", K::Reject, "whose decimal separator is \",\""},
+      {"comma", "1.23,4", K::Reject, "whose decimal separator is \",\""},
+      {"comma", "1,2,3", K::Reject, "is not a valid number"},
       // Binary floating point: the double the server reads from the text.
       {"x", "0.1", K::Double, "0.1"},
       {"x", "-2.5e-3", K::Double, "-0.0025"},
