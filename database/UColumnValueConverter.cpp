@@ -2,6 +2,7 @@
 
 #include <cfloat>
 #include <charconv>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -164,6 +165,11 @@ void ReadDBType(std::string_view dbType, TColumnPlan& plan) {
     plan.Scale = p < 0 ? 0 : s < 0 ? 0 : static_cast<int>(s);
     return;
   }
+  if (StartsWithWord(t, "time") || StartsWithWord(t, "datetime") || StartsWithWord(t, "timestamp")) {
+    const int64_t n = FirstTypeArgument(t);
+    plan.FractionDigits = n < 0 ? 0 : static_cast<int>(n);
+    return;
+  }
   if (StartsWithWord(t, "double") || StartsWithWord(t, "real")) {
     plan.BinaryFloat = true;
     return;
@@ -233,6 +239,54 @@ TIsoShape IsoTime(std::string_view s, bool wideHours) {
 
 TIsoShape IsoTimeShape(std::string_view s) { return IsoTime(s, true); }
 
+// A value of the server's own TIME notation: an optional sign, one to three
+// digits of hours up to 838, ":" and two digits of minutes, optionally ":"
+// and two digits of seconds, then optionally "." and digits of a fraction.
+TIsoShape ServerTimeShape(std::string_view s) {
+  size_t i = 0;
+  if (i < s.size() && (s[i] == '-' || s[i] == '+')) ++i;
+  int hours = 0;
+  const size_t h = i;
+  while (i < s.size() && IsDigit(s[i]) && i - h < 3) hours = hours * 10 + (s[i++] - '0');
+  if (i == h) return TIsoShape::None;
+  // Two digits after a ":" (minutes, seconds); false when there are none.
+  auto part = [&](int& v) {
+    if (i + 3 > s.size() || s[i] != ':' || !IsDigit(s[i + 1]) || !IsDigit(s[i + 2])) return false;
+    v = (s[i + 1] - '0') * 10 + (s[i + 2] - '0');
+    i += 3;
+    return true;
+  };
+  int minutes = 0, seconds = 0;
+  if (!part(minutes)) return TIsoShape::None;
+  const bool hasSeconds = i < s.size() && s[i] == ':';
+  if (hasSeconds && !part(seconds)) return TIsoShape::None;
+  if (i < s.size()) {
+    // A fraction follows the seconds only.
+    if (!hasSeconds || s[i] != '.' || i + 1 == s.size()) return TIsoShape::None;
+    for (++i; i < s.size(); ++i)
+      if (!IsDigit(s[i])) return TIsoShape::None;
+  }
+  return hours > 838 || minutes > 59 || seconds > 59 ? TIsoShape::Impossible : TIsoShape::Valid;
+}
+
+// Whether the fraction of a checked date or time text (the digits after
+// its ".") has no non-zero digit beyond the first keep, which the server
+// would drop without a word.
+// "00:00:00" with any fraction of zeros.
+bool IsMidnight(std::string_view time) {
+  for (char c : time)
+    if (c != '0' && c != ':' && c != '.') return false;
+  return true;
+}
+
+bool FractionFits(std::string_view s, int keep) {
+  const size_t dot = s.find('.');
+  if (dot == std::string_view::npos) return true;
+  for (size_t i = dot + 1 + static_cast<size_t>(keep); i < s.size(); ++i)
+    if (s[i] != '0') return false;
+  return true;
+}
+
 // yyyy-mm-dd, then optionally a blank or "T" and hh:mi:ss, then optionally
 // a fraction of one to six digits.
 TIsoShape IsoDateTimeShape(std::string_view s) {
@@ -296,6 +350,14 @@ void TColumnValueConverter::Compile(TTableStruct& ts, const std::vector<bool>& d
       if (p.HasDateFormat) {
         p.ResolvedDateFormat = FDateParser->ResolveFormat(p.DateFormat);
         const std::string& g = p.ResolvedDateFormat.Current;
+        // A TIME column whose format is the plain time of day, or the
+        // date-and-time default that a detection finding no format gives
+        // (a negative or long time, "-01:00:00" or "838:59:59", is no time
+        // of day), takes the server's own TIME notation: the string-to-date
+        // function knows no time beyond 23:59:59 and no negative one.
+        if (p.Class == TColumnClass::Time && !p.ResolvedDateFormat.PerRecord &&
+            (g == "hh24:mi:ss" || p.DateFormat == FDateParser->GetDefaultFormat()))
+          p.HasDateFormat = false;
         if (g == "yyyy-mm-dd" || g == "hh24:mi:ss") {
           p.IsoFormatLength = g.size();
         } else if (g == "yyyy-mm-dd hh24:mi:ss" || g == "yyyy-mm-ddThh24:mi:ss") {
@@ -520,13 +582,43 @@ TColumnValue TColumnValueConverter::ConvertDate(const TColumnPlan& plan, std::st
   if (IsEmptyDate(t)) return TColumnValue();
   TColumnValue out;
   out.Kind = TColumnValueKind::DateTime;
+  const int keep = plan.FractionDigits < 0 ? 6 : plan.FractionDigits;
+  // "detect per record": each value is read by the format detected from it
+  // and handed over in ISO form, checked as any ISO text below.
+  std::string_view iso = t;
+  if (plan.ResolvedDateFormat.PerRecord) {
+    switch (FDateParser->DetectedIsoText(t, FDate)) {
+      case TDateFormatParser::TDetectedDate::None:
+        return Reject(value, "is not a date of any format the detector knows");
+      case TDateFormatParser::TDetectedDate::Impossible: return Reject(value, "is not a valid date");
+      case TDateFormatParser::TDetectedDate::Valid: break;
+    }
+    // Digits beyond the six a server keeps go only when they are zeros.
+    const size_t dot = FDate.find('.');
+    if (dot != std::string::npos && FDate.size() > dot + 7) {
+      if (!FractionFits(FDate, std::min(keep, 6)))
+        return Reject(value, "has more fractional digits than the column keeps (" + IntToStr(keep) + ")");
+      FDate.resize(dot + 7);
+    }
+    iso = FDate;
+  }
   // A column whose format was never resolved (no format, nothing detected)
   // takes only ISO texts: the server would read any other text loosely
   // ("05/06/07" as 2005-06-07).
-  if (!plan.HasDateFormat) {
-    const bool time = plan.Class == TColumnClass::Time;
-    if (!(time ? IsIsoTimeText(t) : IsIsoDateTimeText(t)))
+  if (!plan.HasDateFormat || plan.ResolvedDateFormat.PerRecord) {
+    const std::string_view t = iso;
+    if (plan.Class == TColumnClass::Time) {
+      // Every time the server keeps as it is written: hours beyond a day,
+      // negative times, 24:00:00.
+      if (ServerTimeShape(t) != TIsoShape::Valid)
+        return Reject(value, "is not a time the column's format recognises");
+    } else if (!IsIsoDateTimeText(t)) {
       return Reject(value, "is not a date the column's format recognises");
+    } else if (plan.FieldType == TFieldType::ftDate && t.size() > 10 && !IsMidnight(t.substr(11))) {
+      return Reject(value, "has a time of day, which a date column does not keep");
+    }
+    if (!FractionFits(t, keep))
+      return Reject(value, "has more fractional digits than the column keeps (" + IntToStr(keep) + ")");
     out.Text = t;
     return out;
   }

@@ -67,12 +67,17 @@ struct TColumnPlan {
   bool HasRange = false;
   int64_t Min = 0;
   uint64_t Max = 0;
+  // Time, date-time and time-stamp columns: the digits of a fraction of
+  // seconds the column keeps (-1: not known).
+  int FractionDigits = -1;
   // Text columns: the most characters (or, with LengthInBytes, bytes) the
   // column keeps; -1 when not known.
   int64_t MaxLength = -1;
   bool LengthInBytes = false;
   // Date columns: the format the values are converted by; empty (or "auto
-  // detect" never resolved) when the column takes ISO texts only.
+  // detect" never resolved) when the column takes ISO texts only. A TIME
+  // column without one, or whose format is "hh24:mi:ss" or the detection's
+  // date-and-time default, takes the server's TIME notation.
   std::string DateFormat;
   bool HasDateFormat = false;
   TDateFormatParser::TResolvedFormat ResolvedDateFormat;
@@ -141,6 +146,7 @@ private:
   TNumberFormatParser FNumberParser;
   TDateFormatParser* FDateParser = nullptr;
   std::string FNumber;  // reused number text
+  std::string FDate;    // reused date text of a value detected on its own
   std::string FReason;  // reused reject reason
   char FDigits[24] = {};
 };

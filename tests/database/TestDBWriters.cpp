@@ -685,3 +685,48 @@ TEST_F(DBWriters, ColumnsARowLeavesOutAreNull) {
               "1/5/-/- 2/-2147483648/-/- 3/-/7/- 5/-/-/a 6/-/8/-");
   }
 }
+
+TEST_F(DBWriters, TimeColumnsTakeEveryTimeTheServerKeeps) {
+  Exec("create table t (id int primary key, tm time, tm3 time(3))");
+  // A negative time among the samples leaves nothing a time-of-day format
+  // fits: the column still takes the server's own times.
+  TUniDBWriter& w = Writer("t", "Append");
+  Struct().DateFormats.SetValue("tm", "auto detect");
+  w.ReadSourceSample({{"1", "10:00:00", ""}, {"2", "-01:00:00", ""}});
+  TRows rows = {
+      {"1", "10:00:00", "10:00:00.5"},  {"2", "-01:00:00", "-838:59:59.999"},
+      {"3", "838:59:59", "24:00:00"},   {"4", "-838:59:59", "100:00"},
+      {"5", "839:00:00", ""},           {"6", "", "10:00:00.1234"},
+      {"7", "10:00:00.5", ""},
+  };
+  TRunResult r = RunRows(w, rows);
+  EXPECT_EQ(r.BadText, BadLine(rows[4]) + BadLine(rows[5]) + BadLine(rows[6]));
+  EXPECT_EQ(Scalar("select group_concat(concat_ws('/', id, tm, tm3) order by id separator ' ') from " + T("t")),
+            "1/10:00:00/10:00:00.500 2/-01:00:00/-838:59:59.999 3/838:59:59/24:00:00.000 4/-838:59:59/100:00:00.000");
+}
+
+TEST_F(DBWriters, DetectPerRecordReadsEachValueByItsOwnFormat) {
+  for (const char* method : {"one_by_one", "batch_operate"}) {
+    SCOPED_TRACE(method);
+    Exec("drop table if exists t");
+    // A BLOB column makes the writer go row by row.
+    Exec(std::string("create table t (id int primary key, dt datetime(3), d date") +
+         (std::string(method) == "one_by_one" ? ", b blob" : "") + ")");
+    TUniDBWriter& w = Writer("t", "Append");
+    Struct().DateFormats.SetValue("dt", "detect per record");
+    Struct().DateFormats.SetValue("d", "Detect Per Record");
+    TRows rows = {
+        {"1", "25/02/2020 10:20:30", "31.01.2020"},
+        {"2", "2020-01-31T10:20:30.125", "Jan 5, 2021"},
+        {"3", "Thu, 02 Jan 2020 10:20:30 +0100", "20200131"},
+        {"4", "someday", "2020-01-31"},
+        {"5", "2020-01-31", "30.02.2020"},
+    };
+    TRunResult r = RunRows(w, rows);
+    EXPECT_EQ(w.WriteMethod(), method);
+    EXPECT_EQ(r.BadText, BadLine(rows[3]) + BadLine(rows[4]));
+    EXPECT_EQ(Scalar("select group_concat(concat_ws('/', id, dt, d) order by id separator ' ') from " + T("t")),
+              "1/2020-02-25 10:20:30.000/2020-01-31 2/2020-01-31 10:20:30.125/2021-01-05 "
+              "3/2020-01-02 10:20:30.000/2020-01-31");
+  }
+}
