@@ -1,8 +1,8 @@
 #include "UColumnValueConverter.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <charconv>
-#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -269,9 +269,6 @@ TIsoShape ServerTimeShape(std::string_view s) {
   return hours > 838 || minutes > 59 || seconds > 59 ? TIsoShape::Impossible : TIsoShape::Valid;
 }
 
-// Whether the fraction of a checked date or time text (the digits after
-// its ".") has no non-zero digit beyond the first keep, which the server
-// would drop without a word.
 // "00:00:00" with any fraction of zeros.
 bool IsMidnight(std::string_view time) {
   for (char c : time)
@@ -279,6 +276,9 @@ bool IsMidnight(std::string_view time) {
   return true;
 }
 
+// Whether the fraction of a checked date or time text (the digits after
+// its ".") has no non-zero digit beyond the first keep, which the server
+// would drop without a word.
 bool FractionFits(std::string_view s, int keep) {
   const size_t dot = s.find('.');
   if (dot == std::string_view::npos) return true;

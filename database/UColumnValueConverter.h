@@ -13,9 +13,14 @@
 // A value is written as the value it is or its row is rejected: a text the
 // column cannot hold (text in a number column, a fraction in an integer
 // column, more decimal places than the column keeps, a number beyond the
-// column's range, a text longer than the column, an impossible date, a date
-// in no ISO form for a column without a date format) gives Reject with its
-// reason, so that a live load and a script written for the same rows agree.
+// column's range, a number whose separators contradict the column's decimal
+// separator, a text longer than the column, an impossible date, a date in
+// no ISO form for a column without a date format, a time the server's TIME
+// notation does not write, a fraction of seconds or a time of day the column
+// would drop) gives Reject with its reason, so that a live load and a script
+// written for the same rows agree. A column whose date format is "detect
+// per record" reads each value by the format detected from it and hands it
+// over in ISO form (the one case that allocates per value).
 #pragma once
 
 #include <cstdint>
