@@ -379,12 +379,14 @@ TEST_F(UnattendedRun, FirstRowWithAnEmptyLastValue) {
 }
 
 TEST_F(UnattendedRun, RejectedRowThatCannotBeSavedIsAnErrorOfTheRun) {
-  // Line 2 has a value too many, line 3 a date the server refuses.
+  // Line 2 has a value too many, line 3 an impossible date (refused before
+  // it reaches the server), line 5 a key the server refuses in its batch.
   WriteWholeFile(FData + "/full.csv",
                  "id,customer,placed,amount,note\r\n"
                  "1,Smith, J,01/01/2024,1,x\r\n"
                  "2,a,31/02/2024,1,x\r\n"
-                 "3,b,02/01/2024,2,x\r\n");
+                 "3,b,02/01/2024,2,x\r\n"
+                 "3,c,03/01/2024,3,x\r\n");
   const std::string session = WriteSession("full.ldr", "SourceFile=" + FData + "/full.csv\r\n", "0");
   const std::string folder = FDir.File("xdg/tabulon");
   ForceDirectories(folder);
@@ -395,6 +397,7 @@ TEST_F(UnattendedRun, RejectedRowThatCannotBeSavedIsAnErrorOfTheRun) {
   EXPECT_FALSE(FileExists(folder + "/full_bad.txt"));
   const std::string where = " could not be saved in the rejected-rows file \"" + folder + "/full_bad.txt\": ";
   EXPECT_NE(FLog.find("The rejected row at Line 2" + where), std::string::npos) << FLog;
+  EXPECT_NE(FLog.find("The rejected row at Line 3" + where), std::string::npos) << FLog;
   EXPECT_NE(FLog.find("1 rejected row of a failed batch ending at Line "), std::string::npos) << FLog;
   EXPECT_NE(FLog.find(where + "Cannot write file"), std::string::npos) << FLog;
   EXPECT_EQ(FLog.find("Please see the Bad File"), std::string::npos) << FLog;
