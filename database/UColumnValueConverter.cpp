@@ -1,5 +1,6 @@
 #include "UColumnValueConverter.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
@@ -164,6 +165,11 @@ void ReadDBType(std::string_view dbType, TColumnPlan& plan) {
     plan.Scale = p < 0 ? 0 : s < 0 ? 0 : static_cast<int>(s);
     return;
   }
+  if (StartsWithWord(t, "time") || StartsWithWord(t, "datetime") || StartsWithWord(t, "timestamp")) {
+    const int64_t n = FirstTypeArgument(t);
+    plan.FractionDigits = n < 0 ? 0 : static_cast<int>(n);
+    return;
+  }
   if (StartsWithWord(t, "double") || StartsWithWord(t, "real")) {
     plan.BinaryFloat = true;
     return;
@@ -233,6 +239,54 @@ TIsoShape IsoTime(std::string_view s, bool wideHours) {
 
 TIsoShape IsoTimeShape(std::string_view s) { return IsoTime(s, true); }
 
+// A value of the server's own TIME notation: an optional sign, one to three
+// digits of hours up to 838, ":" and two digits of minutes, optionally ":"
+// and two digits of seconds, then optionally "." and digits of a fraction.
+TIsoShape ServerTimeShape(std::string_view s) {
+  size_t i = 0;
+  if (i < s.size() && (s[i] == '-' || s[i] == '+')) ++i;
+  int hours = 0;
+  const size_t h = i;
+  while (i < s.size() && IsDigit(s[i]) && i - h < 3) hours = hours * 10 + (s[i++] - '0');
+  if (i == h) return TIsoShape::None;
+  // Two digits after a ":" (minutes, seconds); false when there are none.
+  auto part = [&](int& v) {
+    if (i + 3 > s.size() || s[i] != ':' || !IsDigit(s[i + 1]) || !IsDigit(s[i + 2])) return false;
+    v = (s[i + 1] - '0') * 10 + (s[i + 2] - '0');
+    i += 3;
+    return true;
+  };
+  int minutes = 0, seconds = 0;
+  if (!part(minutes)) return TIsoShape::None;
+  const bool hasSeconds = i < s.size() && s[i] == ':';
+  if (hasSeconds && !part(seconds)) return TIsoShape::None;
+  if (i < s.size()) {
+    // A fraction follows the seconds only.
+    if (!hasSeconds || s[i] != '.' || i + 1 == s.size()) return TIsoShape::None;
+    for (++i; i < s.size(); ++i)
+      if (!IsDigit(s[i])) return TIsoShape::None;
+  }
+  return hours > 838 || minutes > 59 || seconds > 59 ? TIsoShape::Impossible : TIsoShape::Valid;
+}
+
+// "00:00:00" with any fraction of zeros.
+bool IsMidnight(std::string_view time) {
+  for (char c : time)
+    if (c != '0' && c != ':' && c != '.') return false;
+  return true;
+}
+
+// Whether the fraction of a checked date or time text (the digits after
+// its ".") has no non-zero digit beyond the first keep, which the server
+// would drop without a word.
+bool FractionFits(std::string_view s, int keep) {
+  const size_t dot = s.find('.');
+  if (dot == std::string_view::npos) return true;
+  for (size_t i = dot + 1 + static_cast<size_t>(keep); i < s.size(); ++i)
+    if (s[i] != '0') return false;
+  return true;
+}
+
 // yyyy-mm-dd, then optionally a blank or "T" and hh:mi:ss, then optionally
 // a fraction of one to six digits.
 TIsoShape IsoDateTimeShape(std::string_view s) {
@@ -279,6 +333,7 @@ void TColumnValueConverter::Compile(TTableStruct& ts, const std::vector<bool>& d
       p.Class = k < dateColumns.size() && dateColumns[k]       ? TColumnClass::Date
                 : k < numberColumns.size() && numberColumns[k] ? TColumnClass::Number
                                                                : TColumnClass::Text;
+    p.DecimalSeparator = FNumberParser.ConfiguredSeparator() == ',' ? ',' : 0;
     const int m = ts.NullIfs.IndexOfName(p.Name);
     if (m >= 0) {
       p.HasNullMarker = true;
@@ -295,6 +350,14 @@ void TColumnValueConverter::Compile(TTableStruct& ts, const std::vector<bool>& d
       if (p.HasDateFormat) {
         p.ResolvedDateFormat = FDateParser->ResolveFormat(p.DateFormat);
         const std::string& g = p.ResolvedDateFormat.Current;
+        // A TIME column whose format is the plain time of day, or the
+        // date-and-time default that a detection finding no format gives
+        // (a negative or long time, "-01:00:00" or "838:59:59", is no time
+        // of day), takes the server's own TIME notation: the string-to-date
+        // function knows no time beyond 23:59:59 and no negative one.
+        if (p.Class == TColumnClass::Time && !p.ResolvedDateFormat.PerRecord &&
+            (g == "hh24:mi:ss" || p.DateFormat == FDateParser->GetDefaultFormat()))
+          p.HasDateFormat = false;
         if (g == "yyyy-mm-dd" || g == "hh24:mi:ss") {
           p.IsoFormatLength = g.size();
         } else if (g == "yyyy-mm-dd hh24:mi:ss" || g == "yyyy-mm-ddThh24:mi:ss") {
@@ -380,30 +443,34 @@ std::string_view TColumnValueConverter::NumberText(TColumnPlan& plan, std::strin
     kind = k;
     TLog::GetLogger()->Debug("In TSqlCreator.ParseNumber, " + plan.Name + " => " + NumberFormatName(kind));
   }
-  std::string_view n;
-  if (kind == TNumberFormat::nfNormal && IsDecimalText(value)) {
-    // A plain number is its own number text.
-    n = value;
-  } else {
-    // A column read as yes/no words still takes numbers as numbers: only
-    // the words themselves become 1 and 0.
-    TNumberFormat k = kind;
-    if (k == TNumberFormat::nfBoolean && FNumberParser.Classify(value) != TNumberFormat::nfBoolean)
-      k = TNumberFormat::nfNormal;
-    FNumberParser.ToSqlNumber(value, k, "SQL", FNumber);
-    n = FNumber;
+  char& separator = plan.DecimalSeparator;
+  // A plain number with a decimal point is its own number text.
+  if (separator != ',' && IsDecimalText(value)) {
+    if (separator == 0 && value.find('.') != std::string_view::npos) separator = '.';
+    return value;
   }
-  if (IsDecimalText(n)) return n;
-  // A value the column's kind does not read ("$5" among plain numbers) is
-  // read by its own kind, never as hexadecimal. A decimal comma among
-  // numbers with a decimal point is no number: "1,5" might be 1.5 or 15.
-  const TNumberFormat own = FNumberParser.Classify(value);
-  if (kind == TNumberFormat::nfNormal && FNumberParser.ConfiguredSeparator() != ',' &&
-      value.find(',') != std::string_view::npos && own == TNumberFormat::nfNethedland)
-    return {};
-  if (own == TNumberFormat::nfHex) return value;
-  FNumberParser.ToSqlNumber(value, own, "SQL", FNumber);
-  return FNumber;
+  // The first value that shows a separator decides the column's decimal
+  // separator (unless the settings made it ","): a decimal comma ("1,5",
+  // "1.234,5"), or else a decimal point with commas grouping thousands.
+  if (separator == 0 && value.find_first_of(".,") != std::string_view::npos)
+    separator = value.find(',') != std::string_view::npos &&
+                        FNumberParser.Classify(value) == TNumberFormat::nfNethedland
+                    ? ','
+                    : '.';
+  // Every value is read by the column's separators; one that contradicts
+  // them ("1,234.5" where "," is the decimal separator) is no number.
+  std::string_view amount = value;
+  if (amount.starts_with("US$"))
+    amount = TrimView(amount.substr(3));
+  else if (amount.starts_with("$"))
+    amount = TrimView(amount.substr(1));
+  if (TNumberFormatParser::ReadSeparatedNumber(amount, separator == ',' ? ',' : '.', FNumber)) return FNumber;
+  // Yes/no words are 1 and 0 in any number column.
+  if (FNumberParser.Classify(value) == TNumberFormat::nfBoolean) {
+    FNumberParser.ToSqlNumber(value, TNumberFormat::nfBoolean, "SQL", FNumber);
+    return FNumber;
+  }
+  return {};
 }
 
 TColumnValue TColumnValueConverter::IntegerValue(const TColumnPlan& plan, std::string_view n,
@@ -454,7 +521,13 @@ TColumnValue TColumnValueConverter::ConvertNumber(TColumnPlan& plan, std::string
   const TNumberWrap wrap = UnwrapNumber(t, inner);
   if (wrap == TNumberWrap::Refused) return Reject(value, "is not a valid number");
   std::string_view n = NumberText(plan, inner);
-  if (n.empty()) return Reject(value, "is not a valid number: its comma is ambiguous in this column");
+  if (n.empty()) {
+    if (plan.DecimalSeparator == ',' && inner.find('.') != std::string_view::npos)
+      return Reject(value, "is not a valid number in this column, whose decimal separator is \",\"");
+    if (inner.find(',') != std::string_view::npos)
+      return Reject(value, "is not a valid number: its comma is ambiguous in this column");
+    return Reject(value, "is not a valid number");
+  }
   if (wrap == TNumberWrap::Negative) {
     if (!IsDecimalText(n) || n.front() == '-' || n.front() == '+') return Reject(value, "is not a valid number");
     if (n.data() >= FNumber.data() && n.data() < FNumber.data() + FNumber.size()) {
@@ -509,13 +582,43 @@ TColumnValue TColumnValueConverter::ConvertDate(const TColumnPlan& plan, std::st
   if (IsEmptyDate(t)) return TColumnValue();
   TColumnValue out;
   out.Kind = TColumnValueKind::DateTime;
+  const int keep = plan.FractionDigits < 0 ? 6 : plan.FractionDigits;
+  // "detect per record": each value is read by the format detected from it
+  // and handed over in ISO form, checked as any ISO text below.
+  std::string_view iso = t;
+  if (plan.ResolvedDateFormat.PerRecord) {
+    switch (FDateParser->DetectedIsoText(t, FDate)) {
+      case TDateFormatParser::TDetectedDate::None:
+        return Reject(value, "is not a date of any format the detector knows");
+      case TDateFormatParser::TDetectedDate::Impossible: return Reject(value, "is not a valid date");
+      case TDateFormatParser::TDetectedDate::Valid: break;
+    }
+    // Digits beyond the six a server keeps go only when they are zeros.
+    const size_t dot = FDate.find('.');
+    if (dot != std::string::npos && FDate.size() > dot + 7) {
+      if (!FractionFits(FDate, std::min(keep, 6)))
+        return Reject(value, "has more fractional digits than the column keeps (" + IntToStr(keep) + ")");
+      FDate.resize(dot + 7);
+    }
+    iso = FDate;
+  }
   // A column whose format was never resolved (no format, nothing detected)
   // takes only ISO texts: the server would read any other text loosely
   // ("05/06/07" as 2005-06-07).
-  if (!plan.HasDateFormat) {
-    const bool time = plan.Class == TColumnClass::Time;
-    if (!(time ? IsIsoTimeText(t) : IsIsoDateTimeText(t)))
+  if (!plan.HasDateFormat || plan.ResolvedDateFormat.PerRecord) {
+    const std::string_view t = iso;
+    if (plan.Class == TColumnClass::Time) {
+      // Every time the server keeps as it is written: hours beyond a day,
+      // negative times, 24:00:00.
+      if (ServerTimeShape(t) != TIsoShape::Valid)
+        return Reject(value, "is not a time the column's format recognises");
+    } else if (!IsIsoDateTimeText(t)) {
       return Reject(value, "is not a date the column's format recognises");
+    } else if (plan.FieldType == TFieldType::ftDate && t.size() > 10 && !IsMidnight(t.substr(11))) {
+      return Reject(value, "has a time of day, which a date column does not keep");
+    }
+    if (!FractionFits(t, keep))
+      return Reject(value, "has more fractional digits than the column keeps (" + IntToStr(keep) + ")");
     out.Text = t;
     return out;
   }

@@ -13,9 +13,14 @@
 // A value is written as the value it is or its row is rejected: a text the
 // column cannot hold (text in a number column, a fraction in an integer
 // column, more decimal places than the column keeps, a number beyond the
-// column's range, a text longer than the column, an impossible date, a date
-// in no ISO form for a column without a date format) gives Reject with its
-// reason, so that a live load and a script written for the same rows agree.
+// column's range, a number whose separators contradict the column's decimal
+// separator, a text longer than the column, an impossible date, a date in
+// no ISO form for a column without a date format, a time the server's TIME
+// notation does not write, a fraction of seconds or a time of day the column
+// would drop) gives Reject with its reason, so that a live load and a script
+// written for the same rows agree. A column whose date format is "detect
+// per record" reads each value by the format detected from it and hands it
+// over in ISO form (the one case that allocates per value).
 #pragma once
 
 #include <cstdint>
@@ -67,12 +72,17 @@ struct TColumnPlan {
   bool HasRange = false;
   int64_t Min = 0;
   uint64_t Max = 0;
+  // Time, date-time and time-stamp columns: the digits of a fraction of
+  // seconds the column keeps (-1: not known).
+  int FractionDigits = -1;
   // Text columns: the most characters (or, with LengthInBytes, bytes) the
   // column keeps; -1 when not known.
   int64_t MaxLength = -1;
   bool LengthInBytes = false;
   // Date columns: the format the values are converted by; empty (or "auto
-  // detect" never resolved) when the column takes ISO texts only.
+  // detect" never resolved) when the column takes ISO texts only. A TIME
+  // column without one, or whose format is "hh24:mi:ss" or the detection's
+  // date-and-time default, takes the server's TIME notation.
   std::string DateFormat;
   bool HasDateFormat = false;
   TDateFormatParser::TResolvedFormat ResolvedDateFormat;
@@ -83,6 +93,11 @@ struct TColumnPlan {
   char IsoFormatSeparator = 0;
   // The kind the column's first number value gave.
   TNumberFormat NumberKind = TNumberFormat::nfUndefined;
+  // The column's decimal separator: "," when the settings say so or the
+  // first value showing a separator had a decimal comma, "." when it had
+  // none; 0 while no value showed one. The other character groups
+  // thousands, and a value that contradicts the two is refused.
+  char DecimalSeparator = 0;
 };
 
 class TColumnValueConverter {
@@ -126,8 +141,8 @@ private:
   TColumnValue ConvertNumber(TColumnPlan& plan, std::string_view value);
   TColumnValue ConvertDate(const TColumnPlan& plan, std::string_view value);
   TColumnValue CheckLength(const TColumnPlan& plan, TColumnValueKind kind, std::string_view value);
-  // The number text of a trimmed value by the column's kind, or by its own
-  // kind when the column's does not read it.
+  // The number text of a trimmed value by the column's decimal separator,
+  // 1 or 0 for a yes/no word; empty when it is no number of the column.
   std::string_view NumberText(TColumnPlan& plan, std::string_view value);
   TColumnValue IntegerValue(const TColumnPlan& plan, std::string_view number, std::string_view value);
   TColumnValue Reject(std::string_view value, std::string_view why);
@@ -136,6 +151,7 @@ private:
   TNumberFormatParser FNumberParser;
   TDateFormatParser* FDateParser = nullptr;
   std::string FNumber;  // reused number text
+  std::string FDate;    // reused date text of a value detected on its own
   std::string FReason;  // reused reject reason
   char FDigits[24] = {};
 };

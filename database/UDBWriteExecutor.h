@@ -48,6 +48,13 @@ public:
   void SetFieldNames(const TStringList* names) { FFieldNames = names; }
 
   // The errors collected for the last rows rejected.
+  // The rows of an update whose key matched no row of the table since the
+  // last call; zeroes the count.
+  int64_t TakeUnmatchedRowCount() {
+    const int64_t n = FUnmatchedRowCount;
+    FUnmatchedRowCount = 0;
+    return n;
+  }
   const TStringList& Errors() const { return FErrors; }
   int WriteErrorCount() const { return FWriteErrorCount; }
   int BatchSize() const { return FBatchSize; }
@@ -75,6 +82,7 @@ protected:
   TUniQuery* FQuery = nullptr;
   int FBatchSize = 1;
   TStringList FErrors;
+  int64_t FUnmatchedRowCount = 0;
   int FWriteErrorCount = 0;
   bool FUseUnicode = false;
   const TStringList* FFieldNames = nullptr;

@@ -43,15 +43,17 @@ TDBWriteExecutor& TOneByOneExecutor::SetConnection(TUniQuery* query) {
 void TOneByOneExecutor::BeforeWork() {
   BeforeWorkWithSql(FSqlCreator->GetSql());
   // The connection counts the rows an UPDATE found, changed or not: none
-  // found means no row has the key.
-  FNeedsKeyMatch = SameText(Trim(FSqlCreator->GetLoadType()), "update");
+  // found means no row has the key. Such a row is no error (an update
+  // changes the rows that exist); it is counted for the log.
+  FCountUnmatched = SameText(Trim(FSqlCreator->GetLoadType()), "update");
 }
 
 void TOneByOneExecutor::BeforeWorkWithSql(const std::string& sql) {
   if (!FQuery || !FQuery->Connection()) throw Exception("TOneByOneExecutor: no connection");
   TUniConnection& conn = *FQuery->Connection();
   FDebugRowText.clear();
-  FNeedsKeyMatch = false;
+  FCountUnmatched = false;
+  FUnmatchedRowCount = 0;
   FRowText.clear();
   FPendingText.clear();
   FPendingRows.clear();
@@ -136,7 +138,7 @@ void TOneByOneExecutor::Write(int64_t row) {
       if (UseTransaction() && IsTransactionLostError(e.ErrorCode())) LoseTransaction();
       throw;
     }
-    if (FNeedsKeyMatch && FQuery->RowsAffected() == 0) throw Exception("no row with this key");
+    if (FCountUnmatched && FQuery->RowsAffected() == 0) ++FUnmatchedRowCount;
     if (UseTransaction() && (row + 1) % FBatchSize == 0) {
       try {
         conn.CommitAndChain();

@@ -1,12 +1,14 @@
 // Writes rows one statement at a time: the statement of the load type
 // (INSERT, UPDATE or upsert), prepared once when the table has no
 // large-object column, with a commit every GetCommitCount rows (MySQL: 50)
-// and at the end. A failing row raises the statement text and the server's
-// message; the rows before it stay written, unless the failure took the
-// open transaction with it (a failed commit, a deadlock, a lost connection):
-// then it raises ERowsRejected naming the rows before it that were undone
-// since the last commit (the failing row itself is the caller's to reject).
-// A failed last commit in AfterWork raises ERowsRejected for its rows.
+// and at the end. An UPDATE whose key matches no row of the table changes
+// nothing and is no failure: TakeUnmatchedRowCount counts such rows. A
+// failing row raises the statement text and the server's message; the rows
+// before it stay written, unless the failure took the open transaction with
+// it (a failed commit, a deadlock, a lost connection): then it raises
+// ERowsRejected naming the rows before it that were undone since the last
+// commit (the failing row itself is the caller's to reject). A failed last
+// commit in AfterWork raises ERowsRejected for its rows.
 #pragma once
 
 #include <memory>
@@ -43,7 +45,7 @@ private:
   std::vector<TUniParam*> FParams;
   std::vector<TFieldType> FParamTypes;
   bool FPrepared = false;
-  bool FNeedsKeyMatch = false;  // an UPDATE: a row must match its key
+  bool FCountUnmatched = false;  // an UPDATE: rows matching no row are counted
   // The values of the row being set, and the rows written since the last
   // commit, in the rejected-rows file's form (reused buffers), with their
   // numbers; then the rows a lost transaction undid.

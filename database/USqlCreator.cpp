@@ -119,6 +119,11 @@ std::string TSqlCreator::DateParamExpr(int column) const {
   const std::string t = GetColumnDBType(column);
   const std::string plain = t.empty() ? ":" + p : h.GetParamExpr(p, t);
   if (!h.UseStringToDateFunction()) return plain;
+  // A column whose values the converter hands over in the server's own
+  // notation (a TIME column's times, dates detected value by value) needs
+  // no string-to-date function.
+  const TColumnPlan& plan = FConverter.Plan(column);
+  if (!plan.HasDateFormat || plan.ResolvedDateFormat.PerRecord) return plain;
   const TFieldType type = FTableStruct->FieldTypes.empty() ? TFieldType::ftDateTime : GetColumnFieldType(column);
   std::string f = FTableStruct->DateFormatParser().GetSqlDateFormat(
       FTableStruct->DateFormats.Values(FieldName(column)), type);

@@ -120,4 +120,11 @@ void TUniDBWriter::FlushBatch() {
 
 bool TUniDBWriter::IsBatchWriter() { return FWriteMethod != "one_by_one" && FWriteMethod != "simple_upsert"; }
 
+std::string TUniDBWriter::TakeNotice() {
+  const int64_t n = FExecutor ? FExecutor->TakeUnmatchedRowCount() : 0;
+  if (n == 0) return {};
+  return IntToStr(n) + (n == 1 ? " row" : " rows") + " matched no row of the table " +
+         FSqlCreator->GetFullTableName() + " by the update key and changed nothing.";
+}
+
 std::string TUniDBWriter::GetDescription() { return "To Table: " + FSqlCreator->GetFullTableName(); }

@@ -38,6 +38,9 @@ public:
   void FlushBatch() override;
   // "To Table: " + the qualified table name.
   std::string GetDescription() override;
+  // How many rows of an update matched no row of the table since the last
+  // call, as a line for the log; empty when every row found its row.
+  std::string TakeNotice() override;
 
   TSqlCreator& SqlCreator() { return *FSqlCreator; }
   const std::string& WriteMethod() const { return FWriteMethod; }

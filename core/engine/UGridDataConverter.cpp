@@ -176,6 +176,12 @@ void TGridDataConverter::AfterLoop() {
       HandleWriteError(e);
     }
   }
+  const std::string notice = FDataWriter->TakeNotice();
+  if (!notice.empty()) {
+    TLog::GetLogger()->Info(notice);
+    Status().Message = notice;
+    Status().FireMessage();
+  }
   DoAfterConvertSome(true);
 }
 

@@ -44,6 +44,10 @@ public:
   virtual void FlushBatch() {}
   // One line naming the destination ("To Table: " + table ...).
   virtual std::string GetDescription() { return {}; }
+  // What the log should state about the rows written since the last call
+  // (rows an update found no row for ...), or the empty text; asked once
+  // the rows of an item are written.
+  virtual std::string TakeNotice() { return {}; }
   virtual bool NeedSourceTableStruct() { return true; }
   virtual void InitBySourceTableStruct(const TTableStruct& source) {}
   virtual bool NeedSourceSample() { return false; }

@@ -164,7 +164,7 @@ TEST_F(UnattendedRun, FolderSessionLoadsEveryFile) {
 TEST_F(UnattendedRun, LoadTypes) {
   const struct { const char* loadType; const char* key; const char* expected; } cases[] = {
       {"1", "", "1:new1|3:new3|"},                 // Replace: only the file's rows
-      {"2", "id", "1:new1|2:old2|"},               // Update: existing rows change, no new rows (3 is rejected)
+      {"2", "id", "1:new1|2:old2|"},               // Update: existing rows change, no new rows (3 is left out)
       {"3", "id", "1:new1|2:old2|3:new3|"},        // Upsert: change and add
   };
   for (const auto& c : cases) {
@@ -174,11 +174,14 @@ TEST_F(UnattendedRun, LoadTypes) {
                    "id,customer,placed,amount,note\r\n1,new1,01/01/2024,10,y\r\n3,new3,01/01/2024,30,y\r\n");
     const std::string session =
         WriteSession("new.ldr", "SourceFile=" + FData + "/new.csv\r\n", c.loadType, c.key);
-    // An update whose key matches no row rejects that row.
+    // An update whose key matches no row is no error: the log counts it.
     const bool update = std::string(c.loadType) == "2";
-    EXPECT_EQ(RunBatch(session), update ? 1 : 0) << c.loadType << FLog;
-    if (update)
-      EXPECT_NE(ReadWholeFile(FDir.File("xdg/tabulon/new_bad.txt")).find("\"3\",\"new3\""), std::string::npos);
+    EXPECT_EQ(RunBatch(session), 0) << c.loadType << FLog;
+    EXPECT_EQ(FLog.find(" rows can not convert"), std::string::npos) << FLog;
+    EXPECT_EQ(FLog.find("1 row matched no row of the table `" + FSchema + "`.`orders` by the update key") !=
+                  std::string::npos,
+              update)
+        << FLog;
     std::string got;
     for (const auto& row : Db().Query("select id, customer from " + FSchema + ".orders order by id"))
       got += *row[0] + ":" + *row[1] + "|";
@@ -376,24 +379,25 @@ TEST_F(UnattendedRun, FirstRowWithAnEmptyLastValue) {
 }
 
 TEST_F(UnattendedRun, RejectedRowThatCannotBeSavedIsAnErrorOfTheRun) {
-  // Line 2 has a value too many, line 3 a key the table already holds:
-  // the server refuses it in its batch.
-  Db().Exec("insert into " + FSchema + ".orders (id) values (2)");
+  // Line 2 has a value too many, line 3 an impossible date (refused before
+  // it reaches the server), line 5 a key the server refuses in its batch.
   WriteWholeFile(FData + "/full.csv",
                  "id,customer,placed,amount,note\r\n"
                  "1,Smith, J,01/01/2024,1,x\r\n"
-                 "2,a,01/02/2024,1,x\r\n"
-                 "3,b,02/01/2024,2,x\r\n");
+                 "2,a,31/02/2024,1,x\r\n"
+                 "3,b,02/01/2024,2,x\r\n"
+                 "3,c,03/01/2024,3,x\r\n");
   const std::string session = WriteSession("full.ldr", "SourceFile=" + FData + "/full.csv\r\n", "0");
   const std::string folder = FDir.File("xdg/tabulon");
   ForceDirectories(folder);
   TSmallDisk disk(folder, 4096);
   WriteWholeFile(folder + "/filler", std::string(4096, '.'));  // the per-user folder's disk is full
   EXPECT_EQ(RunBatch(session), 1) << FLog;
-  EXPECT_EQ(Db().Scalar("select group_concat(id order by id) from " + FSchema + ".orders"), "2,3");
+  EXPECT_EQ(Db().Scalar("select group_concat(id order by id) from " + FSchema + ".orders"), "3");
   EXPECT_FALSE(FileExists(folder + "/full_bad.txt"));
   const std::string where = " could not be saved in the rejected-rows file \"" + folder + "/full_bad.txt\": ";
   EXPECT_NE(FLog.find("The rejected row at Line 2" + where), std::string::npos) << FLog;
+  EXPECT_NE(FLog.find("The rejected row at Line 3" + where), std::string::npos) << FLog;
   EXPECT_NE(FLog.find("1 rejected row of a failed batch ending at Line "), std::string::npos) << FLog;
   EXPECT_NE(FLog.find(where + "Cannot write file"), std::string::npos) << FLog;
   EXPECT_EQ(FLog.find("Please see the Bad File"), std::string::npos) << FLog;

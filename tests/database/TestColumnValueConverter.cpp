@@ -95,6 +95,48 @@ TEST(ColumnValueConverter, TheFirstValueDecidesTheColumnsNumberKind) {
   EXPECT_EQ(c.Convert(amount, "12,5").Kind, TColumnValueKind::Reject);  // now a comma among decimal points
 }
 
+TEST(ColumnValueConverter, ConfiguredDecimalCommaHoldsForEveryValue) {
+  TNumberFormatParser::SetDecimalSeparatorSetting([](char) { return ','; });
+  struct TRestore {
+    ~TRestore() { TNumberFormatParser::SetDecimalSeparatorSetting(nullptr); }
+  } restore;
+  TCasesStruct s;
+  TSqlCreator creator;
+  creator.SetTableStruct(&s.Struct);
+  creator.Prepare();
+  TColumnValueConverter& c = creator.Converter();
+  const int amount = s.Struct.FieldNames.IndexOf("amount");
+  const int x = s.Struct.FieldNames.IndexOf("x");
+  EXPECT_EQ(c.Plan(amount).DecimalSeparator, ',');
+  const struct {
+    int Column;
+    const char* Text;
+    TColumnValueKind Kind;
+    const char* Expected;
+  } cases[] = {
+      // A value with a decimal point first does not change the setting.
+      {amount, "1,234.5", TColumnValueKind::Reject, "whose decimal separator is \",\""},
+      {amount, "12.5", TColumnValueKind::Reject, "whose decimal separator is \",\""},
+      {amount, "3,5", TColumnValueKind::Decimal, "3.5"},
+      {amount, "1.234.567,25", TColumnValueKind::Decimal, "1234567.25"},
+      {amount, "1.234", TColumnValueKind::Decimal, "1234"},
+      {amount, "42", TColumnValueKind::Decimal, "42"},
+      {x, "0,1", TColumnValueKind::Double, "0.1"},
+      {x, "1,234.5", TColumnValueKind::Reject, "whose decimal separator is \",\""},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.Text);
+    const TColumnValue v = c.Convert(k.Column, k.Text);
+    ASSERT_EQ(KindName(v.Kind), std::string(KindName(k.Kind))) << v.Text;
+    if (v.Kind == TColumnValueKind::Double)
+      EXPECT_EQ(NumberText(v.Double), k.Expected);
+    else if (v.Kind == TColumnValueKind::Reject)
+      EXPECT_NE(std::string(v.Text).find(k.Expected), std::string::npos) << v.Text;
+    else
+      EXPECT_EQ(std::string(v.Text), k.Expected);
+  }
+}
+
 TEST(ColumnValueConverter, PlansComeFromTheDatabaseTypes) {
   TCasesStruct s;
   TSqlCreator creator;

@@ -33,6 +33,7 @@ struct TRunResult {
   std::string BadText;      // rejected rows in the rejected-rows file's form
   std::string ErrorText;    // the last write error text
   std::vector<std::string> WriteErrors;
+  std::string Notice;       // what the writer asked the log to state
 };
 
 std::string BadLine(const TRow& row) {
@@ -89,6 +90,7 @@ TRunResult RunRows(TDataWriter& w, const TRows& rows, bool beginAndEnd = true) {
       writeFailed(e, nullptr);
     }
   }
+  r.Notice = w.TakeNotice();
   if (beginAndEnd) w.AfterWork();
   return r;
 }
@@ -305,9 +307,8 @@ TEST_F(DBWriters, EveryLoadType) {
     TRows rows = append ? TRows{{"3", "c"}} : TRows{{"2", "x"}, {"3", "c"}};
     TUniDBWriter& w = Writer("t", c.LoadType, "ID");
     TRunResult r = RunRows(w, rows);
-    // An update of a key no row has (3) rejects that row.
-    const bool update = std::string(c.LoadType) == "Update";
-    EXPECT_EQ(r.ErrorRows, update ? 1 : 0) << c.LoadType << " " << (r.WriteErrors.empty() ? "" : r.WriteErrors[0]);
+    // An update of a key no row has (3) is no error: it changes nothing.
+    EXPECT_EQ(r.ErrorRows, 0) << c.LoadType << " " << (r.WriteErrors.empty() ? "" : r.WriteErrors[0]);
     EXPECT_EQ(w.IsBatchWriter(), c.Batch) << c.LoadType;
     EXPECT_EQ(content(), c.After) << c.LoadType;
   }
@@ -605,17 +606,27 @@ TEST_F(DBWriters, DateColumnWithoutFormatTakesOnlyIsoTexts) {
             "1/2024-02-29/2024-02-29 10:11:12.500/10:11:12 2/2024-02-29/2024-02-29 10:11:12.000/23:59:59");
 }
 
-TEST_F(DBWriters, UpdateOfAKeyNoRowHasRejectsTheRow) {
+TEST_F(DBWriters, UpdateOfAKeyNoRowHasIsCountedNotRejected) {
   Exec("create table t (id int primary key, name varchar(20))");
   Exec("insert into t values (1,'a'),(2,'b')");
-  // Row 1 changes nothing: it still found its row.
-  TRows rows = {{"1", "a"}, {"9", "x"}, {"2", "y"}};
-  TRunResult r = RunRows(Writer("t", "Update", "id"), rows);
-  EXPECT_EQ(r.ErrorRows, 1);
-  EXPECT_EQ(r.BadText, BadLine(rows[1]));
-  ASSERT_EQ(r.WriteErrors.size(), 1u);
-  EXPECT_NE(r.WriteErrors[0].find("no row with this key"), std::string::npos) << r.WriteErrors[0];
-  EXPECT_EQ(Scalar("select group_concat(concat(id, '=', name) order by id) from " + T("t")), "1=a,2=y");
+  // Row 1 changes nothing but still found its row; 9 and 8 find none.
+  TRows rows = {{"1", "a"}, {"9", "x"}, {"2", "y"}, {"8", "z"}};
+  TUniDBWriter& w = Writer("t", "Update", "id");
+  w.BeforeWork();
+  TRunResult r = RunRows(w, rows, false);
+  EXPECT_EQ(r.ErrorRows, 0);
+  EXPECT_EQ(r.BadText, "");
+  EXPECT_TRUE(r.WriteErrors.empty()) << r.WriteErrors[0];
+  EXPECT_EQ(r.Notice, "2 rows matched no row of the table " + w.SqlCreator().GetFullTableName() +
+                          " by the update key and changed nothing.");
+  // The count starts afresh for the next rows (the next item of a folder).
+  r = RunRows(w, {{"2", "w"}}, false);
+  EXPECT_EQ(r.Notice, "");
+  r = RunRows(w, {{"7", "v"}}, false);
+  EXPECT_EQ(r.Notice, "1 row matched no row of the table " + w.SqlCreator().GetFullTableName() +
+                          " by the update key and changed nothing.");
+  w.AfterWork();
+  EXPECT_EQ(Scalar("select group_concat(concat(id, '=', name) order by id) from " + T("t")), "1=a,2=w");
 }
 
 TEST_F(DBWriters, RowsALostConnectionUndidAreRejected) {
@@ -677,5 +688,50 @@ TEST_F(DBWriters, ColumnsARowLeavesOutAreNull) {
     EXPECT_EQ(Scalar("select group_concat(concat_ws('/', id, ifnull(i, '-'), ifnull(big, '-'), ifnull(s, '-')) "
                      "order by id separator ' ') from " + T("t")),
               "1/5/-/- 2/-2147483648/-/- 3/-/7/- 5/-/-/a 6/-/8/-");
+  }
+}
+
+TEST_F(DBWriters, TimeColumnsTakeEveryTimeTheServerKeeps) {
+  Exec("create table t (id int primary key, tm time, tm3 time(3))");
+  // A negative time among the samples leaves nothing a time-of-day format
+  // fits: the column still takes the server's own times.
+  TUniDBWriter& w = Writer("t", "Append");
+  Struct().DateFormats.SetValue("tm", "auto detect");
+  w.ReadSourceSample({{"1", "10:00:00", ""}, {"2", "-01:00:00", ""}});
+  TRows rows = {
+      {"1", "10:00:00", "10:00:00.5"},  {"2", "-01:00:00", "-838:59:59.999"},
+      {"3", "838:59:59", "24:00:00"},   {"4", "-838:59:59", "100:00"},
+      {"5", "839:00:00", ""},           {"6", "", "10:00:00.1234"},
+      {"7", "10:00:00.5", ""},
+  };
+  TRunResult r = RunRows(w, rows);
+  EXPECT_EQ(r.BadText, BadLine(rows[4]) + BadLine(rows[5]) + BadLine(rows[6]));
+  EXPECT_EQ(Scalar("select group_concat(concat_ws('/', id, tm, tm3) order by id separator ' ') from " + T("t")),
+            "1/10:00:00/10:00:00.500 2/-01:00:00/-838:59:59.999 3/838:59:59/24:00:00.000 4/-838:59:59/100:00:00.000");
+}
+
+TEST_F(DBWriters, DetectPerRecordReadsEachValueByItsOwnFormat) {
+  for (const char* method : {"one_by_one", "batch_operate"}) {
+    SCOPED_TRACE(method);
+    Exec("drop table if exists t");
+    // A BLOB column makes the writer go row by row.
+    Exec(std::string("create table t (id int primary key, dt datetime(3), d date") +
+         (std::string(method) == "one_by_one" ? ", b blob" : "") + ")");
+    TUniDBWriter& w = Writer("t", "Append");
+    Struct().DateFormats.SetValue("dt", "detect per record");
+    Struct().DateFormats.SetValue("d", "Detect Per Record");
+    TRows rows = {
+        {"1", "25/02/2020 10:20:30", "31.01.2020"},
+        {"2", "2020-01-31T10:20:30.125", "Jan 5, 2021"},
+        {"3", "Thu, 02 Jan 2020 10:20:30 +0100", "20200131"},
+        {"4", "someday", "2020-01-31"},
+        {"5", "2020-01-31", "30.02.2020"},
+    };
+    TRunResult r = RunRows(w, rows);
+    EXPECT_EQ(w.WriteMethod(), method);
+    EXPECT_EQ(r.BadText, BadLine(rows[3]) + BadLine(rows[4]));
+    EXPECT_EQ(Scalar("select group_concat(concat_ws('/', id, dt, d) order by id separator ' ') from " + T("t")),
+              "1/2020-02-25 10:20:30.000/2020-01-31 2/2020-01-31 10:20:30.125/2021-01-05 "
+              "3/2020-01-02 10:20:30.000/2020-01-31");
   }
 }

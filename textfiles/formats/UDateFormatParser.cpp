@@ -597,7 +597,57 @@ bool TDateFormatParser::IsValueOfFormat(std::string_view value, std::string_view
   }
 }
 
+TDateFormatParser::TDetectedDate TDateFormatParser::DetectedIsoText(std::string_view value, std::string& out) const {
+  const int64_t row = FDetector.DetectRow(value);
+  TValueParts p;
+  if (row < 0 || !RowToParts(row, value, 0, p)) return TDetectedDate::None;
+  TDateTime check = 0;
+  if (!TryEncodeDateTime(p.Year, p.Month, p.Day, p.Hour, p.Minute, p.Second, 0, check))
+    return TDetectedDate::Impossible;
+  out.clear();
+  auto digits = [&](int v, int n) {
+    char text[8];
+    for (int i = n - 1; i >= 0; --i, v /= 10) text[i] = static_cast<char>('0' + v % 10);
+    out.append(text, static_cast<size_t>(n));
+  };
+  if (p.HasDate || !p.HasTime) {
+    digits(p.Year, 4);
+    out += '-';
+    digits(p.Month, 2);
+    out += '-';
+    digits(p.Day, 2);
+  }
+  if (p.HasTime) {
+    if (!out.empty()) out += ' ';
+    digits(p.Hour, 2);
+    out += ':';
+    digits(p.Minute, 2);
+    out += ':';
+    digits(p.Second, 2);
+    if (p.FractionDigits > 0) {
+      out += '.';
+      out.append(p.Fraction, static_cast<size_t>(p.FractionDigits));
+    }
+  }
+  return TDetectedDate::Valid;
+}
+
 bool TDateFormatParser::RowToDateTime(int64_t row, std::string_view value, int depth, TDateTime& out) const {
+  TValueParts p;
+  if (!RowToParts(row, value, depth, p)) return false;
+  if (p.Excel) {
+    out = p.Serial;
+    return true;
+  }
+  // Scaled to milliseconds: the first three digits of the fraction, padded.
+  int ms = 0;
+  for (int d = 0; d < 3; ++d) ms = ms * 10 + (d < p.FractionDigits ? p.Fraction[d] - '0' : 0);
+  if (!TryEncodeDateTime(p.Year, p.Month, p.Day, p.Hour, p.Minute, p.Second, ms, out))
+    throw Exception("\"" + std::string(value) + "\" is not a valid date and time");
+  return true;
+}
+
+bool TDateFormatParser::RowToParts(int64_t row, std::string_view value, int depth, TValueParts& out) const {
   const std::string v = TDateFormatDetector::Normalize(value);
   const std::string& generic = FDetector.Format(row);
   if (generic == DateFormats::IsoDate) {
@@ -608,24 +658,45 @@ bool TDateFormatParser::RowToDateTime(int64_t row, std::string_view value, int d
     if (b == std::string::npos) return false;
     const std::string inner = v.substr(a + 2, b - a - 2);
     const int64_t innerRow = FDetector.DetectRow(inner);
-    return innerRow >= 0 && RowToDateTime(innerRow, inner, depth + 1, out);
+    return innerRow >= 0 && RowToParts(innerRow, inner, depth + 1, out);
   }
   std::vector<TRegexGroup>& g = FGroups;
   if (!FDetector.Regex(row).Match(v, g)) return false;
   if (generic == DateFormats::ExcelDate || generic == DateFormats::ExcelTime ||
       generic == DateFormats::ExcelDateTime) {
-    out = SerialToDateTime(v);
+    out = TValueParts();
+    out.Excel = true;
+    out.Serial = SerialToDateTime(v);
+    const TDateTimeParts d = DecodeDateTime(out.Serial);
+    out.Year = d.Year;
+    out.Month = d.Month;
+    out.Day = d.Day;
+    out.Hour = d.Hour;
+    out.Minute = d.Minute;
+    out.Second = d.Second;
+    out.HasDate = generic != DateFormats::ExcelTime;
+    out.HasTime = generic != DateFormats::ExcelDate;
+    if (d.MilliSecond > 0) {
+      out.FractionDigits = 3;
+      out.Fraction[0] = static_cast<char>('0' + d.MilliSecond / 100);
+      out.Fraction[1] = static_cast<char>('0' + d.MilliSecond / 10 % 10);
+      out.Fraction[2] = static_cast<char>('0' + d.MilliSecond % 10);
+    }
     return true;
   }
 
   const std::vector<uint8_t>& parts = FGroupParts[static_cast<size_t>(row)];
-  int year = 1900, month = 1, day = 1, hour = 0, minute = 0, second = 0, ms = 0;
+  int year = 1900, month = 1, day = 1, hour = 0, minute = 0, second = 0;
+  out = TValueParts();
   int century = -1;
   int ampm = 0;  // 1 AM, 2 PM
   for (size_t k = 0; k < parts.size() && k + 1 < g.size(); ++k) {
     if (!g[k + 1].Matched()) continue;
     const std::string_view t(v.data() + g[k + 1].Start, static_cast<size_t>(g[k + 1].Length));
-    switch (static_cast<TPart>(parts[k])) {
+    const TPart part = static_cast<TPart>(parts[k]);
+    if (part >= TPart::Century && part <= TPart::Day) out.HasDate = true;
+    if (part >= TPart::Hour && part <= TPart::Fraction) out.HasTime = true;
+    switch (part) {
       case TPart::Century: century = ToInt(t); break;
       case TPart::Year4: year = ToInt(t); break;
       case TPart::Year2: {
@@ -656,9 +727,9 @@ bool TDateFormatParser::RowToDateTime(int64_t row, std::string_view value, int d
       case TPart::Minute: minute = ToInt(t); break;
       case TPart::Second: second = ToInt(t); break;
       case TPart::Fraction: {
-        // Scaled to milliseconds: the first three digits, padded.
-        ms = 0;
-        for (size_t d = 0; d < 3; ++d) ms = ms * 10 + (d < t.size() ? t[d] - '0' : 0);
+        out.FractionDigits = 0;
+        for (char c : t)
+          if (out.FractionDigits < static_cast<int>(sizeof out.Fraction)) out.Fraction[out.FractionDigits++] = c;
         break;
       }
       case TPart::AmPm: {
@@ -676,7 +747,11 @@ bool TDateFormatParser::RowToDateTime(int64_t row, std::string_view value, int d
   // 12 AM is midnight, 12 PM noon.
   if (ampm == 2 && hour < 12) hour += 12;
   if (ampm == 1 && hour == 12) hour = 0;
-  if (!TryEncodeDateTime(year, month, day, hour, minute, second, ms, out))
-    throw Exception("\"" + std::string(value) + "\" is not a valid date and time");
+  out.Year = year;
+  out.Month = month;
+  out.Day = day;
+  out.Hour = hour;
+  out.Minute = minute;
+  out.Second = second;
   return true;
 }

@@ -106,6 +106,13 @@ public:
   // Whether the value reads as a real date-time of the format (neither
   // another shape nor an impossible date or time).
   bool IsValueOfFormat(std::string_view value, std::string_view format) const;
+  // The value read by the format detected from it (the first row of the
+  // table that fits it), written in the ISO form a database reads without
+  // a format: "yyyy-mm-dd", "hh:mi:ss" or "yyyy-mm-dd hh:mi:ss" by the parts
+  // the format carries, the fraction of seconds after a "." with its digits
+  // as written; a time-zone offset is not applied. out is reused.
+  enum class TDetectedDate { None, Valid, Impossible };
+  TDetectedDate DetectedIsoText(std::string_view value, std::string& out) const;
 
   // State of the last conversion.
   const std::string& GivenFormat() const { return FGivenFormat; }
@@ -205,6 +212,17 @@ private:
   std::string DetectColumn(const TSampleRows& rows, int64_t column, bool raw);
   // False when the value does not match the row's expression.
   bool RowToDateTime(int64_t row, std::string_view value, int depth, TDateTime& out) const;
+  // The parts of a value as the row reads them (not checked for a real
+  // date); false when the value does not match the row's expression.
+  struct TValueParts {
+    int Year = 1900, Month = 1, Day = 1, Hour = 0, Minute = 0, Second = 0;
+    char Fraction[9] = {};
+    int FractionDigits = 0;
+    bool HasDate = false, HasTime = false;
+    bool Excel = false;  // a spreadsheet serial number, read into Serial
+    TDateTime Serial = 0;
+  };
+  bool RowToParts(int64_t row, std::string_view value, int depth, TValueParts& out) const;
 
   TDateFormatDetector FDetector;
   TDateLocaleTranslator FLocaleTranslator;

@@ -113,6 +113,55 @@ std::string Unwrap(std::string_view s, std::string_view opening) {
 
 }  // namespace
 
+bool TNumberFormatParser::ReadSeparatedNumber(std::string_view s, char decimalSeparator, std::string& out) {
+  const char decimal = decimalSeparator == ',' ? ',' : '.';
+  const char group = decimal == ',' ? '.' : ',';
+  out.clear();
+  size_t i = 0;
+  bool negative = false;
+  if (!s.empty() && s.back() == '-' && (s.size() < 2 || (s[s.size() - 2] != 'e' && s[s.size() - 2] != 'E'))) {
+    negative = true;
+    s.remove_suffix(1);
+    if (!s.empty() && (s.front() == '-' || s.front() == '+')) return false;
+  } else if (!s.empty() && (s.front() == '-' || s.front() == '+')) {
+    negative = s.front() == '-';
+    ++i;
+  }
+  if (negative) out += '-';
+  size_t digits = 0, run = 0;
+  bool grouped = false;
+  for (; i < s.size(); ++i) {
+    const char c = s[i];
+    if (IsDigit(c)) {
+      out += c;
+      ++digits;
+      ++run;
+    } else if (c == group) {
+      // Groups of exactly three digits after a first run of one to three.
+      if (run == 0 || run > 3 || (grouped && run != 3)) return false;
+      grouped = true;
+      run = 0;
+    } else {
+      break;
+    }
+  }
+  if (grouped && run != 3) return false;
+  if (i < s.size() && s[i] == decimal) {
+    out += '.';
+    for (++i; i < s.size() && IsDigit(s[i]); ++i, ++digits) out += s[i];
+  }
+  if (digits == 0) return false;
+  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+    out += 'e';
+    ++i;
+    if (i < s.size() && (s[i] == '-' || s[i] == '+')) out += s[i++];
+    size_t e = 0;
+    for (; i < s.size() && IsDigit(s[i]); ++i, ++e) out += s[i];
+    if (e == 0) return false;
+  }
+  return i == s.size();
+}
+
 const char* NumberFormatName(TNumberFormat kind) {
   switch (kind) {
     case TNumberFormat::nfUndefined: return "nfUndefined";

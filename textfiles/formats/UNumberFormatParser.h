@@ -42,6 +42,16 @@ public:
   // The same into a reused buffer.
   void ToSqlNumber(std::string_view value, TNumberFormat kind, std::string_view mode, std::string& out) const;
 
+  // A number written with decimalSeparator ("." or ","), the other of the
+  // two grouping thousands: an optional sign, digits (or one to three digits
+  // followed by groups of a separator and three digits), optionally the
+  // decimal separator and digits, optionally an exponent; a trailing minus
+  // instead of a leading sign. Written into out as a plain number with "."
+  // as decimal separator; false (out undefined) for any other text, such as
+  // one whose separators contradict decimalSeparator ("1,234.5" when "," is
+  // the decimal separator).
+  static bool ReadSeparatedNumber(std::string_view text, char decimalSeparator, std::string& out);
+
   char SystemSeparator() const { return FSystemSeparator; }
   char ConfiguredSeparator() const { return FConfiguredSeparator; }
 
