@@ -7,6 +7,7 @@
 #include "USqlCreator.h"
 #include "USysUtils.h"
 #include "UUniProvider.h"
+#include "UUniParam.h"
 #include "UUniQuery.h"
 
 namespace {
@@ -129,6 +130,14 @@ void TOneByOneExecutor::Write(int64_t row) {
     // The rows between two commits share a transaction, opened before the
     // first of them (the commit before opens it itself where the engine
     // can).
+    if (FPacketLimit > 0) {
+      // A statement larger than the server takes would lose the
+      // connection, and every row after it.
+      int64_t bytes = 0;
+      for (const TUniParam* p : FParams)
+        if (p) bytes += BoundBytes(*p, 0);
+      CheckRowFitsPacket(bytes, static_cast<int64_t>(FParams.size()));
+    }
     if (UseTransaction() && !conn.InTransaction()) conn.StartTransaction();
     try {
       FQuery->Execute();

@@ -42,6 +42,11 @@ public:
   virtual bool IsBatchWriter() { return false; }
   // Writes the rows still buffered.
   virtual void FlushBatch() {}
+  // The work's source ended without any record (an empty file): a writer
+  // that clears its destination when its first row is ready ("Replace")
+  // clears it now, as the source asks. A writer of an item whose records
+  // all failed is not told this, and so leaves its destination as it was.
+  virtual void EndEmptySource() {}
   // One line naming the destination ("To Table: " + table ...).
   virtual std::string GetDescription() { return {}; }
   virtual bool NeedSourceTableStruct() { return true; }
