@@ -51,7 +51,7 @@ void TBatchOperateExecutor::AfterWork() {
 
 int64_t TBatchOperateExecutor::ByteLimit() const {
   if (FPacketLimit <= 0) return 0;
-  return std::max<int64_t>(1, FPacketLimit - StatementOverhead(static_cast<int64_t>(FParams.size())));
+  return std::max<int64_t>(1, FPacketLimit - StatementOverhead(FNullRowBytes));
 }
 
 int TBatchOperateExecutor::PartSizeFor(int batchSize) {
@@ -89,6 +89,13 @@ void TBatchOperateExecutor::BeforeWork() {
     p->SetParamType(ptInput);
     FParams[k] = p;
   }
+  // A row's bytes: every placeholder's value (a column named twice is sent
+  // twice).
+  FParamUses.assign(static_cast<size_t>(n), 0);
+  for (const TUniParam* p : FQuery->ParamPositions())
+    for (size_t k = 0; k < FParams.size(); ++k)
+      if (FParams[k] == p) ++FParamUses[k];
+  FNullRowBytes = static_cast<int64_t>(FQuery->ParamPositions().size());
   FBatchSize = BatchSizeFor(FParamTypes);
   FPartSize = PartSizeFor(FBatchSize);
   FQuery->Params().SetArraySize(FBatchSize);
@@ -119,7 +126,7 @@ void TBatchOperateExecutor::NewRow() {
   if (FRowOpen) FRecords.DropRecord();
   FRecords.NewRecord();
   NullPosition(FCount);
-  FRowBytes = static_cast<int64_t>(FParams.size());  // a null takes its indicator
+  FRowBytes = FNullRowBytes;  // a null takes its indicator
   FRowOpen = true;
 }
 
@@ -138,7 +145,10 @@ void TBatchOperateExecutor::SetValue(int64_t row, int column, std::string_view v
   if (!FRowOpen) NewRow();
   FRecords.SetValue(column, value);
   Bind(FCount, column, value);
-  if (FPacketLimit > 0) FRowBytes += BoundBytes(*FParams[static_cast<size_t>(column)], static_cast<int>(FCount)) - 1;
+  if (FPacketLimit > 0) {
+    const size_t k = static_cast<size_t>(column);
+    FRowBytes += FParamUses[k] * (BoundBytes(*FParams[k], static_cast<int>(FCount)) - 1);
+  }
 }
 
 void TBatchOperateExecutor::Write(int64_t row) {
@@ -194,7 +204,7 @@ void TBatchOperateExecutor::RejectOversizeRow(int64_t row) {
   NullPosition(FCount);
   std::string reason = "The row is larger than a statement may be.";
   try {
-    CheckRowFitsPacket(FRowBytes, static_cast<int64_t>(FParams.size()));
+    CheckRowFitsPacket(FRowBytes, FNullRowBytes);
   } catch (const std::exception& e) {
     reason = e.what();
   }

@@ -78,6 +78,8 @@ private:
 
   std::vector<TFieldType> FParamTypes;
   std::vector<TUniParam*> FParams;
+  std::vector<int64_t> FParamUses;  // per column: the placeholders that send its value
+  int64_t FNullRowBytes = 0;        // bytes of a row of nulls: one per placeholder
   TUniQuery FReplayQuery;
   TRecordList FRecords;
   TRecordList FCommitRecords;  // the batch whose commit runs

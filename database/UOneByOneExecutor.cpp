@@ -133,10 +133,10 @@ void TOneByOneExecutor::Write(int64_t row) {
     if (FPacketLimit > 0) {
       // A statement larger than the server takes would lose the
       // connection, and every row after it.
+      const std::vector<TUniParam*>& positions = FQuery->ParamPositions();
       int64_t bytes = 0;
-      for (const TUniParam* p : FParams)
-        if (p) bytes += BoundBytes(*p, 0);
-      CheckRowFitsPacket(bytes, static_cast<int64_t>(FParams.size()));
+      for (const TUniParam* p : positions) bytes += BoundBytes(*p, 0);
+      CheckRowFitsPacket(bytes, static_cast<int64_t>(positions.size()));
     }
     if (UseTransaction() && !conn.InTransaction()) conn.StartTransaction();
     try {
