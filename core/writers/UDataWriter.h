@@ -2,7 +2,10 @@
 //
 // Per run: [InitBySourceTableStruct] [ReadSourceSample] BeforeWork, then per
 // row NewRow, SetValue for each column, Write; FlushBatch when IsBatchWriter;
-// AfterWork. Column indexes are 0-based in source column order. SetValue
+// EndEmptySource when an item had no record at all; AfterWork. A writer
+// that clears its destination ("Replace") does so when the first row is
+// ready to be written (its first Write), so that a load whose every row
+// fails leaves the destination as it was. Column indexes are 0-based in source column order. SetValue
 // receives a view that is valid only during the call: a writer that keeps
 // the text copies it into its own buffer.
 #pragma once
