@@ -1,5 +1,7 @@
 #include "UBatchOperateExecutor.h"
 
+#include <algorithm>
+
 #include "UDBKindUtils.h"
 #include "URowsRejected.h"
 #include "UUniParam.h"
@@ -18,10 +20,6 @@ void MovePosition(TUniParam& p, int from, int to) {
     case TParamValueKind::Bytes: p.SetBytes(to, p.Text(from)); break;
   }
 }
-
-// Bytes a value takes in a batch statement beside its text: its null
-// indicator and length.
-constexpr int64_t kValueOverhead = 10;
 
 // Rows per part of a batch sent ahead: small enough that little of the
 // batch is left for the server when its last row arrives, large enough
@@ -49,6 +47,11 @@ void TBatchOperateExecutor::AfterWork() {
   CollectCommit();
   FBulk.Close();
   EndReport();
+}
+
+int64_t TBatchOperateExecutor::ByteLimit() const {
+  if (FPacketLimit <= 0) return 0;
+  return std::max<int64_t>(1, FPacketLimit - StatementOverhead(FNullRowBytes));
 }
 
 int TBatchOperateExecutor::PartSizeFor(int batchSize) {
@@ -86,6 +89,13 @@ void TBatchOperateExecutor::BeforeWork() {
     p->SetParamType(ptInput);
     FParams[k] = p;
   }
+  // A row's bytes: every placeholder's value (a column named twice is sent
+  // twice).
+  FParamUses.assign(static_cast<size_t>(n), 0);
+  for (const TUniParam* p : FQuery->ParamPositions())
+    for (size_t k = 0; k < FParams.size(); ++k)
+      if (FParams[k] == p) ++FParamUses[k];
+  FNullRowBytes = static_cast<int64_t>(FQuery->ParamPositions().size());
   FBatchSize = BatchSizeFor(FParamTypes);
   FPartSize = PartSizeFor(FBatchSize);
   FQuery->Params().SetArraySize(FBatchSize);
@@ -101,6 +111,7 @@ void TBatchOperateExecutor::BeforeWork() {
   FReplay.SetSqlCreator(FSqlCreator);
   FReplay.SetFieldNames(FFieldNames);
   FReplay.SetConnection(&FReplayQuery);
+  FReplay.SetPacketLimit(FPacketLimit);
   // Each batch's commit opens the next batch's transaction.
   FBulk.SetQuery(FQuery);
 }
@@ -115,7 +126,7 @@ void TBatchOperateExecutor::NewRow() {
   if (FRowOpen) FRecords.DropRecord();
   FRecords.NewRecord();
   NullPosition(FCount);
-  FRowBytes = 0;
+  FRowBytes = FNullRowBytes;  // a null takes its indicator
   FRowOpen = true;
 }
 
@@ -134,14 +145,19 @@ void TBatchOperateExecutor::SetValue(int64_t row, int column, std::string_view v
   if (!FRowOpen) NewRow();
   FRecords.SetValue(column, value);
   Bind(FCount, column, value);
-  FRowBytes += static_cast<int64_t>(value.size()) + kValueOverhead;
+  if (FPacketLimit > 0) {
+    const size_t k = static_cast<size_t>(column);
+    FRowBytes += FParamUses[k] * (BoundBytes(*FParams[k], static_cast<int>(FCount)) - 1);
+  }
 }
 
 void TBatchOperateExecutor::Write(int64_t row) {
   FRowIndex = row;
   if (!FRowOpen) NewRow();
   FRowOpen = false;
-  if (FCount > 0 && FByteLimit > 0 && FBatchBytes + FRowBytes > FByteLimit) {
+  const int64_t byteLimit = ByteLimit();
+  if (byteLimit > 0 && FRowBytes > byteLimit) RejectOversizeRow(row);
+  if (FCount > 0 && byteLimit > 0 && FBatchBytes + FRowBytes > byteLimit) {
     // The batch would grow too large with this row: the rows before it go
     // now, and the row becomes the first of the next batch.
     const std::vector<std::string> current = FRecords.GetRecord(FCount);
@@ -177,6 +193,24 @@ void TBatchOperateExecutor::Write(int64_t row) {
     FBulk.Send(static_cast<int>(FSent), static_cast<int>(FCount - FSent));
     FSent = FCount;
   }
+}
+
+void TBatchOperateExecutor::RejectOversizeRow(int64_t row) {
+  // Sent, the row would make the server drop the connection and every row
+  // after it would fail: it is rejected alone, and the batch goes on
+  // without it.
+  const std::vector<std::string> record = FRecords.GetRecord(FCount);
+  FRecords.DropRecord();
+  NullPosition(FCount);
+  std::string reason = "The row is larger than a statement may be.";
+  try {
+    CheckRowFitsPacket(FRowBytes, FNullRowBytes);
+  } catch (const std::exception& e) {
+    reason = e.what();
+  }
+  BeginReport();
+  Reject(record, row, reason);
+  EndReport();
 }
 
 void TBatchOperateExecutor::Flush() {

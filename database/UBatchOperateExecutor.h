@@ -4,7 +4,8 @@
 // from batch to batch. Rows per batch follow the width of a row (1000 for up
 // to 19 weight units, down to 100 from 50; a date column weighs 2, a
 // large-object column 5, any other 1) and a batch is also cut short before
-// its statement would exceed the byte limit (the server's largest packet).
+// its statement would exceed the packet limit (the server's largest packet);
+// a row that alone exceeds it is rejected without being sent.
 //
 // The rows of a batch go to the server in parts while the rest of the batch
 // is still being read and converted (the bulk-insert pipeline's sender
@@ -48,9 +49,10 @@ public:
   static int BatchSizeFor(const std::vector<TFieldType>& types);
   // Rows per part sent ahead for a batch size.
   static int PartSizeFor(int batchSize);
-  // The most bytes of values one batch statement may carry; 0 or less for
-  // no limit.
-  void SetByteLimit(int64_t bytes) { FByteLimit = bytes; }
+
+  // Bound bytes of values one batch statement may carry (the packet limit
+  // less the statement's own bytes); 0 for no limit.
+  int64_t ByteLimit() const;
   // Rows buffered and not yet executed.
   int64_t BufferedRows() const { return FCount; }
 
@@ -64,6 +66,9 @@ private:
   // when it failed.
   void CollectCommit();
   void Reject(const std::vector<std::string>& record, int64_t number, const std::string& message);
+  // The open row alone is larger than a statement may be: it is rejected
+  // (ERowsRejected) and its position freed.
+  void RejectOversizeRow(int64_t row);
   // The rows a call rejects are reported together: the report starts
   // empty, and EndReport raises ERowsRejected when it names rows.
   void BeginReport();
@@ -73,6 +78,8 @@ private:
 
   std::vector<TFieldType> FParamTypes;
   std::vector<TUniParam*> FParams;
+  std::vector<int64_t> FParamUses;  // per column: the placeholders that send its value
+  int64_t FNullRowBytes = 0;        // bytes of a row of nulls: one per placeholder
   TUniQuery FReplayQuery;
   TRecordList FRecords;
   TRecordList FCommitRecords;  // the batch whose commit runs
@@ -89,5 +96,4 @@ private:
   bool FRowOpen = false;       // a row was started and not yet written
   int64_t FBatchBytes = 0;     // value bytes of the written rows of the batch
   int64_t FRowBytes = 0;       // value bytes of the open row
-  int64_t FByteLimit = 0;
 };

@@ -62,3 +62,25 @@ void TDBWriteExecutor::BindValue(TUniParam& param, int position, int column, std
     case TColumnValueKind::Reject: throw Exception(std::string(v.Text));
   }
 }
+
+int64_t TDBWriteExecutor::BoundBytes(const TUniParam& param, int position) {
+  switch (param.Kind(position)) {
+    case TParamValueKind::Null: return 1;
+    // A number goes as 8 bytes, or as text of at most 24 characters in a
+    // column whose values are of mixed kinds.
+    case TParamValueKind::Integer:
+    case TParamValueKind::Float: return 1 + 9 + 24;
+    case TParamValueKind::Text:
+    case TParamValueKind::Bytes: break;
+  }
+  return 1 + 9 + static_cast<int64_t>(param.Text(position).size());
+}
+
+void TDBWriteExecutor::CheckRowFitsPacket(int64_t rowBytes, int64_t n) const {
+  if (FPacketLimit <= 0) return;
+  const int64_t bytes = rowBytes + StatementOverhead(n);
+  if (bytes <= FPacketLimit) return;
+  throw Exception("The row needs a statement of " + IntToStr(bytes) +
+                  " bytes, more than the server takes (max_allowed_packet = " + IntToStr(FPacketLimit) +
+                  " bytes): it is not sent.");
+}

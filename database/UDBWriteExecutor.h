@@ -47,6 +47,23 @@ public:
   void SetSqlCreator(TSqlCreator* creator) { FSqlCreator = creator; }
   void SetFieldNames(const TStringList* names) { FFieldNames = names; }
 
+  // The largest statement the server takes (its max_allowed_packet for the
+  // session); 0 or less for no limit. Rows are measured as they are bound:
+  // a row that alone would make a larger statement is rejected without
+  // being sent (the server would drop the connection), and batches are cut
+  // short before they grow larger.
+  void SetPacketLimit(int64_t bytes) { FPacketLimit = bytes; }
+  int64_t PacketLimit() const { return FPacketLimit; }
+  // Bytes the value at a position of the parameter takes in a statement:
+  // its indicator, its length and its data.
+  static int64_t BoundBytes(const TUniParam& param, int position);
+  // Bytes of a statement beside its values, for a statement of n
+  // parameters.
+  static int64_t StatementOverhead(int64_t n) { return 64 + 3 * n; }
+  // Raises, naming the limit, when a row of rowBytes bound bytes cannot be
+  // sent in one statement of n parameters.
+  void CheckRowFitsPacket(int64_t rowBytes, int64_t n) const;
+
   // The errors collected for the last rows rejected.
   // The rows of an update whose key matched no row of the table since the
   // last call; zeroes the count.
@@ -81,6 +98,7 @@ protected:
   int64_t FRowIndex = 0;
   TUniQuery* FQuery = nullptr;
   int FBatchSize = 1;
+  int64_t FPacketLimit = 0;
   TStringList FErrors;
   int64_t FUnmatchedRowCount = 0;
   int FWriteErrorCount = 0;

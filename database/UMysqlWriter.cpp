@@ -15,9 +15,6 @@ std::string Unquoted(std::string name) {
   return name;
 }
 
-// Room left in a packet beside the values of a batch statement.
-constexpr int64_t kPacketReserve = 64 * 1024;
-
 }  // namespace
 
 bool TMysqlWriter::TableIsTransactional() {
@@ -62,10 +59,7 @@ void TMysqlWriter::BeforeExecutorHook() {
   }
 }
 
-void TMysqlWriter::ConfigureExecutor(TDBWriteExecutor& executor) {
-  if (auto* batch = dynamic_cast<TBatchOperateExecutor*>(&executor))
-    batch->SetByteLimit(FMaxPacket > 2 * kPacketReserve ? FMaxPacket - kPacketReserve : FMaxPacket / 2);
-}
+void TMysqlWriter::ConfigureExecutor(TDBWriteExecutor& executor) { executor.SetPacketLimit(FMaxPacket); }
 
 void TMysqlWriter::AfterWorkHook() {
   if (!FSqlModeChanged) return;

@@ -7,6 +7,7 @@
 #include "USqlCreator.h"
 #include "USysUtils.h"
 #include "UUniProvider.h"
+#include "UUniParam.h"
 #include "UUniQuery.h"
 
 namespace {
@@ -131,6 +132,14 @@ void TOneByOneExecutor::Write(int64_t row) {
     // The rows between two commits share a transaction, opened before the
     // first of them (the commit before opens it itself where the engine
     // can).
+    if (FPacketLimit > 0) {
+      // A statement larger than the server takes would lose the
+      // connection, and every row after it.
+      const std::vector<TUniParam*>& positions = FQuery->ParamPositions();
+      int64_t bytes = 0;
+      for (const TUniParam* p : positions) bytes += BoundBytes(*p, 0);
+      CheckRowFitsPacket(bytes, static_cast<int64_t>(positions.size()));
+    }
     if (UseTransaction() && !conn.InTransaction()) conn.StartTransaction();
     try {
       FQuery->Execute();

@@ -43,7 +43,18 @@ void TSqlWriter::BeforeWork() {
   FLiterals.assign(n, std::string());
   FNulls.assign(n, 0);
   CreateFile();
-  if (LowerCase(FDestStruct->LoadType) == "replace") WriteText(FSqlCreator->GetDeleteSql() + ";\r\n");
+  // As in the database: the table is emptied right before the first row,
+  // or at the end of a source without records.
+  FDeletePending = LowerCase(FDestStruct->LoadType) == "replace";
+}
+
+void TSqlWriter::WriteDelete() {
+  FDeletePending = false;
+  WriteText(FSqlCreator->GetDeleteSql() + ";\r\n");
+}
+
+void TSqlWriter::EndEmptySource() {
+  if (FDeletePending) WriteDelete();
 }
 
 void TSqlWriter::NewRow() {
@@ -66,6 +77,7 @@ void TSqlWriter::SetValue(int i, std::string_view value) {
 }
 
 void TSqlWriter::Write() {
+  if (FDeletePending) WriteDelete();
   FStatement.assign(FTemplate.Texts[0]);
   for (size_t k = 0; k < FTemplate.Slots.size(); ++k) {
     const TStatementTemplate::TSlot& slot = FTemplate.Slots[k];

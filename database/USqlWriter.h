@@ -1,6 +1,8 @@
 // Writes the rows of a conversion as SQL statements into a script file
 // instead of executing them: for the load type "Replace" first
-// "delete from <table>;", then one statement per row (INSERT, UPDATE or
+// "delete from <table>;" (written with the first row, or at the end of a
+// source without records: a script of a load whose rows all failed leaves
+// the table as it was), then one statement per row (INSERT, UPDATE or
 // upsert by load type, in the destination's dialect, every value written as
 // an SQL literal), each ended by ";" and CR LF, after the byte-order mark of
 // the encoding.
@@ -28,8 +30,7 @@ public:
   void SetTableStruct(TTableStruct* tableStruct);
 
   // Creates the file (folders made, an existing file kept as ".bak", the
-  // byte-order mark written), writes the delete statement for "Replace" and
-  // prepares the row statement. An empty encoding name writes UTF-8; a name
+  // byte-order mark written) and prepares the row statement. An empty encoding name writes UTF-8; a name
   // that is not one of the writing encodings is refused.
   void BeforeWork() override;
   void NewRow() override;
@@ -38,8 +39,11 @@ public:
   // rejected) for a value the column cannot take, so that the script never
   // fails on the server for a row counted as converted.
   void SetValue(int i, std::string_view value) override;
-  // Writes the current statement.
+  // Writes the current statement, after the delete statement of "Replace"
+  // for the first row.
   void Write() override;
+  // "Replace" of a source without records: the delete statement alone.
+  void EndEmptySource() override;
 
   // The file writer's handling, then the source's number columns for the
   // creator.
@@ -49,6 +53,7 @@ public:
 
 private:
   void SetTableStruct(const TTableStruct* tableStruct) override;
+  void WriteDelete();
 
   std::unique_ptr<TSqlCreator> FSqlCreator;
   TTableStruct* FDestStruct = nullptr;
@@ -56,4 +61,5 @@ private:
   std::vector<std::string> FLiterals;  // per column: the current row's literal
   std::vector<char> FNulls;            // per column: the current row's value is null
   std::string FStatement;
+  bool FDeletePending = false;
 };

@@ -5,6 +5,7 @@
 #include "UBatchOperateExecutor.h"
 #include "UOneByOneExecutor.h"
 #include "USysUtils.h"
+#include "UWriterFailure.h"
 #include "UTableStruct.h"
 
 namespace {
@@ -46,31 +47,47 @@ std::unique_ptr<TDBWriteExecutor> TUniDBWriter::MakeExecutor() const {
 }
 
 void TUniDBWriter::EmptyTable() {
+  FEmptyPending = false;
+  TUniConnection* c = Connection();
+  if (!c) throw EWriterFailure("The database writer has no connection");
+  // The executor's statement stays as it was prepared: the table is
+  // emptied by a statement of its own. Nothing of this work was written
+  // yet, so a transaction the executor opened holds nothing; it ends here,
+  // as truncate would end it.
+  if (c->InTransaction()) c->Commit();
+  TUniQuery q(c);
   try {
-    FQuery->SetSQL(FSqlCreator->GetTruncateSql());
-    FQuery->Execute();
+    q.SetSQL(FSqlCreator->GetTruncateSql());
+    q.Execute();
     return;
   } catch (const std::exception&) {
     // truncate may be refused (privilege, foreign keys): delete instead
   }
   try {
-    FQuery->SetSQL(FSqlCreator->GetDeleteSql());
-    FQuery->Execute();
+    q.SetSQL(FSqlCreator->GetDeleteSql());
+    q.Execute();
   } catch (const std::exception& e) {
     const std::string message = e.what();
-    if (Connection() && Connection()->ProviderName() == "DBF" && message.find("Cannot open file") != std::string::npos)
-      return;
-    throw Exception(FQuery->SQL() + "\r\n" + message);
+    if (c->ProviderName() == "DBF" && message.find("Cannot open file") != std::string::npos) return;
+    throw EWriterFailure(q.SQL() + "\r\n" + message);
   }
+}
+
+void TUniDBWriter::EndEmptySource() {
+  if (FEmptyPending) EmptyTable();
 }
 
 void TUniDBWriter::BeforeWork() {
   FRowIndex = 0;
   FCancelled = false;
+  FEmptyPending = false;
   if (GetFieldNames().Empty()) throw Exception("FieldNames is not init.");
   BeforeWorkHook();
   if (FCancelled) return;
-  if (LowerCase(GetLoadType()) == "replace") EmptyTable();
+  // "Replace" empties the table when the first row is ready to be written
+  // (or the source turns out empty), never before: a load that writes no
+  // row leaves the table as it was.
+  FEmptyPending = LowerCase(GetLoadType()) == "replace";
   BeforeExecutorHook();
   try {
     ChooseWriteMethod();
@@ -110,7 +127,9 @@ void TUniDBWriter::Write() {
   // The row is handed over even when the write fails: the next row gets the
   // next number.
   const int64_t row = FRowIndex++;
-  CheckExecutor().Write(row);
+  TDBWriteExecutor& executor = CheckExecutor();
+  if (FEmptyPending) EmptyTable();
+  executor.Write(row);
 }
 
 void TUniDBWriter::FlushBatch() {

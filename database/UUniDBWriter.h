@@ -1,6 +1,7 @@
 // The writer of a database table on the data-access layer. It empties the
 // table once per work for the load type "Replace" (truncate, or delete when
-// truncate is refused), chooses a write executor by a write-method name and
+// truncate is refused) when the first row is ready to be written, or at
+// EndEmptySource; a failure to empty it raises EWriterFailure. It chooses a write executor by a write-method name and
 // forwards every row call to it. Rows are numbered from 0 and the number
 // restarts after every flush. Rows rejected after they were taken (a failed
 // batch, rows a lost transaction or a failed last commit undid) travel up
@@ -36,6 +37,9 @@ public:
   // True unless the write method is "one_by_one" or "simple_upsert".
   bool IsBatchWriter() override;
   void FlushBatch() override;
+  void EndEmptySource() override;
+  // "Replace" has not emptied the table yet.
+  bool EmptyPending() const { return FEmptyPending; }
   // "To Table: " + the qualified table name.
   std::string GetDescription() override;
   // How many rows of an update matched no row of the table since the last
@@ -77,4 +81,5 @@ private:
   std::unique_ptr<TUniQuery> FQuery;
   std::unique_ptr<TDBWriteExecutor> FExecutor;
   int64_t FRowIndex = 0;
+  bool FEmptyPending = false;
 };

@@ -56,6 +56,9 @@ public:
   void SetSQL(std::string_view sql);
 
   TUniParams& Params() { return FParams; }
+  // The parameter of each placeholder of the statement, in order (a
+  // parameter named twice is there twice: its value is sent twice).
+  const std::vector<TUniParam*>& ParamPositions() const { return FPositions; }
   TUniParam& ParamByName(std::string_view name) { return FParams.ParamByName(name); }
 
   void Prepare();

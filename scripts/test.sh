@@ -5,6 +5,9 @@
 #
 # The tests read the servers' coordinates from
 #   TABULON_TEST_DB_HOST/PORT/USER/PASSWORD         (MariaDB)
+#   TABULON_TEST_DB_SOLO_PORT                       (a second MariaDB, same host,
+#                                   user and password, for tests that change
+#                                   server-wide settings)
 #   TABULON_TEST_SSH_HOST/PORT/USER/PASSWORD,
 #   TABULON_TEST_SSH_ED25519_PORT, TABULON_TEST_SSH_HOST_KEY   (sshd)
 # and fail when they are missing.
@@ -26,6 +29,8 @@ cleanup() {
     echo "test.sh: stopping the throwaway sshd failed (see above)" >&2
   bash "$root/scripts/mariadb-throwaway.sh" stop "$work/mariadb" ||
     echo "test.sh: stopping the throwaway MariaDB failed (see above)" >&2
+  bash "$root/scripts/mariadb-throwaway.sh" stop "$work/mariadb-solo" ||
+    echo "test.sh: stopping the second throwaway MariaDB failed (see above)" >&2
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -35,6 +40,8 @@ export TABULON_TEST_DB_HOST=127.0.0.1
 export TABULON_TEST_DB_PORT=$port
 export TABULON_TEST_DB_USER=root
 export TABULON_TEST_DB_PASSWORD=
+solo_port=$(bash scripts/mariadb-throwaway.sh start "$work/mariadb-solo")
+export TABULON_TEST_DB_SOLO_PORT=$solo_port
 
 bash scripts/sshd-throwaway.sh start "$work/sshd" >/dev/null
 ssh_port=$(cat "$work/sshd/port")

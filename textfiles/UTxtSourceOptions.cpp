@@ -1,7 +1,10 @@
 #include "UTxtSourceOptions.h"
 
 #include "ConvertFileUtils.h"
+#include "USysUtils.h"
 #include "UTxtReader.h"
+
+#include <cstdlib>
 
 void TTxtSourceOptions::SaveToFile(const std::string& fileName, const std::string& section) {
   TFileSourceOptions::SaveToFile(fileName, section);
@@ -24,8 +27,23 @@ bool TTxtSourceOptions::Equals(const TDataConvertModel& other) const {
   return ParseOptions.Equals(o->ParseOptions) && TFileSourceOptions::Equals(other);
 }
 
+namespace {
+
+// Tests reach the reading limits with small files: with
+// TABULON_TEST_MAX_RECORD_LENGTH=n files are read in blocks of n bytes, never
+// whole, and a record longer than n bytes is refused. Unset (as in every
+// ordinary run) the defaults hold.
+std::unique_ptr<TTxtReader> MakeTxtReader() {
+  const char* limit = std::getenv("TABULON_TEST_MAX_RECORD_LENGTH");
+  const int64_t n = limit ? StrToInt64Def(limit, 0) : 0;
+  if (n <= 0) return std::make_unique<TTxtReader>();
+  return std::make_unique<TTxtReader>(n, 0, n);
+}
+
+}  // namespace
+
 void TTxtSourceOptions::CreateOriginReader() {
-  auto reader = std::make_unique<TTxtReader>();
+  auto reader = MakeTxtReader();
   FTxtReader = reader.get();
   SetOriginReader(std::move(reader));
 }

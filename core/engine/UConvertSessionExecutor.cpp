@@ -13,7 +13,10 @@
 #include "ULog.h"
 #include "ULogFileUtils.h"
 #include "USourceSetOptions.h"
+#include "URowsRejected.h"
 #include "USysUtils.h"
+
+#include <algorithm>
 
 namespace {
 void Debug(const std::string& text) { TLog::GetLogger()->Debug(text); }
@@ -92,20 +95,20 @@ bool TConvertSessionExecutor::Execute() {
   return result;
 }
 
-void TConvertSessionExecutor::ReportFailed(const std::string& place, const std::string& message) {
+void TConvertSessionExecutor::ReportFailed(const std::string& place, const std::string& message, int64_t records) {
   Output("Convert Failed");
   Output("ConvertSessionExecutor.Convert " + place + " Exception");
   Output(message);
   if (Trim(message) == "I/O error 32") Output("Please close data file if it is opened in other application.");
-  ReportItem("Failed");
+  ReportItem("Failed", records);
   TLog::GetLogger()->Error("In " + place + ", " + message);
 }
 
-void TConvertSessionExecutor::ReportItem(const std::string& status) {
+void TConvertSessionExecutor::ReportItem(const std::string& status, int64_t records) {
   if (!FBatchOutputer) return;
   FBatchOutputer->SetItemName(FConvertSession->GetSourceItemName());
   FBatchOutputer->SetItemStatus(status);
-  if (status != "Failed") FBatchOutputer->SetItemRecords(FConverter.Status().ConvertedRows);
+  if (records >= 0) FBatchOutputer->SetItemRecords(records);
   FBatchOutputer->SetItemDescription(FConvertSession->GetDestItemName());
 }
 
@@ -119,6 +122,9 @@ void TConvertSessionExecutor::EndWriterWork(TStringList& failed, TStringList& su
     Debug("TConvertSessionExecutor.ConvertItems DataWriter.AfterWork");
     item.WriterAfterWork();
   } catch (const std::exception& e) {
+    // Rows the failed end of work undid were counted as written.
+    if (const auto* rejected = dynamic_cast<const ERowsRejected*>(&e))
+      FTotalRecords = std::max<int64_t>(0, FTotalRecords - rejected->RowCount());
     Output("Convert Failed");
     Output("ConvertSessionExecutor.Convert DataWriter.AfterWork Exception");
     Output(e.what());
@@ -147,7 +153,7 @@ void TConvertSessionExecutor::ConvertItems() {
       FConvertSession->ConfigOne(static_cast<int>(i));
       itemName = FConvertSession->SourceSet().CurrentSource().GetSourceName();
     } catch (const std::exception& e) {
-      ReportFailed("ConvertSession.ConfigOne(" + std::to_string(i) + ")", e.what());
+      ReportFailed("ConvertSession.ConfigOne(" + std::to_string(i) + ")", e.what(), -1);
       failed.Add(itemName.empty() ? "Item on index: " + std::to_string(i) : itemName);
       continue;
     }
@@ -161,7 +167,9 @@ void TConvertSessionExecutor::ConvertItems() {
         std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(FConverter.ProcessedCount()));
         const std::string step = FConverter.StepName().empty() ? e.what() : FConverter.StepName();
         Debug("MaybeExceptReason: " + step + " , DataIndex: " + buf + ". ");
-        ReportFailed("GridDataConverter.Execute", e.what());
+        // The rows the item wrote before it failed stay written: they count.
+        FTotalRecords += FConverter.Status().ConvertedRows;
+        ReportFailed("GridDataConverter.Execute", e.what(), FConverter.Status().ConvertedRows);
         failed.Add(itemName);
         convertFailed = true;
       }
@@ -179,7 +187,7 @@ void TConvertSessionExecutor::ConvertItems() {
     else if (FConverter.IsStopped() || FConverter.Status().ErrorRows > 0)
       status = "Partly";
     (status == "Success" ? succeeded : failed).Add(itemName);
-    ReportItem(status);
+    ReportItem(status, FConverter.Status().ConvertedRows);
   }
   EndWriterWork(failed, succeeded, lastItem);
   FStopped = false;

@@ -38,8 +38,10 @@ protected:
 private:
   void Output(const std::string& text);
   void SaveRecentCopy();
-  void ReportFailed(const std::string& place, const std::string& message);
-  void ReportItem(const std::string& status);
+  // records: the rows the item wrote, or -1 when it wrote none (it failed
+  // before its conversion).
+  void ReportFailed(const std::string& place, const std::string& message, int64_t records);
+  void ReportItem(const std::string& status, int64_t records);
   void EndWriterWork(TStringList& failed, TStringList& succeeded, const std::string& lastItem);
 
   TConvertSession* FConvertSession = nullptr;

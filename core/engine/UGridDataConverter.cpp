@@ -7,6 +7,7 @@
 #include "UDataWriter.h"
 #include "ULog.h"
 #include "URowsRejected.h"
+#include "UWriterFailure.h"
 #include "USysUtils.h"
 
 namespace {
@@ -85,9 +86,13 @@ void TGridDataConverter::Next() {
     // A record that could not be read is not written. A reader that stays
     // on the same record would fail forever: end the item instead.
     FSkipRecord = true;
-    if (FDataReader->GetRecordIndex() == before)
+    if (FDataReader->GetRecordIndex() == before) {
+      // The record is counted as an error row: it is handled as far as the
+      // counts go, so that the rows before it stay counted as converted.
+      ++FProcessedCount;
       throw Exception("Read Data Error, at:" + FDataReader->GetPositionText() + ": the reader cannot go on. " +
                       e.what());
+    }
   }
 }
 
@@ -122,6 +127,8 @@ void TGridDataConverter::ConvertOneRecord() {
   }
   try {
     FDataWriter->Write();
+  } catch (const EWriterFailure&) {
+    throw;  // the item ends; the row was not taken
   } catch (const std::exception& e) {
     if (Status().ErrorRows < 20)
       Debug("TGridDataConverter.ConvertOneRecord DataWriter.Write " + FDataReader->GetPositionText() + ": " + e.what());
@@ -187,6 +194,9 @@ void TGridDataConverter::AfterLoop() {
 
 void TGridDataConverter::EndConvert() {
   try {
+    // A source without records is still written: for "Replace" the
+    // destination ends up empty.
+    if (!FStopped && FProcessedCount == 0 && FConvertItem->WriterWorkBegun()) FDataWriter->EndEmptySource();
     if (FConvertItem->NeedWriterAfterWork()) {
       Debug("TGridDataConverter.EndConvert DataWriter.AfterWork");
       try {

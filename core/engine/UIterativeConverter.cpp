@@ -16,14 +16,20 @@ bool TIterativeConverter::Execute() {
   FStatus.ErrorText.clear();
   FStepName.clear();
   FProcessedCount = 0;
+  bool started = false;
   try {
     Init();
     if (!SkipConvert()) {
       StartConvert();
+      started = true;
       RecordLoop();
+      started = false;
       EndConvert();
     }
   } catch (...) {
+    // A loop that failed still reports what it wrote: the rows handed to
+    // the writer before the failure are committed (or rejected) and counted.
+    if (started) FStatus.Finish();
     Finish();
     throw;
   }

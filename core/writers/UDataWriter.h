@@ -2,7 +2,10 @@
 //
 // Per run: [InitBySourceTableStruct] [ReadSourceSample] BeforeWork, then per
 // row NewRow, SetValue for each column, Write; FlushBatch when IsBatchWriter;
-// AfterWork. Column indexes are 0-based in source column order. SetValue
+// EndEmptySource when an item had no record at all; AfterWork. A writer
+// that clears its destination ("Replace") does so when the first row is
+// ready to be written (its first Write), so that a load whose every row
+// fails leaves the destination as it was. Column indexes are 0-based in source column order. SetValue
 // receives a view that is valid only during the call: a writer that keeps
 // the text copies it into its own buffer.
 #pragma once
@@ -42,6 +45,11 @@ public:
   virtual bool IsBatchWriter() { return false; }
   // Writes the rows still buffered.
   virtual void FlushBatch() {}
+  // The work's source ended without any record (an empty file): a writer
+  // that clears its destination when its first row is ready ("Replace")
+  // clears it now, as the source asks. A writer of an item whose records
+  // all failed is not told this, and so leaves its destination as it was.
+  virtual void EndEmptySource() {}
   // One line naming the destination ("To Table: " + table ...).
   virtual std::string GetDescription() { return {}; }
   // What the log should state about the rows written since the last call

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "TestFileLock.h"
 #include "TestMariaDb.h"
 #include "TestSupport.h"
 #include "ULogonBatchOptions.h"
@@ -60,7 +61,7 @@ protected:
     TUniConnection c;
     c.SetProviderName("MySQL");
     c.SetServer(TTestDb::Host());
-    c.SetPort(TTestDb::Port());
+    c.SetPort(Port());
     c.SetUsername("tab_runner");
     c.SetPassword("run pw");
     c.SetDatabase(FSchema);
@@ -105,7 +106,7 @@ protected:
   int Run(const std::string& commandLine) {
     const std::string logFile = FDir.File("run.log");
     DeleteFile(logFile);
-    const int rc = std::system(("env -u DISPLAY XDG_DATA_HOME='" + FDir.File("xdg") + "' " + commandLine + " > '" +
+    const int rc = std::system(("env -u DISPLAY XDG_DATA_HOME='" + FDir.File("xdg") + "' " + FEnv + commandLine + " > '" +
                                 FDir.File("stderr.txt") + "' 2>&1")
                                    .c_str());
     FLog = FileExists(logFile) ? ReadWholeFile(logFile) : "";
@@ -122,12 +123,16 @@ protected:
     return out;
   }
 
+  // The server the test loads into: the shared one unless FPort names another.
+  int Port() const { return FPort ? FPort : TTestDb::Port(); }
   // Made once the server is known to be there.
   TTestMariaDb& Db() {
-    if (!FDb) FDb = std::make_unique<TTestMariaDb>();
+    if (!FDb) FDb = std::make_unique<TTestMariaDb>(TTestDb::Host(), Port());
     return *FDb;
   }
   std::unique_ptr<TTestMariaDb> FDb;
+  int FPort = 0;
+  std::string FEnv;  // NAME=value pairs for the program's environment, each followed by a blank
   TTempDir FDir;
   std::string FSchema;
   std::string FData;
@@ -470,4 +475,116 @@ TEST_F(UnattendedRun, SqlFileRunRejectsWhatTheServerWouldRefuse) {
   EXPECT_EQ(Rows(), "1|a|2024-01-01|1.00|x|\n"
                     "7|g|2024-01-07|-7.50|y|\n");
   EXPECT_EQ(Db().Scalar("select count(*) from " + FSchema + ".sentinel"), "1");
+}
+
+// An item that fails after it wrote rows states them: the rows in the table
+// are the rows its line and the totals count.
+TEST_F(UnattendedRun, AFailedItemCountsTheRowsItWrote) {
+  std::string text = "id,customer,placed,amount,note\r\n";
+  for (int i = 1; i <= 1500; ++i) text += std::to_string(i) + ",c,01/01/2024,1,x\r\n";
+  text += "9999," + std::string(5000, 'y') + ",01/01/2024,1,x\r\n";  // a line too long to read
+  text += "10000,after,01/01/2024,1,x\r\n";
+  WriteWholeFile(FData + "/long.csv", text);
+  const std::string session = WriteSession("long.ldr", "SourceFile=" + FData + "/long.csv\r\n", "0");
+  FEnv = "TABULON_TEST_MAX_RECORD_LENGTH=1000 ";
+  EXPECT_EQ(RunBatch(session), 1) << FLog;
+  EXPECT_EQ(Db().Scalar("select count(*) from " + FSchema + ".orders"), "1500");
+  EXPECT_NE(FLog.find("is longer than 1000 bytes."), std::string::npos) << FLog;
+  EXPECT_NE(FLog.find("] 1500 records    Elapsed: "), std::string::npos) << FLog;
+  EXPECT_NE(FLog.find("] Total Convert Records: 1500\r\n"), std::string::npos) << FLog;
+}
+
+// "Replace" empties the table only once a row is ready to be written: a load
+// that writes no row leaves the table as it was, and a file without rows
+// empties it.
+TEST_F(UnattendedRun, ReplaceKeepsTheTableUntilARowIsReady) {
+  const std::string header = "id,customer,placed,amount,note\r\n";
+  const std::string badDates = header + "3,a,31/02/2024,1,x\r\n4,b,30/02/2024,2,x\r\n";
+  const std::string good = header + "5,new,01/01/2024,1,x\r\n";
+  const struct {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> files;  // one file: a one-file session, else a folder
+    int exit;
+    const char* rows;
+  } cases[] = {
+      {"wrong delimiter", {{"a.csv", "id;customer;placed;amount;note\r\n3;a;01/01/2024;1;x\r\n"}}, 1, "1,2"},
+      {"every row fails", {{"a.csv", badDates}}, 1, "1,2"},
+      {"no rows", {{"a.csv", header}}, 0, ""},
+      {"folder, first file fails", {{"a.csv", badDates}, {"b.csv", good}}, 1, "5"},
+      {"folder, every file fails", {{"a.csv", badDates}, {"b.csv", badDates}}, 1, "1,2"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Db().Exec("delete from " + FSchema + ".orders");
+    Db().Exec("insert into " + FSchema + ".orders values (1,'old1','2020-01-01',1,'-'),(2,'old2','2020-01-01',2,'-')");
+    const std::string folder = FDir.File(std::string("in_") + std::to_string(&c - cases));
+    ForceDirectories(folder);
+    for (const auto& [name, text] : c.files) WriteWholeFile(folder + "/" + name, text);
+    const std::string session =
+        c.files.size() == 1
+            ? WriteSession("replace.ldr", "SourceFile=" + folder + "/" + c.files[0].first + "\r\n", "1")
+            : WriteSession("replace.ldm", "DataFolder=" + folder + "\r\nFilter=*.csv\r\n", "1");
+    EXPECT_EQ(RunBatch(session), c.exit) << FLog;
+    EXPECT_EQ(Db().Scalar("select coalesce(group_concat(id order by id), '') from " + FSchema + ".orders"), c.rows)
+        << FLog;
+  }
+}
+
+namespace {
+// Whole runs against the second server, for tests that change its global
+// settings.
+class UnattendedRunOnItsOwnServer : public UnattendedRun {
+protected:
+  void SetUp() override {
+    REQUIRE_TEST_SOLO_DB();
+    FLock = std::make_unique<TTestFileLock>("solo-server");
+    FPort = TTestSoloDb::Port();
+    UnattendedRun::SetUp();
+  }
+  std::unique_ptr<TTestFileLock> FLock;
+};
+}  // namespace
+
+// A row larger than the server takes in one statement would make it drop
+// the connection, and every row after it would fail: it is rejected alone,
+// naming the limit, and the rows around it load, by batches as row by row.
+TEST_F(UnattendedRunOnItsOwnServer, RowLargerThanThePacketLimitIsRejectedAlone) {
+  Db().Exec("alter table " + FSchema + ".orders modify note longtext");
+  // The run's user may not raise it again at logon: its session gets 1 MiB.
+  struct TPacketLimit {
+    TTestMariaDb& Db;
+    const std::string Before = Db.Scalar("select @@global.max_allowed_packet");
+    ~TPacketLimit() {
+      try {
+        Db.Exec("set global max_allowed_packet = " + Before);
+      } catch (const std::exception&) {
+      }
+    }
+  } limit{Db()};
+  Db().Exec("set global max_allowed_packet = 1048576");
+  // Rows 2, 3 and 5 fit one by one (an upsert sends the note twice), but
+  // not all in one batch; row 4 fits in no statement.
+  const std::string big(400000, 'b');
+  WriteWholeFile(FData + "/big.csv", "id,customer,placed,amount,note\r\n"
+                                     "1,a,01/01/2024,1,x\r\n"
+                                     "2,b,01/01/2024,1," + big + "\r\n"
+                                     "3,c,01/01/2024,1," + big + "\r\n"
+                                     "4,d,01/01/2024,1," + std::string(2000000, 'h') + "\r\n"
+                                     "5,e,01/01/2024,1," + big + "\r\n"
+                                     "6,f,01/01/2024,1,x\r\n");
+  for (const char* loadType : {"0", "3"}) {  // Append writes batches, Upsert row by row
+    SCOPED_TRACE(loadType);
+    Db().Exec("delete from " + FSchema + ".orders");
+    const std::string session =
+        WriteSession("big.ldr", "SourceFile=" + FData + "/big.csv\r\n", loadType, *loadType == '3' ? "id" : "");
+    EXPECT_EQ(RunBatch(session), 1) << FLog.substr(0, 4000);
+    EXPECT_EQ(Db().Scalar("select group_concat(concat(id, ':', length(note)) order by id) from " + FSchema + ".orders"),
+              "1:1,2:400000,3:400000,5:400000,6:1");
+    EXPECT_NE(FLog.find("more than the server takes (max_allowed_packet = 1048576 bytes)"), std::string::npos)
+        << FLog.substr(0, 4000);
+    TStringList bad;
+    bad.SetText(ReadWholeFile(FDir.File("xdg/tabulon/big_bad.txt")));
+    ASSERT_EQ(bad.Count(), 2);
+    EXPECT_EQ(bad[1].substr(0, 20), "\"4\",\"d\",\"01/01/2024\"");
+  }
 }

@@ -270,7 +270,8 @@ TEST_F(RunEngine, FailingFirstAndLastItemsStillEndTheWriterOnce) {
   EXPECT_EQ(GFaults.AfterWork, 1);
   ASSERT_GE(FLog.size(), 9u);
   const std::vector<std::string> tail(FLog.end() - 9, FLog.end());
-  EXPECT_EQ(tail, (std::vector<std::string>{"Total Convert Records: 3", "End Convert", "Total 3 files",
+  // The row the last file wrote before it failed is in the total.
+  EXPECT_EQ(tail, (std::vector<std::string>{"Total Convert Records: 4", "End Convert", "Total 3 files",
                                             "Converted 3 files", "Succeeded 1 files", "Failed (partly) 2 files",
                                             "Failed (partly) files:", FDir.File("in/1.csv"), FDir.File("in/3.csv")}));
   EXPECT_TRUE(HasLine("ConvertSessionExecutor.Convert GridDataConverter.Execute Exception"));

@@ -28,25 +28,19 @@ protected:
   void SetUp() override {
     REQUIRE_TEST_DB();
     ::setenv("XDG_DATA_HOME", FHome.Path().c_str(), 1);
-    FLock = std::make_unique<TTestFileLock>("packet-limit");
-    FPacketLimit = TTestMariaDb().Scalar("SELECT @@global.max_allowed_packet");
   }
-  // Logons as root raise the server's packet limit: put it back.
-  void TearDown() override {
-    if (!FPacketLimit.empty()) TTestMariaDb().Exec("SET GLOBAL max_allowed_packet = " + FPacketLimit);
-  }
-  // A [TargetDB] section for the throwaway server, with extra lines.
-  std::string Section(const std::string& password, const std::string& extra = {}) {
+  // A [TargetDB] section for the throwaway server (or the one at port),
+  // with extra lines.
+  std::string Section(const std::string& password, const std::string& extra = {}, int port = 0) {
     const std::string file = FHome.File("session" + std::to_string(++FCount) + ".ini");
     WriteWholeFile(file, "[TargetDB]\r\nSavePassword=1\r\nPasswordEncrypted=0\r\nPassword=" + password +
-                             "\r\nServer=" + TTestDb::Host() + "\r\nPort=" + std::to_string(TTestDb::Port()) +
+                             "\r\nServer=" + TTestDb::Host() + "\r\nPort=" +
+                             std::to_string(port ? port : TTestDb::Port()) +
                              "\r\nUsername=" + TTestDb::User() + "\r\nDatabase=mysql\r\n" + extra);
     return file;
   }
   TTempDir FHome;
   int FCount = 0;
-  std::string FPacketLimit;
-  std::unique_ptr<TTestFileLock> FLock;  // logons change the server's packet limit
 };
 
 }  // namespace
@@ -78,22 +72,29 @@ TEST_F(DBLogon, FromIniAndCommandLine) {
 }
 
 TEST_F(DBLogon, AfterConnectRaisesThePacketLimitAndUnprivilegedUsersStillLogOn) {
-  TTestMariaDb root;
+  // The global limit is lowered: on a server of its own, which no other
+  // test's logon raises in between.
+  REQUIRE_TEST_SOLO_DB();
+  TTestFileLock solo("solo-server");
+  const int port = TTestSoloDb::Port();
+  TTestMariaDb root(TTestSoloDb::Host(), port);
+  const std::string before = root.Scalar("SELECT @@global.max_allowed_packet");
   root.Exec("SET GLOBAL max_allowed_packet = 16777216");
   root.Exec("DROP USER IF EXISTS 'tabplain2'@'%'");
   root.Exec("CREATE USER 'tabplain2'@'%' IDENTIFIED BY 'pw'");
   TDBLogon plain("MySQL");
-  EXPECT_TRUE(plain.LogonFromCmdLine(TStringList({"server=" + TTestDb::Host(), "port=" + std::to_string(TTestDb::Port()),
+  EXPECT_TRUE(plain.LogonFromCmdLine(TStringList({"server=" + TTestSoloDb::Host(), "port=" + std::to_string(port),
                                                   "username=tabplain2", "password=pw"})));
   EXPECT_TRUE(plain.IsConnected());
   EXPECT_EQ(root.Scalar("SELECT @@global.max_allowed_packet"), "16777216");
 
   TDBLogon admin("MySQL");
-  EXPECT_TRUE(admin.LogonFromIni(Section(TTestDb::Password()), "TargetDB"));
+  EXPECT_TRUE(admin.LogonFromIni(Section(TTestDb::Password(), {}, port), "TargetDB"));
   EXPECT_EQ(root.Scalar("SELECT @@global.max_allowed_packet"), "524288000");
   EXPECT_EQ(ScalarOf(admin.Connection(), "SELECT @@session.max_allowed_packet"), "524288000")
       << "the reopened session sees the raised value";
   root.Exec("DROP USER 'tabplain2'@'%'");
+  root.Exec("SET GLOBAL max_allowed_packet = " + before);
 }
 
 TEST(DBLogonKinds, OtherKindsHaveNoSettings) {

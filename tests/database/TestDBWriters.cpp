@@ -12,6 +12,7 @@
 #include "UMysqlWriter.h"
 #include "UOneByOneExecutor.h"
 #include "URowsRejected.h"
+#include "UWriterFailure.h"
 #include "USysUtils.h"
 #include "UTableStruct.h"
 #include "UUniQuery.h"
@@ -422,16 +423,23 @@ TEST_F(DBWriters, ReplaceFallsBackToDeleteWhenTruncateIsRefused) {
   TRunResult r = RunRows(w, {{"3", "new"}});
   EXPECT_EQ(r.ErrorRows, 0);
   EXPECT_EQ(Scalar("select group_concat(id) from " + T("p")), "3");
-  // A table that cannot be emptied at all fails the work with the
-  // statement and the server's message.
+  // A table that cannot be emptied at all fails the work, as its first
+  // row is to be written, with the statement and the server's message; the
+  // row is not written.
   Exec("insert into c values (3)");
   TUniDBWriter& w2 = Writer("p", "Replace");
+  w2.BeforeWork();
+  w2.NewRow();
+  w2.SetValue(0, "4");
+  w2.SetValue(1, "new");
   try {
-    w2.BeforeWork();
+    w2.Write();
     FAIL() << "no exception";
-  } catch (const Exception& e) {
+  } catch (const EWriterFailure& e) {
     EXPECT_EQ(std::string(e.what()).rfind("delete from `p`\r\n", 0), 0u) << e.what();
   }
+  w2.AfterWork();
+  EXPECT_EQ(Scalar("select group_concat(id) from " + T("p")), "3");
 }
 
 TEST_F(DBWriters, ErrorListStopsAtFifty) {
@@ -481,7 +489,7 @@ TEST_F(DBWriters, BatchesStayUnderTheByteLimit) {
   w.BeforeWork();
   auto* batch = dynamic_cast<TBatchOperateExecutor*>(w.Executor());
   ASSERT_NE(batch, nullptr);
-  batch->SetByteLimit(1000);
+  batch->SetPacketLimit(1000 + TDBWriteExecutor::StatementOverhead(2));
   TRows rows;
   for (int i = 0; i < 25; ++i) rows.push_back({IntToStr(i), std::string(300, static_cast<char>('a' + i % 26))});
   rows[12][0] = "3";  // a duplicate key in the third small batch

@@ -328,9 +328,13 @@ std::function<std::string(const std::string&)> ValueOf(TTestMariaDb& db) {
 }  // namespace
 
 TEST(MysqlAfterConnect, RaisesThePacketLimitOrCarriesOn) {
-  REQUIRE_TEST_DB();
-  TTestFileLock lock("packet-limit");
-  TTestMariaDb root;
+  // The global limit is lowered: on a server of its own, which no other
+  // test's logon raises in between.
+  REQUIRE_TEST_SOLO_DB();
+  TTestFileLock lock("solo-server");
+  const std::string host = TTestSoloDb::Host();
+  const int port = TTestSoloDb::Port();
+  TTestMariaDb root(host, port);
   const std::string before = root.Scalar("SELECT @@global.max_allowed_packet");
   root.Exec("SET GLOBAL max_allowed_packet = 16777216");
   root.Exec("DROP USER IF EXISTS 'tabplain'@'%'");
@@ -342,7 +346,7 @@ TEST(MysqlAfterConnect, RaisesThePacketLimitOrCarriesOn) {
     ::setenv("TABULON_TEST_DB_PASSWORD", "pw", 1);
     std::unique_ptr<TTestMariaDb> connected;
     try {
-      connected = std::make_unique<TTestMariaDb>();
+      connected = std::make_unique<TTestMariaDb>(host, port);
     } catch (...) {
     }
     ::setenv("TABULON_TEST_DB_USER", user.c_str(), 1);
@@ -356,7 +360,7 @@ TEST(MysqlAfterConnect, RaisesThePacketLimitOrCarriesOn) {
     EXPECT_EQ(root.Scalar("SELECT @@global.max_allowed_packet"), "16777216");
   }
   {
-    TTestMariaDb fresh;  // its session starts from the lowered global value
+    TTestMariaDb fresh(host, port);  // its session starts from the lowered global value
     TGlobalLines lines;
     std::vector<std::string> sent;
     TMysqlDBLogonOption::RaisePacketLimit(ValueOf(fresh), [&](const std::string& sql) {
@@ -369,7 +373,7 @@ TEST(MysqlAfterConnect, RaisesThePacketLimitOrCarriesOn) {
   }
   {
     root.Exec("SET GLOBAL max_allowed_packet = 1073741824");
-    TTestMariaDb fresh;  // sees the new global value
+    TTestMariaDb fresh(host, port);  // sees the new global value
     std::vector<std::string> sent;
     TMysqlDBLogonOption::RaisePacketLimit(ValueOf(fresh), [&](const std::string& sql) { sent.push_back(sql); });
     EXPECT_TRUE(sent.empty()) << "already high enough";

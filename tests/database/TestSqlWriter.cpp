@@ -48,13 +48,20 @@ std::string Utf16(const std::string& utf8, bool bigEndian) {
   return out;
 }
 
+// As the record loop does: a row whose value is refused is not written, and
+// a source without rows is told as such.
 void WriteRows(TSqlWriter& w, const std::vector<std::vector<std::string>>& rows) {
   w.BeforeWork();
   for (const auto& row : rows) {
     w.NewRow();
-    for (size_t i = 0; i < row.size(); ++i) w.SetValue(static_cast<int>(i), row[i]);
+    try {
+      for (size_t i = 0; i < row.size(); ++i) w.SetValue(static_cast<int>(i), row[i]);
+    } catch (const std::exception&) {
+      continue;
+    }
     w.Write();
   }
+  if (rows.empty()) w.EndEmptySource();
   w.AfterWork();
 }
 
@@ -120,10 +127,16 @@ TEST_F(SqlWriter, DeleteComesFirstOnlyForReplace) {
   EXPECT_EQ(Write("Replace", "UTF-8 + BOM", none), "\xEF\xBB\xBF" "delete from `t`;\r\n");
   EXPECT_EQ(Write("rEPLACE", "UTF-8", none), "delete from `t`;\r\n");
   EXPECT_EQ(Write("Append", "UTF-8 + BOM", none), "\xEF\xBB\xBF");
+  // Rows that all fail leave the table as it was; the delete comes with the
+  // first row written.
+  EXPECT_EQ(Write("Replace", "UTF-8", {{"x", "a", "2024-02-29"}, {"8", "b", "29/02/2024"}}), "");
+  EXPECT_EQ(Write("Replace", "UTF-8", {{"x", "a", "2024-02-29"}, {"7", "x", "2024-02-29"}}),
+            "delete from `t`;\r\n" + std::string(kInsertHead) + "7,'x',str_to_date('2024-02-29','%Y-%m-%d')) ;\r\n");
   EXPECT_EQ(Write("Append", "UTF-8", {{"7", "x", "2024-02-29"}}),
             std::string(kInsertHead) + "7,'x',str_to_date('2024-02-29','%Y-%m-%d')) ;\r\n");
   // The file it replaced is kept once as ".bak".
-  EXPECT_EQ(ReadWholeFile(FDir.File("out.sql.bak")), "\xEF\xBB\xBF");
+  EXPECT_EQ(ReadWholeFile(FDir.File("out.sql.bak")), "delete from `t`;\r\n" + std::string(kInsertHead) +
+                                                         "7,'x',str_to_date('2024-02-29','%Y-%m-%d')) ;\r\n");
 }
 
 TEST_F(SqlWriter, RefusesWhatWouldWriteAWrongScript) {

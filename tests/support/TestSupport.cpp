@@ -80,6 +80,12 @@ const std::vector<const char*>& DbVariables() {
   return names;
 }
 
+const std::vector<const char*>& SoloDbVariables() {
+  static const std::vector<const char*> names{"TABULON_TEST_DB_HOST", "TABULON_TEST_DB_SOLO_PORT",
+                                              "TABULON_TEST_DB_USER", "TABULON_TEST_DB_PASSWORD"};
+  return names;
+}
+
 const std::vector<const char*>& SshVariables() {
   static const std::vector<const char*> names{
       "TABULON_TEST_SSH_HOST",     "TABULON_TEST_SSH_PORT",         "TABULON_TEST_SSH_USER",
@@ -112,6 +118,7 @@ int RequiredPort(const char* name, const char* server, const std::vector<const c
 
 const char* const MariaDb = "MariaDB server";
 const char* const Sshd = "sshd";
+const char* const SoloMariaDb = "second MariaDB server (for tests that change server-wide settings)";
 
 }  // namespace
 
@@ -120,6 +127,9 @@ std::string TTestDb::Host() { return Required("TABULON_TEST_DB_HOST", MariaDb, D
 int TTestDb::Port() { return RequiredPort("TABULON_TEST_DB_PORT", MariaDb, DbVariables()); }
 std::string TTestDb::User() { return Required("TABULON_TEST_DB_USER", MariaDb, DbVariables()); }
 std::string TTestDb::Password() { return Required("TABULON_TEST_DB_PASSWORD", MariaDb, DbVariables()); }
+
+std::string TTestSoloDb::Missing() { return MissingText(SoloMariaDb, Unset(SoloDbVariables())); }
+int TTestSoloDb::Port() { return RequiredPort("TABULON_TEST_DB_SOLO_PORT", SoloMariaDb, SoloDbVariables()); }
 
 std::string TTestSsh::Missing() { return MissingText(Sshd, Unset(SshVariables())); }
 std::string TTestSsh::Host() { return Required("TABULON_TEST_SSH_HOST", Sshd, SshVariables()); }

@@ -60,6 +60,17 @@ struct TTestDb {
   static std::string Password();
 };
 
+// A second MariaDB server of its own for the tests that change server-wide
+// settings (such as lowering the global max_allowed_packet, which every
+// administrator's logon raises again): TABULON_TEST_DB_SOLO_PORT, on the
+// host and with the user and password of TTestDb. Such tests also hold the
+// test file lock "solo-server" while they run, so they never overlap.
+struct TTestSoloDb {
+  static std::string Missing();
+  static std::string Host() { return TTestDb::Host(); }
+  static int Port();
+};
+
 // The sshd and the user it lets in: TABULON_TEST_SSH_HOST/PORT/USER/PASSWORD;
 // the server's host key is RSA 2048, TABULON_TEST_SSH_HOST_KEY its public
 // line ("ssh-rsa <base64> <comment>"). TABULON_TEST_SSH_ED25519_PORT is a
@@ -85,6 +96,7 @@ bool TestServersOptedOut();
   } while (false)
 #define REQUIRE_TEST_DB() TABULON_REQUIRE_TEST_SERVER_(TTestDb)
 #define REQUIRE_TEST_SSHD() TABULON_REQUIRE_TEST_SERVER_(TTestSsh)
+#define REQUIRE_TEST_SOLO_DB() TABULON_REQUIRE_TEST_SERVER_(TTestSoloDb)
 
 // A free TCP port of 127.0.0.1 at the time of the call.
 int FreeLoopbackPort();
