@@ -47,20 +47,15 @@ std::string TMysqlDBHelper::QuoteName(std::string_view name) const {
   return "`" + StringReplace(name, "`", "``", true) + "`";
 }
 
-std::string TMysqlDBHelper::EscapeString(std::string_view text) const {
-  std::string r;
-  r.reserve(text.size() + 8);
-  AppendEscapedString(r, text);
-  return r;
-}
+namespace {
 
-void TMysqlDBHelper::AppendEscapedString(std::string& out, std::string_view text) const {
-  // Line breaks, NUL and Ctrl-Z are escaped too: a client reading a script
-  // drops the CR of a CR LF, refuses a NUL and may stop at a Ctrl-Z.
+// Line breaks, NUL and Ctrl-Z are escaped too: a client reading a script
+// drops the CR of a CR LF, refuses a NUL and may stop at a Ctrl-Z.
+void AppendMysqlEscaped(std::string& out, std::string_view text, std::string_view quote) {
   for (const char c : text) {
     switch (c) {
       case '\\': out += "\\\\"; break;
-      case '\'': out += "\\'"; break;
+      case '\'': out += quote; break;
       case '\0': out += "\\0"; break;
       case '\r': out += "\\r"; break;
       case '\n': out += "\\n"; break;
@@ -68,6 +63,19 @@ void TMysqlDBHelper::AppendEscapedString(std::string& out, std::string_view text
       default: out += c;
     }
   }
+}
+
+}  // namespace
+
+std::string TMysqlDBHelper::EscapeString(std::string_view text) const {
+  std::string r;
+  r.reserve(text.size() + 8);
+  AppendMysqlEscaped(r, text, "\\'");
+  return r;
+}
+
+void TMysqlDBHelper::AppendEscapedString(std::string& out, std::string_view text) const {
+  AppendMysqlEscaped(out, text, "''");
 }
 
 std::string TMysqlDBHelper::GetUpsertSql(std::string_view schema, std::string_view table, std::string_view keyField,

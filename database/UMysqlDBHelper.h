@@ -13,6 +13,9 @@ public:
   // as they were). For SQL files; statements for a live server use
   // EscapeStringFor.
   std::string EscapeString(std::string_view text) const override;
+  // As EscapeString, except that a "'" is written "''": a script literal
+  // can then never end early, also on a server whose sql_mode reads
+  // backslashes as plain characters (NO_BACKSLASH_ESCAPES).
   void AppendEscapedString(std::string& out, std::string_view text) const override;
   // X'...' with two hexadecimal digits per byte: the bytes reach the
   // server whatever the script's encoding.

@@ -237,9 +237,16 @@ void TSqlCreator::AppendLiteral(std::string& out, int column, const TColumnValue
       return;
     }
     case TColumnValueKind::Decimal:
-      // A plain number text (checked by the converter): no quotes, nothing
-      // to escape.
-      out.append(v.Text);
+      // A plain number text (checked by the converter). The server reads an
+      // unquoted number with an exponent as a double: such a text is
+      // quoted, as the live path binds it, and read exactly.
+      if (v.Text.find_first_of("eE") == std::string_view::npos) {
+        out.append(v.Text);
+      } else {
+        out += '\'';
+        out.append(v.Text);
+        out += '\'';
+      }
       return;
     case TColumnValueKind::Bytes: DBHelper().AppendBytesLiteral(out, v.Text); return;
     case TColumnValueKind::Text:

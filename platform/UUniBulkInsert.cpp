@@ -164,7 +164,11 @@ void TUniBulkInsert::SenderLoop() {
       if (error.empty()) {
         FCommit.Outcome = TBulkBatchOutcome::Committed;
         FCommit.RowsCommitted = FCommit.Rows;
-        FState = FState == TBulkInsertState::Committing ? TBulkInsertState::Chained : TBulkInsertState::Filling;
+        // A batch that failed while it waited stays failed.
+        if (FState == TBulkInsertState::Committing)
+          FState = TBulkInsertState::Chained;
+        else if (FState != TBulkInsertState::Failed)
+          FState = TBulkInsertState::Filling;
       } else {
         FCommit.Outcome = TBulkBatchOutcome::CommitFailed;
         FCommit.RowsUndone = FCommit.Rows;

@@ -192,7 +192,8 @@ TEST(ColumnValueConverter, LiteralOfEveryKind) {
   EXPECT_EQ(literal("x", "0.1"), "<0.1>");
   EXPECT_EQ(literal("x", "1e300"), "<1e+300>");
   EXPECT_EQ(literal("amount", "-1,234.50"), "<-1234.50>");
-  EXPECT_EQ(literal("s", "O'B\\"), "<'O\\'B\\\\'>");
+  EXPECT_EQ(literal("amount", "1.5e0"), "<'1.5e0'>");  // read exactly, not as a double
+  EXPECT_EQ(literal("s", "O'B\\"), "<'O''B\\\\'>");
   EXPECT_EQ(literal("b", std::string("\x01\x00\xFF", 3)), "<X'0100FF'>");
   EXPECT_EQ(literal("d", "2024-02-29"), "<'2024-02-29'>");
   const int i = s.Struct.FieldNames.IndexOf("i");

@@ -136,6 +136,21 @@ TEST(MysqlDBHelper, HostileNamesAndValuesOnALiveServer) {
   q.Open();
   EXPECT_EQ(q.Fields(0).AsString(), value);
   EXPECT_EQ(q.Fields(0).FieldName(), column);
+  q.Close();
+  // A script literal never ends early, whether or not the server reads
+  // backslashes as escapes: under NO_BACKSLASH_ESCAPES its backslashes
+  // stay doubled, but its quote stays inside the value.
+  for (const char* mode : {"", "NO_BACKSLASH_ESCAPES"}) {
+    c.ExecSQL(std::string("set session sql_mode = '") + mode + "'");
+    c.ExecSQL("delete from " + kMy.GetFullTableName(db, table));
+    std::string literal = "'";
+    kMy.AppendEscapedString(literal, value);
+    literal += "'";
+    c.ExecSQL("insert into " + kMy.GetFullTableName(db, table) + " values (" + literal + ")");
+    q.Open();
+    EXPECT_EQ(q.Fields(0).AsString(), *mode ? "a\\\\'); drop table x; --" : value) << mode;
+    q.Close();
+  }
   c.Disconnect();
   checker.Exec("drop database `" + db + "`");
 }

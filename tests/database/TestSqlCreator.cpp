@@ -134,10 +134,10 @@ TEST(SqlCreator, LiteralValues) {
       {1, "(null)", "null"},
       {1, "NULL", "'NULL'"},
       {1, "N/A", "null"},
-      {1, "O'Brien", "'O\\'Brien'"},
-      {1, "AT'&T", "'AT\\'&T'"},
+      {1, "O'Brien", "'O''Brien'"},
+      {1, "AT'&T", "'AT''&T'"},
       {1, "a\\b\r\nc", "'a\\\\b\\r\\nc'"},  // a script reader keeps no raw CR LF
-      {1, "x', (select 1)) -- ", "'x\\', (select 1)) -- '"},
+      {1, "x', (select 1)) -- ", "'x'', (select 1)) -- '"},
       {2, "", "null"},
       {2, "N/A", "null"},
       {2, "0000-00-00 00:00:00.0", "null"},

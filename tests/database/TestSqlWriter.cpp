@@ -102,7 +102,7 @@ const char* const kInsertHead = "insert into `t` (`id`,`name`,`born`) \r\n  valu
 TEST_F(SqlWriter, OutputPerEncodingIsByteExact) {
   const std::vector<std::vector<std::string>> rows = {{"1", "O'Brien é", "2024-01-05"}, {"2", "N/A", ""}};
   const std::string text = std::string("delete from `t`;\r\n") + kInsertHead +
-                           "1,'O\\'Brien é',str_to_date('2024-01-05','%Y-%m-%d')) ;\r\n" + kInsertHead +
+                           "1,'O''Brien é',str_to_date('2024-01-05','%Y-%m-%d')) ;\r\n" + kInsertHead +
                            "2,null,null) ;\r\n";
   struct TCase {
     const char* Encoding;
