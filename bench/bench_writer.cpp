@@ -124,7 +124,7 @@ protected:
     try {
       FWriter.Write();
     } catch (const ERowsRejected& e) {
-      Errors += FWriter.IsBatchWriter() ? e.RowCount() : 1 + e.RowCount();
+      Errors += FWriter.IsBatchWriter() ? e.GetErrorRowCount() : 1 + e.GetErrorRowCount();
     } catch (const std::exception& e) {
       Errors += FWriter.IsBatchWriter() ? 0 : 1;
     }

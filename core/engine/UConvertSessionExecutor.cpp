@@ -124,7 +124,7 @@ void TConvertSessionExecutor::EndWriterWork(TStringList& failed, TStringList& su
   } catch (const std::exception& e) {
     // Rows the failed end of work undid were counted as written.
     if (const auto* rejected = dynamic_cast<const ERowsRejected*>(&e))
-      FTotalRecords = std::max<int64_t>(0, FTotalRecords - rejected->RowCount());
+      FTotalRecords = std::max<int64_t>(0, FTotalRecords - rejected->GetErrorRowCount());
     Output("Convert Failed");
     Output("ConvertSessionExecutor.Convert DataWriter.AfterWork Exception");
     Output(e.what());

@@ -156,11 +156,11 @@ void TGridDataConverter::HandleWriteError(const std::exception& e) {
   // Rows taken earlier that the failure rejected come with it.
   const auto* rejected = dynamic_cast<const ERowsRejected*>(&e);
   if (rejected) {
-    Status().ErrorRows += rejected->RowCount();
-    FBadFileCreator->AppendText(rejected->RowsText());
+    Status().ErrorRows += rejected->GetErrorRowCount();
+    FBadFileCreator->AppendText(rejected->GetBadRowsText());
   }
   if (FDataWriter->IsBatchWriter()) {
-    ReportError(rejected ? rejected->ErrorText() : std::string(), e.what());
+    ReportError(rejected ? rejected->GetErrorText() : std::string(), e.what());
     return;
   }
   ++Status().ErrorRows;
@@ -169,8 +169,8 @@ void TGridDataConverter::HandleWriteError(const std::exception& e) {
     const std::string v = Trim(FDataReader->GetValue(i));
     text += "Col: " + std::to_string(i) + "  Value: " + v + "  Length: " + std::to_string(v.size()) + "\r\n";
   }
-  if (rejected && rejected->RowCount() > 0)
-    text += std::to_string(rejected->RowCount()) + " rows written before it were undone with their transaction\r\n";
+  if (rejected && rejected->GetErrorRowCount() > 0)
+    text += std::to_string(rejected->GetErrorRowCount()) + " rows written before it were undone with their transaction\r\n";
   FBadFileCreator->WriteBadRow();
   ReportError(text, e.what());
 }
@@ -204,9 +204,9 @@ void TGridDataConverter::EndConvert() {
       } catch (const ERowsRejected& e) {
         // A writer whose last commit failed names the rows it undid: they
         // count as rejected.
-        if (e.RowCount() > 0) {
-          Status().ErrorRows += e.RowCount();
-          FBadFileCreator->AppendText(e.RowsText());
+        if (e.GetErrorRowCount() > 0) {
+          Status().ErrorRows += e.GetErrorRowCount();
+          FBadFileCreator->AppendText(e.GetBadRowsText());
           DoAfterConvertSome(true);
         }
         throw;

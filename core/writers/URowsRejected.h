@@ -22,11 +22,12 @@ public:
 
   // The writer's numbers of the rejected rows, in order.
   const std::vector<int64_t>& Rows() const { return FRows; }
-  int64_t RowCount() const { return static_cast<int64_t>(FRows.size()); }
-  // The rejected rows in the rejected-rows file's form.
-  const std::string& RowsText() const { return FRowsText; }
-  // The write errors collected for them, one per line.
-  const std::string& ErrorText() const { return FErrorText; }
+  // What a writer reports of a failed batch: the count of its rows, the
+  // rows in the rejected-rows file's form, and the write errors collected
+  // for them, one per line.
+  int64_t GetErrorRowCount() const { return static_cast<int64_t>(FRows.size()); }
+  const std::string& GetBadRowsText() const { return FRowsText; }
+  const std::string& GetErrorText() const { return FErrorText; }
 
 private:
   std::vector<int64_t> FRows;

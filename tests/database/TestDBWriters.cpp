@@ -54,9 +54,9 @@ TRunResult RunRows(TDataWriter& w, const TRows& rows, bool beginAndEnd = true) {
     r.WriteErrors.push_back(e.what());
     // A lost transaction takes the rows since the last commit along.
     if (const auto* rejected = dynamic_cast<const ERowsRejected*>(&e)) {
-      r.ErrorRows += rejected->RowCount();
-      r.BadText += rejected->RowsText();
-      if (w.IsBatchWriter()) r.ErrorText = rejected->ErrorText();
+      r.ErrorRows += rejected->GetErrorRowCount();
+      r.BadText += rejected->GetBadRowsText();
+      if (w.IsBatchWriter()) r.ErrorText = rejected->GetErrorText();
     }
     if (!w.IsBatchWriter()) {
       r.ErrorRows += 1;
@@ -520,10 +520,10 @@ TEST_F(DBWriters, ALostConnectionRejectsEveryRowOfTheBatch) {
     w.FlushBatch();
     FAIL() << "no exception";
   } catch (const ERowsRejected& e) {
-    EXPECT_EQ(e.RowCount(), 10);
+    EXPECT_EQ(e.GetErrorRowCount(), 10);
     std::string all;
     for (const TRow& row : rows) all += BadLine(row);
-    EXPECT_EQ(e.RowsText(), all);
+    EXPECT_EQ(e.GetBadRowsText(), all);
   }
   w.AfterWork();
   EXPECT_EQ(Scalar("select count(*) from " + T("t")), "0");
@@ -677,7 +677,7 @@ TEST_F(DBWriters, RowsAFailedLastCommitUndidAreNamed) {
     FAIL() << "no exception";
   } catch (const ERowsRejected& e) {
     EXPECT_EQ(e.Rows(), (std::vector<int64_t>{0, 1, 2}));
-    EXPECT_EQ(e.RowsText(), BadLine(rows[0]) + BadLine(rows[1]) + BadLine(rows[2]));
+    EXPECT_EQ(e.GetBadRowsText(), BadLine(rows[0]) + BadLine(rows[1]) + BadLine(rows[2]));
   }
   EXPECT_EQ(Scalar("select count(*) from " + T("t")), "0");
 }
