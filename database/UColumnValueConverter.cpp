@@ -163,6 +163,7 @@ void ReadDBType(std::string_view dbType, TColumnPlan& plan) {
     const int64_t s = SecondTypeArgument(t);
     plan.Precision = p < 0 ? 10 : static_cast<int>(p);
     plan.Scale = p < 0 ? 0 : s < 0 ? 0 : static_cast<int>(s);
+    plan.Unsigned = isUnsigned;
     return;
   }
   if (StartsWithWord(t, "time") || StartsWithWord(t, "datetime") || StartsWithWord(t, "timestamp")) {
@@ -170,15 +171,19 @@ void ReadDBType(std::string_view dbType, TColumnPlan& plan) {
     plan.FractionDigits = n < 0 ? 0 : static_cast<int>(n);
     return;
   }
-  if (StartsWithWord(t, "double") || StartsWithWord(t, "real")) {
+  const bool isDouble = StartsWithWord(t, "double") || StartsWithWord(t, "real");
+  if (isDouble || StartsWithWord(t, "float")) {
     plan.BinaryFloat = true;
-    return;
-  }
-  if (StartsWithWord(t, "float")) {
-    plan.BinaryFloat = true;
-    // FLOAT(p) with p above 24 is a double.
+    plan.Unsigned = isUnsigned;
     const int64_t p = FirstTypeArgument(t);
-    plan.SingleFloat = p < 0 || p <= 24 || SecondTypeArgument(t) >= 0;
+    const int64_t s = SecondTypeArgument(t);
+    // FLOAT(M,D) and DOUBLE(M,D) round every value to D places.
+    if (p >= 0 && s >= 0) {
+      plan.Precision = static_cast<int>(p);
+      plan.Scale = static_cast<int>(s);
+    }
+    // FLOAT(p) with p above 24 is a double.
+    if (!isDouble) plan.SingleFloat = p < 0 || p <= 24 || s >= 0;
     return;
   }
   struct TLengthType {
@@ -546,6 +551,20 @@ TColumnValue TColumnValueConverter::ConvertNumber(TColumnPlan& plan, std::string
     return Reject(value, "is not a valid integer value");
   }
   if (!IsDecimalText(n)) return Reject(value, "is not a valid number");
+  // The server would round a number with more places than the column keeps
+  // (a DECIMAL's or a FLOAT(M,D)'s), without an error: such a value is
+  // refused here, as is one with more digits than the column holds, and a
+  // negative one in an unsigned column (zero with a sign is zero).
+  if (plan.Scale >= 0 || plan.Unsigned) {
+    int64_t integerDigits = 0, places = 0;
+    MeasureDecimal(n, integerDigits, places);
+    if (plan.Unsigned && n.front() == '-' && (integerDigits > 0 || places > 0))
+      return Reject(value, "is out of the range of the column, which takes no negative numbers");
+    if (plan.Scale >= 0 && places > plan.Scale)
+      return Reject(value, "has more decimal places than the column keeps (" + IntToStr(plan.Scale) + ")");
+    if (plan.Scale >= 0 && plan.Precision >= 0 && integerDigits > plan.Precision - plan.Scale)
+      return Reject(value, "is out of the range of the column");
+  }
   if (plan.BinaryFloat) {
     // The double the server would read from the text (correctly rounded).
     double d = 0;
@@ -560,17 +579,7 @@ TColumnValue TColumnValueConverter::ConvertNumber(TColumnPlan& plan, std::string
     return out;
   }
   // Exact decimals go as text: the server reads them exactly, never through
-  // a double on this side. The server would round a decimal with more
-  // places than the column keeps, without an error: such a value is refused
-  // here, as is one with more digits than the column holds.
-  if (plan.Scale >= 0) {
-    int64_t integerDigits = 0, places = 0;
-    MeasureDecimal(n, integerDigits, places);
-    if (places > plan.Scale)
-      return Reject(value, "has more decimal places than the column keeps (" + IntToStr(plan.Scale) + ")");
-    if (plan.Precision >= 0 && integerDigits > plan.Precision - plan.Scale)
-      return Reject(value, "is out of the range of the column");
-  }
+  // a double on this side.
   TColumnValue out;
   out.Kind = TColumnValueKind::Decimal;
   out.Text = n;
@@ -630,8 +639,34 @@ TColumnValue TColumnValueConverter::ConvertDate(const TColumnPlan& plan, std::st
   if (shape == TIsoShape::Impossible) return Reject(value, "is not a valid date");
   const bool isoOfTheFormat = shape == TIsoShape::Valid && t.size() == plan.IsoFormatLength &&
                               (t.size() != 19 || t[10] == plan.IsoFormatSeparator);
-  if (!isoOfTheFormat && !FDateParser->IsValueOfFormat(t, plan.DateFormat))
-    return Reject(value, "is not a valid date of the column's format");
+  // The parts the value stands for, checked as an ISO text is: the server
+  // would drop a fraction's digits beyond those the column keeps, a DATE
+  // column's time of day and a TIME column's date, each without an error.
+  bool hasDate = false, hasTime = false, midnight = true;
+  if (isoOfTheFormat) {
+    hasDate = plan.Class != TColumnClass::Time;
+    hasTime = plan.Class == TColumnClass::Time || t.size() > 10;
+    midnight = plan.Class != TColumnClass::Time && (t.size() == 10 || IsMidnight(t.substr(11)));
+  } else {
+    TDateFormatParser::TValueParts& p = FDateParts;
+    switch (FDateParser->ReadValueOfFormat(t, plan.ResolvedDateFormat, p)) {
+      case TDateFormatParser::TDetectedDate::None: return Reject(value, "is not a valid date of the column's format");
+      case TDateFormatParser::TDetectedDate::Impossible: return Reject(value, "is not a valid date");
+      case TDateFormatParser::TDetectedDate::Valid: break;
+    }
+    hasDate = p.HasDate;
+    hasTime = p.HasTime;
+    midnight = p.Hour == 0 && p.Minute == 0 && p.Second == 0;
+    for (int i = 0; i < p.FractionDigits; ++i) {
+      midnight = midnight && p.Fraction[i] == '0';
+      if (i >= keep && p.Fraction[i] != '0')
+        return Reject(value, "has more fractional digits than the column keeps (" + IntToStr(keep) + ")");
+    }
+  }
+  if (plan.FieldType == TFieldType::ftDate && hasTime && !midnight)
+    return Reject(value, "has a time of day, which a date column does not keep");
+  if (plan.Class == TColumnClass::Time && hasDate)
+    return Reject(value, "has a date, which a time column does not keep");
   out.Text = FDateParser->ConvertValue(t, plan.ResolvedDateFormat);
   return out;
 }

@@ -13,7 +13,7 @@
 // A value is written as the value it is or its row is rejected: a text the
 // column cannot hold (text in a number column, a fraction in an integer
 // column, more decimal places than the column keeps, a number beyond the
-// column's range, a number whose separators contradict the column's decimal
+// column's range or a negative one in an unsigned column, a number whose separators contradict the column's decimal
 // separator, a text longer than the column, an impossible date, a date in
 // no ISO form for a column without a date format, a time the server's TIME
 // notation does not write, a fraction of seconds or a time of day the column
@@ -62,12 +62,14 @@ struct TColumnPlan {
   TColumnClass Class = TColumnClass::Text;
   bool HasNullMarker = false;
   std::string NullMarker;
-  // Number columns: digits and decimal places of a DECIMAL (-1: not known);
-  // binary floating point (FLOAT, DOUBLE, REAL) and single precision.
+  // Number columns: digits and decimal places of a DECIMAL, FLOAT(M,D) or
+  // DOUBLE(M,D) (-1: not known); binary floating point (FLOAT, DOUBLE,
+  // REAL) and single precision; no negative numbers (UNSIGNED).
   int Precision = -1;
   int Scale = -1;
   bool BinaryFloat = false;
   bool SingleFloat = false;
+  bool Unsigned = false;
   // Integer columns: the range of the column's database type, when known.
   bool HasRange = false;
   int64_t Min = 0;
@@ -153,5 +155,6 @@ private:
   std::string FNumber;  // reused number text
   std::string FDate;    // reused date text of a value detected on its own
   std::string FReason;  // reused reject reason
+  TDateFormatParser::TValueParts FDateParts;  // the parts of a value read by its column's format
   char FDigits[24] = {};
 };

@@ -228,8 +228,14 @@ TEST(DateFormatParsers, MysqlFormats) {
     const char* Format;
     const char* Converted;
   } const values[] = {
-      {"2020-01-02 10:20:30.1234567", "yyyy-mm-dd hh24:mi:ss.fffffff", "2020-01-02 10:20:30.123456"},
-      {"2020-01-02 10:20:30.1234567 +08:00", "yyyy-mm-dd hh24:mi:ss.fffffff TZR", "2020-01-02 10:20:30.123456"},
+      {"2020-01-02 10:20:30.1234560", "yyyy-mm-dd hh24:mi:ss.fffffff", "2020-01-02 10:20:30.123456"},
+      {"2020-01-02 10:20:30.1234560 +08:00", "yyyy-mm-dd hh24:mi:ss.fffffff TZR", "2020-01-02 10:20:30.123456"},
+      {"2020-01-02 10:20:30.123456000", "yyyy-mm-dd hh24:mi:ss.fffffffff", "2020-01-02 10:20:30.123456"},
+      // A non-zero digit beyond the sixth is never dropped: the server
+      // refuses the value instead of storing another.
+      {"2020-01-02 10:20:30.1234567", "yyyy-mm-dd hh24:mi:ss.fffffff", "2020-01-02 10:20:30.1234567"},
+      {"2020-01-02 10:20:30.1234567 +08:00", "yyyy-mm-dd hh24:mi:ss.fffffff TZR", "2020-01-02 10:20:30.1234567"},
+      {"2020-01-02 10:20:30.123456780", "yyyy-mm-dd hh24:mi:ss.fffffffff", "2020-01-02 10:20:30.123456780"},
       {"Thu, 02 Jan 2020 10:20:30 +0100", "dy, dd mon yyyy hh24:mi:ss TZR", "02 jan 2020 10:20:30"},
       {"2020/01/02 PM 03:04:05", "yyyy/mm/dd AM hh:mi:ss", "2020/01/02 03:04:05 PM"},
       {"Mon Jan 06 10:20:30 +0800 2020", "dy mon dd hh24:mi:ss TZR yyyy", "jan 06 10:20:30 2020"},

@@ -1,5 +1,6 @@
 #include "UDateFormatDetector.h"
 
+#include "UCharUtils.h"
 #include "UDelimiterUtils.h"
 
 #include <utility>
@@ -200,10 +201,17 @@ TDateFormatDetector::TDateFormatDetector() {
 TDateFormatDetector::~TDateFormatDetector() = default;
 
 std::string TDateFormatDetector::Normalize(std::string_view value) {
-  std::string text = UpperCase(Trim(value));
-  UnquoteInPlace(text, '"');
-  UnquoteInPlace(text, '\'');
+  std::string text;
+  NormalizeInto(value, text);
   return text;
+}
+
+void TDateFormatDetector::NormalizeInto(std::string_view value, std::string& out) {
+  out.assign(TrimView(value));
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  UnquoteInPlace(out, '"');
+  UnquoteInPlace(out, '\'');
 }
 
 int64_t TDateFormatDetector::DetectRow(std::string_view value) const {

@@ -50,6 +50,8 @@ public:
   // Blanks and control characters trimmed at both ends, upper-cased (ASCII),
   // then enclosing double quotes and then enclosing single quotes removed.
   static std::string Normalize(std::string_view value);
+  // The same into out, whose buffer is reused.
+  static void NormalizeInto(std::string_view value, std::string& out);
 
   int64_t Count() const { return static_cast<int64_t>(FRows.size()); }
   const std::string& Format(int64_t row) const { return FRows[static_cast<size_t>(row)].Format; }

@@ -365,6 +365,12 @@ std::string TDateFormatParser::DetectColumnFormatRaw(const TSampleRows& rows, in
 // --- conversion -----------------------------------------------------------
 
 TDateFormatParser::TResolvedFormat TDateFormatParser::ResolveFormat(std::string_view format) const {
+  TResolvedFormat f = ResolveForConversion(format);
+  if (!f.PerRecord) RowsOfFormat(format, f.Rows);
+  return f;
+}
+
+TDateFormatParser::TResolvedFormat TDateFormatParser::ResolveForConversion(std::string_view format) const {
   TResolvedFormat f;
   f.Given.assign(format.data(), format.size());
   f.PerRecord = SameText(format, DateFormats::DetectPerRecord);
@@ -379,7 +385,7 @@ TDateFormatParser::TResolvedFormat TDateFormatParser::ResolveFormat(std::string_
 }
 
 const std::string& TDateFormatParser::ConvertValue(std::string_view value, std::string_view format) {
-  return ConvertValue(value, ResolveFormat(format));
+  return ConvertValue(value, ResolveForConversion(format));
 }
 
 const std::string& TDateFormatParser::ConvertValue(std::string_view value, const TResolvedFormat& format) {
@@ -564,17 +570,22 @@ TDateTime TDateFormatParser::StrToDateTime(std::string_view value, std::string_v
   return StrToDateTimeOrNone(value, format, &dt) ? dt : EncodeDateTime(1900, 1, 1);
 }
 
-bool TDateFormatParser::StrToDateTimeOrNone(std::string_view value, std::string_view format, TDateTime* out) const {
+void TDateFormatParser::RowsOfFormat(std::string_view format, std::vector<int64_t>& rows) const {
   // The rows the format may stand for: its own generic row, then every row
   // translating to it (a database format can serve several rows, such as
   // fractions of any length), then a row of another letter case.
-  std::vector<int64_t> rows;
+  rows.clear();
   if (const int64_t g = RowOfGeneric(format); g >= 0) rows.push_back(g);
   for (int64_t r = 0; r < FDetector.Count(); ++r)
     if (FRowDbFormats[static_cast<size_t>(r)] == format && (rows.empty() || rows.front() != r)) rows.push_back(r);
   if (rows.empty()) {
     if (const int64_t c = RowOfDbFormat(format); c >= 0) rows.push_back(c);
   }
+}
+
+bool TDateFormatParser::StrToDateTimeOrNone(std::string_view value, std::string_view format, TDateTime* out) const {
+  std::vector<int64_t> rows;
+  RowsOfFormat(format, rows);
   // A format the table does not know: the value names its own.
   if (rows.empty()) {
     if (const int64_t d = FDetector.DetectRow(value); d >= 0) rows.push_back(d);
@@ -595,6 +606,29 @@ bool TDateFormatParser::IsValueOfFormat(std::string_view value, std::string_view
   } catch (const std::exception&) {
     return false;
   }
+}
+
+TDateFormatParser::TDetectedDate TDateFormatParser::ReadValueOfFormat(std::string_view value,
+                                                                     const TResolvedFormat& format,
+                                                                     TValueParts& out) const {
+  auto read = [&](int64_t row) {
+    if (!RowToParts(row, value, 0, out)) return TDetectedDate::None;
+    // A serial number beyond 9999-12-31 has no date.
+    if (out.Excel) return out.Serial < 2958466.0 ? TDetectedDate::Valid : TDetectedDate::Impossible;
+    int ms = 0;
+    for (int d = 0; d < 3; ++d) ms = ms * 10 + (d < out.FractionDigits ? out.Fraction[d] - '0' : 0);
+    TDateTime check = 0;
+    return TryEncodeDateTime(out.Year, out.Month, out.Day, out.Hour, out.Minute, out.Second, ms, check)
+               ? TDetectedDate::Valid
+               : TDetectedDate::Impossible;
+  };
+  if (format.Rows.empty()) {
+    const int64_t row = FDetector.DetectRow(value);
+    return row < 0 ? TDetectedDate::None : read(row);
+  }
+  for (int64_t row : format.Rows)
+    if (const TDetectedDate d = read(row); d != TDetectedDate::None) return d;
+  return TDetectedDate::None;
 }
 
 TDateFormatParser::TDetectedDate TDateFormatParser::DetectedIsoText(std::string_view value, std::string& out) const {
@@ -648,7 +682,8 @@ bool TDateFormatParser::RowToDateTime(int64_t row, std::string_view value, int d
 }
 
 bool TDateFormatParser::RowToParts(int64_t row, std::string_view value, int depth, TValueParts& out) const {
-  const std::string v = TDateFormatDetector::Normalize(value);
+  TDateFormatDetector::NormalizeInto(value, FNormalized);
+  const std::string& v = FNormalized;
   const std::string& generic = FDetector.Format(row);
   if (generic == DateFormats::IsoDate) {
     // The date inside ISODate("..."), by its own format.
@@ -714,7 +749,7 @@ bool TDateFormatParser::RowToParts(int64_t row, std::string_view value, int dept
         for (int m = 0; m < 12 && month == 0; ++m) {
           for (std::string_view name : {std::string_view(local[static_cast<size_t>(m)]),
                                         std::string_view(english[static_cast<size_t>(m)])}) {
-            if (!name.empty() && StartsText(UpperCase(name), t)) {
+            if (!name.empty() && StartsText(name, t)) {
               month = m + 1;
               break;
             }
@@ -733,11 +768,12 @@ bool TDateFormatParser::RowToParts(int64_t row, std::string_view value, int dept
         break;
       }
       case TPart::AmPm: {
-        const std::string am = UpperCase(FLocaleTranslator.LocalAm());
-        const std::string pm = UpperCase(FLocaleTranslator.LocalPm());
-        if (t == "PM" || (!pm.empty() && t == pm))
+        // t is upper-cased already.
+        const std::string& am = FLocaleTranslator.LocalAm();
+        const std::string& pm = FLocaleTranslator.LocalPm();
+        if (t == "PM" || (!pm.empty() && SameText(t, pm)))
           ampm = 2;
-        else if (t == "AM" || (!am.empty() && t == am))
+        else if (t == "AM" || (!am.empty() && SameText(t, am)))
           ampm = 1;
         break;
       }

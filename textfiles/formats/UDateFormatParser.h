@@ -91,6 +91,10 @@ public:
     bool PerRecord = false;
     bool Convert = false;  // its values are rewritten
     bool Excel = false;    // an Excel serial number
+    // The detector rows a value of the format is read by, first fit wins
+    // (empty: a format the table does not know, whose values name their
+    // own).
+    std::vector<int64_t> Rows;
   };
   TResolvedFormat ResolveFormat(std::string_view format) const;
   const std::string& ConvertValue(std::string_view value, const TResolvedFormat& format);
@@ -113,6 +117,21 @@ public:
   // as written; a time-zone offset is not applied. out is reused.
   enum class TDetectedDate { None, Valid, Impossible };
   TDetectedDate DetectedIsoText(std::string_view value, std::string& out) const;
+  // The parts of a value as a row of the table reads them (not checked for
+  // a real date): the fraction of seconds with its digits as written.
+  struct TValueParts {
+    int Year = 1900, Month = 1, Day = 1, Hour = 0, Minute = 0, Second = 0;
+    char Fraction[9] = {};
+    int FractionDigits = 0;
+    bool HasDate = false, HasTime = false;
+    bool Excel = false;  // a spreadsheet serial number, read into Serial
+    TDateTime Serial = 0;
+  };
+  // The value read by a resolved format (not "detect per record"), as
+  // IsValueOfFormat reads it: None when no row of the format reads it,
+  // Impossible for an impossible date or time. Allocates nothing once the
+  // parser has read a value of the same length.
+  TDetectedDate ReadValueOfFormat(std::string_view value, const TResolvedFormat& format, TValueParts& out) const;
 
   // State of the last conversion.
   const std::string& GivenFormat() const { return FGivenFormat; }
@@ -206,6 +225,10 @@ private:
   int64_t RowOfGeneric(std::string_view genericFormat) const;
   // Detector row behind a database format, or -1.
   int64_t RowOfDbFormat(std::string_view dbFormat) const;
+  // ResolveFormat without the rows, which converting does not need.
+  TResolvedFormat ResolveForConversion(std::string_view format) const;
+  // The rows a format may stand for, in the order they are tried.
+  void RowsOfFormat(std::string_view format, std::vector<int64_t>& rows) const;
   // StrToDateTime without its default: false when no row of the format
   // reads the value; raises for an impossible date or time.
   bool StrToDateTimeOrNone(std::string_view value, std::string_view format, TDateTime* out = nullptr) const;
@@ -214,14 +237,6 @@ private:
   bool RowToDateTime(int64_t row, std::string_view value, int depth, TDateTime& out) const;
   // The parts of a value as the row reads them (not checked for a real
   // date); false when the value does not match the row's expression.
-  struct TValueParts {
-    int Year = 1900, Month = 1, Day = 1, Hour = 0, Minute = 0, Second = 0;
-    char Fraction[9] = {};
-    int FractionDigits = 0;
-    bool HasDate = false, HasTime = false;
-    bool Excel = false;  // a spreadsheet serial number, read into Serial
-    TDateTime Serial = 0;
-  };
   bool RowToParts(int64_t row, std::string_view value, int depth, TValueParts& out) const;
 
   TDateFormatDetector FDetector;
@@ -243,4 +258,5 @@ private:
   // Per detector row, what each capture group holds (year, month, ...).
   std::vector<std::vector<uint8_t>> FGroupParts;
   mutable std::vector<TRegexGroup> FGroups;
+  mutable std::string FNormalized;  // the value being read, normalised
 };

@@ -4,17 +4,21 @@
 
 namespace {
 
-// MySQL keeps six fraction digits and refuses a value with more: every run
-// of more than six digits after a full stop is cut to six.
+// MySQL reads six fraction digits and refuses a value with more: the zeros
+// that end a run of more than six digits after a full stop go, down to six
+// digits. A non-zero digit is never dropped: a value whose seventh or later
+// digit is one stays as it is, and the server refuses it.
 void CutLongFractions(std::string& v) {
   size_t i = 0;
   while (i < v.size()) {
     if (v[i] == '.' && i + 1 < v.size() && IsDigit(v[i + 1])) {
       size_t j = i + 1;
       while (j < v.size() && IsDigit(v[j])) ++j;
-      if (j - i - 1 > 6) {
-        v.erase(i + 7, j - i - 7);
-        j = i + 7;
+      size_t end = j;
+      while (end > i + 7 && v[end - 1] == '0') --end;
+      if (end == i + 7) {
+        v.erase(end, j - end);
+        j = end;
       }
       i = j;
     } else {
@@ -57,7 +61,6 @@ std::string TMysqlDateFormatParser::GetSqlDateFormat(std::string_view format, TF
 void TMysqlDateFormatParser::BuildConvertFormats() {
   for (int64_t i = 0; i < Table().Count(); ++i)
     if (UpperCase(Table().Format(i)).find("TZR") != std::string::npos) AddConvertFormat(Table().Format(i));
-  AddConvertFormat("yyyy-mm-dd hh24:mi:ss.fffffff");
   AddConvertFormat("yyyy/mm/dd AM hh:mi:ss");
   AddConvertFormat("yyyy-mm-dd AM hh:mi:ss");
   AddConvertFormat("dy, dd mon yyyy");
@@ -70,13 +73,11 @@ void TMysqlDateFormatParser::ConvertFormatValue() {
     FValue = Trim(FValue) + "01";
   } else if (FCurrentFormat == "yyyy-mm") {
     FValue = Trim(FValue) + "-01";
-  } else if (FCurrentFormat == "yyyy-mm-dd hh24:mi:ss.fffffff") {
-    // Seven fraction digits become six, the most MySQL keeps.
-    if (!FValue.empty()) FValue.pop_back();
   } else if (FCurrentFormat == "yyyy-mm-dd hh24:mi:ss.fffffff TZR") {
+    // The fraction's seventh digit goes with the normalising, when it is a
+    // zero.
     StripTimeZone();
     FValue = Trim(FValue);
-    if (!FValue.empty()) FValue.pop_back();
   } else if (FCurrentFormat == "yyyy/mm/dd AM hh:mi:ss" || FCurrentFormat == "yyyy-mm-dd AM hh:mi:ss") {
     // The designator between the first and the second blank moves to the end.
     const size_t a = FValue.find(' ');
