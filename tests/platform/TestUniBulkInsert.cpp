@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "PlatformTestDb.h"
 #include "TestMariaDb.h"
 #include "TestSupport.h"
 #include "USysUtils.h"
@@ -26,10 +27,7 @@ protected:
       REQUIRE_TEST_DB();
       FChecker = std::make_unique<TTestMariaDb>();
       FDatabase = FChecker->CreateScratchDatabase("ubi");
-      FConn.SetServer(TTestDb::Host());
-      FConn.SetPort(TTestDb::Port());
-      FConn.SetUsername(TTestDb::User());
-      FConn.SetPassword(TTestDb::Password());
+      ConfigureTestDbConnection(FConn);
       FConn.SetDatabase(FDatabase);
     } else {
       FConn.SetDatabase(":memory:");
@@ -235,11 +233,7 @@ TEST(UniBulkInsertCommits, ACommitLeftToTheThreadRunsWhileTheNextBatchIsFilled) 
   const std::string db = checker.CreateScratchDatabase("ubc");
   TCommitBlocker blocker;
   TUniConnection conn;
-  conn.SetProviderName("MySQL");
-  conn.SetServer(TTestDb::Host());
-  conn.SetPort(TTestDb::Port());
-  conn.SetUsername(TTestDb::User());
-  conn.SetPassword(TTestDb::Password());
+  ConfigureTestDbConnection(conn);
   conn.SetDatabase(db);
   conn.Connect();
   conn.ExecSQL("create table t (id int primary key)");
@@ -335,11 +329,7 @@ TEST(UniBulkInsertCommits, ClosingTheConnectionStopsTheSenderFirst) {
   TTestMariaDb checker;
   const std::string db = checker.CreateScratchDatabase("ubd");
   TUniConnection conn;
-  conn.SetProviderName("MySQL");
-  conn.SetServer(TTestDb::Host());
-  conn.SetPort(TTestDb::Port());
-  conn.SetUsername(TTestDb::User());
-  conn.SetPassword(TTestDb::Password());
+  ConfigureTestDbConnection(conn);
   conn.SetDatabase(db);
   conn.Connect();
   conn.ExecSQL("create table t (id int primary key)");

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "PlatformTestDb.h"
 #include "TestMariaDb.h"
 #include "TestSupport.h"
 #include "USysUtils.h"
@@ -24,10 +25,7 @@ protected:
       REQUIRE_TEST_DB();
       FChecker = std::make_unique<TTestMariaDb>();
       FDatabase = FChecker->CreateScratchDatabase("uda");
-      FConn.SetServer(TTestDb::Host());
-      FConn.SetPort(TTestDb::Port());
-      FConn.SetUsername(TTestDb::User());
-      FConn.SetPassword(TTestDb::Password());
+      ConfigureTestDbConnection(FConn);
       FConn.SetDatabase(FDatabase);
     } else {
       FConn.SetDatabase(":memory:");
@@ -347,11 +345,7 @@ class MySQLConnection : public ::testing::Test {
 protected:
   void SetUp() override {
     REQUIRE_TEST_DB();
-    FConn.SetProviderName("MySQL");
-    FConn.SetServer(TTestDb::Host());
-    FConn.SetPort(TTestDb::Port());
-    FConn.SetUsername(TTestDb::User());
-    FConn.SetPassword(TTestDb::Password());
+    ConfigureTestDbConnection(FConn);
     FChecker = std::make_unique<TTestMariaDb>();
     FDatabase = FChecker->CreateScratchDatabase("myc");
     FConn.SetDatabase(FDatabase);
