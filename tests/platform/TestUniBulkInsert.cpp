@@ -18,21 +18,11 @@ namespace {
 using S = TBulkInsertState;
 using O = TBulkBatchOutcome;
 
-class UniBulkInsert : public ::testing::TestWithParam<std::string> {
+class UniBulkInsert : public TProviderTest {
 protected:
   void SetUp() override {
-    FConn.SetProviderName(IsMySQL() ? "MySQL" : GetParam());
-    if (GetParam() == "MySQL row by row") FConn.SpecificOptions().SetValue("BulkExecute", "False");
-    if (IsMySQL()) {
-      REQUIRE_TEST_DB();
-      FChecker = std::make_unique<TTestMariaDb>();
-      FDatabase = FChecker->CreateScratchDatabase("ubi");
-      ConfigureTestDbConnection(FConn);
-      FConn.SetDatabase(FDatabase);
-    } else {
-      FConn.SetDatabase(":memory:");
-    }
-    FConn.Connect();
+    Connect("ubi");
+    if (HasFatalFailure() || IsSkipped()) return;
     FConn.ExecSQL("create table t (id int primary key, s varchar(10))");
     FQuery = std::make_unique<TUniQuery>(&FConn);
     FQuery->SetSQL("insert into t (id, s) values (:id, :s)");
@@ -42,10 +32,8 @@ protected:
   void TearDown() override {
     FBulk.reset();
     FQuery.reset();
-    FConn.Disconnect();
-    if (FChecker) FChecker->Exec("drop database `" + FDatabase + "`");
+    TProviderTest::TearDown();
   }
-  bool IsMySQL() const { return GetParam().rfind("MySQL", 0) == 0; }
   std::string Scalar(const std::string& sql) {
     TUniQuery q(&FConn);
     q.SetSQL(sql);
@@ -83,9 +71,6 @@ protected:
     return FBulk->EndBatch(firstRow, commit);
   }
 
-  TUniConnection FConn;
-  std::unique_ptr<TTestMariaDb> FChecker;
-  std::string FDatabase;
   std::unique_ptr<TUniQuery> FQuery;
   std::unique_ptr<TUniBulkInsert> FBulk;
 };

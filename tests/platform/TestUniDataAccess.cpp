@@ -16,27 +16,9 @@
 
 namespace {
 
-class UniDataAccess : public ::testing::TestWithParam<std::string> {
+class UniDataAccess : public TProviderTest {
 protected:
-  void SetUp() override {
-    FConn.SetProviderName(IsMySQL() ? "MySQL" : GetParam());
-    if (GetParam() == "MySQL row by row") FConn.SpecificOptions().SetValue("BulkExecute", "False");
-    if (IsMySQL()) {
-      REQUIRE_TEST_DB();
-      FChecker = std::make_unique<TTestMariaDb>();
-      FDatabase = FChecker->CreateScratchDatabase("uda");
-      ConfigureTestDbConnection(FConn);
-      FConn.SetDatabase(FDatabase);
-    } else {
-      FConn.SetDatabase(":memory:");
-    }
-    FConn.Connect();
-  }
-  void TearDown() override {
-    FConn.Disconnect();
-    if (FChecker) FChecker->Exec("drop database `" + FDatabase + "`");
-  }
-  bool IsMySQL() const { return GetParam().rfind("MySQL", 0) == 0; }
+  void SetUp() override { Connect("uda"); }
   // Every row of a query as "v1|v2|..." with NULL for null, read through the
   // layer itself.
   std::vector<std::string> Rows(const std::string& sql) {
@@ -58,10 +40,6 @@ protected:
     auto r = Rows(sql);
     return r.empty() ? "" : r[0];
   }
-
-  TUniConnection FConn;
-  std::unique_ptr<TTestMariaDb> FChecker;
-  std::string FDatabase;
 };
 
 const char* const kAwkward[] = {
