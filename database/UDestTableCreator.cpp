@@ -23,6 +23,8 @@ bool TDestTableCreator::Execute() {
   if (!FSource) throw Exception("TDestTableCreator.Execute: no source.");
   FHelper->TargetSchema = TargetSchema;
   FHelper->DefaultTableName = FSource->DefaultTableName;
+  // A source that has not read its file yet reads its names and samples now.
+  if (FSource->ColumnNames.Empty()) FSource->Refresh();
   FSource->PrepareTableStruct();
   FHelper->MapQueryFieldTypes(FSource->GetFieldTypesText(), FDBTypeName);
   return FCommand->Run();

@@ -164,10 +164,14 @@ TEST(DestTableCreator, CancelledDialogCreatesNothing) {
   ScratchSide side;
   TTempDir dir;
   WriteWholeFile(dir.File("t.csv"), "a\r\n1\r\n");
-  auto source = CsvSource(dir.File("t.csv"));
+  auto source = NewModel<TTxtSourceOptions>();
+  source->SetSourceFile(dir.File("t.csv"));
+  source->SetHeader(true);
   TDestTableCreator creator(side.Factory());
   creator.SetSource(source.get());
   EXPECT_FALSE(creator.Execute());
+  // The source read its file for the proposal.
+  EXPECT_EQ(creator.Helper().ColumnTypes.Join("|"), "a=bigint");
   EXPECT_EQ(creator.GetResultText(), "t");
   EXPECT_EQ(side.Checker().Scalar("select count(*) from information_schema.tables where table_schema='" +
                                   side.Database() + "'"),

@@ -79,6 +79,8 @@ TEST(TableCreator, NamesAreCleaned) {
       // Nested element paths drop a plural parent; tables keep the dots as "_".
       {"items.item.price", "item_price", "items_item_price"},
       {"Order.Date", "order_date", "order_date"},
+      // A prefixed parent whose child repeats the name keeps only the prefix.
+      {"x-item.item", "x_item", "x_item_item"},
       {"it's #1", "its_1", "its_1"},
       {"Größe", "größe", "größe"},
   };
@@ -257,6 +259,13 @@ TEST(TableCreator, GeneratedScriptRunsOnTheServer) {
   EXPECT_EQ(db.Checker().Scalar("select column_default from information_schema.columns where table_schema='" +
                                 db.Database() + "' and table_name='wide' and column_name='c13'"),
             "'O''Brien \\\\ Sons'");
+  // The server's refusal reaches the caller.
+  try {
+    c->ExecuteSql(c->GetSql());
+    FAIL() << "creating the table twice must raise";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message(), "Table 'wide' already exists");
+  }
   db.Checker().Exec("insert into `" + db.Database() + "`.wide (id, c1) values (1, 1)");
   EXPECT_EQ(db.Checker().Scalar("select c13 from `" + db.Database() + "`.wide"), "O'Brien \\ Sons");
 }
