@@ -44,7 +44,11 @@ public:
 
   // Makes the table statement and the index statements from the definition.
   // Primary-key columns and the column of a one-column unique index get
-  // their not-null flag set in the definition.
+  // their not-null flag set in the definition. Column names are made unique
+  // without regard to letter case (a repeat gets "_2", "_3", ...), and each
+  // column keeps the type and settings of its own entry. Defaults are
+  // escaped string literals; index and key constraint names are quoted, and
+  // a repeated index name gets a numbered tail.
   void Build();
   // The table statement ended by ";", then (CR LF separated) each index
   // statement ended by ";".
