@@ -4,6 +4,7 @@
 
 #include "UMysqlDBDictionary.h"
 #include "UMysqlDBHelper.h"
+#include "UMysqlTableCreator.h"
 
 namespace {
 
@@ -54,6 +55,11 @@ std::unique_ptr<TUniSqlExecutor> TDBObjectFactory::CreateSqlExecutor(TUniConnect
   auto e = std::make_unique<TUniSqlExecutor>();
   e->SetConnection(connection);
   return e;
+}
+
+std::unique_ptr<TTableCreator> TDBObjectFactory::CreateTableCreator(const std::string& dbTypeName) {
+  if (dbTypeName == "MySQL") return NewTableCreator<TMysqlTableCreator>();
+  return nullptr;
 }
 
 std::unique_ptr<TDBLogon> TDBObjectFactory::CreateLogon(const std::string& dbTypeName) {

@@ -15,6 +15,7 @@
 #include "UDBDictionary.h"
 #include "UDBLogon.h"
 #include "UDBHelper.h"
+#include "UTableCreator.h"
 #include "UUniConnection.h"
 #include "UUniSqlExecutor.h"
 
@@ -41,6 +42,8 @@ public:
   // "MySQL"; null for any other provider.
   static std::unique_ptr<TDBDictionary> CreateDictionary(TUniConnection* connection);
   static std::unique_ptr<TUniSqlExecutor> CreateSqlExecutor(TUniConnection* connection);
+  // The table creator of a kind: MySQL has one; every other kind gets null.
+  static std::unique_ptr<TTableCreator> CreateTableCreator(const std::string& dbTypeName);
   // The logon of a kind (every kind has one).
   static std::unique_ptr<TDBLogon> CreateLogon(const std::string& dbTypeName);
 

@@ -1,5 +1,7 @@
 #include "UMysqlDBHelper.h"
 
+#include <vector>
+
 #include "USysUtils.h"
 
 namespace {
@@ -101,15 +103,33 @@ bool TMysqlDBHelper::CanCountRecords(TUniConnection*, std::string_view sql) cons
 }
 
 void TMysqlDBHelper::AdjustCreateTableTypes(TStringList& columnTypes) const {
+  // New tables store 4 bytes per character (utf8mb4) and a row holds at most
+  // 65,535 bytes: the varchar lengths may add up to at most
+  // MaxVarcharCharsPerRow, leaving room for the other columns.
+  std::vector<int> lengths(columnTypes.Count(), -1);
   int64_t sum = 0;
   for (int i = 0; i < columnTypes.Count(); ++i) {
     std::string t = LowerCase(columnTypes.ValueFromIndex(i));
-    if (t.find("varchar") != std::string::npos) sum += VarcharLength(t);
+    if (t.find("varchar") == std::string::npos) continue;
+    lengths[i] = VarcharLength(t);
+    sum += lengths[i];
   }
-  if (sum <= 20000) return;
+  if (sum <= MaxVarcharCharsPerRow) return;
   for (int i = 0; i < columnTypes.Count(); ++i) {
-    std::string t = LowerCase(columnTypes.ValueFromIndex(i));
-    if (t.find("varchar") != std::string::npos && VarcharLength(t) > 250) columnTypes.SetValueFromIndex(i, "text");
+    if (lengths[i] <= 250) continue;
+    columnTypes.SetValueFromIndex(i, "text");
+    sum -= lengths[i];
+    lengths[i] = -1;
+  }
+  // Still too wide (many short varchars): the longest become text, the
+  // later of two equal ones first, until the row fits.
+  while (sum > MaxVarcharCharsPerRow) {
+    int longest = -1;
+    for (int i = 0; i < columnTypes.Count(); ++i)
+      if (lengths[i] >= 0 && (longest < 0 || lengths[i] >= lengths[longest])) longest = i;
+    columnTypes.SetValueFromIndex(longest, "text");
+    sum -= lengths[longest];
+    lengths[longest] = -1;
   }
 }
 

@@ -31,7 +31,13 @@ public:
   std::string GetClobTypeNames() const override { return "TEXT"; }
   // Fewer than two "select" in the lower-cased text.
   bool CanCountRecords(TUniConnection* connection, std::string_view sql) const override;
-  // When the varchar lengths add up to more than 20000, every varchar
-  // longer than 250 becomes "text".
+  // The most varchar characters a new table's row may declare: 4 bytes per
+  // utf8mb4 character within the 65,535 bytes of a row, with room to spare
+  // for the other columns and the length bytes.
+  static constexpr int MaxVarcharCharsPerRow = 16000;
+  // When the varchar lengths add up to more than MaxVarcharCharsPerRow,
+  // every varchar longer than 250 becomes "text"; when they still do, the
+  // longest of the rest (the later of equal ones first) become "text" until
+  // they no longer do.
   void AdjustCreateTableTypes(TStringList& columnTypes) const override;
 };

@@ -88,6 +88,19 @@ bool IsCanonicalInt32Text(std::string_view v) {
          n <= std::numeric_limits<int32_t>::max() && std::to_string(n) == v;
 }
 
+int SignificantDigits(std::string_view v) {
+  int digits = 0;
+  bool leading = true;
+  for (const char c : v) {
+    if (c == 'e' || c == 'E') break;
+    if (!IsDigit(c)) continue;
+    if (leading && c == '0') continue;
+    leading = false;
+    ++digits;
+  }
+  return digits;
+}
+
 bool LooksLikeIdentifier(std::string_view v) {
   std::string_view digits = v;
   if (!digits.empty() && (digits[0] == '+' || digits[0] == '-')) digits.remove_prefix(1);
@@ -115,7 +128,8 @@ bool IsAllInt64(const TSampleRows& sample, int column) {
 bool IsAllFloat(const TSampleRows& sample, int column, char decimalSeparator) {
   return AllUsableValues(sample, column, [decimalSeparator](std::string_view v) {
     int64_t n = 0;
-    return !LooksLikeIdentifier(v) && (IsDecimalNumberText(v, decimalSeparator) || FitsInt64(v, n));
+    return !LooksLikeIdentifier(v) && SignificantDigits(v) <= MaxExactDoubleDigits &&
+           (IsDecimalNumberText(v, decimalSeparator) || FitsInt64(v, n));
   });
 }
 

@@ -26,7 +26,9 @@ bool IsAllInteger(const TSampleRows& sample, int column);
 // As IsAllInteger for 64-bit integers.
 bool IsAllInt64(const TSampleRows& sample, int column);
 // Every value reads as a floating-point number with the given decimal
-// separator (by default the user's locale's) or as a 64-bit integer.
+// separator (by default the user's locale's) or as a 64-bit integer, and
+// has at most MaxExactDoubleDigits significant digits: a double column
+// gives every such value back as it was written.
 bool IsAllFloat(const TSampleRows& sample, int column);
 bool IsAllFloat(const TSampleRows& sample, int column, char decimalSeparator);
 // Some value of the column, of any row, is longer than 255 bytes.
@@ -37,5 +39,11 @@ bool IsDecimalNumberText(std::string_view value, char decimalSeparator);
 bool IsCanonicalInt64Text(std::string_view value);
 bool IsCanonicalInt32Text(std::string_view value);
 bool LooksLikeIdentifier(std::string_view value);
+
+// The most significant decimal digits a double keeps exactly.
+inline constexpr int MaxExactDoubleDigits = 15;
+// The digits of a number text's mantissa without its leading zeros
+// ("-0012.50" has 4).
+int SignificantDigits(std::string_view value);
 
 }  // namespace ColumnTypeTests

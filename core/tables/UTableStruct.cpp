@@ -147,7 +147,14 @@ void TTableStruct::ReadSourceSampleForFieldTypes(const TSampleRows& sample) {
       const std::string translated = FDateFormatParser->TranslateFormat(raw);
       const bool fraction =
           TDateFormatParser::FormatHasFraction(raw) || translated.find("ff") != std::string::npos;
-      type = fraction ? TFieldType::ftTimeStamp : TFieldType::ftDateTime;
+      // A column keeps what its values hold: a date alone is a date, a time
+      // alone a time, fractional seconds a time stamp.
+      const bool hasTime = raw.find("hh") != std::string::npos;
+      const bool hasDate = raw.find("yy") != std::string::npos || raw.find("dd") != std::string::npos;
+      if (fraction) type = TFieldType::ftTimeStamp;
+      else if (!hasTime) type = TFieldType::ftDate;
+      else if (!hasDate) type = TFieldType::ftTime;
+      else type = TFieldType::ftDateTime;
     } else if (ColumnTypeTests::IsAllInteger(sample, j)) {
       type = TFieldType::ftInteger;
     } else if (ColumnTypeTests::IsAllInt64(sample, j)) {

@@ -88,8 +88,10 @@ public:
   // their detected format, other all-numeric columns become number fields.
   void ReadSourceSampleForToFile(const TSampleRows& sample);
   // Gives every column a field type inferred from the sample: ftMemo for
-  // long values, ftDateTime / ftTimeStamp for dates, then ftInteger,
-  // ftLargeint, ftFloat, otherwise ftString.
+  // long values; for dates ftDate (no time of day), ftTime (no date),
+  // ftTimeStamp (fractional seconds) or ftDateTime; then ftInteger,
+  // ftLargeint, ftFloat (at most 15 significant digits, all a double holds
+  // exactly), otherwise ftString.
   void ReadSourceSampleForFieldTypes(const TSampleRows& sample);
 
   // A detected generic format that counts as a date format: not "Cannot

@@ -54,6 +54,10 @@ TEST(TableStruct, ColumnTypesFromSampleValues) {
       {"float with the locale's comma", Column({"1", "2,5", "-0,75"}), ',', "", TFieldType::ftFloat},
       {"point under a comma locale", Column({"1", "2.5"}), ',', "", TFieldType::ftString},
       {"exponent", Column({"1e5", "2.5E-3"}), '.', "", TFieldType::ftFloat},
+      // A double keeps 15 significant digits exactly; more would come back altered.
+      {"15 significant digits", Column({"12345.6789012345", "-0.000123456789012345"}), '.', "", TFieldType::ftFloat},
+      {"16 significant digits", Column({"1.5", "1234567890.123456"}), '.', "", TFieldType::ftString},
+      {"17-digit integer among fractions", Column({"0.5", "12345678901234567"}), '.', "", TFieldType::ftString},
       {"zero and zero fractions", Column({"0", "0.5", "-0.25"}), '.', "", TFieldType::ftFloat},
       {"zero fraction with comma", Column({"0,5", "0"}), ',', "", TFieldType::ftFloat},
       {"leading zero", Column({"007", "1"}), '.', "", TFieldType::ftString},
@@ -64,18 +68,19 @@ TEST(TableStruct, ColumnTypesFromSampleValues) {
       {"256-byte value among numbers", Column({"1", long256, "2"}), '.', "", TFieldType::ftMemo},
       {"255-byte value", Column({long255}), '.', "", TFieldType::ftString},
       {"256 bytes of two-byte characters", Column({utf8_256}), '.', "", TFieldType::ftMemo},
-      {"dates", Column({"2020-01-31", "N/A", "", "2020-02-29"}), '.', "", TFieldType::ftDateTime},
+      {"dates", Column({"2020-01-31", "N/A", "", "2020-02-29"}), '.', "", TFieldType::ftDate},
       {"date-times", Column({"2020-01-31 10:20:30", "2020-02-01 00:00:00"}), '.', "", TFieldType::ftDateTime},
       {"milliseconds", Column({"2020-01-31 10:20:30.123"}), '.', "", TFieldType::ftTimeStamp},
       {"one fraction digit", Column({"2020-01-31 10:20:30.5"}), '.', "", TFieldType::ftTimeStamp},
       {"milliseconds, MySQL", Column({"2020-01-31 10:20:30.123"}), '.', "MySQL", TFieldType::ftTimeStamp},
       {"microseconds, MySQL", Column({"2020-01-31T10:20:30.123456"}), '.', "MySQL", TFieldType::ftTimeStamp},
       {"seconds, MySQL", Column({"2020-01-31 10:20:30"}), '.', "MySQL", TFieldType::ftDateTime},
-      {"ambiguous day and month", Column({"25/02/2020", "03/04/2020"}), '.', "", TFieldType::ftDateTime},
+      {"ambiguous day and month", Column({"25/02/2020", "03/04/2020"}), '.', "", TFieldType::ftDate},
       {"year-month numbers", Column({"202001", "202002"}), '.', "", TFieldType::ftInteger},
       {"six-digit year-month-day numbers", Column({"200131"}), '.', "", TFieldType::ftInteger},
       {"spreadsheet serial numbers", Column({"12", "42000"}), '.', "", TFieldType::ftInteger},
-      {"eight-digit dates", Column({"20200131", "20200201"}), '.', "", TFieldType::ftDateTime},
+      {"eight-digit dates", Column({"20200131", "20200201"}), '.', "", TFieldType::ftDate},
+      {"times of day", Column({"10:20:30", "23:59:59"}), '.', "", TFieldType::ftTime},
       {"date then text", Column({"2020-01-31", "soon"}), '.', "", TFieldType::ftString},
   };
   TMysqlParserFactory factory;
@@ -102,7 +107,7 @@ TEST(TableStruct, TooFewSampleColumnsRaiseAfterTypingTheEarlierOnes) {
               "Column Count should not > 3\r\n TTableStruct.ReadSourceSampleForFieldTypes, FieldName: d "
               "FieldIndex: 3 >  Source Column Count: 3 - 1");
   }
-  EXPECT_EQ(ts.GetFieldTypesText().Join(","), "a=ftInteger,b=ftString,c=ftDateTime,d=ftString");
+  EXPECT_EQ(ts.GetFieldTypesText().Join(","), "a=ftInteger,b=ftString,c=ftDate,d=ftString");
 
   ts.FieldNames = {"a", "b", "c", "d"};
   try {

@@ -64,27 +64,45 @@ TEST(MysqlDBHelper, UpsertStatement) {
             "INSERT INTO `s`.`t` (`id`)\r\nVALUES (:id)\r\nON DUPLICATE KEY UPDATE `id`=`id`");
 }
 
+// New tables are utf8mb4 (4 bytes per character) and a row holds 65,535
+// bytes: at most 16000 declared varchar characters stay varchar.
 TEST(MysqlDBHelper, WideVarcharTablesTurnLongColumnsIntoText) {
   auto build = [](int count, const char* type) {
     TStringList l;
     for (int i = 0; i < count; ++i) l.SetValue("c" + IntToStr(i), type);
     return l;
   };
-  TStringList l80 = build(80, "varchar(255)");
-  kMy.AdjustCreateTableTypes(l80);
-  EXPECT_EQ(l80.Values("c0"), "text");
-  EXPECT_EQ(l80.Values("c79"), "text");
-  TStringList l78 = build(78, "varchar(255)");
-  kMy.AdjustCreateTableTypes(l78);
-  EXPECT_EQ(l78.Values("c77"), "varchar(255)");
-  TStringList exact = build(80, "varchar(250)");  // 20000 exactly
+  TStringList l63 = build(63, "varchar(255)");  // 16065
+  kMy.AdjustCreateTableTypes(l63);
+  EXPECT_EQ(l63.Values("c0"), "text");
+  EXPECT_EQ(l63.Values("c62"), "text");
+  TStringList l62 = build(62, "varchar(255)");  // 15810
+  kMy.AdjustCreateTableTypes(l62);
+  EXPECT_EQ(l62.Values("c61"), "varchar(255)");
+  TStringList exact = build(64, "varchar(250)");  // 16000 exactly
   kMy.AdjustCreateTableTypes(exact);
   EXPECT_EQ(exact.Values("c0"), "varchar(250)");
+  EXPECT_EQ(exact.Values("c63"), "varchar(250)");
   TStringList mixed{"a=VARCHAR(21000)", "b=varchar(200)", "c=int", "d=datetime", "e=nvarchar(300)"};
   kMy.AdjustCreateTableTypes(mixed);
   EXPECT_EQ(mixed.Join("|"), "a=text|b=varchar(200)|c=int|d=datetime|e=text");
   TStringList bad{"a=varchar(x)"};
   EXPECT_THROW(kMy.AdjustCreateTableTypes(bad), Exception);
+}
+
+// Short varchars that still add up to too much: the longest go, the later
+// of equal ones first, until the row fits.
+TEST(MysqlDBHelper, ManyShortVarcharsAreCutDownToARowThatFits) {
+  TStringList l;
+  for (int i = 0; i < 70; ++i) l.SetValue("c" + IntToStr(i), "varchar(240)");  // 16800
+  l.SetValue("wide", "varchar(250)");                                           // 17050
+  kMy.AdjustCreateTableTypes(l);
+  int texts = 0;
+  for (int i = 0; i < l.Count(); ++i) texts += l.ValueFromIndex(i) == "text";
+  EXPECT_EQ(l.Values("wide"), "text");
+  EXPECT_EQ(l.Values("c69"), "text");
+  EXPECT_EQ(l.Values("c0"), "varchar(240)");
+  EXPECT_EQ(texts, 5);  // 17050 - 250 - 4 * 240 = 15840
 }
 
 namespace {

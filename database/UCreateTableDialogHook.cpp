@@ -1,0 +1,94 @@
+#include "UCreateTableDialogHook.h"
+
+#include "UDBDictionary.h"
+#include "UDataStructUtil.h"
+#include "USysUtils.h"
+#include "UTableCreator.h"
+
+TCreateTableDialogHook::~TCreateTableDialogHook() = default;
+
+TCreateTableDialogHook::TMaker& TCreateTableDialogHook::Maker() {
+  static TMaker maker;
+  return maker;
+}
+
+std::unique_ptr<TCreateTableDialogHook> TCreateTableDialogHook::Create() {
+  if (Maker())
+    if (auto dialog = Maker()()) return dialog;
+  return std::make_unique<TCreateTableDialogHook>();
+}
+
+TTableCreator& TCreateTableDialogHook::CheckCreator() const {
+  if (!FCreator) throw Exception("The create-table dialog has no table creator.");
+  return *FCreator;
+}
+
+void TCreateTableDialogHook::SetDictionary(TDBDictionary* dictionary) {
+  FDictionary = dictionary;
+  if (dictionary && dictionary->Connection() && dictionary->HasSchemas())
+    FProposal.Schema = dictionary->GetDefaultSchema();
+}
+
+void TCreateTableDialogHook::SetTableName(const std::string& name) {
+  FProposal.TableName = CheckCreator().NormalizeTableName(name);
+}
+
+std::string TCreateTableDialogHook::UniqueColumnName(const std::string& raw, TStringList& used) const {
+  std::string name = FCreator->NormalizeFieldName(raw);
+  while (used.IndexOf(name) >= 0) name = MakeNumberedName(name, FCreator->GetMaxFieldNameLength(), 4);
+  used.Add(name);
+  return name;
+}
+
+void TCreateTableDialogHook::LoadColumns() {
+  TTableCreator& creator = CheckCreator();
+  const std::string schema = FProposal.Schema, table = FProposal.TableName;
+  FProposal = TTableInfo();
+  FProposal.Schema = schema;
+  FProposal.TableName = table;
+  if (!FColumnList) return;
+  TStringList used;
+  for (int i = 0; i < FColumnList->Count(); ++i) {
+    const std::string name = UniqueColumnName(FColumnList->Names(i), used);
+    std::string type = FColumnList->ValueFromIndex(i);
+    if (type.empty()) type = creator.GetDefaultColumnType();
+    FProposal.FieldNames.Add(name);
+    FProposal.FieldTypes.Add(name + "=" + type);
+  }
+}
+
+void TCreateTableDialogHook::LoadTableStruct(const TTableInfo& info) {
+  TTableCreator& creator = CheckCreator();
+  FProposal = TTableInfo();
+  FProposal.Schema = info.Schema;
+  SetTableName(info.TableName);
+  TStringList used;
+  for (const std::string& original : info.FieldNames) {
+    const std::string name = UniqueColumnName(original, used);
+    std::string type = info.FieldTypes.Values(original);
+    if (type.empty()) type = creator.GetDefaultColumnType();
+    FProposal.FieldNames.Add(name);
+    FProposal.FieldTypes.Add(name + "=" + type);
+    auto copy = [&](const TStringList& from, TStringList& to) {
+      const std::string v = from.Values(original);
+      if (!v.empty()) to.Add(name + "=" + v);
+    };
+    copy(info.DefaultValues, FProposal.DefaultValues);
+    copy(info.NotNull, FProposal.NotNull);
+    copy(info.PrimaryKeys, FProposal.PrimaryKeys);
+    copy(info.AutoIncrement, FProposal.AutoIncrement);
+  }
+  for (int i = 0; i < info.Indexes.Count(); ++i) {
+    const std::string index = info.Indexes.Names(i);
+    FProposal.Indexes.Add(index + "=" + creator.NormalizeNameCase(info.Indexes.ValueFromIndex(i)));
+    FProposal.IndexKinds.Add(index + "=" + info.IndexKinds.Values(index));
+  }
+}
+
+bool TCreateTableDialogHook::CreateProposedTable() {
+  TTableCreator& creator = CheckCreator();
+  creator.SetTableInfo(&FProposal);
+  creator.Build();
+  FLastSql = creator.GetSql();
+  return creator.ExecuteSql(FLastSql);
+}

@@ -1,0 +1,45 @@
+// Converts a whole table definition read from a source database into a
+// definition for another kind: types through TDBFieldTypeMap, default
+// values, indexes and keys. Reached only when a database table is the source
+// of a conversion.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "UDBFieldTypeMap.h"
+#include "UTableInfo.h"
+
+class TDBDictionary;
+
+class TTableInfoMapper {
+public:
+  // The dictionary of the source database (not owned); may be null, and
+  // then Map raises.
+  explicit TTableInfoMapper(TDBDictionary* sourceDictionary = nullptr) : FSourceDictionary(sourceDictionary) {}
+
+  // The source table's definition converted for the target kind, renamed to
+  // the target schema and table; the caller owns it.
+  std::unique_ptr<TTableInfo> Map(const std::string& sourceDBType, const std::string& sourceSchema,
+                                  const std::string& sourceTable, const std::string& targetDBType,
+                                  const std::string& targetSchema, const std::string& targetTable);
+  // The steps of Map after reading, on a definition in hand.
+  void MapTableInfo(TTableInfo& info, const std::string& sourceDBType, const std::string& targetDBType);
+
+  TDBFieldTypeMap& FieldTypeMap() { return FFieldTypeMap; }
+
+  // A catalogue default as a plain value: ((0)) gives 0, ('abc') abc,
+  // 'abc'::character varying abc, nextval('t_id_seq'::regclass) the empty
+  // text, N'x' x.
+  static std::string SimplifyDefaultValue(const std::string& value);
+  void ConvertDefaultValuesBySourceDBType(TTableInfo& info) const;
+  void AdjustTypes(TTableInfo& info) const;
+  void ConvertDefaultValuesByDestDBType(TTableInfo& info) const;
+  void RemoveLobIndexes(TTableInfo& info) const;
+
+private:
+  TDBDictionary* FSourceDictionary;
+  std::string FSourceDBType;
+  std::string FTargetDBType;
+  TDBFieldTypeMap FFieldTypeMap;
+};

@@ -1,0 +1,155 @@
+// A file whose table does not exist yet: the table is created from the
+// structure detected in the file (the create-table dialog accepted as
+// proposed), then the program, started from the command line with a saved
+// session, loads the file into it; every value reads back as the file has it.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "TestMariaDb.h"
+#include "TestSupport.h"
+#include "UCreateTableDialogHook.h"
+#include "UDBObjectFactory.h"
+#include "UDestTableCreator.h"
+#include "UPaths.h"
+#include "USysUtils.h"
+#include "UTxtSourceOptions.h"
+#include "UUniConnection.h"
+
+namespace {
+
+std::string Program() { return ExtractFilePath(GetExecutablePath()) + "../tabulon"; }
+
+// Presses OK on what the dialog proposes.
+class AcceptingDialog : public TCreateTableDialogHook {
+public:
+  bool ShowModal() override { return CreateProposedTable(); }
+};
+
+class CreatedTableRun : public ::testing::Test {
+protected:
+  void SetUp() override {
+    REQUIRE_TEST_DB();
+    ASSERT_TRUE(FileExists(Program())) << "the program is not built: " << Program();
+    FSchema = FDb.CreateScratchDatabase("created");
+    TCreateTableDialogHook::Maker() = [] { return std::make_unique<AcceptingDialog>(); };
+  }
+  void TearDown() override { TCreateTableDialogHook::Maker() = nullptr; }
+
+  // Creates the table of a CSV file on the destination side, as the "Set
+  // Target" page does; returns the table's name.
+  std::string CreateTableFor(const std::string& file, std::string& destFields) {
+    TDBObjectFactory side("MySQL");
+    TUniConnection& c = *side.GetConnection();
+    c.SetServer(TTestDb::Host());
+    c.SetPort(TTestDb::Port());
+    c.SetUsername(TTestDb::User());
+    c.SetPassword(TTestDb::Password());
+    c.SetDatabase(FSchema);
+    c.Connect();
+    auto source = NewModel<TTxtSourceOptions>();
+    source->SetSourceFile(file);
+    source->SetDelimiter(',');
+    source->SetQuote('"');
+    source->SetHeader(true);
+    source->Refresh();
+    TDestTableCreator creator(side);
+    creator.TargetSchema = FSchema;
+    creator.SetSource(source.get());
+    EXPECT_TRUE(creator.Execute());
+    // The session names the columns as the created table has them.
+    const TTableInfo& made = creator.Command().Dialog().Proposal();
+    for (int i = 0; i < made.FieldNames.Count(); ++i)
+      destFields += (i ? "|" : "") + made.FieldNames[i] + "#" + made.FieldTypes.Values(made.FieldNames[i]) + "##";
+    c.Disconnect();
+    return creator.GetResultText();
+  }
+
+  // Runs the session from the command line, logging on with parameters.
+  int Run(const std::string& session) {
+    const std::string log = FDir.File("run.log");
+    const std::string cmd = "env -u DISPLAY XDG_DATA_HOME='" + FDir.File("xdg") + "' '" + Program() + "' 'session=" +
+                            session + "' 'logfile=" + log + "' 'server=" + TTestDb::Host() +
+                            "' 'port=" + IntToStr(TTestDb::Port()) + "' 'username=" + TTestDb::User() +
+                            "' 'password=" + TTestDb::Password() + "' 'database=" + FSchema + "' > '" +
+                            FDir.File("stderr.txt") + "' 2>&1";
+    const int rc = std::system(cmd.c_str());
+    FLog = FileExists(log) ? ReadWholeFile(log) : "";
+    return WEXITSTATUS(rc);
+  }
+
+  TTestMariaDb FDb;
+  TTempDir FDir;
+  std::string FSchema;
+  std::string FLog;
+};
+
+}  // namespace
+
+TEST_F(CreatedTableRun, EveryValueReadsBackUnchanged) {
+  // Column by column: leading zeros, 19-digit integers, a 20-digit number,
+  // decimals, more digits than a double keeps, dates, date-times, fractional
+  // seconds, 4-byte UTF-8, quoted delimiters, empty values.
+  const std::vector<std::vector<std::string>> rows = {
+      {"Code", "Big Count", "Huge", "Amount", "Precise", "Day", "Seen At", "Stamp", "Name", "Note"},
+      {"007", "1234567890123456789", "12345678901234567890", "1234567.89", "12345678.123456789", "2024-02-29",
+       "2024-02-29 13:14:15", "2024-02-29 13:14:15.123456", "\xF0\x9F\x98\x80 smile", "Smith, J"},
+      {"0001", "-9223372036854775808", "99999999999999999999", "-0.5", "0.1", "1999-12-31", "1999-12-31 23:59:59",
+       "1999-12-31 23:59:59.000001", "\xF0\x9D\x84\x9E clef \xE6\x9D\x8E", "say \"hi\""},
+      {"42", "9223372036854775807", "1", "3.14159", "2.5", "2000-01-01", "2000-01-01 00:00:00",
+       "2000-01-01 00:00:00.500000", "plain", ""},
+      {"", "", "", "", "", "", "", "", "", "x"},
+  };
+  std::string csv;
+  for (const auto& row : rows) {
+    for (size_t i = 0; i < row.size(); ++i) {
+      std::string v = row[i];
+      if (v.find_first_of(",\"") != std::string::npos) v = "\"" + StringReplace(v, "\"", "\"\"", true) + "\"";
+      csv += (i ? "," : "") + v;
+    }
+    csv += "\r\n";
+  }
+  const std::string file = FDir.File("Created Values.csv");
+  WriteWholeFile(file, csv);
+
+  std::string destFields;
+  const std::string table = CreateTableFor(file, destFields);
+  ASSERT_EQ(table, "created_values");
+  // The structure detected from the file.
+  std::string types;
+  for (const auto& r : FDb.Query("select column_name, column_type from information_schema.columns where table_schema='" +
+                                 FSchema + "' and table_name='created_values' order by ordinal_position"))
+    types += *r[0] + " " + *r[1] + "|";
+  EXPECT_EQ(types,
+            "code varchar(255)|big_count bigint(20)|huge varchar(255)|amount double|precise varchar(255)|day date|"
+            "seen_at datetime|stamp datetime(6)|name varchar(255)|note varchar(255)|");
+
+  const std::string session = FDir.File("created.ldr");
+  WriteWholeFile(session, "[Load]\r\nConvertType=TxtToTable\r\nSourceType=Txt\r\nDestType=Table\r\nSourceFile=" + file +
+                              "\r\nSourceDelimiter=,\r\nSourceQuotedBy=\"\r\nSourceHeader=1\r\nDestSchema=" + FSchema +
+                              "\r\nDestTable=" + table + "\r\nLoadType=0\r\nSaveTo=Database Table\r\nDestFields=" +
+                              destFields + "\r\nErrorsToAllow=0\r\n");
+  EXPECT_EQ(Run(session), 0) << FLog << ReadWholeFile(FDir.File("stderr.txt"));
+  EXPECT_NE(FLog.find("Total Convert Records: 4"), std::string::npos) << FLog;
+
+  const auto got = FDb.Query("select * from `" + FSchema + "`.created_values order by day is null, day");
+  ASSERT_EQ(got.size(), rows.size() - 1) << FLog;
+  // Rows in the order of their days, the row without one last.
+  const size_t order[] = {2, 3, 1, 4};
+  for (size_t r = 0; r < got.size(); ++r) {
+    const auto& expected = rows[order[r]];
+    for (size_t c = 0; c < expected.size(); ++c) {
+      const auto& v = got[r][c];
+      // An empty value of the file is an empty text or, where a text cannot
+      // stand (numbers, dates), NULL.
+      if (expected[c].empty()) {
+        EXPECT_TRUE(!v || v->empty()) << rows[0][c] << ": " << v.value_or("<NULL>");
+      } else {
+        EXPECT_EQ(v.value_or("<NULL>"), expected[c]) << rows[0][c];
+      }
+    }
+  }
+}
