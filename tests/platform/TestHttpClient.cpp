@@ -177,6 +177,16 @@ TEST_F(HttpClient, TransferFailuresNameTheirCause) {
   }
 }
 
+TEST_F(HttpClient, TimeLimitsEndSlowAndStalledTransfers) {
+  FClient.TimeoutMs = 500;
+  std::string error = ErrorOf([&] { FClient.Get(Url("/slow/slow.csv")); });
+  EXPECT_NE(error.find("Timeout"), std::string::npos) << error;
+  FClient.TimeoutMs = 0;
+  FClient.LowSpeedTimeSec = 1;
+  error = ErrorOf([&] { FClient.Get(Url("/stall/slow.csv")); });
+  EXPECT_NE(error.find("too slow"), std::string::npos) << error;
+}
+
 TEST(HttpsClient, VerifiesTheServerCertificate) {
   TTempDir dir;
   WriteWholeFile(dir.File("data.csv"), "x\r\n");

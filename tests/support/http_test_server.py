@@ -12,6 +12,7 @@ names a file under ROOT:
   /headstatus/CODE/NAME HEAD answered CODE, GET as /file/
   /cut/NAME             Content-Length of the whole file, the first half sent, then the connection is closed
   /slow/NAME            Content-Length, then 100 bytes every 100 ms
+  /stall/NAME           Content-Length and 10 bytes, then nothing for 60 s
   /redirect/N/REST      302 to /redirect/N-1/REST, and /redirect/0/REST to /REST
   /location?to=URL      302 to URL
   /status/CODE          CODE with a small error page (any method)
@@ -116,6 +117,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.wfile.write(data[: len(data) // 2])
             self.wfile.flush()
             self.close_connection = True
+            return
+        if kind == "stall":
+            self.wfile.write(data[:10])
+            self.wfile.flush()
+            time.sleep(60)
             return
         if kind == "slow":
             for i in range(0, len(data), 100):
