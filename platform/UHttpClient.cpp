@@ -261,8 +261,9 @@ void THttpClient::Perform(const std::string& method, const std::string& url, TSt
   long status = 0;
   if (curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status) == CURLE_OK && status != 0)
     FStatusCode = static_cast<int>(status);
-  // Nothing of this request may point at the caller's buffers afterwards.
-  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
+  // Nothing of this request (error text, body, form) may be pointed at
+  // afterwards; the connection stays for the next request.
+  curl_easy_reset(curl);
 
   if (FCallbackError) std::rethrow_exception(std::exchange(FCallbackError, nullptr));
   if (FTerminated) throw EHttpAborted();

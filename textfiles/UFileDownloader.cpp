@@ -103,9 +103,14 @@ void TFileDownloader::Download(const std::string& url, const std::string& fileNa
     return;
   }
 
+  // A body without a length of its own ends with the connection, so a cut
+  // looks like an end: what HEAD announced tells them apart.
+  const int64_t received = adapter.Position();
+  if (FContentLength > 0 && received != FContentLength && FHttpClient->GetHeader("Content-Length").empty())
+    throw EHttpClient("The transfer ended after " + std::to_string(received) + " of the " +
+                      std::to_string(FContentLength) + " bytes announced.");
   // The reservation made for the announced length goes: the file holds
   // exactly what arrived.
-  const int64_t received = adapter.Position();
   adapter.SetSize(received);
   partFile->Close();
   if (std::rename(partName.c_str(), fileName.c_str()) != 0) {

@@ -11,6 +11,7 @@ names a file under ROOT:
   /nohead/NAME          HEAD answered 405, GET as /file/
   /headstatus/CODE/NAME HEAD answered CODE, GET as /file/
   /cut/NAME             Content-Length of the whole file, the first half sent, then the connection is closed
+  /cutnolength/NAME     HEAD with the file's length; GET without one, the first half sent, then closed
   /slow/NAME            Content-Length, then 100 bytes every 100 ms
   /stall/NAME           Content-Length and 10 bytes, then nothing for 60 s
   /redirect/N/REST      302 to /redirect/N-1/REST, and /redirect/0/REST to /REST
@@ -105,7 +106,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return self.send_plain(int(parts[1]), b"")
         self.send_response(200)
         self.send_header("Content-Type", "text/csv")
-        if kind == "nolength":
+        if kind == "nolength" or (kind == "cutnolength" and not head):
             self.send_header("Connection", "close")
             self.close_connection = True
         else:
@@ -113,7 +114,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.end_headers()
         if head:
             return
-        if kind == "cut":
+        if kind in ("cut", "cutnolength"):
             self.wfile.write(data[: len(data) // 2])
             self.wfile.flush()
             self.close_connection = True

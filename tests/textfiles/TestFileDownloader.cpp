@@ -150,6 +150,7 @@ TEST_F(FileDownload, FailuresRaiseTheirCauseAndLeaveAnEarlierCopyAlone) {
       {"/file/missing.csv", "404"},
       {"/status/500", "500"},
       {"/cut/data.csv", "bytes remaining"},
+      {"/cutnolength/data.csv", "ended after 1024 of the 2048 bytes"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Path);
