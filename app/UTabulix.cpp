@@ -1,6 +1,8 @@
 #include "UTabulix.h"
 
 #include "UDataConvertModel.h"
+#include "UFileDownloader.h"
+#include "UFileSourceOptions.h"
 #include "UTableDestOptions.h"
 #include "UTabulixSessionObjectFactory.h"
 
@@ -13,9 +15,12 @@ void TTabulix::CreateDataObjects() {
   TConvertSessionObjectFactory::RegisterDestOptionsMaker("TTableDestOptions", [] {
     return NewModel<TTableDestOptions>(TAppSlots::DestDBObjectFactory(), TAppSlots::DestConvertObjectFactory());
   });
+  // A session's URL source is fetched over HTTP when the session is loaded.
+  TFileSourceOptions::Downloader() = DownloadSourceFile;
 }
 
 void TTabulix::FreeDataObjects() {
+  TFileSourceOptions::Downloader() = nullptr;
   TConvertSessionObjectFactory::RegisterDestOptionsMaker("TTableDestOptions", nullptr);
   TDBConvertApp::FreeDataObjects();
 }

@@ -10,6 +10,7 @@ PACKAGES=(
   libmariadb-dev mariadb-server mariadb-client libsqlite3-dev
   libssh-dev openssh-server libcurl4-openssl-dev libssl-dev libpcre2-dev
   python3 xvfb xauth fonts-dejavu-core
+  openssl curl
 )
 
 missing=()

@@ -1,6 +1,7 @@
 #include "UTxtSourceOptions.h"
 
 #include "ConvertFileUtils.h"
+#include "UHttpUtils.h"
 #include "USysUtils.h"
 #include "UTxtReader.h"
 
@@ -14,8 +15,11 @@ void TTxtSourceOptions::SaveToFile(const std::string& fileName, const std::strin
 
 void TTxtSourceOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
   TFileSourceOptions::LoadFromFile(fileName, section);
+  // A URL source without a stored file keeps the file it was downloaded to.
+  const std::string downloadedTo = SourceUrl.empty() ? std::string() : GetSourceFile();
   if (IsOneFile()) FileChoice.LoadFromFile(fileName, section);
   ParseOptions.LoadFromFile(fileName, section);
+  if (!downloadedTo.empty() && IsOneFile() && FileChoice.SourceFile.empty()) SetSourceFile(downloadedTo);
   ItemName = GetFileNameWithoutExt(GetSourceFile());
   DefaultTableName = ItemName;
 }
@@ -71,3 +75,5 @@ void TTxtSourceOptions::SetSourceFile(const std::string& fileName) {
   ParseOptions.FileName = fileName;
   UpdateItemNames();
 }
+
+std::string TTxtSourceOptions::ProposedDownloadFile() const { return GetUrlSaveFileName(SourceUrl, "Txt"); }

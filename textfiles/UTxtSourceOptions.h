@@ -40,6 +40,8 @@ public:
   void SetDataFile(const std::string& fileName) override;
   std::string GetSourceFile() const override;
   void SetSourceFile(const std::string& fileName) override;
+  // The per-user folder and the URL's file name with ".txt".
+  std::string ProposedDownloadFile() const override;
 
   const std::string& GetEncoding() const { return ParseOptions.EncodingName; }
   void SetEncoding(const std::string& name) { ParseOptions.EncodingName = name; }

@@ -29,9 +29,12 @@ void TFileSourceOptions::LoadFromFile(const std::string& fileName, const std::st
   SetSourceFile(ini.ReadString(section, "SourceFile"));
   if (GetSourceFile().empty()) SetSourceFile(ini.ReadString(section, "DataFile"));
   SourceUrl = ini.ReadString(section, "SourceUrl");
+  // A URL session saved without a local file downloads where the open-URL
+  // page would have proposed.
+  if (!SourceUrl.empty() && GetSourceFile().empty()) SetSourceFile(ProposedDownloadFile());
   // A command-line run fetches the URL afresh on every load; the interface
   // downloads only a missing file.
-  if (!SourceUrl.empty() && (!TApp::IsGUIStarted() || !FileExists(SourceFile))) DownloadSource();
+  if (!SourceUrl.empty() && (!TApp::IsGUIStarted() || !FileExists(GetSourceFile()))) DownloadSource();
 }
 
 bool TFileSourceOptions::Equals(const TDataConvertModel& other) const {
@@ -100,11 +103,12 @@ void TFileSourceOptions::DownloadSource() {
   TLogger* log = TLog::GetLogger("cmdline");
   log->Info("Start download");
   log->Info("From " + SourceUrl);
-  log->Info("To " + SourceFile);
+  log->Info("To " + GetSourceFile());
   std::string error;
   try {
     if (!Downloader()) throw Exception("No downloader for URL sources is available.");
-    Downloader()(SourceUrl, SourceFile);
+    if (GetSourceFile().empty()) throw Exception("No local file to download into.");
+    Downloader()(SourceUrl, GetSourceFile());
   } catch (const std::exception& e) {
     error = e.what();
     if (error.empty()) error = "unknown error";

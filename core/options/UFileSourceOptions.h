@@ -62,6 +62,9 @@ public:
   // Downloads SourceUrl into SourceFile, logging on "cmdline"; a failure
   // raises "Download exception: " + message after the log line "End download".
   void DownloadSource();
+  // The local file a URL source without "SourceFile" downloads into; empty
+  // here (such a source cannot be downloaded), the file kinds propose one.
+  virtual std::string ProposedDownloadFile() const { return {}; }
 
 protected:
   // ItemName and DefaultTableName := the source file's name without folder
