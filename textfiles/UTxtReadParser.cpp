@@ -7,6 +7,7 @@
 #include "UReadOnlyFile.h"
 #include "USysUtils.h"
 #include "UTextUtils.h"
+#include "UTxtParseOptions.h"
 #include "UTxtReader.h"
 
 namespace {
@@ -78,6 +79,32 @@ std::string TTxtReadParser::Update(const TTxtParseParams& params) {
   FSampleLines.clear();
   FSampleBreaks.clear();
   return FLastError;
+}
+
+TTxtParseParams TTxtReadParser::ParamsOf(const TTxtParseOptions& o) {
+  TTxtParseParams p;
+  p.FileName = o.FileName;
+  p.Encoding = o.EncodingName;
+  p.StartRow = static_cast<int32_t>(o.StartRow);
+  p.MultiLine = o.MultiLine;
+  p.Header = o.Header;
+  p.Delimiter = o.Delimiter;
+  p.Quote = o.Quote;
+  p.ColumnCount = static_cast<int32_t>(o.ColumnCount);
+  return p;
+}
+
+std::string TTxtReadParser::DetectInto(TTxtParseOptions& options) {
+  const std::string report = Update(ParamsOf(options));
+  if (!report.empty()) return report;
+  options.Delimiter = DetectedDelimiter();
+  options.Quote = DetectedQuote();
+  options.Header = DetectedHeader();
+  if (DetectedMultiLine() && !options.MultiLine) {
+    options.MultiLine = true;
+    options.ColumnCount = DetectedColumnCount();
+  }
+  return report;
 }
 
 void TTxtReadParser::ApplyFirstChange(const TTxtParseParams& p) {
@@ -159,7 +186,7 @@ void TTxtReadParser::ReadSampleLines() {
   FSampleBreaks.clear();
   const int64_t skip = FState.StartRow - 1 > 0 ? FState.StartRow - 1 : 0;
   // Sample files are read in small blocks and never copied whole.
-  TBlockTextReader lines(65536, 0, MaxSampleBytes);
+  TBlockTextReader lines(65536, 0, TTxtReader::DefaultMaxRecordLength);
   lines.SetFileName(FState.FileName);
   lines.SetEncoding(FState.Encoding);
   lines.Seek(0);

@@ -44,6 +44,8 @@ struct TTxtParseParams {
   int32_t ColumnCount = 0;  // 0: unknown
 };
 
+class TTxtParseOptions;
+
 class TTxtReadParser : public TReadParser {
 public:
   // The most lines one sample record may span, and the most bytes the
@@ -58,6 +60,14 @@ public:
   // file is empty: " + name, or the reading error); the detector is then
   // left exactly as it was before the call.
   std::string Update(const TTxtParseParams& params);
+
+  // The parameters of a text source's parse options.
+  static TTxtParseParams ParamsOf(const TTxtParseOptions& options);
+  // Update with the options' settings; when the file was read, the options
+  // take the guessed delimiter, quote and header, and multi-line records
+  // with the guessed column count when a sample record spans lines. Returns
+  // Update's report; the options stay as they were when it is not empty.
+  std::string DetectInto(TTxtParseOptions& options);
 
   // The guessed values, read by the caller after each Update.
   bool DetectedHeader() const { return FState.DetectedHeader; }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "UTxtParseOptions.h"
 #include "UTxtReadParser.h"
 
 namespace {
@@ -274,6 +275,67 @@ TEST_F(TxtReadParser, AFileThatCannotBeReadIsReportedAndChangesNothing) {
       EXPECT_EQ(parser.DetectedColumnCount(), 3);
       std::remove(missing.c_str());
     }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TxtReadParserOptions, DetectionFillsATextSourcesParseOptions) {
+  TTempDir dir;
+  const std::string file = dir.File("notes.txt");
+  WriteWholeFile(file, "id;note\r\n1;\"two\r\nlines\"\r\n2;x\r\n");
+  TTxtParseOptions options;
+  options.FileName = file;
+  options.Delimiter = ',';
+  TTxtReadParser parser;
+  EXPECT_EQ(parser.DetectInto(options), "");
+  EXPECT_EQ(options.Delimiter, ';');
+  EXPECT_EQ(options.Quote, '"');
+  EXPECT_TRUE(options.Header);
+  EXPECT_TRUE(options.MultiLine);
+  EXPECT_EQ(options.ColumnCount, 2);
+
+  TTxtParseOptions missing;
+  missing.FileName = dir.File("gone.txt");
+  missing.Delimiter = '|';
+  EXPECT_EQ(TTxtReadParser().DetectInto(missing), "Can not find file: " + missing.FileName);
+  EXPECT_EQ(missing.Delimiter, '|');
+  EXPECT_FALSE(missing.Header);
+}
+
+}  // namespace
+
+namespace {
+
+// Odd files are detected without an error and give sane guesses.
+TEST(TxtReadParserOddFiles, NeverRaise) {
+  const struct {
+    std::string Content;
+    char Delimiter;
+    int32_t ColumnCount;
+  } cases[] = {
+      {"\n", 0, 0},                       // a blank first line guesses nothing
+      {"\xEF\xBB\xBF", 0, 0},             // a byte-order mark alone
+      {"\"", ',', 1},                     // a quote never closed
+      {"\"a,b\nc,d\ne", ',', 1},          // a quoted value open to the end
+      {std::string(3, '\0'), ',', 1},     // NUL bytes
+      {"\xFF\xFE" "a", ',', 1},           // UTF-16 cut in the middle of a character
+      {"a,b\n\n\nc,d\n", ',', 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Content);
+    TTempDir dir;
+    const std::string file = dir.File("odd.csv");
+    WriteWholeFile(file, c.Content);
+    TTxtReadParser parser;
+    TTxtParseParams p;
+    p.FileName = file;
+    p.Encoding = "Auto Detect";
+    EXPECT_EQ(parser.Update(p), "");
+    EXPECT_EQ(parser.DetectedDelimiter(), c.Delimiter);
+    EXPECT_EQ(parser.DetectedColumnCount(), c.ColumnCount);
   }
 }
 
