@@ -51,7 +51,7 @@ bool EndsWith(const std::string& text, const char* suffix) {
 // A value that names a column by the usual words: it ends with "ID", "NAME",
 // "SUM" or "COUNT", or holds "DATE" but is no "ISODATE(" value.
 bool IsHeaderWord(const std::string& value) {
-  const std::string name = UpperCase(DequoteText(DequoteText(value, '\''), '"'));
+  const std::string name = UpperCase(Trim(DequoteText(DequoteText(Trim(value), '\''), '"')));
   if (EndsWith(name, "ID") || EndsWith(name, "NAME") || EndsWith(name, "SUM") || EndsWith(name, "COUNT")) return true;
   return name.find("DATE") != std::string::npos && name.find("ISODATE(") == std::string::npos;
 }

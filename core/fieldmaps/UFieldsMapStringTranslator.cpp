@@ -3,8 +3,10 @@
 #include "UDestOptions.h"
 #include "UFieldsMapItemInfo.h"
 #include "USourceOptions.h"
+#include "USysUtils.h"
 
 void TFieldsMapStringTranslator::Apply(const std::string& mapString) {
+  if (!SourceOptions || !DestOptions) throw Exception("The field map has no source or no destination to apply to");
   const TFieldsMapItemInfos items = ParseFieldsMapItems(mapString);
   SourceOptions->ClearColumns();
   DestOptions->ClearDestItems();

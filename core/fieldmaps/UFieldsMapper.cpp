@@ -7,6 +7,7 @@
 #include "USysUtils.h"
 
 void TFieldsMapper::BuildAutoMap() {
+  if (!SourceOptions || !DestOptions) throw Exception("The field mapper has no source or no destination");
   const TStringList destNames = DestOptions->GetDestFieldNames();
   TStringList lowerNames;
   for (int k = 0; k < destNames.Count(); ++k) lowerNames.Add(LowerCase(destNames[k]));

@@ -96,6 +96,7 @@ const TDetectCase DetectCases[] = {
     {"UpdatedAndValidAreNames", "UPDATED,VALID\nx,y\n", 1, 0, ',', true, 2, false, "UPDATED|VALID"},
     {"IsoDateValueIsNoName", "ISODATE(2020-01-01)\nISODATE(2020-01-02)\n", 1, 0, ',', false, 1, false,
      "ISODATE(2020-01-01)"},
+    {"NameWithTrailingBlank", "code,customer id \nA1,B2\n", 1, 0, ',', true, 2, false, "code|customer id "},
     {"NamesAboveNumbers", "first,last,age\nAnn,Lee,31\n", 1, 0, ',', true, 3, false, "first|last|age"},
     // A data value that ends in "id" does not make a line of numbers a header.
     {"NumbersMakeDataNotNames", "1,Madrid,3\n2,Oslo,4\n", 1, 0, ',', false, 3, false, "1|Madrid|3"},
