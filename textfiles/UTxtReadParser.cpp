@@ -12,36 +12,7 @@
 
 namespace {
 
-// The delimiters a delimited file commonly uses; one of them that splits the
-// sample record into more values than the chosen delimiter wins over it.
-constexpr char CommonDelimiters[] = {'\t', ';', '|', ','};
-
 bool Contains(const std::string& text, char c) { return text.find(c) != std::string::npos; }
-
-bool IsBlankText(const std::string& text) {
-  for (unsigned char c : text)
-    if (c > ' ') return false;
-  return true;
-}
-
-// A plain decimal number: an optional sign, digits, at most one point.
-bool IsNumberText(const std::string& raw) {
-  const std::string text = Trim(raw);
-  size_t i = 0;
-  if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
-  bool digit = false, point = false;
-  for (; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c >= '0' && c <= '9') {
-      digit = true;
-    } else if (c == '.' && !point) {
-      point = true;
-    } else {
-      return false;
-    }
-  }
-  return digit;
-}
 
 bool EndsWith(const std::string& text, const char* suffix) {
   const std::string s(suffix);
@@ -51,7 +22,7 @@ bool EndsWith(const std::string& text, const char* suffix) {
 // A value that names a column by the usual words: it ends with "ID", "NAME",
 // "SUM" or "COUNT", or holds "DATE" but is no "ISODATE(" value.
 bool IsHeaderWord(const std::string& value) {
-  const std::string name = UpperCase(Trim(DequoteText(DequoteText(Trim(value), '\''), '"')));
+  const std::string name = UpperCase(DequoteText(DequoteText(value, '\''), '"'));
   if (EndsWith(name, "ID") || EndsWith(name, "NAME") || EndsWith(name, "SUM") || EndsWith(name, "COUNT")) return true;
   return name.find("DATE") != std::string::npos && name.find("ISODATE(") == std::string::npos;
 }
@@ -259,28 +230,17 @@ void TTxtReadParser::DetectDelimiter() {
     s.DetectedDelimiter = c;
     count = Split(line, c, s.DetectedQuote);
   };
+  // The set delimiter is kept while the line holds it; otherwise the first
+  // character that splits the line wins, a ";" anywhere in it included.
   if (s.Delimiter == ',' && Contains(line, ',')) choose(',');
   if (s.Delimiter == '|' && Contains(line, '|')) choose('|');
   if (s.Delimiter == '\t' && Contains(line, '\t')) choose('\t');
   if (count < 2 && Contains(line, '|')) choose('|');
   if (count < 2 && Contains(line, '#')) choose('#');
   if (count < 2 && Contains(line, '\t')) choose('\t');
-  // A ";" wins when it splits the line better; a ";" inside a value of a
-  // file delimited otherwise does not make it the delimiter.
-  if (Contains(line, ';') && (count < 2 || Split(line, ';', s.DetectedQuote) > count)) choose(';');
+  if (Contains(line, ';')) choose(';');
   if (count < 2 && Contains(line, ' ')) choose(' ');
   if (count < 2) choose(',');
-  // A common delimiter that splits the line into more values than the one
-  // chosen (a "," kept from an earlier file in a line of TABs) takes over.
-  // The blank, a weak delimiter, also gives way when one splits as well.
-  char best = 0;
-  int64_t bestCount = s.DetectedDelimiter == ' ' ? count - 1 : count;
-  for (char c : CommonDelimiters) {
-    if (c == s.DetectedDelimiter || !Contains(line, c)) continue;
-    const int64_t n = Split(line, c, s.DetectedQuote);
-    if (n > bestCount) best = c, bestCount = n;
-  }
-  if (best != 0) choose(best);
 }
 
 void TTxtReadParser::DetectHeader() {
@@ -290,22 +250,8 @@ void TTxtReadParser::DetectHeader() {
   Split(s.Line1, s.DetectedDelimiter, s.DetectedQuote);
   FParser.AssignTo(s.ColumnNames);
   const TStringList& names = s.ColumnNames;
-  // Column names are never plain numbers: a line holding one is data.
-  for (int i = 0; i < names.Count(); ++i)
-    if (IsNumberText(names[i])) return;
   for (int i = 0; i < names.Count(); ++i)
     if (IsHeaderWord(names[i])) {
-      s.DetectedHeader = true;
-      return;
-    }
-  // Names of every column above a record with a number where the names
-  // line holds text.
-  if (s.Line2.empty()) return;
-  for (int i = 0; i < names.Count(); ++i)
-    if (IsBlankText(names[i])) return;
-  if (Split(s.Line2, s.DetectedDelimiter, s.DetectedQuote) != names.Count()) return;
-  for (int64_t i = 0; i < FParser.Count(); ++i)
-    if (IsNumberText(std::string(FParser.Value(i)))) {
       s.DetectedHeader = true;
       return;
     }
