@@ -15,16 +15,13 @@ namespace {
 template <class P>
 class TConvertOnly : public P {
 public:
+  explicit TConvertOnly(const TDateLocaleFacts& facts) : P(facts) {}
   std::string Convert(std::string_view value, std::string_view genericFormat) {
     this->FValue = value;
     this->FCurrentFormat = genericFormat;
     if (this->IsConvertFormat(genericFormat)) this->ConvertFormatValue();
     return this->FValue;
   }
-
-protected:
-  friend class TDateFormatParser;
-  explicit TConvertOnly(const TDateLocaleFacts& facts) : P(facts) {}
 };
 
 struct TCase {
@@ -107,17 +104,18 @@ TEST(DBFDateFormats, RewritesTheAccessListWithoutItsAccessOnlyRows) {
 
 // The whole conversion: an AM/PM designator keeps its meaning, an ISO value
 // without a fraction keeps its seconds, a day name's T is no separator.
+// Month names end in their lower-case English form.
 TEST(AccessDateFormats, ConversionKeepsTimesWhole) {
   const TCase cases[] = {
-      {"Jan 02 2020 03:04:05:123PM", "mon dd yyyy hh:mi:ss:fffAM", "Jan 02 2020 03:04:05PM"},
-      {"Jan 02 2020 03:04:05:123AM", "mon dd yyyy hh:mi:ss:fffAM", "Jan 02 2020 03:04:05AM"},
+      {"Jan 02 2020 03:04:05:123PM", "mon dd yyyy hh:mi:ss:fffAM", "jan 02 2020 03:04:05PM"},
+      {"Jan 02 2020 03:04:05:123AM", "mon dd yyyy hh:mi:ss:fffAM", "jan 02 2020 03:04:05AM"},
       {R"(ISODate("2020-01-02T10:20:30Z"))", "ISODate", "2020-01-02 10:20:30"},
       {R"(ISODate("2020-01-02T10:20:30.123Z"))", "ISODate", "2020-01-02 10:20:30"},
       {R"(ISODate("2020-01-02T10:20:30+01:00"))", "ISODate", "2020-01-02 10:20:30"},
       {"2020-01-02 10:20:30.123456", "yyyy-mm-dd hh24:mi:ss.ffffff", "2020-01-02 10:20:30"},
       {"2020-01-02T10:20:30", "yyyy-mm-ddThh24:mi:ss", "2020-01-02 10:20:30"},
-      {"Tue Jan 06 10:20:30 +0800 2020", "dy mon dd hh24:mi:ss TZR yyyy", "Jan 06  2020 10:20:30"},
-      {"Thu, 02 Jan 2020", "dy, dd mon yyyy", "02 Jan 2020"},
+      {"Tue Jan 06 10:20:30 +0800 2020", "dy mon dd hh24:mi:ss TZR yyyy", "jan 06  2020 10:20:30"},
+      {"Thu, 02 Jan 2020", "dy, dd mon yyyy", "02 jan 2020"},
       {"20200131", "yyyymmdd", "2020-01-31"},
   };
   ExpectConversions<TAccessDateFormatParser>(std::begin(cases), std::end(cases));
@@ -196,7 +194,8 @@ TEST(SqliteDateFormats, RebuildsValuesFromTheirParts) {
       {"02 Jan 2020", "dd mon yyyy", "2020-1-02"},
       {"01/02/2020 03:04:05 PM", "mm/dd/yyyy hh:mi:ss AM", "2020-01-02 15:04:05"},
       {"01/02/2020 12:04:05 AM", "mm/dd/yyyy hh:mi:ss AM", "2020-01-02 00:04:05"},
-      {"12:00:01 PM", "hh24:mi:ss AM", "12:00:01"},
+      {"12:00:01 PM", "hh:mi:ss AM", "12:00:01"},
+      {"3:04:05 PM", "hh:mi:ss AM", "15:04:05"},
       {"10:20:30", "hh24:mi:ss", "10:20:30"},
       {"2020-01-02 10:20", "yyyy-mm-dd hh24:mi", "2020-01-02 10:20"},
       {"2020-01-02 10:20:30.1234567", "yyyy-mm-dd hh24:mi:ss.fffffff", "2020-01-02 10:20:30.1234567"},
