@@ -314,3 +314,17 @@ TEST(DBReadSettings, ReadBufferFromConfigIni) {
   TDBReadSettings::SetDBReadBuffer(50);
   ::unsetenv("XDG_DATA_HOME");
 }
+
+// A DBF query with a where clause fetches the most rows per round trip (the
+// DBF engine has no live connection here: the open fails after the rule).
+TEST(UniDBReaderRules, DBFQueriesWithAWhereFetchTheMostRows) {
+  TUniConnection dbf;
+  dbf.SetProviderName("DBF");
+  for (const char* sql : {"select * from t WHERE a=1", "select * from t"}) {
+    TUniDBReader reader;
+    reader.SetConnection(&dbf);
+    reader.SetSql(sql);
+    EXPECT_THROW(reader.Open(), Exception);
+    EXPECT_EQ(reader.GetReadBuffer(), std::string(sql).find("WHERE") != std::string::npos ? 65535 : 50) << sql;
+  }
+}
