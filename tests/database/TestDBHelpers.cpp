@@ -166,6 +166,19 @@ TEST(DBHelpers, UpsertStatements) {
   EXPECT_NO_THROW(Helper("SQLite")->GetUpsertSql("", "t", "nokey", fields, exprs));
   for (const char* kind : {"Access", "DBF", "ODBC"})
     EXPECT_EQ(ErrorOf([&] { Helper(kind)->GetUpsertSql("", "t", "id", fields, exprs); }), "Abstract Error") << kind;
+
+  // Names holding quote characters reach every part of the statement only
+  // in the kind's quotes: with every quoted occurrence taken out, nothing
+  // of the name is left.
+  const std::string odd = "x]\"`; drop table t; --";
+  for (const char* kind : {"SQL Server", "DB2", "Oracle", "PostgreSQL", "Redshift", "SQLite"}) {
+    auto h = Helper(kind);
+    std::string sql = h->GetUpsertSql(odd, odd, "id", List({"id", odd.c_str()}), exprs);
+    const std::string quoted = h->QuoteName(odd);
+    ASSERT_NE(sql.find(quoted), std::string::npos) << kind;
+    for (size_t p; (p = sql.find(quoted)) != std::string::npos;) sql.erase(p, quoted.size());
+    EXPECT_EQ(sql.find("drop table"), std::string::npos) << kind << ": " << sql;
+  }
 }
 
 TEST(DBHelpers, RowLimitsAndCounting) {
