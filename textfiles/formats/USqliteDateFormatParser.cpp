@@ -39,7 +39,8 @@ void TSqliteDateFormatParser::ConvertFormatValue() {
   }
   TValueParts p;
   if (ReadValueOfFormat(FValue, FResolved, p) == TDetectedDate::None || p.Excel) return;
-  std::string out;
+  std::string& out = FRebuilt;
+  out.clear();
   if (p.YearDigits) {
     AppendNumber(out, p.Year, 4);
     if (p.MonthDigits) {
@@ -67,7 +68,14 @@ void TSqliteDateFormatParser::ConvertFormatValue() {
       }
     }
   }
-  FValue = out;
+  FValue.swap(out);
 }
 
-void TSqliteDateFormatParser::NormalizeValue() { FValue = Trim(FValue); }
+void TSqliteDateFormatParser::NormalizeValue() {
+  size_t end = FValue.size();
+  while (end > 0 && static_cast<unsigned char>(FValue[end - 1]) <= ' ') --end;
+  FValue.resize(end);
+  size_t start = 0;
+  while (start < FValue.size() && static_cast<unsigned char>(FValue[start]) <= ' ') ++start;
+  FValue.erase(0, start);
+}

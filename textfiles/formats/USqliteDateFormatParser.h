@@ -30,4 +30,6 @@ private:
   // looked up once.
   TResolvedFormat FResolved;
   bool FHasResolved = false;
+  // The rebuilt value, swapped with the value (both keep their buffers).
+  std::string FRebuilt;
 };
