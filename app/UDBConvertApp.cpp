@@ -3,6 +3,7 @@
 #include "UConvertSessionObjectFactory.h"
 #include "UDBConvertCmdLineProcessor.h"
 #include "UDBConvertObjectFactory.h"
+#include "UDBFDBHelper.h"
 #include "UDBKindUtils.h"
 #include "UDBObjectFactory.h"
 #include "UDBLogon.h"
@@ -83,6 +84,7 @@ void TDBConvertApp::CreateDataObjects() {
   if (DestDBObjectFactory()) FDestConvertObjectFactory->SetConnection(DestDBObjectFactory()->GetConnection());
   TAppSlots::SourceDBObjectFactory() = FSourceDBObjectFactory.get();
   TAppSlots::DestDBObjectFactory() = DestDBObjectFactory();
+  TDBFDBHelper::DestinationFactory() = DestDBObjectFactory();
   TAppSlots::SourceConvertObjectFactory() = FSourceConvertObjectFactory.get();
   TAppSlots::DestConvertObjectFactory() = FDestConvertObjectFactory.get();
 }
@@ -90,6 +92,7 @@ void TDBConvertApp::CreateDataObjects() {
 void TDBConvertApp::FreeDataObjects() {
   TAppSlots::SourceDBObjectFactory() = nullptr;
   TAppSlots::DestDBObjectFactory() = nullptr;
+  TDBFDBHelper::DestinationFactory() = nullptr;
   TAppSlots::SourceConvertObjectFactory() = nullptr;
   TAppSlots::DestConvertObjectFactory() = nullptr;
   FDestDBObjectFactory.reset();

@@ -9,6 +9,7 @@
 #include "UDBConvertObjectFactory.h"
 #include "UDBExportSettings.h"
 #include "UDBImportSettings.h"
+#include "UDBReadSettings.h"
 #include "UDebugHelper.h"
 #include "UFileLineCountCache.h"
 #include "UInterface.h"
@@ -30,6 +31,7 @@ struct TProgramObjects {
     // Table structures get the date-format parser of their database kind.
     SetDateFormatParserFactory(&TDBConvertObjectFactory::CreateDateFormatParser);
     TDBImportSettings::Load();
+    TDBReadSettings::Load();
     TDBExportSettings::Load();
     FileLineCountCache();
     RegisterTextFileModels();

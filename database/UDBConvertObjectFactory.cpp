@@ -1,10 +1,15 @@
 #include "UDBConvertObjectFactory.h"
 
+#include "UAccessDateFormatParser.h"
 #include "UDB2DateFormatParser.h"
+#include "UDBFDateFormatParser.h"
+#include "UMsSqlDateFormatParser.h"
 #include "UMysqlDateFormatParser.h"
 #include "UOracleDateFormatParser.h"
 #include "UPostgresDateFormatParser.h"
 #include "URedshiftDateFormatParser.h"
+#include "USqliteDateFormatParser.h"
+#include "UUniDBReader.h"
 #include "USysUtils.h"
 
 namespace {
@@ -22,13 +27,19 @@ TDBConvertObjectFactory::TWriterMaker& WriterMaker() {
 }  // namespace
 
 std::unique_ptr<TDataReader> TDBConvertObjectFactory::CreateReader() const {
-  if (!ReaderMaker()) throw Exception("No database reader is available");
-  return ReaderMaker()(FConnection, 0);
+  if (ReaderMaker()) return ReaderMaker()(FConnection, 0);
+  auto reader = std::make_unique<TUniDBReader>();
+  reader->SetConnection(FConnection);
+  return reader;
 }
 
 std::unique_ptr<TDataReader> TDBConvertObjectFactory::CreateReaderWithBuffer(int dbReadBuffer) const {
-  if (!ReaderMaker()) throw Exception("No database reader is available");
-  return ReaderMaker()(FConnection, ReadBufferRows(dbReadBuffer));
+  const int rows = ReadBufferRows(dbReadBuffer);
+  if (ReaderMaker()) return ReaderMaker()(FConnection, rows);
+  auto reader = std::make_unique<TUniDBReader>();
+  reader->SetConnection(FConnection);
+  reader->SetReadBuffer(rows);
+  return reader;
 }
 
 std::unique_ptr<TDataWriter> TDBConvertObjectFactory::CreateWriter() const {
@@ -42,9 +53,11 @@ std::unique_ptr<TDateFormatParser> TDBConvertObjectFactory::CreateDateFormatPars
   if (name == "DB2") return TDateFormatParser::New<TDB2DateFormatParser>();
   if (name == "PostgreSQL") return TDateFormatParser::New<TPostgresDateFormatParser>();
   if (name == "Redshift") return TDateFormatParser::New<TRedshiftDateFormatParser>();
-  // "Access", "DBF", "SQL Server" and "SQLite" get their own parsers here
-  // once those exist; until then they, "Azure SQL" and "ODBC" use the
-  // neutral parser.
+  if (name == "Access") return TDateFormatParser::New<TAccessDateFormatParser>();
+  if (name == "DBF") return TDateFormatParser::New<TDBFDateFormatParser>();
+  if (name == "SQL Server") return TDateFormatParser::New<TMsSqlDateFormatParser>();
+  if (name == "SQLite") return TDateFormatParser::New<TSqliteDateFormatParser>();
+  // "Azure SQL", "ODBC" and unknown kinds.
   return TDateFormatParser::New<TDateFormatParser>();
 }
 

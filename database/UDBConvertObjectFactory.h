@@ -1,6 +1,7 @@
 // The reader, writer and date-format parser of one side of a conversion.
-// The database reader and writers are made by their own units, which
-// register a maker here; the factory hands them the side's connection.
+// The reader is the database reader (TUniDBReader) unless a maker is
+// registered; the writers are made by their own units, which register a
+// maker here. The factory hands them the side's connection.
 #pragma once
 
 #include <functional>
@@ -26,7 +27,7 @@ public:
   }
   TUniConnection* Connection() const { return FConnection; }
 
-  // Raise when no maker is registered.
+  // A database reader on the side's connection.
   std::unique_ptr<TDataReader> CreateReader() const;
   // A reader fetching ReadBufferRows(dbReadBuffer) rows per round trip.
   std::unique_ptr<TDataReader> CreateReaderWithBuffer(int dbReadBuffer) const;

@@ -81,3 +81,35 @@ void TDBHelper::AppendBytesLiteral(std::string& out, std::string_view bytes) con
   AppendEscapedString(out, bytes);
   out += '\'';
 }
+
+std::string TDBHelper::KeyCondition(std::string_view keyField, const TStringList& fieldNames,
+                                    const TStringList& paramExprs) const {
+  for (int i = 0; i < fieldNames.Count(); ++i)
+    if (fieldNames[i] == keyField) return QuoteName(keyField) + "=" + paramExprs[i];
+  throw Exception("List index out of bounds (-1)");
+}
+
+bool TDBHelper::IsQuotedWith(std::string_view name, char open, char close) {
+  if (name.size() < 2 || name.front() != open || name.back() != close) return false;
+  const std::string_view inner = name.substr(1, name.size() - 2);
+  for (size_t i = 0; i < inner.size(); ++i) {
+    if (inner[i] != close) continue;
+    if (i + 1 < inner.size() && inner[i + 1] == close)
+      ++i;
+    else
+      return false;
+  }
+  return true;
+}
+
+std::string TDBHelper::QuoteWith(std::string_view name, char open, char close) {
+  std::string r;
+  r.reserve(name.size() + 2);
+  r += open;
+  for (const char c : name) {
+    r += c;
+    if (c == close) r += close;
+  }
+  r += close;
+  return r;
+}

@@ -73,4 +73,14 @@ protected:
   };
   TUpsertLists BuildUpsertLists(std::string_view keyField, const TStringList& fieldNames,
                                 const TStringList& paramExprs) const;
+  // QuoteName(key) "=" the key's expression; raises the list's index error
+  // when the key is not one of the fields (exact comparison).
+  std::string KeyCondition(std::string_view keyField, const TStringList& fieldNames,
+                           const TStringList& paramExprs) const;
+
+  // Whether the text is one whole identifier in the quotes open ... close,
+  // every close quote inside it doubled.
+  static bool IsQuotedWith(std::string_view name, char open, char close);
+  // The name in the quotes open ... close, every close quote inside doubled.
+  static std::string QuoteWith(std::string_view name, char open, char close);
 };

@@ -2,15 +2,34 @@
 
 #include <map>
 
+#include "UAccessDBHelper.h"
+#include "UDB2DBHelper.h"
+#include "UDBFDBHelper.h"
+#include "UMsSqlDBHelper.h"
 #include "UMysqlDBDictionary.h"
 #include "UMysqlDBHelper.h"
 #include "UMysqlTableCreator.h"
+#include "UODBCDBHelper.h"
+#include "UOracleDBHelper.h"
+#include "UPostgresDBHelper.h"
+#include "URedshiftDBHelper.h"
+#include "USqliteDBDictionary.h"
+#include "USqliteDBHelper.h"
 
 namespace {
 
 std::map<std::string, TDBObjectFactory::THelperMaker>& HelperMakers() {
   static std::map<std::string, TDBObjectFactory::THelperMaker> makers = {
     {"MySQL", [] { return std::unique_ptr<TDBHelper>(new TMysqlDBHelper()); }},
+    {"Access", [] { return std::unique_ptr<TDBHelper>(new TAccessDBHelper()); }},
+    {"DB2", [] { return std::unique_ptr<TDBHelper>(new TDB2DBHelper()); }},
+    {"DBF", [] { return std::unique_ptr<TDBHelper>(new TDBFDBHelper()); }},
+    {"SQL Server", [] { return std::unique_ptr<TDBHelper>(new TMsSqlDBHelper()); }},
+    {"ODBC", [] { return std::unique_ptr<TDBHelper>(new TODBCDBHelper()); }},
+    {"Oracle", [] { return std::unique_ptr<TDBHelper>(new TOracleDBHelper()); }},
+    {"PostgreSQL", [] { return std::unique_ptr<TDBHelper>(new TPostgresDBHelper()); }},
+    {"SQLite", [] { return std::unique_ptr<TDBHelper>(new TSqliteDBHelper()); }},
+    {"Redshift", [] { return std::unique_ptr<TDBHelper>(new TRedshiftDBHelper()); }},
   };
   return makers;
 }
@@ -45,8 +64,14 @@ std::unique_ptr<TDBHelper> TDBObjectFactory::CreateDBHelper(const std::string& d
 }
 
 std::unique_ptr<TDBDictionary> TDBObjectFactory::CreateDictionary(TUniConnection* connection) {
-  if (!connection || connection->ProviderName() != "MySQL") return nullptr;
-  auto d = std::make_unique<TMysqlDBDictionary>();
+  if (!connection) return nullptr;
+  std::unique_ptr<TDBDictionary> d;
+  if (connection->ProviderName() == "MySQL")
+    d = std::make_unique<TMysqlDBDictionary>();
+  else if (connection->ProviderName() == "SQLite")
+    d = std::make_unique<TSqliteDBDictionary>();
+  else
+    return nullptr;
   d->SetConnection(connection);
   return d;
 }

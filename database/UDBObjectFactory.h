@@ -2,9 +2,6 @@
 // display name (its DB type name): the connection, the SQL dialect, the
 // metadata dictionary and the SQL executor. An instance holds the objects of
 // one database side.
-//
-// Dialects of kinds other than MySQL are made by their own units, which
-// register a maker here.
 #pragma once
 
 #include <functional>
@@ -38,8 +35,8 @@ public:
   // The dialect of a kind; null for an empty or unknown name and for a kind
   // whose dialect is not registered.
   static std::unique_ptr<TDBHelper> CreateDBHelper(const std::string& dbTypeName);
-  // A MySQL dictionary bound to a connection whose provider name is
-  // "MySQL"; null for any other provider.
+  // A dictionary bound to a connection whose provider name is "MySQL" or
+  // "SQLite"; null for any other provider.
   static std::unique_ptr<TDBDictionary> CreateDictionary(TUniConnection* connection);
   static std::unique_ptr<TUniSqlExecutor> CreateSqlExecutor(TUniConnection* connection);
   // The table creator of a kind: MySQL has one; every other kind gets null.

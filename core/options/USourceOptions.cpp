@@ -96,7 +96,8 @@ void TSourceOptions::Refresh() {
   const int64_t records = reader.GetRecordCount();
   const int columns = reader.GetColumnCount();
   for (int c = 0; c < columns; ++c) ColumnNames.Add(reader.GetFieldName(c));
-  const int64_t rows = std::min<int64_t>(records, SourceSampleRowCount);
+  // A reader that cannot tell its count (-1) is read while it has rows.
+  const int64_t rows = records < 0 ? SourceSampleRowCount : std::min<int64_t>(records, SourceSampleRowCount);
   for (int64_t j = 0; j < rows && reader.HasNext(); ++j) {
     reader.Next();
     TSampleRow row;

@@ -111,6 +111,13 @@ TEST(DBDictionary, GenericReadingThroughCatalogueRows) {
   EXPECT_EQ(dict.GetDBFieldTypes("", "t")->Join("|"), "id=integer|price=decimal(10,2)|name=varchar(40)|note=text");
   EXPECT_EQ(dict.GetTables("")->Join("|"), "t");
   EXPECT_EQ(dict.GetViews("")->Join("|"), "vw");
-  // No SQLite dialect is registered: statements that need one say so.
-  EXPECT_THROW(dict.GetSelectAllSql("", "t"), Exception);
+  // Statements in the SQLite dialect: the table alone, in brackets.
+  EXPECT_EQ(dict.GetSelectAllSql("main", "t"), "select * from [t]");
+  EXPECT_EQ(dict.GetDropTableSql("", "t"), "drop table [t]");
+  // A provider without a dialect: statements that need one say so.
+  TUniConnection other;
+  other.SetProviderName("Informix");
+  TPlainDictionary none;
+  none.SetConnection(&other);
+  EXPECT_THROW(none.GetSelectAllSql("", "t"), Exception);
 }

@@ -26,6 +26,12 @@ TEST(DBObjectFactory, ConnectionsDialectsAndDictionariesByKind) {
   EXPECT_FALSE(TDBObjectFactory::CreateDictionary(&pg));
   TUniConnection none;
   EXPECT_FALSE(TDBObjectFactory::CreateDictionary(&none));
+  TUniConnection sqlite;
+  sqlite.SetProviderName("SQLite");
+  auto sqliteDict = TDBObjectFactory::CreateDictionary(&sqlite);
+  ASSERT_TRUE(sqliteDict);
+  EXPECT_EQ(ClassNameOf(*sqliteDict), "TSqliteDBDictionary");
+  EXPECT_FALSE(sqliteDict->HasSchemas());
   TUniConnection mysql;
   mysql.SetProviderName("MySQL");
   auto dict = TDBObjectFactory::CreateDictionary(&mysql);
@@ -95,6 +101,8 @@ TEST(DBConvertObjectFactory, DateParsersAndReadBuffer) {
     {"DB2", "TDB2DateFormatParser"},             {"PostgreSQL", "TPostgresDateFormatParser"},
     {"Redshift", "TRedshiftDateFormatParser"},   {"Azure SQL", "TDateFormatParser"},
     {"ODBC", "TDateFormatParser"},               {"", "TDateFormatParser"},
+    {"Access", "TAccessDateFormatParser"},       {"DBF", "TDBFDateFormatParser"},
+    {"SQL Server", "TMsSqlDateFormatParser"},    {"SQLite", "TSqliteDateFormatParser"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(ClassNameOf(*TDBConvertObjectFactory::CreateDateFormatParser(c.kind)), c.parser) << c.kind;

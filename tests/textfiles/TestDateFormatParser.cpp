@@ -100,13 +100,25 @@ TEST(DateFormatParser, RewritingSteps) {
       {&TStepParser::StripTimeZone, "2020-01-01 10:00", "ISODate", "2020-01-01 10:00"},
       {&TStepParser::StripTimeZone, "2020-01-01 10:00:00+05:30", "yyyy-mm-dd hh24:mi:ss", "2020-01-01 10:00:00+05:30"},
       {&TStepParser::ReplaceTSeparator, "2020-01-01T10:00:00T", "", "2020-01-01 10:00:00T"},
+      // The T of a day name is no separator.
+      {&TStepParser::ReplaceTSeparator, "Tue Jan 06 2020T10:20:30", "", "Tue Jan 06 2020 10:20:30"},
       {&TStepParser::StripZuluSuffix, "10:00:00ZZ", "", "10:00:00Z"},
       {&TStepParser::StripFraction, "2020-01-01 10:30:30.123", "yyyy-mm-dd hh24:mi:ss.fff", "2020-01-01 10:30:30"},
-      {&TStepParser::StripFraction, "10:30:30:123PM", "hh24:mi:ss:fff", "10:30:30"},
-      {&TStepParser::StripFraction, "2020-01-01 10:30:30", "yyyy-mm-dd hh24:mi:ss.f", "2020-01-01 10:30"},
+      // The designator keeps its meaning; a time without a fraction keeps
+      // its seconds.
+      {&TStepParser::StripFraction, "10:30:30:123PM", "hh24:mi:ss:fff", "10:30:30PM"},
+      {&TStepParser::StripFraction, "Jan 02 2020 03:04:05:123 PM", "mon dd yyyy hh:mi:ss:fffAM",
+       "Jan 02 2020 03:04:05 PM"},
+      {&TStepParser::StripFraction, "2020-01-01 10:30:30", "yyyy-mm-dd hh24:mi:ss.f", "2020-01-01 10:30:30"},
+      {&TStepParser::StripFraction, "2020-01-01T10:30:30", "ISODate", "2020-01-01T10:30:30"},
+      {&TStepParser::StripFraction, "2020-01-02 10.20.30.123456", "yyyy-mm-dd-hh24.mi.ss.ffffff",
+       "2020-01-02 10.20.30"},
       {&TStepParser::StripFraction, "2020-01-01 10:30:30.5", "yyyy-mm-dd hh24:mi:ss", "2020-01-01 10:30:30.5"},
       {&TStepParser::StripDayName, "Thu, 02 Jan 2020", "dy, dd mon yyyy", "02 Jan 2020"},
       {&TStepParser::StripDayName, "Thu Jan 02 2020", "dy mon dd yyyy", "Jan 02 2020"},
+      // A value whose comma a conversion took keeps its date.
+      {&TStepParser::StripDayName, "Thu 2020-01-02", "dy, dd mon yyyy", "2020-01-02"},
+      {&TStepParser::StripDayName, "2020-01-02", "dy, dd mon yyyy", "2020-01-02"},
       {&TStepParser::UnwrapIsoDate, R"(ISODate("2020-01-01T10:00:00Z"))", "ISODate", "2020-01-01T10:00:00Z"},
       {&TStepParser::UnwrapIsoDate, R"(isodate("2020-01-01"))", "ISODate", "2020-01-01"},
       {&TStepParser::UnwrapIsoDate, R"(ISODate("2020-01-01)", "ISODate", ""},

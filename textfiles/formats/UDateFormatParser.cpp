@@ -180,7 +180,7 @@ bool TDateFormatParser::TCaseEqual::operator()(std::string_view a, std::string_v
 // --- construction ---------------------------------------------------------
 
 TDateFormatParser::TDateFormatParser(const TDateLocaleFacts& facts)
-    : FLocaleTranslator(facts), FFractionRegex(R"(([\:|\.]\d{1,9})\s?[A|a|P|p]?[M|m]?$)"),
+    : FLocaleTranslator(facts), FFractionRegex(R"(\d{1,2}[:.]\d{1,2}[:.]\d{1,2}([:.]\d{1,9})\s?[AaPp]?[Mm]?$)"),
       FOffsetRegex(R"([+-](\d{1,2})(?::?(\d{2}))?$)") {}
 
 TDateFormatParser::~TDateFormatParser() = default;
@@ -442,10 +442,12 @@ bool TDateFormatParser::HasFraction() const { return FormatHasFraction(FCurrentF
 
 void TDateFormatParser::StripFraction() {
   if (!HasFraction()) return;
-  // The fraction is removed where it was found (an equal text earlier in the
-  // value, such as the minutes of 10:30:30, stays).
+  // Only digits behind a whole clock time (hours, minutes and seconds) are a
+  // fraction: the seconds of a time without one stay. The fraction is
+  // removed where it was found, and an AM/PM designator behind it stays, so
+  // 3 PM stays 3 PM.
   if (FFractionRegex.Match(FValue, FGroups))
-    FValue.erase(static_cast<size_t>(FGroups[0].Start), static_cast<size_t>(FGroups[0].Length));
+    FValue.erase(static_cast<size_t>(FGroups[1].Start), static_cast<size_t>(FGroups[1].Length));
 }
 
 bool TDateFormatParser::HasTimeZone() const { return FormatHasTimeZone(FCurrentFormat); }
@@ -511,8 +513,12 @@ void TDateFormatParser::UpperCaseLiterals() {
 }
 
 void TDateFormatParser::ReplaceTSeparator() {
-  const size_t p = FValue.find('T');
-  if (p != std::string::npos) FValue[p] = ' ';
+  for (size_t p = 1; p + 1 < FValue.size(); ++p) {
+    if (FValue[p] == 'T' && IsDigit(FValue[p - 1]) && IsDigit(FValue[p + 1])) {
+      FValue[p] = ' ';
+      return;
+    }
+  }
 }
 
 void TDateFormatParser::StripZuluSuffix() {
@@ -523,11 +529,12 @@ bool TDateFormatParser::HasDayName() const { return Contains(FCurrentFormat, "dy
 
 void TDateFormatParser::StripDayName() {
   if (!HasDayName()) return;
-  const size_t p = Contains(FCurrentFormat, "dy,") ? FValue.find(',') : FValue.find(' ');
-  if (p == std::string::npos)
-    FValue.clear();
-  else
-    FValue.erase(0, p + 1);
+  size_t p = Contains(FCurrentFormat, "dy,") ? FValue.find(',') : std::string::npos;
+  if (p == std::string::npos) {
+    TrimIn(FValue);
+    p = FValue.find(' ');
+  }
+  if (p != std::string::npos) FValue.erase(0, p + 1);
   TrimIn(FValue);
 }
 
@@ -731,17 +738,25 @@ bool TDateFormatParser::RowToParts(int64_t row, std::string_view value, int dept
     const TPart part = static_cast<TPart>(parts[k]);
     if (part >= TPart::Century && part <= TPart::Day) out.HasDate = true;
     if (part >= TPart::Hour && part <= TPart::Fraction) out.HasTime = true;
+    const auto digits = static_cast<uint8_t>(t.size());
     switch (part) {
       case TPart::Century: century = ToInt(t); break;
-      case TPart::Year4: year = ToInt(t); break;
+      case TPart::Year4:
+        year = ToInt(t);
+        out.YearDigits = digits;
+        break;
       case TPart::Year2: {
+        out.YearDigits = 4;
         const int yy = ToInt(t);
         // With the century of the text, or 00-69 as 2000-2069 and 70-99 as
         // 1970-1999, as the database reads two-digit years.
         year = century >= 0 ? century * 100 + yy : (yy < 70 ? 2000 + yy : 1900 + yy);
         break;
       }
-      case TPart::Month: month = ToInt(t); break;
+      case TPart::Month:
+        month = ToInt(t);
+        out.MonthDigits = digits;
+        break;
       case TPart::MonthName: {
         month = 0;
         const auto& local = FLocaleTranslator.LocalMonthNames();
@@ -755,12 +770,25 @@ bool TDateFormatParser::RowToParts(int64_t row, std::string_view value, int dept
             }
           }
         }
+        out.MonthDigits = month >= 10 ? 2 : 1;
         break;
       }
-      case TPart::Day: day = ToInt(t); break;
-      case TPart::Hour: hour = ToInt(t); break;
-      case TPart::Minute: minute = ToInt(t); break;
-      case TPart::Second: second = ToInt(t); break;
+      case TPart::Day:
+        day = ToInt(t);
+        out.DayDigits = digits;
+        break;
+      case TPart::Hour:
+        hour = ToInt(t);
+        out.HourDigits = digits;
+        break;
+      case TPart::Minute:
+        minute = ToInt(t);
+        out.MinuteDigits = digits;
+        break;
+      case TPart::Second:
+        second = ToInt(t);
+        out.SecondDigits = digits;
+        break;
       case TPart::Fraction: {
         out.FractionDigits = 0;
         for (char c : t)

@@ -124,6 +124,9 @@ public:
     char Fraction[9] = {};
     int FractionDigits = 0;
     bool HasDate = false, HasTime = false;
+    // How many digits each part was written with (0: the value has no such
+    // part; a month name counts as the digits of its number).
+    uint8_t YearDigits = 0, MonthDigits = 0, DayDigits = 0, HourDigits = 0, MinuteDigits = 0, SecondDigits = 0;
     bool Excel = false;  // a spreadsheet serial number, read into Serial
     TDateTime Serial = 0;
   };
@@ -160,7 +163,9 @@ protected:
   // --- value-rewriting steps (work on FValue and FCurrentFormat) ---------
   bool IsIsoDateFormat() const;
   bool HasFraction() const;
-  // Removes the fraction of the seconds, with an AM/PM word behind it.
+  // Removes the fraction behind a clock time's seconds ("10:20:30.123",
+  // "10:20:30:123PM"); an AM/PM word behind it stays, and a time without
+  // a fraction keeps its seconds.
   void StripFraction();
   bool HasTimeZone() const;
   // Removes a trailing "Z" or signed offset after the time, then a trailing
@@ -171,11 +176,16 @@ protected:
   // The literal letters of a format in capitals, as the detector read them:
   // a "t" between digits, a "z" after the last digit, a final "utc"/"gmt".
   void UpperCaseLiterals();
-  // The first "T" becomes a blank.
+  // The first "T" between two digits (the separator of an ISO date and
+  // time) becomes a blank; the T of a day or month name stays.
   void ReplaceTSeparator();
   // One trailing "Z" is removed.
   void StripZuluSuffix();
   bool HasDayName() const;
+  // Removes the day name: up to the first "," for a format with "dy,",
+  // else up to the first blank; a value whose comma is gone (rewritten by
+  // a subclass) loses the name up to its first blank, and a value with
+  // neither keeps what it has.
   void StripDayName();
   bool NeedsAmPmTranslation();
   void NormalizeAmPm();
