@@ -1,0 +1,27 @@
+#include "USqlEditor.h"
+
+#include <Qsci/qscilexersql.h>
+#include <QFontDatabase>
+
+TSqlEditor::TSqlEditor(QWidget* parent) : QsciScintilla(parent) {
+  auto* lexer = new QsciLexerSQL(this);
+  setLexer(lexer);
+  setUtf8(true);
+  setAutoIndent(true);
+  setMarginType(0, QsciScintilla::NumberMargin);
+  setMarginLineNumbers(0, true);
+  setBraceMatching(QsciScintilla::SloppyBraceMatch);
+  SetEditorFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+}
+
+QString TSqlEditor::TextToRun() const { return hasSelectedText() ? selectedText() : text(); }
+
+void TSqlEditor::SetEditorFont(const QFont& font) {
+  if (QsciLexer* l = lexer()) {
+    l->setDefaultFont(font);
+    l->setFont(font);
+  }
+  setFont(font);
+  setMarginsFont(font);
+  setMarginWidth(0, QFontMetrics(font).horizontalAdvance("00000") + 6);
+}
