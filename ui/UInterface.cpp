@@ -33,8 +33,15 @@ QWidget* DialogParent() {
   return GMainForm.data();
 }
 
+// The application object made for the interface run goes when the run ends,
+// before the program-wide objects it may still log to.
+struct TApplicationRun {
+  TApplicationRun() { EnsureApplication(); }
+  ~TApplicationRun() { GApplication.reset(); }
+};
+
 void RunInterface() {
-  EnsureApplication();
+  TApplicationRun run;
   TMainForm form(GTitle);
   GMainForm = &form;
   form.show();

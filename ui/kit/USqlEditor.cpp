@@ -23,5 +23,5 @@ void TSqlEditor::SetEditorFont(const QFont& font) {
   }
   setFont(font);
   setMarginsFont(font);
-  setMarginWidth(0, QFontMetrics(font).horizontalAdvance("00000") + 6);
+  setMarginWidth(0, QFontMetrics(font).horizontalAdvance("0000") + 6);
 }

@@ -10,6 +10,10 @@ TStringGrid::TStringGrid(QWidget* parent, bool rowNumbers) : QTableWidget(parent
   SetFixedCols(rowNumbers ? 1 : 0);
   setSelectionMode(QAbstractItemView::SingleSelection);
   setSelectionBehavior(QAbstractItemView::SelectItems);
+  // Rows as high as a line of text with a little air, not Qt's roomy default.
+  verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
+  verticalHeader()->setDefaultAlignment(Qt::AlignCenter);
   connect(this, &QTableWidget::itemChanged, this, Guarded([this](QTableWidgetItem* item) { HandleItemChanged(item); }));
 }
 

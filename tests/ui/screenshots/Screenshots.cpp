@@ -108,7 +108,7 @@ public:
     editor->SetText("select id, first_name, born\n  from customers\n where born >= '1980-01-01'\n order by id;");
     auto* grid = new TStringGrid(this);
     grid->setObjectName("SqlGrid");
-    grid->SetColCount(4);
+    grid->SetColCount(5);
     grid->SetRowCount(4);
     const char* rows[4][3] = {{"id", "first_name", "born"}, {"1", "Ann", "1984-03-12"},
                               {"3", "Cecile", "1991-07-23"}, {"9", "Ines", "1999-02-28"}};
