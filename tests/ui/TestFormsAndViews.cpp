@@ -3,6 +3,7 @@
 // selection or everything.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -15,6 +16,8 @@
 #include "USqlEditor.h"
 #include "UTabRenameDlg.h"
 #include "UTextViewerForm.h"
+#include "UWaitCursor.h"
+#include "USysUtils.h"
 #include "UWidgetProgressView.h"
 
 TEST(Forms, NameTheirComponentsAndCaptions) {
@@ -93,4 +96,15 @@ TEST(SqlEditor, RunsTheSelectionOrEverything) {
   editor.setSelection(1, 0, 1, 9);
   EXPECT_EQ(editor.SelectedText(), "select 2;");
   EXPECT_EQ(editor.TextToRun(), "select 2;");
+}
+
+TEST(WaitCursor, GoesAlsoWhenTheWorkRaises) {
+  try {
+    TWaitCursor wait;
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    throw Exception("work failed");
+  } catch (const Exception&) {
+  }
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }

@@ -115,6 +115,22 @@ TEST_F(ExceptionRoutingTest, EventHandlerExceptionReachesTheApplicationOnce) {
   EXPECT_TRUE(ran);
 }
 
+TEST_F(ExceptionRoutingTest, AnExceptionWhileHandlingAnotherIsOnlyLogged) {
+  // The handler itself (as an error report that repaints a broken form
+  // would) runs a slot that raises.
+  TAppHooks::ClearErrorLog() = [this] {
+    ++FHandled;
+    GuardedCall([] { throw Exception("raised while reporting"); });
+  };
+  GuardedCall([] { throw Exception("first"); });
+  EXPECT_EQ(ErrorLines("first"), 1);
+  EXPECT_EQ(ErrorLines("raised while reporting"), 1);
+  EXPECT_EQ(FHandled, 1);
+  // Afterwards exceptions are handled again.
+  GuardedCall([] { throw Exception("second"); });
+  EXPECT_EQ(FHandled, 2);
+}
+
 TEST_F(ExceptionRoutingTest, UnknownExceptionsAreNamed) {
   GuardedCall([] { throw 42; });
   EXPECT_EQ(ErrorLines("Unknown exception"), 1);

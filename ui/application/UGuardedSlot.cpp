@@ -3,8 +3,28 @@
 #include "UApp.h"
 #include "ULog.h"
 
+namespace {
+// Set while an exception is being handled. One raised meanwhile (by the error
+// report itself, or by a repaint under it) is only logged: handling it too
+// could open report upon report.
+bool& Handling() {
+  static bool handling = false;
+  return handling;
+}
+
+struct THandlingScope {
+  THandlingScope() { Handling() = true; }
+  ~THandlingScope() { Handling() = false; }
+};
+}  // namespace
+
 void RouteException(const std::string& message) noexcept {
   try {
+    if (Handling()) {
+      TLog::GetLogger()->Error(message);
+      return;
+    }
+    THandlingScope scope;
     TApp* app = nullptr;
     try {
       app = TApp::GetInstance();

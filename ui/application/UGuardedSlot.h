@@ -11,7 +11,9 @@
 
 // Hands message to the application object's HandleException; without an
 // application object (tests of single forms) the message is only logged at
-// error level on "Global". Never raises.
+// error level on "Global". An exception raised while another is being
+// handled (in the error report, or a repaint beneath it) is only logged.
+// Never raises.
 void RouteException(const std::string& message) noexcept;
 // The message of the exception being handled ("Unknown exception" for one
 // that is not a std::exception). Call only inside a catch block.

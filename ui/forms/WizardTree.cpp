@@ -157,7 +157,8 @@ void TWizardTree::mouseReleaseEvent(QMouseEvent* event) {
 
 void TWizardTree::ClickAt(const QPoint& point) {
   const int found = StepAt(point);
-  if (found < 0 || found == FItemIndex) return;
+  // Rectangles of steps removed since the last paint find nothing.
+  if (found < 0 || found >= FItems.size() || found == FItemIndex) return;
   bool allow = true;
   if (OnChanging) OnChanging(this, found, allow);
   if (!allow) return;

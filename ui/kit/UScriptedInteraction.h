@@ -15,9 +15,11 @@ class TScriptedInteraction : public TInteraction {
 public:
   enum class TKind { YesNo, OkCancel, Message, Warning, Error, Input, OpenFile, SaveFile, Folder, Font, Url, Program };
 
-  // What the service was shown: the caption (or dialog title), the text (or
-  // prompt), and a detail: the proposed value, the filter of a file dialog,
-  // the URL or the program's arguments joined by blanks.
+  // What the service was shown: the caption (or dialog title); the text: the
+  // message or question, the input box's prompt, the start folder of a file
+  // or folder dialog, the font (QFont::toString), the URL or the program;
+  // and a detail: the input box's proposed value, the filter of a file
+  // dialog or the program's arguments joined by blanks.
   struct TShown {
     TKind Kind;
     QString Caption;

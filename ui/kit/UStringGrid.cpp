@@ -105,7 +105,7 @@ QString TStringGrid::Cells(int col, int row) const {
     return h ? h->text() : QString();
   }
   const QTableWidgetItem* it = item(row - 1, c);
-  if (Info(c)->Kind == TColumnKind::CheckBox) return it && it->checkState() == Qt::Checked ? "1" : "0";
+  if (ColumnKind(c) == TColumnKind::CheckBox) return it && it->checkState() == Qt::Checked ? "1" : "0";
   return it ? it->text() : QString();
 }
 
@@ -126,7 +126,7 @@ void TStringGrid::SetCells(int col, int row, const QString& text) {
   const bool was = FSetting;
   FSetting = true;
   QTableWidgetItem* it = Cell(c, row - 1);
-  if (Info(c)->Kind == TColumnKind::CheckBox)
+  if (ColumnKind(c) == TColumnKind::CheckBox)
     it->setCheckState(text == "1" ? Qt::Checked : Qt::Unchecked);
   else
     it->setText(text);
@@ -163,7 +163,7 @@ void TStringGrid::Clean() {
   for (int r = 0; r < rowCount(); ++r)
     for (int c = 0; c < columnCount(); ++c) {
       QTableWidgetItem* it = Cell(c, r);
-      if (Info(c)->Kind == TColumnKind::CheckBox)
+      if (ColumnKind(c) == TColumnKind::CheckBox)
         it->setCheckState(Qt::Unchecked);
       else
         it->setText(QString());
