@@ -27,10 +27,10 @@ void EnsureApplication() {
   GApplication = std::make_unique<TGuiApplication>(*GArgc, GArgv, GTitle);
 }
 
-// Dialogs centre on the active window, else on the main window.
+// The viewers centre on the main window (on the active one before it exists).
 QWidget* DialogParent() {
-  if (QWidget* active = QApplication::activeWindow()) return active;
-  return GMainForm.data();
+  if (GMainForm) return GMainForm.data();
+  return QApplication::activeWindow();
 }
 
 // The application object made for the interface run goes when the run ends,

@@ -119,10 +119,14 @@ TEST_F(TFiveSteps, ItemIndexOutsideTheStepsIsIgnored) {
   for (int i = 0; i < 5; ++i) EXPECT_EQ(img.pixelColor(Tree.BoxLeft(i) + 4, Tree.RowTop(i) + 4), Grey) << i;
 }
 
-TEST_F(TFiveSteps, PageColoursFromTheirBGRTexts) {
-  Tree.SetColor(ColorFromText("$804000"));
+TEST_F(TFiveSteps, PageLook) {
+  Tree.SetItemIndex(3);
+  Tree.ApplyPageLook();
+  EXPECT_EQ(Tree.ItemIndex(), 1);
+  EXPECT_GE(Tree.minimumWidth(), 160);
   const QImage img = Render(Tree);
-  EXPECT_EQ(img.pixelColor(2, 2), QColor(0, 0x40, 0x80));
+  EXPECT_EQ(img.pixelColor(2, 2), QColor(0, 0x40, 0x80));  // $804000 is blue 80, green 40, red 0
+  EXPECT_EQ(img.pixelColor(30, 50), Lime);
 }
 
 TEST_F(TFiveSteps, ClickSelectsUnlessVetoed) {

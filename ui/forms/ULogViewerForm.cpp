@@ -5,12 +5,12 @@
 #include <QVBoxLayout>
 
 #include "UMemoText.h"
+#include "UNamed.h"
 
 TLogViewerForm::TLogViewerForm(QWidget* parent) : QDialog(parent) {
   setObjectName("LogViewerForm");
   setWindowTitle("Log");
-  memLog = new QPlainTextEdit(this);
-  memLog->setObjectName("memLog");
+  memLog = Named(new QPlainTextEdit(this), "memLog");
   memLog->setReadOnly(true);
   memLog->setLineWrapMode(QPlainTextEdit::WidgetWidth);
   memLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

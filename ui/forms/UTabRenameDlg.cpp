@@ -8,24 +8,19 @@
 #include <QVBoxLayout>
 
 #include "UGuardedSlot.h"
+#include "UNamed.h"
 
 TTabRenameDlg::TTabRenameDlg(QWidget* parent) : QDialog(parent) {
   setObjectName("TabRenameDlg");
   setWindowTitle("Rename Tab Name");
-  auto* label1 = new QLabel("Current Tab name: ", this);
-  label1->setObjectName("Label1");
-  auto* label2 = new QLabel("New Tab name: ", this);
-  label2->setObjectName("Label2");
-  lblCurrentName = new QLabel(this);
-  lblCurrentName->setObjectName("lblCurrentName");
-  edtNewName = new QLineEdit(this);
-  edtNewName->setObjectName("edtNewName");
+  auto* label1 = Named(new QLabel("Current Tab name: ", this), "Label1");
+  auto* label2 = Named(new QLabel("New Tab name: ", this), "Label2");
+  lblCurrentName = Named(new QLabel(this), "lblCurrentName");
+  edtNewName = Named(new QLineEdit(this), "edtNewName");
   edtNewName->setMinimumWidth(220);
-  OKBtn = new QPushButton("OK", this);
-  OKBtn->setObjectName("OKBtn");
+  OKBtn = Named(new QPushButton("OK", this), "OKBtn");
   OKBtn->setDefault(true);
-  CancelBtn = new QPushButton("Cancel", this);
-  CancelBtn->setObjectName("CancelBtn");
+  CancelBtn = Named(new QPushButton("Cancel", this), "CancelBtn");
 
   auto* grid = new QGridLayout;
   grid->addWidget(label1, 0, 0);

@@ -5,12 +5,12 @@
 #include <QVBoxLayout>
 
 #include "UMemoText.h"
+#include "UNamed.h"
 
 TTextViewerForm::TTextViewerForm(QWidget* parent) : QDialog(parent) {
   setObjectName("TextViewerForm");
   setWindowTitle("Text");
-  memLog = new QPlainTextEdit(this);
-  memLog->setObjectName("memLog");
+  memLog = Named(new QPlainTextEdit(this), "memLog");
   memLog->setReadOnly(true);
   memLog->setLineWrapMode(QPlainTextEdit::NoWrap);
   memLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

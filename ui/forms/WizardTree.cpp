@@ -19,6 +19,14 @@ TWizardTree::TWizardTree(QWidget* parent)
   resize(133, 140);
 }
 
+void TWizardTree::ApplyPageLook() {
+  SetColor(ColorFromText("$804000"));
+  SetFontColor(ColorFromBGR(0xFFFFFF));
+  SetItemIndex(1);
+  setMinimumWidth(160);
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+}
+
 template <class T>
 void TWizardTree::Store(T& field, const T& value) {
   if (field == value) return;

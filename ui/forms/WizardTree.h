@@ -20,6 +20,11 @@ public:
 
   explicit TWizardTree(QWidget* parent = nullptr);
 
+  // The look every wizard page gives its step list: at least 160 wide and
+  // as tall as its page (docked left), dark blue panel ($804000), the
+  // second step selected; lines, boxes and sizes as the defaults.
+  void ApplyPageLook();
+
   const QStringList& Items() const { return FItems; }
   // Copies the steps; ItemIndex is kept when it still names a step, else -1.
   void SetItems(const QStringList& items);

@@ -17,7 +17,6 @@
 #include <memory>
 #include <vector>
 
-#include "UColorUtils.h"
 #include "ULogViewerForm.h"
 #include "UMainForm.h"
 #include "UMDIFormManager.h"
@@ -40,8 +39,7 @@ struct TForm {
 std::unique_ptr<QWidget> StepList() {
   auto tree = std::make_unique<TWizardTree>();
   tree->SetItems({"Open Source", "Set Target", "Summary", "Convert Data"});
-  tree->SetItemIndex(1);
-  tree->SetColor(ColorFromText("$804000"));
+  tree->ApplyPageLook();
   tree->resize(160, 420);
   return tree;
 }
@@ -49,8 +47,8 @@ std::unique_ptr<QWidget> StepList() {
 std::unique_ptr<QWidget> StepListFolder() {
   auto tree = std::make_unique<TWizardTree>();
   tree->SetItems({"Open Source Set", "Config Source", "Set Target", "Summary", "Convert Data"});
+  tree->ApplyPageLook();
   tree->SetItemIndex(3);
-  tree->SetColor(ColorFromText("$804000"));
   tree->resize(160, 420);
   return tree;
 }
