@@ -14,6 +14,7 @@
 
 #include "TestSupport.h"
 #include "UAppConfig.h"
+#include "UAppSlots.h"
 #include "UColorUtils.h"
 #include "UDBGlobalStore.h"
 #include "UDirectoryEdit.h"
@@ -150,6 +151,32 @@ TEST(LinkLabel, ClickOpensItsUrl) {
   EXPECT_EQ(clicked.count(), 1);
   EXPECT_EQ(user.Texts(), QStringList({"http://127.0.0.1/help"}));
   EXPECT_TRUE(link.font().underline());
+}
+
+TEST(DBGlobalStore, HasDistinctPair) {
+  // The slots only compare the objects, so any two addresses stand for
+  // two factories here.
+  int a = 0;
+  int b = 0;
+  auto* first = reinterpret_cast<TDBObjectFactory*>(&a);
+  auto* second = reinterpret_cast<TDBObjectFactory*>(&b);
+  struct TCase {
+    TDBObjectFactory* Source;
+    TDBObjectFactory* Dest;
+    bool Expected;
+  } cases[] = {
+      {nullptr, first, false},  // this product: text source
+      {first, nullptr, false},
+      {first, first, false},    // one factory serves both sides
+      {first, second, true},
+  };
+  for (const TCase& c : cases) {
+    TAppSlots::SourceDBObjectFactory() = c.Source;
+    TAppSlots::DestDBObjectFactory() = c.Dest;
+    EXPECT_EQ(TDBGlobalStore::HasDistinctPair(), c.Expected);
+  }
+  TAppSlots::SourceDBObjectFactory() = nullptr;
+  TAppSlots::DestDBObjectFactory() = nullptr;
 }
 
 TEST(DBGlobalStore, FindComponentOrFail) {

@@ -5,9 +5,16 @@
 #include <QWidget>
 
 #include "UAppConfig.h"
+#include "UAppSlots.h"
 #include "UFileNameEdit.h"
 #include "UPaths.h"
 #include "USysUtils.h"
+
+bool TDBGlobalStore::HasDistinctPair() {
+  TDBObjectFactory* source = TAppSlots::SourceDBObjectFactory();
+  TDBObjectFactory* dest = TAppSlots::DestDBObjectFactory();
+  return source && dest && source != dest;
+}
 
 QObject* TDBGlobalStore::FindComponentOrFail(const QObject* owner, const QString& name) {
   return FindOrFail<QObject>(owner, name);

@@ -1,4 +1,5 @@
-// Small operations that many dialogs share: finding a child by its name with
+// Small operations that many dialogs share: whether the application has two
+// distinct database sides, finding a child by its name with
 // a clear error, focusing a control only when it can take the focus, fitting
 // a combo box's drop-down list to its longest entry, and remembering the
 // folder of a chosen file.
@@ -14,6 +15,11 @@ class TFileNameEdit;
 class TDBGlobalStore {
 public:
   TDBGlobalStore() = delete;
+
+  // True when the application's source and destination database factories
+  // are both set and are different objects (never in a product whose source
+  // is text).
+  static bool HasDistinctPair();
 
   // The descendant of owner named name; raises Exception "Can not find '" +
   // name + "' in '" + owner's name + "'" when there is none.
