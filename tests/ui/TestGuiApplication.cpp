@@ -97,6 +97,26 @@ TEST_F(ExceptionRoutingTest, SlotsTakeOnlyTheArgumentsTheyWant) {
   EXPECT_EQ(ErrorLines("plain"), 1);
 }
 
+TEST_F(ExceptionRoutingTest, MemberFunctionSlotsAreGuardedToo) {
+  struct TPage : QObject {
+    int Clicks = 0;
+    void btnNextClick() {
+      ++Clicks;
+      throw Exception("page check failed");
+    }
+    void RenameTo(const QString& name) { Name = name; }
+    QString Name;
+  } page;
+  QPushButton button;
+  QObject::connect(&button, &QPushButton::clicked, &page, Guarded(&page, &TPage::btnNextClick));
+  QObject::connect(&button, &QPushButton::objectNameChanged, &page, Guarded(&page, &TPage::RenameTo));
+  button.click();
+  button.setObjectName("btnNext");
+  EXPECT_EQ(page.Clicks, 1);
+  EXPECT_EQ(ErrorLines("page check failed"), 1);
+  EXPECT_EQ(page.Name, "btnNext");
+}
+
 TEST_F(ExceptionRoutingTest, EventHandlerExceptionReachesTheApplicationOnce) {
   TThrowingObject target;
   QEvent event(QEvent::User);

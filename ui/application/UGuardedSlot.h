@@ -50,3 +50,9 @@ template <class F>
 TGuardedSlot<std::decay_t<F>> Guarded(F&& fn) {
   return TGuardedSlot<std::decay_t<F>>(std::forward<F>(fn));
 }
+
+// connect(btnNext, &QPushButton::clicked, this, Guarded(this, &TPage::btnNextClick));
+template <class T, class R, class... Args>
+auto Guarded(T* object, R (T::*method)(Args...)) {
+  return Guarded([object, method](Args... args) { (object->*method)(std::forward<Args>(args)...); });
+}

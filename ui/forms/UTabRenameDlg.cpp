@@ -37,9 +37,9 @@ TTabRenameDlg::TTabRenameDlg(QWidget* parent) : QDialog(parent) {
   layout->addStretch(1);
   layout->addLayout(buttons);
 
-  connect(OKBtn, &QPushButton::clicked, this, Guarded([this] { OKBtnClick(); }));
+  connect(OKBtn, &QPushButton::clicked, this, Guarded(this, &TTabRenameDlg::OKBtnClick));
   // Esc rejects the dialog, which is Cancel.
-  connect(CancelBtn, &QPushButton::clicked, this, Guarded([this] { CancelBtnClick(); }));
+  connect(CancelBtn, &QPushButton::clicked, this, Guarded(this, &TTabRenameDlg::CancelBtnClick));
 }
 
 bool TTabRenameDlg::Execute(const QString& current, QString& newName) {
