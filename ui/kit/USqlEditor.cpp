@@ -10,7 +10,12 @@ TSqlEditor::TSqlEditor(QWidget* parent) : QsciScintilla(parent) {
   setAutoIndent(true);
   setMarginType(0, QsciScintilla::NumberMargin);
   setMarginLineNumbers(0, true);
+  setMarginWidth(1, 0);  // no symbol margin
+  SendScintilla(SCI_SETMARGINLEFT, 0, 4);  // a little air before the text
   setBraceMatching(QsciScintilla::SloppyBraceMatch);
+  // A horizontal scroll bar only when a line is wider than the editor.
+  SendScintilla(SCI_SETSCROLLWIDTH, 1);
+  SendScintilla(SCI_SETSCROLLWIDTHTRACKING, 1);
   SetEditorFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
 }
 
