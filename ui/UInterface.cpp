@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QWindow>
 #include <memory>
 
 #include "ConvertFileUtils.h"
@@ -40,11 +41,17 @@ struct TApplicationRun {
   ~TApplicationRun() { GApplication.reset(); }
 };
 
+// The message loop runs until the main window closes, also when other
+// windows (a viewer, a dialog shown without waiting) are still open; exit,
+// not quit, which another window could refuse by ignoring its close.
 void RunInterface() {
   TApplicationRun run;
   TMainForm form(GTitle);
   GMainForm = &form;
   form.show();
+  QObject::connect(form.windowHandle(), &QWindow::visibleChanged, &form, [](bool visible) {
+    if (!visible) QApplication::exit(0);
+  });
   QApplication::exec();
 }
 

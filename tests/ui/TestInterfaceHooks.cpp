@@ -10,6 +10,7 @@
 #include "UAppHooks.h"
 #include "UExceptionStat.h"
 #include "UInterface.h"
+#include "UMainForm.h"
 #include "ULog.h"
 #include "USSHConnection.h"
 #include "UScriptedInteraction.h"
@@ -101,4 +102,28 @@ TEST_F(InterfaceHooksTest, ProcessMessagesRunsPendingEvents) {
   QTimer::singleShot(0, [&] { ran = true; });
   TAppHooks::ProcessMessages()();
   EXPECT_TRUE(ran);
+}
+
+TEST_F(InterfaceHooksTest, TheInterfaceRunsUntilTheMainWindowCloses) {
+  QWidget otherWindow;  // stays open
+  bool closedMain = false;
+  bool gaveUp = false;
+  QTimer::singleShot(50, [&] {
+    otherWindow.show();
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* main = qobject_cast<TMainForm*>(w); main && main->isVisible()) {
+        closedMain = main->close();
+      }
+  });
+  QTimer giveUp;
+  giveUp.setSingleShot(true);
+  QObject::connect(&giveUp, &QTimer::timeout, [&] {
+    gaveUp = true;
+    QApplication::quit();
+  });
+  giveUp.start(5000);
+  TAppHooks::RunInterface()();
+  EXPECT_TRUE(closedMain);
+  EXPECT_FALSE(gaveUp);
+  EXPECT_TRUE(otherWindow.isVisible());
 }
