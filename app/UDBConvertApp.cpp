@@ -9,27 +9,6 @@
 #include "UDBLogon.h"
 #include "USysUtils.h"
 
-TConvertTypeOptions*& TAppSlots::CurrentTypeOptions() {
-  static TConvertTypeOptions* slot = nullptr;
-  return slot;
-}
-TDBObjectFactory*& TAppSlots::SourceDBObjectFactory() {
-  static TDBObjectFactory* slot = nullptr;
-  return slot;
-}
-TDBObjectFactory*& TAppSlots::DestDBObjectFactory() {
-  static TDBObjectFactory* slot = nullptr;
-  return slot;
-}
-TDBConvertObjectFactory*& TAppSlots::SourceConvertObjectFactory() {
-  static TDBConvertObjectFactory* slot = nullptr;
-  return slot;
-}
-TDBConvertObjectFactory*& TAppSlots::DestConvertObjectFactory() {
-  static TDBConvertObjectFactory* slot = nullptr;
-  return slot;
-}
-
 TDBConvertApp::TDBConvertApp() = default;
 
 TDBConvertApp::~TDBConvertApp() { FreeDataObjects(); }

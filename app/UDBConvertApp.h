@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "UAppSlots.h"
 #include "UConvertApp.h"
 
 class TDBObjectFactory;
@@ -68,16 +69,4 @@ protected:
   bool FSharedFactory = false;
   std::unique_ptr<TDBConvertObjectFactory> FSourceConvertObjectFactory;
   std::unique_ptr<TDBConvertObjectFactory> FDestConvertObjectFactory;
-};
-
-// The objects published at start-up for every part of the program.
-class TConvertTypeOptions;
-
-struct TAppSlots {
-  // The convert-type options of the session being run.
-  static TConvertTypeOptions*& CurrentTypeOptions();
-  static TDBObjectFactory*& SourceDBObjectFactory();
-  static TDBObjectFactory*& DestDBObjectFactory();
-  static TDBConvertObjectFactory*& SourceConvertObjectFactory();
-  static TDBConvertObjectFactory*& DestConvertObjectFactory();
 };

@@ -1,74 +1,101 @@
 #include "UInterface.h"
 
 #include <QApplication>
-#include <QMessageBox>
+#include <QPointer>
+#include <QWindow>
 #include <memory>
 
-#include "UApp.h"
+#include "ConvertFileUtils.h"
 #include "UAppHooks.h"
+#include "UExceptionStat.h"
+#include "UGuiApplication.h"
+#include "UInteraction.h"
 #include "UMainForm.h"
+#include "USSHConnection.h"
+#include "USessionSaver.h"
+#include "UTextViewerForm.h"
 
 namespace {
-// Every exception that reaches the message loop goes to the application
-// object's handler instead of crossing a Qt frame.
-class TGuardedApplication : public QApplication {
-public:
-  TGuardedApplication(int& argc, char** argv) : QApplication(argc, argv) {}
-  bool notify(QObject* receiver, QEvent* event) override {
-    try {
-      return QApplication::notify(receiver, event);
-    } catch (const std::exception& e) {
-      Report(e.what());
-    } catch (...) {
-      Report("Unknown exception");
-    }
-    return false;
-  }
-
-private:
-  static void Report(const std::string& message) {
-    try {
-      TApp::GetInstance()->HandleException(message);
-    } catch (...) {
-    }
-  }
-};
-
 int* GArgc = nullptr;
 char** GArgv = nullptr;
 QString GTitle;
 std::unique_ptr<QApplication> GApplication;
+QPointer<QWidget> GMainForm;
 
-QApplication& Application() {
-  if (!GApplication) {
-    QApplication::setApplicationName(GTitle);
-    QApplication::setApplicationDisplayName(GTitle);
-    GApplication = std::make_unique<TGuardedApplication>(*GArgc, GArgv);
-  }
-  return *GApplication;
+// The application object: the one that exists (a test's), else a new one.
+void EnsureApplication() {
+  if (QApplication::instance() || !GArgc) return;
+  GApplication = std::make_unique<TGuiApplication>(*GArgc, GArgv, GTitle);
 }
 
+// The viewers centre on the main window (on the active one before it exists).
+QWidget* DialogParent() {
+  if (GMainForm) return GMainForm.data();
+  return QApplication::activeWindow();
+}
+
+// The application object made for the interface run goes when the run ends,
+// before the program-wide objects it may still log to.
+struct TApplicationRun {
+  TApplicationRun() { EnsureApplication(); }
+  ~TApplicationRun() { GApplication.reset(); }
+};
+
+// The message loop runs until the main window closes, also when other
+// windows (a viewer, a dialog shown without waiting) are still open; exit,
+// not quit, which another window could refuse by ignoring its close.
 void RunInterface() {
-  QApplication& app = Application();
+  TApplicationRun run;
   TMainForm form(GTitle);
+  GMainForm = &form;
   form.show();
-  app.exec();
+  QObject::connect(form.windowHandle(), &QWindow::visibleChanged, &form, [](bool visible) {
+    if (!visible) QApplication::exit(0);
+  });
+  QApplication::exec();
 }
 
+// The error report. Until its own dialog exists the message shows in an
+// error box captioned as the report is.
 void ShowExceptionReport(const std::string& message) {
-  Application();
-  QMessageBox::critical(nullptr, GTitle, QString::fromStdString(message));
+  EnsureApplication();
+  TInteraction::Current().ShowError(QString::fromStdString(message), "Error Message");
 }
-
 
 bool ConfirmYesNo(const std::string& question) {
-  Application();
-  return QMessageBox::question(nullptr, GTitle, QString::fromStdString(question),
-                               QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+  EnsureApplication();
+  return TInteraction::Current().AskYesNo(QString::fromStdString(question));
+}
+
+bool ConfirmOkCancel(const std::string& question) {
+  EnsureApplication();
+  return TInteraction::Current().AskOkCancel(QString::fromStdString(question));
 }
 
 void ProcessMessages() {
-  if (GApplication) QApplication::processEvents();
+  if (QApplication::instance()) QApplication::processEvents();
+}
+
+void ShowTextViewer(const std::string& caption, const std::string& text) {
+  EnsureApplication();
+  TTextViewerForm form(DialogParent());
+  form.SetCaption(caption);
+  form.ShowText(text);
+}
+
+// Until the session-save dialog of its own exists: the save-file dialog with
+// the session's filter and extension.
+bool SaveSessionDialog(TSessionSaveRequest& request) {
+  EnsureApplication();
+  QString fileName = QString::fromStdString(request.FileName);
+  if (!TInteraction::Current().SaveFileName(QString::fromStdString(request.Description),
+                                            QString::fromStdString(request.FileFilter),
+                                            QString::fromStdString(request.DefaultExt),
+                                            QString::fromStdString(request.InitialDir), fileName))
+    return false;
+  request.FileName = fileName.toStdString();
+  request.MakeBatchFile = false;
+  return true;
 }
 }  // namespace
 
@@ -78,6 +105,13 @@ void InstallInterfaceHooks(int& argc, char** argv, const std::string& title) {
   GTitle = QString::fromStdString(title);
   TAppHooks::RunInterface() = RunInterface;
   TAppHooks::ShowExceptionReport() = ShowExceptionReport;
-  TAppHooks::ConfirmYesNo() = ConfirmYesNo;
+  TAppHooks::StartErrorLog() = &TExceptionStat::Init;
+  TAppHooks::StopErrorLog() = &TExceptionStat::Done;
+  TAppHooks::ClearErrorLog() = &TExceptionStat::Clear;
+  TAppHooks::ShowReportIfError() = &TExceptionStat::ShowReportIfError;
   TAppHooks::ProcessMessages() = ProcessMessages;
+  TAppHooks::ConfirmYesNo() = ConfirmYesNo;
+  TSSHConnection::ConfirmHook() = ConfirmOkCancel;
+  TSessionSaver::SaveDialog() = SaveSessionDialog;
+  SetTextViewerHook(ShowTextViewer);
 }

@@ -1,5 +1,7 @@
-// Connects the program-wide code to the interface library: fills the hooks
-// that run the main window and open the error report.
+// Connects the program-wide code to the interface library: fills, when the
+// interface starts, the hooks through which the lower layers open windows,
+// ask questions and let the interface breathe. A command-line run never
+// calls it, so there every hook stays "no window".
 #pragma once
 
 #include <string>

@@ -1,0 +1,129 @@
+// The hooks the lower layers call, as the interface fills them at its start.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPlainTextEdit>
+#include <QTimer>
+
+#include "ConvertFileUtils.h"
+#include "TestSupport.h"
+#include "UAppHooks.h"
+#include "UExceptionStat.h"
+#include "UInterface.h"
+#include "UMainForm.h"
+#include "ULog.h"
+#include "USSHConnection.h"
+#include "UScriptedInteraction.h"
+#include "USessionSaver.h"
+#include "UTextViewerForm.h"
+#include "UiTestHelpers.h"
+
+namespace {
+class InterfaceHooksTest : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    static int argc = 1;
+    static char name[] = "test_ui";
+    static char* argv[] = {name, nullptr};
+    InstallInterfaceHooks(argc, argv, "Tabulon");
+  }
+  TScriptedInteraction FUser;
+  TInteractionScope FScope{FUser};
+};
+}  // namespace
+
+TEST_F(InterfaceHooksTest, QuestionsGoToTheUser) {
+  FUser.AnswerYes();
+  FUser.Answer(TScriptedInteraction::TKind::OkCancel, false);
+  EXPECT_TRUE(TAppHooks::ConfirmYesNo()("Save changed session now?\r\nmy session"));
+  EXPECT_FALSE(TSSHConnection::ConfirmHook()("Unknown host key. Accept it?"));
+  EXPECT_EQ(FUser.Texts(), QStringList({"Save changed session now?\r\nmy session", "Unknown host key. Accept it?"}));
+  EXPECT_EQ(FUser.UnexpectedCount(), 0);
+}
+
+TEST_F(InterfaceHooksTest, SessionSaveAsksForTheFile) {
+  FUser.Answer(TScriptedInteraction::TKind::SaveFile, true, "/tmp/chosen.ldr");
+  TSessionSaveRequest request;
+  request.FileName = "old.ldr";
+  request.FileFilter = "Session (*.ldr)|*.ldr";
+  request.DefaultExt = "ldr";
+  request.Description = "Save Session (x)";
+  ASSERT_TRUE(TSessionSaver::SaveDialog()(request));
+  EXPECT_EQ(request.FileName, "/tmp/chosen.ldr");
+  ASSERT_EQ(FUser.Shown().size(), 1u);
+  EXPECT_EQ(FUser.Shown()[0].Caption, "Save Session (x)");
+  EXPECT_EQ(FUser.Shown()[0].Detail, "Session (*.ldr)|*.ldr");
+
+  FUser.Answer(TScriptedInteraction::TKind::SaveFile, false);
+  request.FileName = "old.ldr";
+  EXPECT_FALSE(TSessionSaver::SaveDialog()(request));
+  EXPECT_EQ(request.FileName, "old.ldr");
+}
+
+TEST_F(InterfaceHooksTest, FileHeadOpensInTheTextViewer) {
+  TTempDir dir;
+  WriteWholeFile(dir.File("a.csv"), "id,name\r\n1,Ann\r\n2,Bob\r\n3,Cy\r\n");
+  QString caption;
+  QString text;
+  WhenModal([&](QWidget* w) {
+    auto* viewer = qobject_cast<TTextViewerForm*>(w);
+    ASSERT_NE(viewer, nullptr);
+    caption = viewer->windowTitle();
+    text = viewer->memLog->toPlainText();
+    viewer->accept();
+  });
+  ShowFileInViewer(dir.File("a.csv"), 2);
+  EXPECT_EQ(caption, QString::fromStdString("The first 2 lines of " + dir.File("a.csv")));
+  // The head ends with its own line break, then an empty line and "...".
+  EXPECT_EQ(text, "id,name\n1,Ann\n\n\n...\n");
+}
+
+TEST_F(InterfaceHooksTest, ErrorMemoryLogOpensTheReportOnlyAfterAnError) {
+  TAppHooks::StartErrorLog()();
+  TAppHooks::ShowReportIfError()("Convert Has Exception.");
+  EXPECT_TRUE(FUser.Shown().empty());  // nothing logged at error level yet
+  TLog::GetLogger()->Debug("only a debug line");
+  TAppHooks::ShowReportIfError()("Convert Has Exception.");
+  EXPECT_TRUE(FUser.Shown().empty());
+  TLog::GetLogger()->Error("a failed row");
+  TAppHooks::ShowReportIfError()("Convert Has Exception.");
+  ASSERT_EQ(FUser.Shown().size(), 1u);
+  EXPECT_EQ(FUser.Shown()[0].Kind, TScriptedInteraction::TKind::Error);
+  EXPECT_EQ(FUser.Shown()[0].Text, "Convert Has Exception.");
+  // Shown once: the report cleared the memory log.
+  EXPECT_FALSE(TExceptionStat::HasError());
+  TAppHooks::StopErrorLog()();
+  TLog::GetLogger()->Error("after the interface run");
+  EXPECT_FALSE(TExceptionStat::HasError());
+}
+
+TEST_F(InterfaceHooksTest, ProcessMessagesRunsPendingEvents) {
+  bool ran = false;
+  QTimer::singleShot(0, [&] { ran = true; });
+  TAppHooks::ProcessMessages()();
+  EXPECT_TRUE(ran);
+}
+
+TEST_F(InterfaceHooksTest, TheInterfaceRunsUntilTheMainWindowCloses) {
+  QWidget otherWindow;  // stays open
+  bool closedMain = false;
+  bool gaveUp = false;
+  QTimer::singleShot(50, [&] {
+    otherWindow.show();
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* main = qobject_cast<TMainForm*>(w); main && main->isVisible()) {
+        closedMain = main->close();
+      }
+  });
+  QTimer giveUp;
+  giveUp.setSingleShot(true);
+  QObject::connect(&giveUp, &QTimer::timeout, [&] {
+    gaveUp = true;
+    QApplication::quit();
+  });
+  giveUp.start(5000);
+  TAppHooks::RunInterface()();
+  EXPECT_TRUE(closedMain);
+  EXPECT_FALSE(gaveUp);
+  EXPECT_TRUE(otherWindow.isVisible());
+}

@@ -1,0 +1,75 @@
+// The modal interaction service of tests: it answers from a queue that the
+// test fills beforehand and records everything it was shown. Message boxes
+// with only an OK button take no answer; every question and dialog takes the
+// next one. A question whose queued answer is of another kind, or that finds
+// the queue empty, is recorded as unexpected and answered No / Cancel.
+#pragma once
+
+#include <QFont>
+#include <deque>
+#include <vector>
+
+#include "UInteraction.h"
+
+class TScriptedInteraction : public TInteraction {
+public:
+  enum class TKind { YesNo, OkCancel, Message, Warning, Error, Input, OpenFile, SaveFile, Folder, Font, Url, Program };
+
+  // What the service was shown: the caption (or dialog title); the text: the
+  // message or question, the input box's prompt, the start folder of a file
+  // or folder dialog, the font (QFont::toString), the URL or the program;
+  // and a detail: the input box's proposed value, the filter of a file
+  // dialog or the program's arguments joined by blanks.
+  struct TShown {
+    TKind Kind;
+    QString Caption;
+    QString Text;
+    QString Detail;
+    bool Expected = true;
+  };
+
+  // Queues the answer to the next question of that kind. accept: Yes / OK;
+  // value: the input text, file name or folder, the font (QFont::toString)
+  // or, for Url and Program, ignored.
+  void Answer(TKind kind, bool accept, const QString& value = QString());
+  void AnswerYes() { Answer(TKind::YesNo, true); }
+  void AnswerNo() { Answer(TKind::YesNo, false); }
+
+  const std::vector<TShown>& Shown() const { return FShown; }
+  // The texts shown, in order.
+  QStringList Texts() const;
+  // Questions that found no fitting answer.
+  int UnexpectedCount() const;
+  // Answers never asked for.
+  size_t PendingCount() const { return FAnswers.size(); }
+
+  static const char* KindName(TKind kind);
+
+  bool AskYesNo(const QString& text, const QString& caption = QString()) override;
+  bool AskOkCancel(const QString& text, const QString& caption = QString()) override;
+  void ShowMessage(const QString& text, const QString& caption = QString()) override;
+  void ShowWarning(const QString& text, const QString& caption = QString()) override;
+  void ShowError(const QString& text, const QString& caption = QString()) override;
+  bool InputBox(const QString& caption, const QString& prompt, QString& value) override;
+  bool OpenFileName(const QString& title, const QString& filter, const QString& initialDir,
+                    QString& fileName) override;
+  bool SaveFileName(const QString& title, const QString& filter, const QString& defaultExt,
+                    const QString& initialDir, QString& fileName) override;
+  bool SelectFolder(const QString& title, QString& folder) override;
+  bool SelectFont(QFont& font) override;
+  bool OpenUrl(const QString& url) override;
+  bool StartProgram(const QString& program, const QStringList& arguments) override;
+
+private:
+  struct TAnswer {
+    TKind Kind;
+    bool Accept;
+    QString Value;
+  };
+  // Records the question and takes its answer; a refusal when none fits.
+  TAnswer Take(TKind kind, const QString& caption, const QString& text, const QString& detail);
+  void Record(TKind kind, const QString& caption, const QString& text);
+
+  std::deque<TAnswer> FAnswers;
+  std::vector<TShown> FShown;
+};
