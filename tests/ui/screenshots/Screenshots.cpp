@@ -17,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+#include "ScreenshotRegistry.h"
 #include "ULogViewerForm.h"
 #include "UMainForm.h"
 #include "UMDIFormManager.h"
@@ -28,11 +29,6 @@
 #include "WizardTree.h"
 
 namespace {
-
-struct TForm {
-  const char* Name;
-  std::function<std::unique_ptr<QWidget>()> Make;
-};
 
 // The step list as a wizard page shows it: docked left, 160 wide, on the
 // pages' dark blue, the second step current.
@@ -138,7 +134,22 @@ std::unique_ptr<QWidget> TabbedForms() {
   return window;
 }
 
+TScreenshots kitShots({
+    {"MainForm", [] { return std::make_unique<TMainForm>("Tabulon"); }},
+    {"StepList", StepList},
+    {"StepListFolder", StepListFolder},
+    {"LogViewerForm", LogViewer},
+    {"TextViewerForm", TextViewer},
+    {"TabRenameDlg", TabRename},
+    {"TabbedForms", TabbedForms},
+});
+
 }  // namespace
+
+std::vector<TScreenshot>& RegisteredScreenshots() {
+  static std::vector<TScreenshot> shots;
+  return shots;
+}
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -152,18 +163,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cannot create %s\n", argv[1]);
     return 1;
   }
-  const std::vector<TForm> forms = {
-      {"MainForm", [] { return std::make_unique<TMainForm>("Tabulon"); }},
-      {"StepList", StepList},
-      {"StepListFolder", StepListFolder},
-      {"LogViewerForm", LogViewer},
-      {"TextViewerForm", TextViewer},
-      {"TabRenameDlg", TabRename},
-      {"TabbedForms", TabbedForms},
-  };
   int failed = 0;
-  for (const TForm& f : forms) {
+  for (const TScreenshot& f : RegisteredScreenshots()) {
     std::unique_ptr<QWidget> w = f.Make();
+    if (!w) {
+      std::fprintf(stderr, "%s: no form\n", f.Name);
+      ++failed;
+      continue;
+    }
     w->show();
     QApplication::processEvents();
     const QString file = folder.filePath(QString(f.Name) + ".png");
