@@ -82,16 +82,17 @@ protected:
 TEST_F(CreatedTableRun, EveryValueReadsBackUnchanged) {
   // Column by column: leading zeros, 19-digit integers, a 20-digit number,
   // decimals, more digits than a double keeps, dates, date-times, fractional
-  // seconds, 4-byte UTF-8, quoted delimiters and line breaks, empty values.
+  // seconds (also of a time of day), 4-byte UTF-8, quoted delimiters and line
+  // breaks, empty values.
   const std::vector<std::vector<std::string>> rows = {
-      {"Code", "BigCount", "Huge", "Amount", "Precise", "Day", "SeenAt", "Stamp", "Name", "Note"},
+      {"Code", "BigCount", "Huge", "Amount", "Precise", "Day", "SeenAt", "Stamp", "Name", "Note", "Clock"},
       {"007", "1234567890123456789", "12345678901234567890", "1234567.89", "12345678.123456789", "2024-02-29",
-       "2024-02-29 13:14:15", "2024-02-29 13:14:15.123456", "\xF0\x9F\x98\x80 smile", "Smith, J\r\nsecond line"},
+       "2024-02-29 13:14:15", "2024-02-29 13:14:15.123456", "\xF0\x9F\x98\x80 smile", "Smith, J\r\nsecond line", "13:14:15.123456"},
       {"0001", "-9223372036854775808", "99999999999999999999", "-0.5", "0.1", "1999-12-31", "1999-12-31 23:59:59",
-       "1999-12-31 23:59:59.000001", "\xF0\x9D\x84\x9E clef \xE6\x9D\x8E", "say \"hi\""},
+       "1999-12-31 23:59:59.000001", "\xF0\x9D\x84\x9E clef \xE6\x9D\x8E", "say \"hi\"", "23:59:59.000001"},
       {"42", "9223372036854775807", "1", "3.14159", "2.5", "2000-01-01", "2000-01-01 00:00:00",
-       "2000-01-01 00:00:00.500000", "plain", ""},
-      {"", "", "", "", "", "", "", "", "", "x"},
+       "2000-01-01 00:00:00.500000", "plain", "", "00:00:00.500000"},
+      {"", "", "", "", "", "", "", "", "", "x", ""},
   };
   std::string csv;
   for (const auto& row : rows) {
@@ -115,8 +116,8 @@ TEST_F(CreatedTableRun, EveryValueReadsBackUnchanged) {
   EXPECT_EQ(source->GetQuote(), '"');  // from the record after the header
   EXPECT_TRUE(source->ParseOptions.Header);
   EXPECT_TRUE(source->GetMultiLine());  // the first record spans two lines
-  EXPECT_EQ(detector.DetectedColumnCount(), 10);
-  EXPECT_EQ(detector.ColumnNames().Join("|"), "Code|BigCount|Huge|Amount|Precise|Day|SeenAt|Stamp|Name|Note");
+  EXPECT_EQ(detector.DetectedColumnCount(), 11);
+  EXPECT_EQ(detector.ColumnNames().Join("|"), "Code|BigCount|Huge|Amount|Precise|Day|SeenAt|Stamp|Name|Note|Clock");
   source->Refresh();
 
   // The "Set Target" page: the table of the detected structure.
@@ -130,14 +131,14 @@ TEST_F(CreatedTableRun, EveryValueReadsBackUnchanged) {
   ASSERT_EQ(table, "created_values");
   EXPECT_EQ(source->GetFieldTypesText().Join("|"),
             "Code=ftString|BigCount=ftLargeint|Huge=ftString|Amount=ftFloat|Precise=ftString|Day=ftDate|"
-            "SeenAt=ftDateTime|Stamp=ftTimeStamp|Name=ftString|Note=ftString");
+            "SeenAt=ftDateTime|Stamp=ftTimeStamp|Name=ftString|Note=ftString|Clock=ftString");
   std::string types;
   for (const auto& r : FDb.Query("select column_name, column_type from information_schema.columns where table_schema='" +
                                  FSchema + "' and table_name='created_values' order by ordinal_position"))
     types += *r[0] + " " + *r[1] + "|";
   EXPECT_EQ(types,
             "code varchar(255)|bigcount bigint(20)|huge varchar(255)|amount double|precise varchar(255)|day date|"
-            "seenat datetime|stamp datetime(6)|name varchar(255)|note varchar(255)|");
+            "seenat datetime|stamp datetime(6)|name varchar(255)|note varchar(255)|clock varchar(255)|");
 
   // The field map onto the new table: every column by its name, the date
   // columns with the formats found in the samples.
@@ -156,7 +157,7 @@ TEST_F(CreatedTableRun, EveryValueReadsBackUnchanged) {
             "-1#Code#code##0|-1#BigCount#bigcount##0|-1#Huge#huge##0|-1#Amount#amount##0|-1#Precise#precise##0|"
             "-1#Day#day#yyyy-mm-dd#0|-1#SeenAt#seenat#yyyy-mm-dd hh24:mi:ss#0|"
             "-1#Stamp#stamp#yyyy-mm-dd hh24:mi:ss.ffffff#0|"
-            "-1#Name#name##0|-1#Note#note##0");
+            "-1#Name#name##0|-1#Note#note##0|-1#Clock#clock##0");
   EXPECT_EQ(mapper.CheckMapString(mapper.MapString), "");
   TFieldsMapStringTranslator translator;
   translator.SourceOptions = source.get();
