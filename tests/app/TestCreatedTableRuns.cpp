@@ -87,7 +87,8 @@ TEST_F(CreatedTableRun, EveryValueReadsBackUnchanged) {
   const std::vector<std::vector<std::string>> rows = {
       {"Code", "BigCount", "Huge", "Amount", "Precise", "Day", "SeenAt", "Stamp", "Name", "Note", "Clock"},
       {"007", "1234567890123456789", "12345678901234567890", "1234567.89", "12345678.123456789", "2024-02-29",
-       "2024-02-29 13:14:15", "2024-02-29 13:14:15.123456", "\xF0\x9F\x98\x80 smile", "Smith, J\r\nsecond line", "13:14:15.123456"},
+       "2024-02-29 13:14:15", "2024-02-29 13:14:15.123456", "\xF0\x9F\x98\x80 smile", "Smith, J\r\nsecond line",
+       "13:14:15.123456"},
       {"0001", "-9223372036854775808", "99999999999999999999", "-0.5", "0.1", "1999-12-31", "1999-12-31 23:59:59",
        "1999-12-31 23:59:59.000001", "\xF0\x9D\x84\x9E clef \xE6\x9D\x8E", "say \"hi\"", "23:59:59.000001"},
       {"42", "9223372036854775807", "1", "3.14159", "2.5", "2000-01-01", "2000-01-01 00:00:00",
@@ -167,7 +168,8 @@ TEST_F(CreatedTableRun, EveryValueReadsBackUnchanged) {
 
   // The session the wizard saves, run from the command line.
   const std::string session = FDir.File("created.ldr");
-  WriteWholeFile(session, "[Load]\r\nConvertType=TxtToTable\r\nSourceType=Txt\r\nDestType=Table\r\nErrorsToAllow=0\r\n");
+  WriteWholeFile(session,
+                 "[Load]\r\nConvertType=TxtToTable\r\nSourceType=Txt\r\nDestType=Table\r\nErrorsToAllow=0\r\n");
   source->SaveToFile(session, "Load");
   dest->SaveToFile(session, "Load");
   EXPECT_EQ(Run(session), 0) << FLog << ReadWholeFile(FDir.File("stderr.txt")) << ReadWholeFile(session);
