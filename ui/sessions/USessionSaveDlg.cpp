@@ -21,10 +21,7 @@ TSessionSaveDlg::TSessionSaveDlg(QWidget* parent) : QDialog(parent) {
   setWindowTitle("Save Session");
   setMinimumWidth(520);
   // The cream background of the product's small dialogs.
-  setAutoFillBackground(true);
-  QPalette cream = palette();
-  cream.setColor(QPalette::Window, QColor(0xFF, 0xFB, 0xF0));
-  setPalette(cream);
+  setStyleSheet("TSessionSaveDlg { background-color: #FFF8E7; }");
 
   Label1 = Named(new QLabel("Session File", this), "Label1");
   edtSessionFile = Named(new TFileNameEdit(this), "edtSessionFile");

@@ -59,19 +59,19 @@ TCreateTableDlg::TCreateTableDlg(QWidget* parent) : QDialog(parent) {
   setObjectName("CreateTableDlg");
   setWindowTitle("Create Table");
   setMinimumSize(644, 388);
-  resize(644, 388);
+  resize(720, 420);
 
   pnlDesign = Named(new QWidget(this), "pnlDesign");
   lblSchema = Named(new QLabel("Schema", pnlDesign), "lblSchema");
   cbbSchema = Named(new QComboBox(pnlDesign), "cbbSchema");
-  cbbSchema->setMinimumWidth(160);
+  cbbSchema->setMinimumWidth(120);
   lblTableName = Named(new QLabel("Table Name", pnlDesign), "lblTableName");
   edtTableName = Named(new QLineEdit(pnlDesign), "edtTableName");
-  edtTableName->setMinimumWidth(200);
+  edtTableName->setMinimumWidth(150);
   lblTableName->setBuddy(edtTableName);
   lblFieldTypeMode = Named(new QLabel("Field Type ", pnlDesign), "lblFieldTypeMode");
   cbbFieldTypeMode = Named(new QComboBox(pnlDesign), "cbbFieldTypeMode");
-  cbbFieldTypeMode->setMinimumWidth(130);
+  cbbFieldTypeMode->setMinimumWidth(120);
 
   grdColumns = Named(new TStringGrid(nullptr), "grdColumns");
   grdColumns->SetColCount(7);
@@ -80,12 +80,11 @@ TCreateTableDlg::TCreateTableDlg(QWidget* parent) : QDialog(parent) {
   grdColumns->SetColumnKind(colType, TStringGrid::TColumnKind::PickList);
   for (int c : {colNotNull, colPrimaryKey, colAutoIncrement})
     grdColumns->SetColumnKind(c, TStringGrid::TColumnKind::CheckBox);
-  grdColumns->SetColWidths(colName + 1, 150);
-  grdColumns->SetColWidths(colType + 1, 120);
-  grdColumns->SetColWidths(colDefault + 1, 80);
-  grdColumns->SetColWidths(colNotNull + 1, 70);
-  grdColumns->SetColWidths(colPrimaryKey + 1, 85);
-  grdColumns->SetColWidths(colAutoIncrement + 1, 115);
+  grdColumns->SetColWidths(colName + 1, 140);
+  grdColumns->SetColWidths(colType + 1, 115);
+  grdColumns->SetColWidths(colDefault + 1, 70);
+  for (int c : {colNotNull, colPrimaryKey, colAutoIncrement})
+    grdColumns->SetColWidths(c + 1, grdColumns->TextWidth(grdColumns->Cells(c + 1, 0)) + 24);
   grdIndexes = Named(new TStringGrid(nullptr), "grdIndexes");
   grdIndexes->SetColCount(4);
   grdIndexes->SetColumnTitle(idxName, "Index Name");
@@ -100,6 +99,7 @@ TCreateTableDlg::TCreateTableDlg(QWidget* parent) : QDialog(parent) {
     g->SetEditing(true);
     g->setSelectionMode(QAbstractItemView::ContiguousSelection);
     g->horizontalHeader()->setSectionsMovable(false);
+    g->horizontalHeader()->setStretchLastSection(true);
   }
   btnInsertColumn = RowButton(this, "+", "Insert Column", "btnInsertColumn");
   btnDeleteColumn = RowButton(this, "-", "Delete Column", "btnDeleteColumn");

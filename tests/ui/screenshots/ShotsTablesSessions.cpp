@@ -2,6 +2,7 @@
 // and the session-save and batch-file dialogs.
 #include <QComboBox>
 #include <QLabel>
+#include <QTabWidget>
 #include <QToolButton>
 #include <cstdlib>
 #include <memory>
@@ -71,21 +72,41 @@ std::unique_ptr<QWidget> CreateTableSql() {
   return dlg;
 }
 
+std::unique_ptr<QWidget> CreateTableIndexes() {
+  auto dlg = std::make_unique<TShotCreateTable>();
+  dlg->pcTable->setCurrentWidget(dlg->tsIndexes);
+  return dlg;
+}
+
 std::unique_ptr<QWidget> CreateTableReadOnly() {
   auto dlg = std::make_unique<TShotCreateTable>();
   dlg->SetReadOnly();
   return dlg;
 }
 
-std::unique_ptr<QWidget> ExecuteForm() {
-  auto form = std::make_unique<TTableCreateExecuteForm>();
-  form->edtSql->SetText(
-      "CREATE TABLE `customers_2026` (\r\n  `id` bigint NOT NULL AUTO_INCREMENT,\r\n  `first_name` varchar(255),\r\n"
-      "  `email` varchar(255) NOT NULL,\r\n  `born` date,\r\n  CONSTRAINT `PK_customers_2026` PRIMARY KEY (`id`)\r\n)"
-      " default charset utf8mb4 COLLATE utf8mb4_general_ci;\r\nCREATE UNIQUE INDEX `ux_email` ON "
-      "`customers_2026` (`email`);");
-  return form;
-}
+// The window as OK opens it, with the creator's script of a design.
+class TShotExecute : public TTableCreateExecuteForm {
+public:
+  TShotExecute() {
+    FCreator = TDBObjectFactory::CreateTableCreator("MySQL");
+    FInfo.TableName = "customers_2026";
+    FInfo.FieldNames = TStringList{"id", "first_name", "email", "born"};
+    FInfo.FieldTypes = TStringList{"id=bigint", "first_name=varchar(255)", "email=varchar(255)", "born=date"};
+    FInfo.PrimaryKeys = TStringList{"id=1"};
+    FInfo.AutoIncrement = TStringList{"id=1"};
+    FInfo.Indexes = TStringList{"ux_email=email"};
+    FInfo.IndexKinds = TStringList{"ux_email=UNIQUE"};
+    FCreator->SetTableInfo(&FInfo);
+    FCreator->Build();
+    edtSql->SetText(QString::fromStdString(FCreator->GetSql()));
+  }
+
+private:
+  std::unique_ptr<TTableCreator> FCreator;
+  TTableInfo FInfo;
+};
+
+std::unique_ptr<QWidget> ExecuteForm() { return std::make_unique<TShotExecute>(); }
 
 std::unique_ptr<QWidget> SessionSave() {
   auto dlg = std::make_unique<TSessionSaveDlg>();
@@ -107,6 +128,7 @@ private:
 
 TScreenshots tablesShots({
     {"CreateTableDlg", [] { return std::unique_ptr<QWidget>(new TShotCreateTable); }},
+    {"CreateTableDlgIndexes", CreateTableIndexes},
     {"CreateTableDlgSql", CreateTableSql},
     {"CreateTableDlgReadOnly", CreateTableReadOnly},
     {"TableCreateExecuteForm", ExecuteForm},
