@@ -18,6 +18,7 @@
 #include "UCreateTableDlg.h"
 #include "UDBDictionary.h"
 #include "UDBObjectFactory.h"
+#include "UDestTableCreator.h"
 #include "UInterface.h"
 #include "UNewTableCreator.h"
 #include "UScriptedInteraction.h"
@@ -26,6 +27,7 @@
 #include "USysUtils.h"
 #include "UTableCreateExecuteForm.h"
 #include "UTableCreator.h"
+#include "UTxtSourceOptions.h"
 #include "UUniConnection.h"
 #include "UiTestHelpers.h"
 
@@ -154,6 +156,39 @@ TEST_F(CreateTableDlgTest, CreatesTheDesignedTableOnTheServer) {
   EXPECT_EQ(*cols[0][0] + " " + *cols[0][1] + " " + *cols[0][2] + " " + *cols[0][3], "id bigint(20) PRI auto_increment");
   EXPECT_EQ(*cols[1][0] + " " + *cols[1][1] + " " + *cols[1][2], "Name varchar(40) UNI");
   EXPECT_EQ(cols[1][4].value_or("NULL"), "'n/a'");
+}
+
+// The "Set Target" page's command: the dialog proposes the detected columns
+// of a text file under the file's cleaned name; OK and Execute as proposed
+// create that table.
+TEST_F(CreateTableDlgTest, CreatesTheTableOfATextSourceAsProposed) {
+  REQUIRE_TEST_DB();
+  ScratchSide db;
+  TTempDir dir;
+  WriteWholeFile(dir.File("New Customers.csv"), "id,Full Name,id\r\n1,Ann,7\r\n2,Bob,8\r\n");
+  auto source = NewModel<TTxtSourceOptions>();
+  source->SetSourceFile(dir.File("New Customers.csv"));
+  source->SetDelimiter(',');
+  source->SetQuote('"');
+  source->SetHeader(true);
+  source->Refresh();
+  TDestTableCreator creator(db.FSide);
+  creator.TargetSchema = db.FSchema;
+  creator.SetSource(source.get());
+  WhenModal([&](QWidget* w) {
+    auto* dlg = qobject_cast<TCreateTableDlg*>(w);
+    ASSERT_NE(dlg, nullptr);
+    WhenModal([](QWidget* e) { qobject_cast<TTableCreateExecuteForm*>(e)->BitBtn1->click(); });
+    dlg->OKBtn->click();
+  });
+  ASSERT_TRUE(creator.Execute());
+  EXPECT_EQ(creator.GetResultText(), "new_customers");
+  std::string columns;
+  for (const auto& row : db.FChecker.Query("select column_name, column_type from information_schema.columns where "
+                                           "table_schema='" + db.FSchema + "' and table_name='new_customers' "
+                                           "order by ordinal_position"))
+    columns += *row[0] + " " + *row[1] + "|";
+  EXPECT_EQ(columns, "id bigint(20)|full_name varchar(255)|id_001 bigint(20)|");
 }
 
 // Cancelling the Execute SQL window leaves the dialog open and says
