@@ -102,6 +102,7 @@ TEST(ViewDataForm, ShowsTheRowsWithTheirCountAndCappedColumns) {
     QString Caption, Count;
     int Rows = 0, Width = 0;
     bool CloseClosed = false;
+    bool Editable = true;
   } seen;
   auto look = [&](QWidget* w) {
     auto* form = qobject_cast<TViewDataForm*>(w);
@@ -110,6 +111,7 @@ TEST(ViewDataForm, ShowsTheRowsWithTheirCountAndCappedColumns) {
     seen.Count = form->txtCount->text();
     seen.Rows = form->grdData->model()->rowCount();
     seen.Width = form->grdData->columnWidth(1);
+    seen.Editable = form->grdData->model()->flags(form->grdData->model()->index(0, 1)) & Qt::ItemIsEditable;
     form->btnClose->click();
     seen.CloseClosed = !form->isVisible();
   };
@@ -120,6 +122,7 @@ TEST(ViewDataForm, ShowsTheRowsWithTheirCountAndCappedColumns) {
   EXPECT_GE(seen.Rows, 50);
   EXPECT_LT(seen.Rows, 120);
   EXPECT_EQ(seen.Width, 300);
+  EXPECT_FALSE(seen.Editable);
   EXPECT_TRUE(seen.CloseClosed);
 
   // Two selects: no record count.

@@ -34,6 +34,8 @@ TViewDataForm::TViewDataForm(QWidget* parent) : QDialog(parent) {
   layout->addLayout(top);
   layout->addWidget(grdData, 1);
   qrySql.SetFetchRows(50);
+  // A viewer: its rows are not edited.
+  qrySql.SetReadOnly(true);
   qrySql.SetQueryRecCount(true);
   dbnvgr1->SetDataSet(&qrySql);
   grdData->SetDataSet(&qrySql);

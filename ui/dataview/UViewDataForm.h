@@ -32,6 +32,8 @@ public:
   static bool ViewTable(QWidget* parent, TDBObjectFactory* factory, const std::string& schema,
                         const std::string& table, const QString& caption = QString());
 
+  // Runs sql and fills the window without showing it (OpenSql shows it).
+  void ShowRows(const std::string& sql);
   TQueryDataSet& Query() { return qrySql; }
 
   TDBNavigator* dbnvgr1;
@@ -40,9 +42,6 @@ public:
   TDBGrid* grdData;
 
 private:
-  // Shows the rows; OpenSql runs it modally.
-  void ShowRows(const std::string& sql);
-
   TQueryDataSet qrySql;
   TDBObjectFactory* FFactory = nullptr;
 };

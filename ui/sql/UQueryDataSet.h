@@ -112,8 +112,10 @@ public:
   // At the last row with no more to fetch.
   bool Eof() const;
 
-  // Whether cells can be changed: one table is updated, named by the query.
-  bool CanModify() const { return !FUpdateTable.empty(); }
+  // Whether cells can be changed: not read-only, and one table is updated,
+  // named by the query.
+  bool CanModify() const { return !FReadOnly && !FUpdateTable.empty(); }
+  void SetReadOnly(bool v) { FReadOnly = v; }
   const std::string& UpdateTable() const { return FUpdateTable; }
   // Edit buffer of the current record.
   void Edit();
@@ -162,6 +164,7 @@ private:
   bool FFetchAll = false;
   int FFetchRows = 25;
   bool FCachedUpdates = true;
+  bool FReadOnly = false;
   TState FState = TState::Inactive;
   bool FOpening = false;
 
