@@ -73,10 +73,14 @@ TEST(QueryDataSet, CachedEditsReachTheTableOnlyWhenApplied) {
   EXPECT_EQ(db.Scalar("select memo from t where id = 2"), "it's a\nnew \\ text");
   EXPECT_EQ(db.Scalar("select memo from t where id = 3"), "same");
   EXPECT_EQ(db.Scalar("select n from t where id = 3"), "NULL");
-  // A second change of the same row finds it by its key again.
-  ds.SetCell(1, 1, std::string("again"));
+  // A second change of the same row, typed into the grid, finds it by its key again.
+  TQueryTableModel model(&ds);
+  EXPECT_TRUE(model.flags(model.index(1, 1)) & Qt::ItemIsEditable);
+  EXPECT_TRUE(model.setData(model.index(1, 1), QString("again, ü")));
+  EXPECT_EQ(model.index(1, 1).data().toString(), "again, ü");
+  EXPECT_EQ(db.Scalar("select memo from t where id = 2"), "it's a\nnew \\ text");
   EXPECT_TRUE(ds.ApplyUpdates());
-  EXPECT_EQ(db.Scalar("select memo from t where id = 2"), "again");
+  EXPECT_EQ(db.Scalar("select memo from t where id = 2"), "again, ü");
 }
 
 TEST(QueryDataSet, ATableWithoutKeyIsUpdatedByTheRowsValuesOneRowAtATime) {

@@ -3,6 +3,7 @@
 #include <QBrush>
 #include <QColor>
 
+#include "UGuardedSlot.h"
 #include "UQueryDataSet.h"
 #include "UDBKindUtils.h"
 #include "USysUtils.h"
@@ -97,10 +98,14 @@ Qt::ItemFlags TQueryTableModel::flags(const QModelIndex& index) const {
 bool TQueryTableModel::setData(const QModelIndex& index, const QVariant& value, int role) {
   if (role != Qt::EditRole || !index.isValid() || !FDataSet->CanModify()) return false;
   const QByteArray text = value.toString().toUtf8();
-  if (FDataSet->CellValue(index.row(), index.column()) == std::string(text.constData(), static_cast<size_t>(text.size())))
-    return false;
-  FDataSet->SetCell(index.row(), index.column(), std::string(text.constData(), static_cast<size_t>(text.size())));
-  return true;
+  std::string newValue(text.constData(), static_cast<size_t>(text.size()));
+  if (FDataSet->CellValue(index.row(), index.column()) == newValue) return false;
+  bool done = false;
+  GuardedCall([&] {
+    FDataSet->SetCell(index.row(), index.column(), std::move(newValue));
+    done = true;
+  });
+  return done;
 }
 
 bool TQueryTableModel::canFetchMore(const QModelIndex& parent) const {
@@ -109,5 +114,6 @@ bool TQueryTableModel::canFetchMore(const QModelIndex& parent) const {
 
 void TQueryTableModel::fetchMore(const QModelIndex& parent) {
   if (parent.isValid()) return;
-  FDataSet->FetchMore(FDataSet->FetchRows());
+  // Called by the view: a lost connection must not leave through Qt.
+  GuardedCall([this] { FDataSet->FetchMore(FDataSet->FetchRows()); });
 }
