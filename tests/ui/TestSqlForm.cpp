@@ -66,11 +66,13 @@ TEST_F(SqlFormTest, ASelectWithBlanksInFrontRunsAsAQueryWithItsRecordCount) {
   EXPECT_TRUE(QRegularExpression("^3 record\\(s\\), \\d+\\.\\d{3} second\\(s\\)$")
                   .match(Form->SqlStatusBar->currentMessage()).hasMatch())
       << Form->SqlStatusBar->currentMessage().toStdString();
-  // Two selects cannot be counted: no record count in the status.
-  Run("select * from t where id in (select id from t)");
-  ASSERT_TRUE(Form->ShowsGrid());
-  EXPECT_TRUE(QRegularExpression("^\\d+\\.\\d{3} second\\(s\\)$").match(Form->SqlStatusBar->currentMessage()).hasMatch())
-      << Form->SqlStatusBar->currentMessage().toStdString();
+  // Two selects cannot be counted, nor can a pivot: no record count in the status.
+  for (const char* sql : {"select * from t where id in (select id from t)", "select name as ' pivot' from t"}) {
+    Run(sql);
+    ASSERT_TRUE(Form->ShowsGrid()) << sql;
+    EXPECT_TRUE(QRegularExpression("^\\d+\\.\\d{3} second\\(s\\)$").match(Form->SqlStatusBar->currentMessage()).hasMatch())
+        << sql << ": " << Form->SqlStatusBar->currentMessage().toStdString();
+  }
 }
 
 TEST_F(SqlFormTest, ACommonTableExpressionRunsAsAScriptAndAQueryErrorIsShownInRed) {

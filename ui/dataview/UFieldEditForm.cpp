@@ -1,6 +1,8 @@
 #include "UFieldEditForm.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QShowEvent>
 #include <QTabWidget>
 #include <QToolButton>
 
@@ -61,6 +63,9 @@ void TFieldEditForm::AskSaveChanges() {
 }
 
 void TFieldEditForm::showEvent(QShowEvent* event) {
+  // Centred on the main form.
+  QWidget* main = QApplication::activeWindow();
+  if (main && main != this && !event->spontaneous()) move(main->geometry().center() - rect().center());
   QDialog::showEvent(event);
   GuardedCall([this] { FormShow(); });
 }
