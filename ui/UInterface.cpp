@@ -14,6 +14,7 @@
 #include "USSHConnection.h"
 #include "USessionSaver.h"
 #include "UTextViewerForm.h"
+#include "UWizardPages.h"
 
 namespace {
 int* GArgc = nullptr;
@@ -114,4 +115,5 @@ void InstallInterfaceHooks(int& argc, char** argv, const std::string& title) {
   TSSHConnection::ConfirmHook() = ConfirmOkCancel;
   TSessionSaver::SaveDialog() = SaveSessionDialog;
   SetTextViewerHook(ShowTextViewer);
+  RegisterWizardPages();
 }

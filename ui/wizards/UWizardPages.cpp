@@ -1,0 +1,5 @@
+#include "UWizardPages.h"
+
+#include "UWizardPageMakers.h"
+
+void RegisterWizardPages() {}
