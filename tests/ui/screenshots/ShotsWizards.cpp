@@ -31,6 +31,7 @@
 #include "UOpenTxtDlg.h"
 #include "UOpenUrlDlg.h"
 #include "UPreviewSummaryDlg.h"
+#include "USelectSourceFileTypeDlg.h"
 #include "USourceSetOptions.h"
 #include "UTableDestOptions.h"
 #include "UTabulixSessionObjectFactory.h"
@@ -186,7 +187,15 @@ std::unique_ptr<QWidget> Summary() {
   return shot;
 }
 
+std::unique_ptr<QWidget> SelectSourceKind() {
+  auto dlg = std::make_unique<TSelectSourceFileTypeDlg>();
+  dlg->HideFormatChoice();
+  dlg->adjustSize();
+  return dlg;
+}
+
 TScreenshots wizardShots({
+    {"SelectSourceFileTypeDlg", SelectSourceKind},
     {"WizardOpenFile", OpenFile},
     {"WizardOpenFolder", OpenFolder},
     {"WizardConfigSource", ConfigSource},
