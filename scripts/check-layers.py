@@ -39,7 +39,7 @@ CLIENTS = [
     ("tests/core", "app"),
     ("tests/textfiles", "app"),
     ("tests/database", "database"),
-    ("tests/ui", "ui"),
+    ("tests/ui", "app"),
     ("tests/app", "app"),
     ("bench", "app"),
 ]

@@ -20,6 +20,7 @@
 #include "USessionSaver.h"
 #include "USimpleBatchFileCreateDlg.h"
 #include "UTextViewerForm.h"
+#include "UWizardPages.h"
 
 namespace {
 int* GArgc = nullptr;
@@ -139,4 +140,5 @@ void InstallInterfaceHooks(int& argc, char** argv, const std::string& title) {
   TBatchFileCreator::ShowDialog() = ShowBatchFileDialog;
   TCreateTableDialogHook::Maker() = MakeCreateTableDialog;
   SetTextViewerHook(ShowTextViewer);
+  RegisterWizardPages();
 }

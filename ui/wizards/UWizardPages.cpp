@@ -1,0 +1,24 @@
+#include "UWizardPages.h"
+
+#include "UConvertTypeOptions.h"
+#include "UOpenFolderDlg.h"
+#include "UOpenTxtDlg.h"
+#include "UOpenUrlDlg.h"
+#include "UPreviewSummaryDlg.h"
+#include "UWizardPageMakers.h"
+
+void RegisterWizardPages() {
+  RegisterWizardPageMaker("TOpenTxtDlg", [](const TWizardPageRequest&) { return std::make_unique<TOpenTxtDlg>(); });
+  RegisterWizardPageMaker("TOpenFolderDlg", [](const TWizardPageRequest& request) {
+    auto page = std::make_unique<TOpenFolderDlg>();
+    page->SetFilters(QString::fromStdString(request.FileFilter));
+    return page;
+  });
+  RegisterWizardPageMaker("TOpenUrlDlg", [](const TWizardPageRequest& request) {
+    return std::make_unique<TOpenUrlDlg>(request.Options ? request.Options->SourceType : "Txt");
+  });
+  RegisterWizardPageMaker("TPreviewSummaryDlg",
+                          [](const TWizardPageRequest&) { return std::make_unique<TPreviewSummaryDlg>(); });
+  RegisterWizardPageMaker("TSimpleSummaryDlg",
+                          [](const TWizardPageRequest&) { return std::make_unique<TSimpleSummaryDlg>(); });
+}
