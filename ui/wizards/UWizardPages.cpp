@@ -1,6 +1,7 @@
 #include "UWizardPages.h"
 
 #include "UConvertTypeOptions.h"
+#include "UItemMapDlg.h"
 #include "UOpenFolderDlg.h"
 #include "UOpenTxtDlg.h"
 #include "UOpenUrlDlg.h"
@@ -17,6 +18,7 @@ void RegisterWizardPages() {
   RegisterWizardPageMaker("TOpenUrlDlg", [](const TWizardPageRequest& request) {
     return std::make_unique<TOpenUrlDlg>(request.Options ? request.Options->SourceType : "Txt");
   });
+  RegisterWizardPageMaker("TItemMapDlg", [](const TWizardPageRequest&) { return std::make_unique<TItemMapDlg>(); });
   RegisterWizardPageMaker("TPreviewSummaryDlg",
                           [](const TWizardPageRequest&) { return std::make_unique<TPreviewSummaryDlg>(); });
   RegisterWizardPageMaker("TSimpleSummaryDlg",
