@@ -100,6 +100,8 @@ TEST_F(MapFieldsDialog, ChecksReportTheFirstFaultWithItsRow) {
       {"nothing included", "0#id###0|0#Name###0|0#born###0", "please select fields.", 0},
       {"duplicate", "-1#id#name##0|0#Name###0|-1#born#name##0",
        "Destination field #3 should not same as Destination field #1 please change it.", 3},
+      {"duplicate in another letter case", "-1#id#ID##0|-1#Name#name##0|-1#born#id##0",
+       "Destination field #3 should not same as Destination field #1 please change it.", 3},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);

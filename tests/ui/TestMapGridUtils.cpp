@@ -43,7 +43,7 @@ TEST(FieldMapChecks, EachFaultIsReportedWithItsRow) {
       {"nothing included", {{"0", "a"}, {"0", "b"}}, "please select columns.", 0},
       {"duplicate", {{"1", "a"}, {"1", "b"}, {"1", "c"}, {"1", "b"}},
        "column #4 should not same as column #2 please change it.", 4},
-      {"letter case differs", {{"1", "b"}, {"1", "B"}}, "", 0},
+      {"letter case differs", {{"1", "b"}, {"1", "B"}}, "column #2 should not same as column #1 please change it.", 2},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);

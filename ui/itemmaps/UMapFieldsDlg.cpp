@@ -138,7 +138,10 @@ bool TMapFieldsDlg::ValidateMapFields() {
   for (int i = 1; i < rows; ++i) {
     if (!included(i)) continue;
     for (int j = 1; j < rows; ++j) {
-      if (j == i || !included(j) || grdFieldMap->Cells(dest, i) != grdFieldMap->Cells(dest, j)) continue;
+      // Column names of the server are the same in any letter case.
+      if (j == i || !included(j) ||
+          QString::compare(grdFieldMap->Cells(dest, i), grdFieldMap->Cells(dest, j), Qt::CaseInsensitive) != 0)
+        continue;
       return fail("Destination field #" + QString::number(j) + " should not same as Destination field #" +
                       QString::number(i) + " please change it.",
                   j);

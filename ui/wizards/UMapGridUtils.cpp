@@ -152,7 +152,8 @@ bool ValidateFieldMap(TStringGrid* grid, int includeColumn, int destColumn) {
     if (!included(i)) continue;
     for (int j = 1; j < grid->RowCount(); ++j) {
       if (j == i || !included(j)) continue;
-      if (grid->Cells(dest, i) == grid->Cells(dest, j)) {
+      // Column names of the server are the same in any letter case.
+      if (QString::compare(grid->Cells(dest, i), grid->Cells(dest, j), Qt::CaseInsensitive) == 0) {
         Fail(grid,
              "column #" + QString::number(j) + " should not same as column #" + QString::number(i) +
                  " please change it.",
