@@ -12,6 +12,13 @@ void TUniLoader::SetColumns(const std::vector<std::string>& names) {
   FPending = 0;
 }
 
+void TUniLoader::SetTargets(std::vector<std::string> targets, std::string set) {
+  if (!targets.empty() && targets.size() != FColumns.size())
+    throw Exception("The loader needs one target per column");
+  FTargets = std::move(targets);
+  FSetClause = std::move(set);
+}
+
 void TUniLoader::CheckColumn(int column) const {
   if (column < 0 || column >= ColumnCount())
     throw Exception("Loader column index " + IntToStr(column) + " out of range");
@@ -51,18 +58,42 @@ void TUniLoader::EndRow() {
   ++FPending;
 }
 
-int64_t TUniLoader::Load() {
-  if (FPending == 0) return 0;
+TUniLoadRequest TUniLoader::Request() const {
   if (!FConnection) throw Exception("Connection is not defined");
   if (!FConnection->Connected()) FConnection->Connect();
   TUniDriverConnection& driver = FConnection->Driver();
   TUniLoadRequest r;
   r.Table = FTableName;
-  for (const std::string& c : FColumns) r.Columns.push_back(driver.QuoteIdentifier(c));
+  if (!FTargets.empty()) {
+    r.Columns = FTargets;
+    r.Set = FSetClause;
+  } else {
+    for (const std::string& c : FColumns) r.Columns.push_back(driver.QuoteIdentifier(c));
+  }
+  return r;
+}
+
+int64_t TUniLoader::Load() {
+  FLastResult = TUniLoadResult();
+  if (FPending == 0) return 0;
+  struct TClear {
+    TUniLoader& L;
+    ~TClear() {
+      L.FData.clear();
+      L.FPending = 0;
+    }
+  } clear{*this};
+  TUniLoadRequest r = Request();
   r.Data = FData;
   r.RowCount = FPending;
-  int64_t n = driver.Load(r);
-  FData.clear();
-  FPending = 0;
-  return n;
+  FLastResult = FConnection->Driver().Load(r);
+  return FLastResult.Rows;
+}
+
+int64_t TUniLoader::LoadFrom(const std::function<size_t(char*, size_t)>& source) {
+  FLastResult = TUniLoadResult();
+  TUniLoadRequest r = Request();
+  r.Source = source;
+  FLastResult = FConnection->Driver().Load(r);
+  return FLastResult.Rows;
 }

@@ -2,12 +2,19 @@
 // engine's load format and sent by Load(). MySQL uses LOAD DATA LOCAL INFILE
 // fed from that buffer (no file is read; a server asking for any other file
 // is refused); SQLite inserts them through one prepared statement.
+//
+// MySQL reports what a LOCAL load skipped or changed (duplicate keys, values
+// cut or replaced) only as warnings and fewer rows stored: LastResult tells
+// both, for the caller to compare with the rows it sent.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "UUniProvider.h"
 
 class TUniConnection;
 
@@ -23,6 +30,11 @@ public:
   // collected rows.
   void SetColumns(const std::vector<std::string>& names);
   int ColumnCount() const { return static_cast<int>(FColumns.size()); }
+  // MySQL: the load's column list as SQL in place of the quoted column
+  // names (a user variable such as "@c1" for a column whose value goes
+  // through an expression) and the SET clause's assignments. One target per
+  // column; empty targets restore the quoted names.
+  void SetTargets(std::vector<std::string> targets, std::string set);
 
   // Values of the row being filled; a column never set is null.
   void PutColumnData(int column, std::string_view value);
@@ -31,15 +43,26 @@ public:
   void EndRow();
   int64_t PendingRows() const { return FPending; }
 
-  // Sends the collected rows, empties the buffer and returns the rows loaded.
+  // Sends the collected rows, empties the buffer and returns the rows the
+  // server stored (rows it skipped are not counted). The buffer is emptied
+  // also when the load fails.
   int64_t Load();
+  // Loads rows that source hands over in the load format (see
+  // TUniLoadRequest::Source) instead of the collected ones.
+  int64_t LoadFrom(const std::function<size_t(char*, size_t)>& source);
+  // Rows stored and warnings of the last load.
+  const TUniLoadResult& LastResult() const { return FLastResult; }
 
 private:
   void CheckColumn(int column) const;
+  TUniLoadRequest Request() const;
 
   TUniConnection* FConnection;
   std::string FTableName;
   std::vector<std::string> FColumns;
+  std::vector<std::string> FTargets;
+  std::string FSetClause;
+  TUniLoadResult FLastResult;
   std::vector<std::string> FValues;
   std::vector<bool> FSet;
   std::string FData;
