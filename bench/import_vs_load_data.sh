@@ -133,7 +133,7 @@ for shape in $shapes; do
       rate=$(python3 -c "print($rows/($t1-$t0))")
       rates[$method]+="$rate "
       line+=", $method $(printf '%.0f' "$rate") ($(python3 -c "print(f'{$rate/$load:.2f}')"), "
-      line+="$(awk '{printf "%d MB", $1/1024}' "$work/rss"))"
+      line+="$(awk '{printf "%d MB, CPU %.1f s", $1/1024, $2+$3}' "$work/rss"))"
     done
     echo "$line"
   done

@@ -11,11 +11,12 @@
 TLoaderExecutor::TLoaderExecutor() = default;
 
 TLoaderExecutor::~TLoaderExecutor() {
-  // A portion of a work that never ended is not written.
-  try {
-    TUniConnection* c = FQuery ? FQuery->Connection() : nullptr;
-    if (c && c->Connected() && c->InTransaction()) c->Rollback();
-  } catch (const std::exception&) {
+  // A portion that runs ends as it ends (it commits only when it is whole);
+  // rows collected after it are not written.
+  if (FLoader.PortionRunning()) {
+    const TUniLoader::TPortionResult r = FLoader.WaitPortion();
+    if (!r.Committed)
+      TLog::GetLogger()->Error("The last " + IntToStr(r.Sent) + " rows loaded were not written: " + r.Why);
   }
 }
 
@@ -63,6 +64,9 @@ void TLoaderExecutor::BeforeWork() {
   FRecords.SetFieldCount(n);
   FRecords.Clear();
   FNumbers.clear();
+  FRunRecords.SetFieldCount(n);
+  FRunRecords.Clear();
+  FRunNumbers.clear();
   FRowOpen = false;
   FReplayQuery.SetConnection(FQuery->Connection());
   FReplay.SetSqlCreator(FSqlCreator);
@@ -118,74 +122,56 @@ void TLoaderExecutor::Write(int64_t row) {
   FRecords.NewRecord();
   for (size_t c = 0; c < FValues.size(); ++c) FRecords.SetValue(static_cast<int>(c), FValues[c]);
   FNumbers.push_back(row);
-  if (FRecords.RecordCount() >= kPortionRows) LoadPortion();
+  if (FRecords.RecordCount() >= kPortionRows) {
+    BeginReport();
+    TakePortion();
+    StartPortion();
+    EndReport();
+  }
 }
 
 void TLoaderExecutor::Flush() {
   if (FRowOpen) NewRow();
   FRowOpen = false;
-  if (FRecords.RecordCount() > 0) LoadPortion();
-}
-
-std::string TLoaderExecutor::CheckPortion(int64_t sent) {
-  const TUniLoadResult& r = FLoader.LastResult();
-  if (r.Rows == sent && r.Warnings == 0) return {};
-  std::string why = IntToStr(r.Rows) + " of " + IntToStr(sent) + " rows stored, " + IntToStr(r.Warnings) +
-                    " warnings";
-  // The first warnings, for the log.
-  try {
-    TUniQuery q(FQuery->Connection());
-    q.SetSQL("show warnings limit 3");
-    q.Open();
-    for (; !q.Eof(); q.Next()) why += "; " + q.Fields(2).AsString();
-    q.Close();
-  } catch (const std::exception&) {
-  }
-  return why;
-}
-
-void TLoaderExecutor::LoadPortion() {
-  const int64_t sent = FRecords.RecordCount();
+  // No portion runs afterwards.
   BeginReport();
-  TUniConnection& c = *FQuery->Connection();
-  std::string why;
-  try {
-    if (!c.InTransaction()) c.StartTransaction();
-    FLoader.Load();
-    why = CheckPortion(sent);
-    if (why.empty()) c.Commit();
-  } catch (const std::exception& e) {
-    why = e.what();
+  TakePortion();
+  if (FRecords.RecordCount() > 0) {
+    StartPortion();
+    TakePortion();
   }
-  ++FPortions;
-  if (!why.empty()) {
-    // Nothing of the portion stays as the server stored it.
-    try {
-      if (c.InTransaction()) c.Rollback();
-    } catch (const std::exception&) {
-    }
-    TLog::GetLogger()->Debug("TLoaderExecutor.LoadPortion \r\n" + why);
-    ++FReplayedPortions;
-    try {
-      Replay();
-    } catch (...) {
-      FRecords.Clear();
-      FNumbers.clear();
-      throw;
-    }
-  }
-  FRecords.Clear();
-  FNumbers.clear();
   EndReport();
 }
 
+void TLoaderExecutor::StartPortion() {
+  std::swap(FRecords, FRunRecords);
+  FRunNumbers.swap(FNumbers);
+  FRecords.Clear();
+  FNumbers.clear();
+  FLoader.StartPortion();
+  ++FPortions;
+}
+
+void TLoaderExecutor::TakePortion() {
+  const TUniLoader::TPortionResult r = FLoader.WaitPortion();
+  if (!r.Started) return;
+  if (!r.Committed) {
+    // Nothing of the portion stays as the server stored it.
+    TLog::GetLogger()->Debug("TLoaderExecutor.LoadPortion \r\n" + r.Why);
+    ++FReplayedPortions;
+    Replay();
+  }
+  FRunRecords.Clear();
+  FRunNumbers.clear();
+}
+
 void TLoaderExecutor::Replay() {
-  const int64_t n = FRecords.RecordCount();
+  const int64_t n = FRunRecords.RecordCount();
   std::vector<char> rejected(static_cast<size_t>(n), 0);
   auto reject = [&](int64_t k, const std::string& message) {
     if (k < 0 || k >= n || rejected[static_cast<size_t>(k)]) return;
     rejected[static_cast<size_t>(k)] = 1;
-    Reject(FRecords.GetRecord(k), FNumbers[static_cast<size_t>(k)], message);
+    Reject(FRunRecords.GetRecord(k), FRunNumbers[static_cast<size_t>(k)], message);
   };
   // Rows that reached the table and were then undone with their
   // transaction are rejected as well: no row is lost without being counted.
@@ -199,7 +185,7 @@ void TLoaderExecutor::Replay() {
     return;
   }
   for (int64_t k = 0; k < n; ++k) {
-    const std::vector<std::string>& record = FRecords.GetRecord(k);
+    const std::vector<std::string>& record = FRunRecords.GetRecord(k);
     try {
       FReplay.NewRow();
       for (size_t c = 0; c < record.size(); ++c) FReplay.SetValue(k, static_cast<int>(c), record[c]);

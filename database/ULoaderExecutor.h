@@ -6,6 +6,10 @@
 // column's format) goes through the same expression in the load's SET
 // clause, so the user's formats hold here as they do in an INSERT.
 //
+// A portion is loaded on the loader's thread while the next one is filled
+// (see TUniLoader::StartPortion); its outcome is taken before the next
+// portion starts and by Flush, which leaves no portion running.
+//
 // A LOCAL load does not fail for a row it cannot store as it is: it skips
 // duplicate keys and cuts or replaces bad values, with a warning. So every
 // portion is checked: when the server stored fewer rows than were sent or
@@ -13,7 +17,8 @@
 // written again one statement each, in strict mode, so that exactly the rows
 // that fail alone are rejected (with their own text) and no row is stored
 // altered. The rows a call rejects are reported together as ERowsRejected,
-// with "Write error at index: " and their numbers.
+// with "Write error at index: " and their numbers: a portion's with the
+// write that starts the next portion, or with the flush.
 #pragma once
 
 #include <cstdint>
@@ -49,17 +54,21 @@ public:
   TUniLoader& Loader() { return FLoader; }
 
 private:
-  void LoadPortion();
-  // Why the portion cannot stay as the server stored it; empty when it can.
-  std::string CheckPortion(int64_t sent);
+  // Takes the outcome of the portion that runs, if any: its rows are
+  // written again row by row when it was undone.
+  void TakePortion();
+  // The collected rows become the running portion.
+  void StartPortion();
   void Replay();
   void Reject(const std::vector<std::string>& record, int64_t number, const std::string& message);
   void BeginReport();
   void EndReport();
 
   TUniLoader FLoader;
-  TRecordList FRecords;           // the portion's rows as received
+  TRecordList FRecords;           // the collected rows as received
   std::vector<int64_t> FNumbers;  // and their numbers
+  TRecordList FRunRecords;        // the same of the portion that runs
+  std::vector<int64_t> FRunNumbers;
   std::vector<std::string> FValues;  // the open row's values as received
   bool FRowOpen = false;
   TUniQuery FReplayQuery;

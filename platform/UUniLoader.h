@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,10 @@ class TUniConnection;
 class TUniLoader {
 public:
   explicit TUniLoader(TUniConnection* connection = nullptr) : FConnection(connection) {}
+  // Waits for a portion that runs.
+  ~TUniLoader();
+  TUniLoader(const TUniLoader&) = delete;
+  TUniLoader& operator=(const TUniLoader&) = delete;
 
   void SetConnection(TUniConnection* connection) { FConnection = connection; }
   // The table as it stands in SQL (quoted and qualified as needed).
@@ -53,9 +58,30 @@ public:
   // Rows stored and warnings of the last load.
   const TUniLoadResult& LastResult() const { return FLastResult; }
 
+  // A portion: the collected rows loaded in a transaction of their own on
+  // a thread of the loader's, while the caller collects the next rows. The
+  // transaction is committed only when the server stored every row sent
+  // and raised no warning; otherwise (or when the load or the commit
+  // failed) it is rolled back and nothing of the portion stays. While a
+  // portion runs the connection belongs to that thread: the caller runs
+  // nothing else on it until WaitPortion has returned. One portion at a
+  // time: StartPortion waits for the one before (its result is dropped
+  // unless taken).
+  struct TPortionResult {
+    bool Started = false;    // there was a portion to wait for
+    int64_t Sent = 0;        // rows sent
+    TUniLoadResult Load;     // what the server said of them
+    bool Committed = false;  // they are in the table, all of them
+    std::string Why;         // else why not: the error, or the rows and warnings
+  };
+  void StartPortion();
+  TPortionResult WaitPortion();
+  bool PortionRunning() const { return FPortion.valid(); }
+
 private:
   void CheckColumn(int column) const;
   TUniLoadRequest Request() const;
+  TPortionResult RunPortion(int64_t sent);
 
   TUniConnection* FConnection;
   std::string FTableName;
@@ -66,5 +92,7 @@ private:
   std::vector<std::string> FValues;
   std::vector<bool> FSet;
   std::string FData;
+  std::string FPortionData;  // the rows of the portion that runs
   int64_t FPending = 0;
+  std::future<TPortionResult> FPortion;
 };
