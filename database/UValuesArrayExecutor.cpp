@@ -54,14 +54,16 @@ std::string TValuesArrayExecutor::StatementText() const { return FHead + FRows +
 std::string TValuesArrayExecutor::RowStatementText(int64_t k) const {
   const size_t i = static_cast<size_t>(k);
   const size_t start = FRowStarts[i];
-  const size_t end = i + 1 < FRowStarts.size() ? FRowStarts[i + 1] - 1 : FRows.size();
+  const size_t separator = FOracle ? 0 : 1;
+  const size_t end = i + 1 < FRowStarts.size() ? FRowStarts[i + 1] - separator : FRows.size();
   const std::string row = FRows.substr(start, end - start);
   if (FOracle) return "insert " + row.substr(2);
   return FHead + row;
 }
 
 void TValuesArrayExecutor::AddRow(int64_t row) {
-  if (!FRows.empty()) FRows += ',';
+  // Rows are separated by "," (Oracle: each is an "into" clause of its own).
+  if (!FRows.empty() && !FOracle) FRows += ',';
   FRowStarts.push_back(FRows.size());
   FRows += FRow;
   FNumbers.push_back(row);
@@ -86,7 +88,7 @@ void TValuesArrayExecutor::Write(int64_t row) {
                " bytes): it is not sent.");
     EndReport();
   }
-  if (!FRows.empty() && limit > 0 && StatementSize(FRows.size() + 1 + FRow.size()) > limit) {
+  if (!FRows.empty() && limit > 0 && StatementSize(FRows.size() + (FOracle ? 0 : 1) + FRow.size()) > limit) {
     // The rows before this one go now; the row starts the next statement.
     try {
       RunBatchSql();

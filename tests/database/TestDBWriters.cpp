@@ -827,10 +827,19 @@ TEST_F(DBWriters, EveryWriteMethodEndsWithTheSameTableAndRejectedRows) {
   for (const char* method : {"batch_operate", "loader", "values_array", "simple_upsert"}) {
     SCOPED_TRACE(method);
     Exec("truncate table h");
+    // A session that reads no backslash escapes: the writer's literals
+    // and loads still arrive as they are, and the mode is back afterwards.
+    Exec("set session sql_mode = 'NO_BACKSLASH_ESCAPES'");
     FMethod = method;
     TUniDBWriter& w = Writer("h", "Append", "id");
     TRunResult r = RunRows(w, rows);
     EXPECT_EQ(w.WriteMethod(), method);
+    {
+      TUniQuery q(&Conn());
+      q.SetSQL("select @@session.sql_mode");
+      q.Open();
+      EXPECT_EQ(q.Fields(0).AsString(), "NO_BACKSLASH_ESCAPES");
+    }
     if (expectedTable.empty()) {
       // batch_operate: the rows it rejects, named.
       expectedTable = table();
@@ -949,4 +958,62 @@ TEST_F(DBWriters, LoaderLoadsPortionsOfTwoThousandRowsEachInItsTransaction) {
   EXPECT_EQ(Scalar("select count(*) from " + T("t")), "4499");
   EXPECT_EQ(Scalar("select count(*) from " + T("t") + " where d = '2024-02-01'"), "2250");
   EXPECT_EQ(Scalar("select count(*) from " + T("t") + " where name = 'n3000'"), "0");
+}
+
+TEST(ValuesArrayExecutor, OracleStatementIsOneInsertAllWithAnIntoClausePerRow) {
+  SetDateFormatParserFactory(TDBConvertObjectFactory::CreateDateFormatParser);
+  TTableStruct ts;
+  ts.SetDBType("Oracle");
+  ts.TableName = "T";
+  ts.LoadType = "Append";
+  ts.FieldNames.Add("ID");
+  ts.FieldNames.Add("NAME");
+  ts.FieldTypes["ID"] = TFieldType::ftInteger;
+  ts.FieldTypes["NAME"] = TFieldType::ftString;
+  TSqlCreator creator;
+  creator.SetTableStruct(&ts);
+  TUniConnection c;
+  c.SetProviderName("Oracle");
+  TUniQuery q(&c);
+  TValuesArrayExecutor e;
+  e.SetSqlCreator(&creator);
+  e.SetFieldNames(&ts.FieldNames);
+  e.SetConnection(&q);
+  e.BeforeWork();
+  e.NewRow();
+  e.SetValue(0, 0, "1");
+  e.SetValue(0, 1, "O'Brien");
+  e.Write(0);
+  e.NewRow();
+  e.SetValue(1, 0, "2");
+  e.Write(1);
+  const std::string into = "into " + creator.GetFullTableName() + " (" + creator.DBHelper().QuoteName("ID") + "," +
+                           creator.DBHelper().QuoteName("NAME") + ") \r\n  values ";
+  EXPECT_EQ(e.StatementText(), "insert all\r\n" + into + "(1,'O''Brien') \r\n" + into +
+                                   "(2,null) \r\nselect 1 from dual");
+  EXPECT_EQ(e.RowStatementText(1), "insert " + into + "(2,null) ");
+  SetDateFormatParserFactory(nullptr);
+}
+
+TEST_F(DBWriters, ValuesArrayStatementsStayUnderThePacketLimit) {
+  Exec("create table t (id int primary key, s text)");
+  FMethod = "values_array";
+  TUniDBWriter& w = Writer("t", "Append");
+  w.BeforeWork();
+  auto* va = dynamic_cast<TValuesArrayExecutor*>(w.Executor());
+  ASSERT_NE(va, nullptr);
+  va->SetPacketLimit(1000);
+  TRows rows;
+  for (int i = 0; i < 12; ++i) rows.push_back({IntToStr(i), std::string(300, static_cast<char>('a' + i))});
+  rows[5][1] = std::string(2000, 'x');  // alone larger than a statement may be: never sent
+  const int64_t before = va->StatementCount();
+  TRunResult r = RunRows(w, rows, false);
+  // Three rows of 300 characters per statement (a fourth would pass 1000
+  // bytes): 11 rows in 4 statements.
+  EXPECT_EQ(va->StatementCount() - before, 4);
+  w.AfterWork();
+  EXPECT_EQ(r.ErrorRows, 1);
+  EXPECT_EQ(r.BadText, BadLine(rows[5]));
+  EXPECT_NE(r.ErrorText.find("max_allowed_packet = 1000"), std::string::npos) << r.ErrorText;
+  EXPECT_EQ(Scalar("select count(*) from " + T("t") + " where s = repeat(char(97 + id), 300)"), "11");
 }
