@@ -41,7 +41,9 @@ void TLoaderExecutor::BeforeWork() {
     const std::string& field = FFieldNames->Strings(i);
     names.push_back(field);
     const std::string& expr = FSqlCreator->GetParamExpr(i);
-    if (expr == ":" + FSqlCreator->GetParamName(i)) {
+    // A date column of an ISO format takes its values in ISO form, read by
+    // the server as its format's function would read them.
+    if (expr == ":" + FSqlCreator->GetParamName(i) || FSqlCreator->Converter().SetIsoOutput(i)) {
       targets.push_back(FSqlCreator->QuoteName(field));
       continue;
     }

@@ -1017,3 +1017,24 @@ TEST_F(DBWriters, ValuesArrayStatementsStayUnderThePacketLimit) {
   EXPECT_NE(r.ErrorText.find("max_allowed_packet = 1000"), std::string::npos) << r.ErrorText;
   EXPECT_EQ(Scalar("select count(*) from " + T("t") + " where s = repeat(char(97 + id), 300)"), "11");
 }
+
+TEST_P(DBWriteMethods, IsoFormatColumnsTakeEveryValueTheirFormatReads) {
+  Exec("create table t (id int primary key, dt datetime(3), d date, t2 datetime)");
+  TUniDBWriter& w = Writer("t", "Append");
+  TDateFormatParser& parser = Struct().DateFormatParser();
+  Struct().DateFormats.SetValue("dt", parser.TranslateFormat("yyyy-mm-dd hh24:mi:ss"));
+  Struct().DateFormats.SetValue("d", parser.TranslateFormat("yyyy-mm-dd"));
+  Struct().DateFormats.SetValue("t2", parser.TranslateFormat("yyyy-mm-ddThh24:mi:ss"));
+  TRows rows = {
+      {"1", "2024-02-29 13:45:07", "2024-02-29", "2024-02-29T13:45:07"},
+      {"2", "2024-2-9 1:2:3", "2024-2-9", "2024-2-9T1:2:3"},
+      {"3", "2024-02-30 00:00:00", "", ""},
+      {"4", "", "2024-02-31", ""},
+      {"5", "", "", "2024-02-29 13:45:07"},
+  };
+  TRunResult r = RunRows(w, rows);
+  EXPECT_EQ(r.BadText, BadLine(rows[2]) + BadLine(rows[3]) + BadLine(rows[4]));
+  EXPECT_EQ(Scalar("select group_concat(concat_ws('/', id, dt, d, t2) order by id separator ' ') from " + T("t")),
+            "1/2024-02-29 13:45:07.000/2024-02-29/2024-02-29 13:45:07 "
+            "2/2024-02-09 01:02:03.000/2024-02-09/2024-02-09 01:02:03");
+}
