@@ -6,8 +6,9 @@
 // the packet limit, and a row that alone would exceed it is rejected
 // without being sent.
 //
-// Nothing is coerced: a statement the server refuses changes nothing (it is
-// all or nothing), and its rows are then written again one statement each,
+// Nothing is coerced (no "insert ignore"): a statement the server refuses
+// changes nothing (it is all or nothing; each statement commits on its own),
+// and its rows are then written again one statement each,
 // so that exactly the rows that fail alone are rejected; the others stay
 // written. The rows a call rejects are reported together: it raises
 // ERowsRejected with "Write error at index: " and their numbers, their text
