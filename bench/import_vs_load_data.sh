@@ -1,23 +1,35 @@
 #!/usr/bin/env bash
-# Rows per second of a real import (the release program running a saved
-# session from the command line: text reader, record loop, MySQL writer with
-# array-bound batches) against the server's own bulk path, LOAD DATA LOCAL
-# INFILE through the mariadb client, on the same generated file and the same
-# InnoDB table, truncated between runs. Two shapes of file:
+# Rows per second of a real import (a saved session run from the command
+# line: text reader, record loop, MySQL writer) against the server's own bulk
+# path, LOAD DATA LOCAL INFILE through the mariadb client, on the same
+# generated file and the same InnoDB table, truncated between runs. Each
+# write method is timed: "batch_operate" (array-bound batches, the program's
+# own choice for Append), and, with the write method set on the writer
+# (bench/BenchWriteMethod, the same program otherwise), "loader" (LOAD DATA
+# LOCAL fed from memory), "values_array" (multi-row INSERT statements) and
+# "simple_upsert" (update, then insert). Every import must store what LOAD
+# DATA stored (same row count, same table checksum). Two shapes of file:
 #   plain  8 columns, the datetime column with a date format in the session;
 #   mixed  id INT, big BIGINT, amount DECIMAL(12,2), a VARCHAR(40),
 #          b VARCHAR(200), d DATE, dt DATETIME, x DOUBLE; ISO dates with no
 #          date format in the session, about 10% of the fields quoted.
 # Also the row-by-row Upsert (plain shape).
-#   [ROUNDS=n] [SHAPES="plain mixed"] [PROGRAM=path] bench/import_vs_load_data.sh [rows]
+#   [ROUNDS=n] [SHAPES="plain mixed"] [METHODS="loader batch_operate ..."]
+#   [PROGRAM=path] [BENCH_PROGRAM=path] bench/import_vs_load_data.sh [rows]
 #   (default 5 rounds of 1000000 rows per shape; prints the best of each and
-#   the median of the rounds' ratios)
-# Needs build/release/tabulon (scripts/build.sh); starts its own server.
+#   the median of the rounds' ratios, and each run's peak RSS)
+# Needs build/release/tabulon and build/release/bench/BenchWriteMethod
+# (scripts/build.sh builds both); starts its own server.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 rows=${1:-1000000}
 program=${PROGRAM:-"$root/build/release/tabulon"}
+bench_program=${BENCH_PROGRAM:-"$root/build/release/bench/BenchWriteMethod"}
+methods=${METHODS:-loader batch_operate values_array simple_upsert}
 [ -x "$program" ] || { echo "build first: scripts/build.sh" >&2; exit 1; }
+case " $methods " in *" loader "*|*" values_array "*|*" simple_upsert "*)
+  [ -x "$bench_program" ] || { echo "build first: scripts/build.sh (needs $bench_program)" >&2; exit 1; } ;;
+esac
 
 work=$(mktemp -d /tmp/tabulon-bench.XXXXXX)
 cleanup() {
@@ -89,9 +101,10 @@ for shape in $shapes; do
   generate "$shape"
   ls -l "$work/$shape.csv" | awk '{printf "file: %.0f MB\n", $5/1048576}'
   sql "$(table_sql "$shape")"
-  # The machine may be shared: the two loads alternate, round after round,
-  # and each round's ratio compares runs made side by side.
-  loads=(); imports=()
+  # The machine may be shared: the loads alternate, round after round, and
+  # each round's ratios compare runs made side by side.
+  loads=()
+  declare -A rates=()
   for round in $(seq 1 "$rounds"); do
     sql "truncate table bench.$shape"
     t0=$(now)
@@ -100,30 +113,42 @@ for shape in $shapes; do
     t1=$(now)
     n=$(sql "select count(*) from bench.$shape"); [ "$n" = "$rows" ] || { echo "LOAD DATA loaded $n rows" >&2; exit 1; }
     load=$(python3 -c "print($rows/($t1-$t0))")
+    loads+=("$load")
     reference=$(sql "checksum table bench.$shape" | awk '{print $2}')
-
-    sql "truncate table bench.$shape"
+    line="$shape round $round: LOAD DATA LOCAL $(printf '%.0f' "$load") rows/s"
     s=$(session "$shape" 0 "$work/$shape.csv")
-    t0=$(now); /usr/bin/time -f '%M %U %S' -o "$work/rss" "$program" session="$s" logfile="$work/run.log" \
-      server=127.0.0.1 port="$port" username=root database=bench; t1=$(now)
-    n=$(sql "select count(*) from bench.$shape"); [ "$n" = "$rows" ] || { echo "import loaded $n rows" >&2; tail "$work/run.log" >&2; exit 1; }
-    [ "$(sql "checksum table bench.$shape" | awk '{print $2}')" = "$reference" ] ||
-      { echo "the import stored other values than LOAD DATA ($shape)" >&2; exit 1; }
-    import=$(python3 -c "print($rows/($t1-$t0))")
-    echo "$shape round $round: LOAD DATA LOCAL $(printf '%.0f' "$load") rows/s, Append $(printf '%.0f' "$import") rows/s," \
-      "ratio $(python3 -c "print(f'{$import/$load:.2f}')"),"\
-      "client $(awk '{printf "peak RSS %d MB, CPU %.2f s", $1/1024, $2+$3}' "$work/rss")"
-    loads+=("$load"); imports+=("$import")
+    for method in $methods; do
+      sql "truncate table bench.$shape"
+      if [ "$method" = batch_operate ]; then
+        run=("$program")  # the program's own choice for Append
+      else
+        run=(env TABULON_BENCH_WRITE_METHOD="$method" "$bench_program")
+      fi
+      t0=$(now); /usr/bin/time -f '%M %U %S' -o "$work/rss" "${run[@]}" session="$s" logfile="$work/run.log" \
+        server=127.0.0.1 port="$port" username=root database=bench; t1=$(now)
+      n=$(sql "select count(*) from bench.$shape")
+      [ "$n" = "$rows" ] || { echo "$method loaded $n rows" >&2; tail "$work/run.log" >&2; exit 1; }
+      [ "$(sql "checksum table bench.$shape" | awk '{print $2}')" = "$reference" ] ||
+        { echo "$method stored other values than LOAD DATA ($shape)" >&2; exit 1; }
+      rate=$(python3 -c "print($rows/($t1-$t0))")
+      rates[$method]+="$rate "
+      line+=", $method $(printf '%.0f' "$rate") ($(python3 -c "print(f'{$rate/$load:.2f}')"), "
+      line+="$(awk '{printf "%d MB, CPU %.1f s", $1/1024, $2+$3}' "$work/rss"))"
+    done
+    echo "$line"
   done
-  read -r best_load best_import median_ratio < <(python3 - "${loads[*]}" "${imports[*]}" <<'PY'
+  for method in $methods; do
+    read -r best_load best median_ratio < <(python3 - "${loads[*]}" "${rates[$method]}" <<'PY'
 import sys, statistics
 loads = [float(x) for x in sys.argv[1].split()]
-imports = [float(x) for x in sys.argv[2].split()]
-print(max(loads), max(imports), statistics.median(i / l for l, i in zip(loads, imports)))
+rates = [float(x) for x in sys.argv[2].split()]
+print(max(loads), max(rates), statistics.median(r / l for l, r in zip(loads, rates)))
 PY
 )
-  summary+=("$(printf '%-6s LOAD DATA LOCAL %10.0f rows/s   Append %10.0f rows/s   median ratio %.2f' \
-    "$shape" "$best_load" "$best_import" "$median_ratio")")
+    summary+=("$(printf '%-6s %-14s %10.0f rows/s   LOAD DATA LOCAL %10.0f rows/s   median ratio %.2f' \
+      "$shape" "$method" "$best" "$best_load" "$median_ratio")")
+  done
+  unset rates
 done
 printf '%s\n' "${summary[@]}"
 

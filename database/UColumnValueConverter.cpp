@@ -1,6 +1,7 @@
 #include "UColumnValueConverter.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
@@ -667,8 +668,43 @@ TColumnValue TColumnValueConverter::ConvertDate(const TColumnPlan& plan, std::st
     return Reject(value, "has a time of day, which a date column does not keep");
   if (plan.Class == TColumnClass::Time && hasDate)
     return Reject(value, "has a date, which a time column does not keep");
+  if (plan.IsoOutput) {
+    if (isoOfTheFormat) {
+      out.Text = t;
+      return out;
+    }
+    // The parts the format read, written out in ISO form (an ISO format
+    // reads every part of a date, and of a time when it has one).
+    const TDateFormatParser::TValueParts& p = FDateParts;
+    char text[48];
+    int n = std::snprintf(text, sizeof text, "%04d-%02d-%02d", p.Year, p.Month, p.Day);
+    if (plan.FieldType != TFieldType::ftDate && p.HasTime) {
+      // The format's own separator ("T" or a blank): its string-to-date
+      // function reads the text as well.
+      n += std::snprintf(text + n, sizeof text - static_cast<size_t>(n), "%c%02d:%02d:%02d",
+                         plan.IsoFormatSeparator ? plan.IsoFormatSeparator : ' ', p.Hour, p.Minute, p.Second);
+      const int digits = std::min(p.FractionDigits, keep);
+      if (digits > 0) {
+        text[n++] = '.';
+        for (int i = 0; i < digits; ++i) text[n++] = p.Fraction[i];
+      }
+    }
+    FDate.assign(text, static_cast<size_t>(n));
+    out.Text = FDate;
+    return out;
+  }
   out.Text = FDateParser->ConvertValue(t, plan.ResolvedDateFormat);
   return out;
+}
+
+bool TColumnValueConverter::SetIsoOutput(int column) {
+  if (column < 0 || static_cast<size_t>(column) >= FPlans.size()) return false;
+  TColumnPlan& plan = FPlans[static_cast<size_t>(column)];
+  if (plan.Class != TColumnClass::Date || !plan.HasDateFormat || plan.ResolvedDateFormat.PerRecord ||
+      plan.IsoFormatLength < 10)
+    return false;
+  plan.IsoOutput = true;
+  return true;
 }
 
 // --- number texts --------------------------------------------------------------

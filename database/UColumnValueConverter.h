@@ -93,6 +93,11 @@ struct TColumnPlan {
   // for any other): a value of exactly that form is checked as such.
   size_t IsoFormatLength = 0;
   char IsoFormatSeparator = 0;
+  // A date column of an ISO date or date-and-time format hands every value
+  // over in ISO form ("yyyy-mm-dd", "yyyy-mm-dd hh:mi:ss" with the fraction
+  // kept), which the server and the format's string-to-date function read
+  // alike (see SetIsoOutput).
+  bool IsoOutput = false;
   // The kind the column's first number value gave.
   TNumberFormat NumberKind = TNumberFormat::nfUndefined;
   // The column's decimal separator: "," when the settings say so or the
@@ -114,6 +119,12 @@ public:
   void Compile(TTableStruct& ts, const std::vector<bool>& dateColumns, const std::vector<bool>& numberColumns);
 
   TColumnValue Convert(int column, std::string_view text);
+
+  // Asks a date column of an ISO date or date-and-time format for its
+  // values in ISO form, so that they can be stored without the format's
+  // string-to-date function; false (and nothing changed) for any other
+  // column. Until the next Compile.
+  bool SetIsoOutput(int column);
 
   int ColumnCount() const { return static_cast<int>(FPlans.size()); }
   const TColumnPlan& Plan(int column) const { return FPlans[static_cast<size_t>(column)]; }
@@ -153,7 +164,7 @@ private:
   TNumberFormatParser FNumberParser;
   TDateFormatParser* FDateParser = nullptr;
   std::string FNumber;  // reused number text
-  std::string FDate;    // reused date text of a value detected on its own
+  std::string FDate;    // reused date text of a value detected on its own or rebuilt in ISO form
   std::string FReason;  // reused reject reason
   TDateFormatParser::TValueParts FDateParts;  // the parts of a value read by its column's format
   char FDigits[24] = {};

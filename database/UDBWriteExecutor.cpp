@@ -84,3 +84,52 @@ void TDBWriteExecutor::CheckRowFitsPacket(int64_t rowBytes, int64_t n) const {
                   " bytes, more than the server takes (max_allowed_packet = " + IntToStr(FPacketLimit) +
                   " bytes): it is not sent.");
 }
+
+void TDBWriteExecutor::ResetLiterals(int columns) {
+  const size_t n = static_cast<size_t>(columns < 0 ? 0 : columns);
+  FLiterals.assign(n, std::string());
+  FNulls.assign(n, 1);
+  FOpenValues.assign(n, std::string());
+  ClearLiterals();
+}
+
+void TDBWriteExecutor::ClearLiterals() {
+  for (size_t i = 0; i < FLiterals.size(); ++i) {
+    FLiterals[i].assign("null");
+    FNulls[i] = 1;
+    FOpenValues[i].clear();
+  }
+}
+
+void TDBWriteExecutor::SetLiteral(int column, std::string_view value, const char* who) {
+  if (column < 0 || static_cast<size_t>(column) >= FLiterals.size())
+    throw Exception(std::string(who) + ": no column " + IntToStr(column));
+  const size_t k = static_cast<size_t>(column);
+  FOpenValues[k].assign(value.data(), value.size());
+  std::string& literal = FLiterals[k];
+  const TColumnValue v = FSqlCreator->Converter().Convert(column, value);
+  if (v.Kind == TColumnValueKind::Reject) {
+    literal.assign("null");
+    FNulls[k] = 1;
+    throw Exception(std::string(who) + " " + FFieldNames->Strings(column) + "\r\n" + std::string(v.Text));
+  }
+  literal.clear();
+  FSqlCreator->AppendLiteral(literal, column, v);
+  FNulls[k] = v.Kind == TColumnValueKind::Null;
+}
+
+void TDBWriteExecutor::AppendWithLiterals(std::string& out, const TStatementTemplate& t) const {
+  out += t.Texts[0];
+  for (size_t k = 0; k < t.Slots.size(); ++k) {
+    const TStatementTemplate::TSlot& slot = t.Slots[k];
+    const size_t c = static_cast<size_t>(slot.Column);
+    if (FNulls[c]) {
+      out += FLiterals[c];  // null stands for the whole expression
+    } else {
+      out += slot.Prefix;
+      out += FLiterals[c];
+      out += slot.Suffix;
+    }
+    out += t.Texts[k + 1];
+  }
+}

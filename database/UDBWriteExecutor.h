@@ -23,6 +23,7 @@
 #include "UStringList.h"
 
 class TSqlCreator;
+struct TStatementTemplate;
 class TUniParam;
 class TUniQuery;
 
@@ -94,6 +95,21 @@ protected:
   // array position of the column's parameter; raises for a value that
   // cannot be written as it is.
   void BindValue(TUniParam& param, int position, int column, std::string_view value);
+
+  // For the executors that write values as SQL literals: the open row's
+  // literal per column ("null" for a column the row gives no value) and
+  // its values as received.
+  void ResetLiterals(int columns);
+  void ClearLiterals();
+  // Converts the value by the creator's converter and keeps its literal;
+  // raises who + " " + field name + CR LF + the reason for a value that
+  // cannot be written as it is.
+  void SetLiteral(int column, std::string_view value, const char* who);
+  // The template with the open row's literals in its slots, appended to out.
+  void AppendWithLiterals(std::string& out, const TStatementTemplate& t) const;
+  std::vector<std::string> FLiterals;
+  std::vector<char> FNulls;
+  std::vector<std::string> FOpenValues;
 
   int64_t FRowIndex = 0;
   TUniQuery* FQuery = nullptr;

@@ -53,8 +53,23 @@ void TMysqlWriter::BeforeExecutorHook() {
   FSavedSqlMode = q.Eof() ? std::string() : q.Fields(0).AsString();
   FMaxPacket = q.Eof() ? 0 : StrToInt64Def(q.Fields(1).AsString(), 0);
   q.Close();
-  if (FSavedSqlMode.find("STRICT_ALL_TABLES") == std::string::npos) {
-    c->ExecSQL("set session sql_mode = concat_ws(',', nullif(@@session.sql_mode, ''), 'STRICT_ALL_TABLES')");
+  // Strict, and without NO_BACKSLASH_ESCAPES: values written as literals
+  // and loaded rows escape backslashes.
+  std::string mode;
+  bool strict = false;
+  size_t from = 0;
+  while (from <= FSavedSqlMode.size()) {
+    size_t comma = FSavedSqlMode.find(',', from);
+    if (comma == std::string::npos) comma = FSavedSqlMode.size();
+    const std::string m = FSavedSqlMode.substr(from, comma - from);
+    from = comma + 1;
+    if (m.empty() || m == "NO_BACKSLASH_ESCAPES") continue;
+    if (m == "STRICT_ALL_TABLES") strict = true;
+    mode += (mode.empty() ? "" : ",") + m;
+  }
+  if (!strict) mode += std::string(mode.empty() ? "" : ",") + "STRICT_ALL_TABLES";
+  if (mode != FSavedSqlMode) {
+    c->ExecSQL("set session sql_mode = '" + c->EscapeString(mode) + "'");
     FSqlModeChanged = true;
   }
 }

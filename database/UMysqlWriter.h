@@ -5,8 +5,10 @@
 //
 // While it works, the connection's session runs in strict SQL mode, so that
 // the server refuses a value it would otherwise cut, round or replace (a
-// text too long for its column, an impossible date) and the row is rejected;
-// the session's own mode is restored at the end. Batches are kept under the
+// text too long for its column, an impossible date) and the row is rejected,
+// and without NO_BACKSLASH_ESCAPES, so that values written as literals or
+// loaded keep their backslash escapes; the session's own mode is restored at
+// the end. Batches are kept under the
 // server's largest packet.
 #pragma once
 

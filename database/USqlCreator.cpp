@@ -148,10 +148,14 @@ std::string TSqlCreator::GetSql() {
   return GetInsertSql();
 }
 
-std::string TSqlCreator::GetInsertSql() const {
+std::string TSqlCreator::GetInsertSql() const { return GetInsertHead() + " " + GetInsertRowSql() + " "; }
+
+std::string TSqlCreator::GetInsertHead() const {
   return "insert into " + GetFullTableName() + " (" + DBHelper().JoinQuotedNames(FTableStruct->FieldNames) +
-         ") \r\n  values (" + FParamExprs.Join(",") + ") ";
+         ") \r\n  values";
 }
+
+std::string TSqlCreator::GetInsertRowSql() const { return "(" + FParamExprs.Join(",") + ")"; }
 
 std::string TSqlCreator::GetBatchInsertSql() {
   Prepare();

@@ -62,6 +62,11 @@ public:
   // upsert for "upsert", INSERT for anything else (letter case ignored).
   std::string GetSql();
   std::string GetInsertSql() const;
+  // The two parts of GetInsertSql: the head up to and with "values"
+  // ("insert into " + table + " (" + columns + ") " + CR LF + "  values"),
+  // and the parenthesised parameter expressions of one row.
+  std::string GetInsertHead() const;
+  std::string GetInsertRowSql() const;
   // Raises when the update key names no column: an UPDATE without its
   // WHERE part would change every row of the table.
   std::string GetUpdateSql() const;

@@ -1,31 +1,19 @@
 #include "UUniDBWriter.h"
 
-#include <map>
-
 #include "UBatchOperateExecutor.h"
+#include "ULoaderExecutor.h"
 #include "UOneByOneExecutor.h"
+#include "USimpleUpsertExecutor.h"
 #include "USysUtils.h"
 #include "UWriterFailure.h"
 #include "UTableStruct.h"
-
-namespace {
-
-std::map<std::string, TUniDBWriter::TExecutorMaker>& ExecutorMakers() {
-  static std::map<std::string, TUniDBWriter::TExecutorMaker> makers;
-  return makers;
-}
-
-}  // namespace
+#include "UValuesArrayExecutor.h"
 
 TUniDBWriter::TUniDBWriter() : FSqlCreator(std::make_unique<TSqlCreator>()), FQuery(std::make_unique<TUniQuery>()) {}
 
 TUniDBWriter::~TUniDBWriter() {
   FExecutor.reset();
   FQuery.reset();
-}
-
-void TUniDBWriter::RegisterExecutor(const std::string& writeMethod, TExecutorMaker maker) {
-  ExecutorMakers()[writeMethod] = std::move(maker);
 }
 
 void TUniDBWriter::SetConnection(TUniConnection* connection) { FQuery->SetConnection(connection); }
@@ -38,11 +26,10 @@ TDBWriteExecutor& TUniDBWriter::CheckExecutor() const {
 }
 
 std::unique_ptr<TDBWriteExecutor> TUniDBWriter::MakeExecutor() const {
+  if (FWriteMethod == "loader") return std::make_unique<TLoaderExecutor>();
   if (FWriteMethod == "batch_operate") return std::make_unique<TBatchOperateExecutor>();
-  auto it = ExecutorMakers().find(FWriteMethod);
-  if (it != ExecutorMakers().end() && it->second) return it->second();
-  if (FWriteMethod == "loader" || FWriteMethod == "values_array" || FWriteMethod == "simple_upsert")
-    throw Exception("The write method \"" + FWriteMethod + "\" is not available");
+  if (FWriteMethod == "values_array") return std::make_unique<TValuesArrayExecutor>();
+  if (FWriteMethod == "simple_upsert") return std::make_unique<TSimpleUpsertExecutor>();
   return std::make_unique<TOneByOneExecutor>();
 }
 
@@ -90,7 +77,10 @@ void TUniDBWriter::BeforeWork() {
   FEmptyPending = LowerCase(GetLoadType()) == "replace";
   BeforeExecutorHook();
   try {
-    ChooseWriteMethod();
+    if (FForcedWriteMethod.empty())
+      ChooseWriteMethod();
+    else
+      FWriteMethod = FForcedWriteMethod;
     FExecutor = MakeExecutor();
     FExecutor->SetSqlCreator(FSqlCreator.get());
     FExecutor->SetFieldNames(&GetFieldNames());

@@ -9,7 +9,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -20,8 +19,6 @@
 
 class TUniDBWriter : public TDBWriter {
 public:
-  using TExecutorMaker = std::function<std::unique_ptr<TDBWriteExecutor>()>;
-
   TUniDBWriter();
   ~TUniDBWriter() override;
 
@@ -51,9 +48,11 @@ public:
   TDBWriteExecutor* Executor() const { return FExecutor.get(); }
   int64_t RowIndex() const { return FRowIndex; }
 
-  // Executors of the methods "loader", "values_array" and "simple_upsert"
-  // are made by their own units, which register a maker here.
-  static void RegisterExecutor(const std::string& writeMethod, TExecutorMaker maker);
+  // Sets the write method for the works that follow, in place of the one
+  // ChooseWriteMethod would choose ("loader", "batch_operate",
+  // "values_array", "simple_upsert"; any other text writes row by row);
+  // empty lets ChooseWriteMethod choose again.
+  void SetWriteMethod(const std::string& writeMethod) { FForcedWriteMethod = writeMethod; }
 
 protected:
   void TableStructChanged() override;
@@ -82,4 +81,5 @@ private:
   std::unique_ptr<TDBWriteExecutor> FExecutor;
   int64_t FRowIndex = 0;
   bool FEmptyPending = false;
+  std::string FForcedWriteMethod;
 };

@@ -351,7 +351,7 @@ public:
 
   std::string MetaDataSql(const std::string& kind, const TStringList& restrictions,
                           std::vector<std::string>& args) override;
-  int64_t Load(const TUniLoadRequest& request) override;
+  TUniLoadResult Load(const TUniLoadRequest& request) override;
 
   MYSQL* Handle() const {
     if (!FMysql) throw Exception("Connection is not open");
@@ -383,6 +383,9 @@ private:
   const TUniLoadRequest* FLoad = nullptr;
   size_t FLoadPos = 0;
   std::string FLoadToken;
+  // The failure of the request's own source, told instead of the client
+  // library's message.
+  std::string FSourceError;
 };
 
 void TMySQLConnection::Connect(const TUniConnectParams& p) {
@@ -431,6 +434,17 @@ int TMySQLConnection::InfileInit(void** ptr, const char* filename, void* userdat
 int TMySQLConnection::InfileRead(void* ptr, char* buf, unsigned int len) {
   auto* self = static_cast<TMySQLConnection*>(ptr);
   if (!self->FLoad) return -1;
+  if (self->FLoad->Source) {
+    try {
+      return static_cast<int>(self->FLoad->Source(buf, len));
+    } catch (const std::exception& e) {
+      self->FSourceError = e.what();
+    } catch (...) {
+      self->FSourceError = "The rows to load could not be read";
+    }
+    if (self->FSourceError.empty()) self->FSourceError = "The rows to load could not be read";
+    return -1;
+  }
   std::string_view data = self->FLoad->Data;
   size_t n = std::min<size_t>(len, data.size() - self->FLoadPos);
   std::memcpy(buf, data.data() + self->FLoadPos, n);
@@ -441,26 +455,40 @@ int TMySQLConnection::InfileRead(void* ptr, char* buf, unsigned int len) {
 void TMySQLConnection::InfileEnd(void*) {}
 
 int TMySQLConnection::InfileError(void* ptr, char* msg, unsigned int len) {
+  auto* self = static_cast<TMySQLConnection*>(ptr);
+  if (self && !self->FSourceError.empty()) {
+    std::snprintf(msg, len, "%s", self->FSourceError.c_str());
+    return 2000;
+  }
   std::snprintf(msg, len, "%s", "LOAD DATA LOCAL refused: the server asked for a file the program did not offer");
   return 2000;
 }
 
-int64_t TMySQLConnection::Load(const TUniLoadRequest& r) {
+TUniLoadResult TMySQLConnection::Load(const TUniLoadRequest& r) {
   std::string columns;
   for (size_t i = 0; i < r.Columns.size(); ++i) columns += (i ? "," : "") + r.Columns[i];
   FLoadToken = "tabulon-load-" + IntToStr(reinterpret_cast<intptr_t>(this));
   std::string sql = "LOAD DATA LOCAL INFILE '" + FLoadToken + "' INTO TABLE " + r.Table +
                     " CHARACTER SET utf8mb4 FIELDS TERMINATED BY '\\t' ESCAPED BY '\\\\'"
                     " LINES TERMINATED BY '\\n' (" + columns + ")";
+  if (!r.Set.empty()) sql += " SET " + r.Set;
   FLoad = &r;
+  FSourceError.clear();
+  TUniLoadResult result;
   try {
-    int64_t n = ExecDirect(sql);
+    result.Rows = ExecDirect(sql);
+  } catch (const std::exception& e) {
     FLoad = nullptr;
-    return n;
-  } catch (...) {
-    FLoad = nullptr;
+    // The rows the source handed over before it failed may have been
+    // stored (the server took the end of the data for the end of the
+    // file); the message is the source's own.
+    if (!FSourceError.empty()) throw EUniError(FSourceError, 2000);
     throw;
   }
+  FLoad = nullptr;
+  if (!FSourceError.empty()) throw EUniError(FSourceError, 2000);
+  result.Warnings = static_cast<int64_t>(mysql_warning_count(FMysql));
+  return result;
 }
 
 std::string TMySQLConnection::MetaDataSql(const std::string& kind, const TStringList& restrictions,

@@ -283,7 +283,7 @@ public:
   }
 
   // SQLite has no bulk path: the rows go through one prepared INSERT.
-  int64_t Load(const TUniLoadRequest& r) override;
+  TUniLoadResult Load(const TUniLoadRequest& r) override;
 
   sqlite3* Handle() const {
     if (!FDb) throw Exception("Connection is not open");
@@ -294,7 +294,13 @@ private:
   sqlite3* FDb = nullptr;
 };
 
-int64_t TSQLiteConnection::Load(const TUniLoadRequest& r) {
+TUniLoadResult TSQLiteConnection::Load(const TUniLoadRequest& r) {
+  if (!r.Set.empty()) throw Exception("SQLite loads take no SET clause");
+  std::string sourced;
+  if (r.Source) {
+    char buffer[65536];
+    while (size_t n = r.Source(buffer, sizeof buffer)) sourced.append(buffer, n);
+  }
   std::string sql = "INSERT INTO " + r.Table + " (";
   std::string marks;
   for (size_t i = 0; i < r.Columns.size(); ++i) {
@@ -305,7 +311,7 @@ int64_t TSQLiteConnection::Load(const TUniLoadRequest& r) {
   sqlite3_stmt* stmt = PrepareOne(Handle(), sql);
   int64_t rows = 0;
   std::string value;
-  std::string_view data = r.Data;
+  std::string_view data = r.Source ? std::string_view(sourced) : r.Data;
   size_t pos = 0;
   try {
     while (pos < data.size()) {
@@ -338,7 +344,7 @@ int64_t TSQLiteConnection::Load(const TUniLoadRequest& r) {
     throw;
   }
   sqlite3_finalize(stmt);
-  return rows;
+  return TUniLoadResult{rows, 0};
 }
 
 }  // namespace

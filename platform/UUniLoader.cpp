@@ -1,5 +1,7 @@
 #include "UUniLoader.h"
 
+#include <memory>
+
 #include "USysUtils.h"
 #include "UUniConnection.h"
 #include "UUniProvider.h"
@@ -10,6 +12,17 @@ void TUniLoader::SetColumns(const std::vector<std::string>& names) {
   FSet.assign(names.size(), false);
   FData.clear();
   FPending = 0;
+}
+
+TUniLoader::~TUniLoader() {
+  if (FPortion.valid()) FPortion.wait();
+}
+
+void TUniLoader::SetTargets(std::vector<std::string> targets, std::string set) {
+  if (!targets.empty() && targets.size() != FColumns.size())
+    throw Exception("The loader needs one target per column");
+  FTargets = std::move(targets);
+  FSetClause = std::move(set);
 }
 
 void TUniLoader::CheckColumn(int column) const {
@@ -51,18 +64,96 @@ void TUniLoader::EndRow() {
   ++FPending;
 }
 
-int64_t TUniLoader::Load() {
-  if (FPending == 0) return 0;
+TUniLoadRequest TUniLoader::Request() const {
   if (!FConnection) throw Exception("Connection is not defined");
   if (!FConnection->Connected()) FConnection->Connect();
   TUniDriverConnection& driver = FConnection->Driver();
   TUniLoadRequest r;
   r.Table = FTableName;
-  for (const std::string& c : FColumns) r.Columns.push_back(driver.QuoteIdentifier(c));
+  if (!FTargets.empty()) {
+    r.Columns = FTargets;
+    r.Set = FSetClause;
+  } else {
+    for (const std::string& c : FColumns) r.Columns.push_back(driver.QuoteIdentifier(c));
+  }
+  return r;
+}
+
+int64_t TUniLoader::Load() {
+  FLastResult = TUniLoadResult();
+  if (FPending == 0) return 0;
+  struct TClear {
+    TUniLoader& L;
+    ~TClear() {
+      L.FData.clear();
+      L.FPending = 0;
+    }
+  } clear{*this};
+  TUniLoadRequest r = Request();
   r.Data = FData;
   r.RowCount = FPending;
-  int64_t n = driver.Load(r);
+  FLastResult = FConnection->Driver().Load(r);
+  return FLastResult.Rows;
+}
+
+int64_t TUniLoader::LoadFrom(const std::function<size_t(char*, size_t)>& source) {
+  FLastResult = TUniLoadResult();
+  TUniLoadRequest r = Request();
+  r.Source = source;
+  FLastResult = FConnection->Driver().Load(r);
+  return FLastResult.Rows;
+}
+
+void TUniLoader::StartPortion() {
+  if (FPortion.valid()) FPortion.wait();
+  FPortion = {};
+  if (FPending == 0) return;
+  if (!FConnection) throw Exception("Connection is not defined");
+  if (!FConnection->Connected()) FConnection->Connect();
+  std::swap(FData, FPortionData);
   FData.clear();
+  const int64_t sent = FPending;
   FPending = 0;
-  return n;
+  FPortion = std::async(std::launch::async, [this, sent] { return RunPortion(sent); });
+}
+
+TUniLoader::TPortionResult TUniLoader::WaitPortion() {
+  if (!FPortion.valid()) return {};
+  TPortionResult r = FPortion.get();
+  FPortion = {};
+  return r;
+}
+
+TUniLoader::TPortionResult TUniLoader::RunPortion(int64_t sent) {
+  TPortionResult r;
+  r.Started = true;
+  r.Sent = sent;
+  TUniConnection& c = *FConnection;
+  try {
+    if (!c.InTransaction()) c.StartTransaction();
+    TUniLoadRequest request = Request();
+    request.Data = FPortionData;
+    request.RowCount = sent;
+    r.Load = c.Driver().Load(request);
+    if (r.Load.Rows == sent && r.Load.Warnings == 0) {
+      c.Commit();
+      r.Committed = true;
+      return r;
+    }
+    r.Why = IntToStr(r.Load.Rows) + " of " + IntToStr(sent) + " rows stored, " + IntToStr(r.Load.Warnings) +
+            " warnings";
+    // The first warnings, for the log.
+    std::unique_ptr<TUniDriverCursor> w;
+    int64_t affected = 0;
+    w = c.Driver().OpenDirect("show warnings limit 3", false, affected);
+    while (w && w->Fetch()) r.Why += "; " + std::string(w->Value(2));
+  } catch (const std::exception& e) {
+    r.Why += r.Why.empty() ? e.what() : std::string("; ") + e.what();
+  }
+  try {
+    if (c.InTransaction()) c.Rollback();
+  } catch (const std::exception& e) {
+    r.Why += std::string("; the rollback failed: ") + e.what();
+  }
+  return r;
 }

@@ -2,18 +2,30 @@
 // engine's load format and sent by Load(). MySQL uses LOAD DATA LOCAL INFILE
 // fed from that buffer (no file is read; a server asking for any other file
 // is refused); SQLite inserts them through one prepared statement.
+//
+// MySQL reports what a LOCAL load skipped or changed (duplicate keys, values
+// cut or replaced) only as warnings and fewer rows stored: LastResult tells
+// both, for the caller to compare with the rows it sent.
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <future>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "UUniProvider.h"
 
 class TUniConnection;
 
 class TUniLoader {
 public:
   explicit TUniLoader(TUniConnection* connection = nullptr) : FConnection(connection) {}
+  // Waits for a portion that runs.
+  ~TUniLoader();
+  TUniLoader(const TUniLoader&) = delete;
+  TUniLoader& operator=(const TUniLoader&) = delete;
 
   void SetConnection(TUniConnection* connection) { FConnection = connection; }
   // The table as it stands in SQL (quoted and qualified as needed).
@@ -23,6 +35,11 @@ public:
   // collected rows.
   void SetColumns(const std::vector<std::string>& names);
   int ColumnCount() const { return static_cast<int>(FColumns.size()); }
+  // MySQL: the load's column list as SQL in place of the quoted column
+  // names (a user variable such as "@c1" for a column whose value goes
+  // through an expression) and the SET clause's assignments. One target per
+  // column; empty targets restore the quoted names.
+  void SetTargets(std::vector<std::string> targets, std::string set);
 
   // Values of the row being filled; a column never set is null.
   void PutColumnData(int column, std::string_view value);
@@ -31,17 +48,51 @@ public:
   void EndRow();
   int64_t PendingRows() const { return FPending; }
 
-  // Sends the collected rows, empties the buffer and returns the rows loaded.
+  // Sends the collected rows, empties the buffer and returns the rows the
+  // server stored (rows it skipped are not counted). The buffer is emptied
+  // also when the load fails.
   int64_t Load();
+  // Loads rows that source hands over in the load format (see
+  // TUniLoadRequest::Source) instead of the collected ones.
+  int64_t LoadFrom(const std::function<size_t(char*, size_t)>& source);
+  // Rows stored and warnings of the last load.
+  const TUniLoadResult& LastResult() const { return FLastResult; }
+
+  // A portion: the collected rows loaded in a transaction of their own on
+  // a thread of the loader's, while the caller collects the next rows. The
+  // transaction is committed only when the server stored every row sent
+  // and raised no warning; otherwise (or when the load or the commit
+  // failed) it is rolled back and nothing of the portion stays. While a
+  // portion runs the connection belongs to that thread: the caller runs
+  // nothing else on it until WaitPortion has returned. One portion at a
+  // time: StartPortion waits for the one before (its result is dropped
+  // unless taken).
+  struct TPortionResult {
+    bool Started = false;    // there was a portion to wait for
+    int64_t Sent = 0;        // rows sent
+    TUniLoadResult Load;     // what the server said of them
+    bool Committed = false;  // they are in the table, all of them
+    std::string Why;         // else why not: the error, or the rows and warnings
+  };
+  void StartPortion();
+  TPortionResult WaitPortion();
+  bool PortionRunning() const { return FPortion.valid(); }
 
 private:
   void CheckColumn(int column) const;
+  TUniLoadRequest Request() const;
+  TPortionResult RunPortion(int64_t sent);
 
   TUniConnection* FConnection;
   std::string FTableName;
   std::vector<std::string> FColumns;
+  std::vector<std::string> FTargets;
+  std::string FSetClause;
+  TUniLoadResult FLastResult;
   std::vector<std::string> FValues;
   std::vector<bool> FSet;
   std::string FData;
+  std::string FPortionData;  // the rows of the portion that runs
   int64_t FPending = 0;
+  std::future<TPortionResult> FPortion;
 };

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -65,9 +66,25 @@ struct TUniConnectParams {
 // Rows for the bulk loader, already laid out as the engine's load text.
 struct TUniLoadRequest {
   std::string Table;                 // quoted, possibly qualified
-  std::vector<std::string> Columns;  // quoted column names
+  // Quoted column names; with MySQL also user variables ("@c1") that Set
+  // assigns to columns.
+  std::vector<std::string> Columns;
+  std::string Set;                   // MySQL: the SET clause's assignments, or empty
   std::string_view Data;             // rows in the tab-separated load format
+  // When set, the rows come from here instead of Data: each call fills at
+  // most size bytes and returns how many, 0 at the end. It may raise: the
+  // load then fails with its message, and rows it had handed over may
+  // already be in the table (the caller undoes its transaction).
+  std::function<size_t(char* buffer, size_t size)> Source;
   int64_t RowCount = 0;
+};
+
+// What a load did: the rows the server stored (duplicates it skipped are
+// not among them) and the warnings it raised (values it changed or
+// refused); MySQL's LOCAL loads report problems only as warnings.
+struct TUniLoadResult {
+  int64_t Rows = 0;
+  int64_t Warnings = 0;
 };
 
 class TUniDriverConnection {
@@ -106,8 +123,8 @@ public:
   virtual std::string MetaDataSql(const std::string& kind, const TStringList& restrictions,
                                   std::vector<std::string>& args) = 0;
 
-  // Loads rows with the engine's bulk path; returns the rows loaded.
-  virtual int64_t Load(const TUniLoadRequest& request) = 0;
+  // Loads rows with the engine's bulk path.
+  virtual TUniLoadResult Load(const TUniLoadRequest& request) = 0;
 };
 
 // The provider of a provider name ("MySQL", "SQLite"); raises for others.

@@ -3,12 +3,14 @@
 // arrives in the table checked through an independent client.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 
 #include "DatabaseTestConnection.h"
 #include "UBatchOperateExecutor.h"
 #include "UDBConvertObjectFactory.h"
 #include "UDateFormatParser.h"
+#include "ULoaderExecutor.h"
 #include "UMysqlWriter.h"
 #include "UOneByOneExecutor.h"
 #include "URowsRejected.h"
@@ -16,6 +18,7 @@
 #include "USysUtils.h"
 #include "UTableStruct.h"
 #include "UUniQuery.h"
+#include "UValuesArrayExecutor.h"
 
 namespace {
 
@@ -147,6 +150,13 @@ protected:
     FWriter.reset(dynamic_cast<TUniDBWriter*>(w.release()));
     EXPECT_NE(dynamic_cast<TMysqlWriter*>(FWriter.get()), nullptr);
     FWriter->SetTableStruct(FStruct.get());
+    // The write method under test, for the load types that insert;
+    // update-then-insert needs a key: the tables' first column.
+    const std::string t = LowerCase(loadType);
+    if (!FMethod.empty() && (t == "append" || t == "replace")) {
+      FWriter->SetWriteMethod(FMethod);
+      if (FMethod == "simple_upsert" && key.empty()) FStruct->UpdateKey = FStruct->FieldNames[0];
+    }
     return *FWriter;
   }
   TTableStruct& Struct() { return *FStruct; }
@@ -160,9 +170,32 @@ protected:
   std::unique_ptr<TScratchMySQL> FDb;
   std::unique_ptr<TTableStruct> FStruct;
   std::unique_ptr<TUniDBWriter> FWriter;
+  std::string FMethod;  // set on the writer for Append and Replace; empty: its own choice
 };
 
+// The same behaviour from every write method that writes Append rows:
+// array-bound batches, the bulk loader, multi-row statements and
+// update-then-insert ...
+class DBWriteMethods : public DBWriters, public ::testing::WithParamInterface<std::string> {
+protected:
+  void SetUp() override {
+    DBWriters::SetUp();
+    FMethod = GetParam();
+  }
+};
+
+// ... and from those that only insert (a duplicate key is a failure there,
+// an update for update-then-insert).
+class DBInsertMethods : public DBWriteMethods {};
+
+std::string MethodName(const ::testing::TestParamInfo<std::string>& info) { return info.param; }
+
 }  // namespace
+
+INSTANTIATE_TEST_SUITE_P(Methods, DBWriteMethods,
+                         ::testing::Values("batch_operate", "loader", "values_array", "simple_upsert"), MethodName);
+INSTANTIATE_TEST_SUITE_P(Methods, DBInsertMethods, ::testing::Values("batch_operate", "loader", "values_array"),
+                         MethodName);
 
 TEST_F(DBWriters, BatchesRejectExactlyTheFailingRows) {
   Exec("create table t (id int primary key, name varchar(20), big bigint, amount decimal(30,10), qty int)");
@@ -199,7 +232,7 @@ TEST_F(DBWriters, BatchesRejectExactlyTheFailingRows) {
   EXPECT_EQ(Scalar("select count(*) from " + T("t") + " where qty <> id"), "0");
 }
 
-TEST_F(DBWriters, AFailedBatchAfterAGoodOneIsReplayedAndTheGoodOneStays) {
+TEST_P(DBInsertMethods, AFailedBatchAfterAGoodOneIsReplayedAndTheGoodOneStays) {
   // The second batch runs in the transaction the first one's commit
   // opened: undoing it leaves the first batch in place.
   Exec("create table t (id int primary key, name varchar(20))");
@@ -260,7 +293,7 @@ TEST(BatchOperateExecutor, BatchSizesFollowTheColumnWeights) {
   EXPECT_EQ(TBatchOperateExecutor::BatchSizeFor(std::vector<TFieldType>(50, TFieldType::ftString)), 100);
 }
 
-TEST_F(DBWriters, HostileValuesArriveByteForByte) {
+TEST_P(DBWriteMethods, HostileValuesArriveByteForByte) {
   Exec("create table t (id int primary key, s varchar(200), m text)");
   const std::string values[] = {
       "O'Brien", "back\\slash\\", "a;b", "-- comment", std::string("nul\0byte", 8), "\xF0\x9F\x98\x80 \xF0\xA0\x80\x8B",
@@ -324,7 +357,7 @@ TEST_F(DBWriters, EveryLoadType) {
   EXPECT_EQ(q.Fields(0).AsString().find("STRICT_ALL_TABLES"), std::string::npos);
 }
 
-TEST_F(DBWriters, ValuesThatCannotBeWrittenAsTheyAreRejectTheirRow) {
+TEST_P(DBWriteMethods, ValuesThatCannotBeWrittenAsTheyAreRejectTheirRow) {
   Exec("create table t (id int primary key, qty int, amount decimal(10,2), d date, dt datetime, s varchar(5),"
        " flag tinyint)");
   TUniDBWriter& w = Writer("t", "Append");
@@ -442,7 +475,7 @@ TEST_F(DBWriters, ReplaceFallsBackToDeleteWhenTruncateIsRefused) {
   EXPECT_EQ(Scalar("select group_concat(id) from " + T("p")), "3");
 }
 
-TEST_F(DBWriters, ErrorListStopsAtFifty) {
+TEST_P(DBInsertMethods, ErrorListStopsAtFifty) {
   Exec("create table t (id int primary key)");
   Exec("insert into t values (1)");
   TRows rows;
@@ -459,7 +492,7 @@ TEST_F(DBWriters, ErrorListStopsAtFifty) {
   EXPECT_EQ(Scalar("select count(*) from " + T("t")), "11");
 }
 
-TEST_F(DBWriters, DroppedRecordsAndEmptyFlush) {
+TEST_P(DBWriteMethods, DroppedRecordsAndEmptyFlush) {
   Exec("create table t (id int primary key, name varchar(20), qty int)");
   TUniDBWriter& w = Writer("t", "Append");
   w.BeforeWork();
@@ -543,7 +576,7 @@ TEST_F(DBWriters, DescriptionAndMissingFields) {
   }
 }
 
-TEST_F(DBWriters, NumberTextsAreNeverReadAsOtherNumbers) {
+TEST_P(DBWriteMethods, NumberTextsAreNeverReadAsOtherNumbers) {
   Exec("create table t (id int primary key, qty bigint, amount decimal(12,2))");
   TRows rows = {
       {"1", "5", "1.5"},              // plain numbers decide the columns' kinds
@@ -571,7 +604,7 @@ TEST_F(DBWriters, NumberTextsAreNeverReadAsOtherNumbers) {
             "1=5/1.50 2=-5/-1234.50 3=7/8.00 4=31/2.00 5=1234/2.00");
 }
 
-TEST_F(DBWriters, FloatingPointColumnsGetTheNumberTheServerReadsFromTheText) {
+TEST_P(DBWriteMethods, FloatingPointColumnsGetTheNumberTheServerReadsFromTheText) {
   Exec("create table t (id int primary key, src varchar(40), d double, f float, r real)");
   const char* values[] = {"0.1", "123456789.123456789", "-2.5e-3", "3E38", "1.5e-45", "+7", "1,234.5",
                           "0.30000000000000004", "1e400"};
@@ -593,7 +626,7 @@ TEST_F(DBWriters, FloatingPointColumnsGetTheNumberTheServerReadsFromTheText) {
   }
 }
 
-TEST_F(DBWriters, DateColumnWithoutFormatTakesOnlyIsoTexts) {
+TEST_P(DBWriteMethods, DateColumnWithoutFormatTakesOnlyIsoTexts) {
   Exec("create table t (id int primary key, d date, dt datetime(3), tm time)");
   TRows rows = {
       {"1", "2024-02-29", "2024-02-29 10:11:12.5", "10:11:12"},
@@ -682,7 +715,7 @@ TEST_F(DBWriters, RowsAFailedLastCommitUndidAreNamed) {
   EXPECT_EQ(Scalar("select count(*) from " + T("t")), "0");
 }
 
-TEST_F(DBWriters, ColumnsARowLeavesOutAreNull) {
+TEST_P(DBWriteMethods, ColumnsARowLeavesOutAreNull) {
   Exec("create table t (id int primary key, i int, big bigint, s varchar(5))");
   // Rows give one column each; a refused value in between.
   TRows rows = {R({"1", "5", nullptr, nullptr}), R({"2", "-2147483648", nullptr, nullptr}),
@@ -699,7 +732,7 @@ TEST_F(DBWriters, ColumnsARowLeavesOutAreNull) {
   }
 }
 
-TEST_F(DBWriters, TimeColumnsTakeEveryTimeTheServerKeeps) {
+TEST_P(DBWriteMethods, TimeColumnsTakeEveryTimeTheServerKeeps) {
   Exec("create table t (id int primary key, tm time, tm3 time(3))");
   // A negative time among the samples leaves nothing a time-of-day format
   // fits: the column still takes the server's own times.
@@ -718,13 +751,16 @@ TEST_F(DBWriters, TimeColumnsTakeEveryTimeTheServerKeeps) {
             "1/10:00:00/10:00:00.500 2/-01:00:00/-838:59:59.999 3/838:59:59/24:00:00.000 4/-838:59:59/100:00:00.000");
 }
 
-TEST_F(DBWriters, DetectPerRecordReadsEachValueByItsOwnFormat) {
-  for (const char* method : {"one_by_one", "batch_operate"}) {
+TEST_P(DBWriteMethods, DetectPerRecordReadsEachValueByItsOwnFormat) {
+  for (const char* each : {"one_by_one", "batch_operate"}) {
+    // A BLOB table goes row by row by the writer's own choice.
+    const std::string method = std::string(each) == "one_by_one" ? each : GetParam();
+    FMethod = std::string(each) == "one_by_one" ? "" : GetParam();
     SCOPED_TRACE(method);
     Exec("drop table if exists t");
     // A BLOB column makes the writer go row by row.
     Exec(std::string("create table t (id int primary key, dt datetime(3), d date") +
-         (std::string(method) == "one_by_one" ? ", b blob" : "") + ")");
+         (FMethod.empty() ? ", b blob" : "") + ")");
     TUniDBWriter& w = Writer("t", "Append");
     Struct().DateFormats.SetValue("dt", "detect per record");
     Struct().DateFormats.SetValue("d", "Detect Per Record");
@@ -742,4 +778,263 @@ TEST_F(DBWriters, DetectPerRecordReadsEachValueByItsOwnFormat) {
               "1/2020-02-25 10:20:30.000/2020-01-31 2/2020-01-31 10:20:30.125/2021-01-05 "
               "3/2020-01-02 10:20:30.000/2020-01-31");
   }
+}
+
+// One hostile file, every write method: the table ends the same and the
+// same rows are rejected as with array-bound batches.
+TEST_F(DBWriters, EveryWriteMethodEndsWithTheSameTableAndRejectedRows) {
+  Exec("create table h (id int primary key, code varchar(10) unique, s varchar(20) not null, n int, d date,"
+       " m text)");
+  const std::string nul("nul\0byte", 8);
+  TRows rows = {
+      {"1", "a", "O'Brien \"q\"", "1", "2024-02-29", "it's \"quoted\""},
+      {"2", "b", "back\\slash\\", "2", "", "\\N"},
+      {"3", "c", nul, "3", "", nul},
+      {"4", "d", "\xF0\x9F\x98\x80 \xF0\xA0\x80\x8B", "4", "", "\xF0\x9F\x98\x80"},
+      {"5", "a", "duplicate code", "5", "", ""},              // the server refuses: unique code
+      {"6", "f", "much too long for twenty", "6", "", ""},    // longer than the column
+      {"7", "g", "bad number", "12abc", "", ""},
+      {"8", "h", "impossible date", "8", "2023-02-29", ""},
+      {"9", "i", "null", "9", "", ""},                        // the server refuses: s is not null
+      {"10", "j", "tab\there", "10", "", "line\nbreak\r\nend\\"},
+      {"11", "k", ":p_s_0", "99999999999", "", ""},          // beyond an int
+      {"12", "l", "\\t\\n", "-12", "1999-12-31", "a;b -- c"},
+      {"13", "a", "another duplicate", "13", "", ""},
+      {"14", "", "", "", "", ""},
+  };
+  auto table = [&] {
+    std::string out;
+    for (auto& row : Select("select id, code, hex(s), n, d, hex(m) from " + T("h") + " order by id")) {
+      for (auto& v : row) out += v.value_or("NULL") + "|";
+      out += "\n";
+    }
+    return out;
+  };
+  auto sorted = [](const std::string& text) {
+    std::vector<std::string> lines;
+    size_t from = 0;
+    while (from < text.size()) {
+      size_t end = text.find("\"\r\n", from);
+      end = end == std::string::npos ? text.size() : end + 3;
+      lines.push_back(text.substr(from, end - from));
+      from = end;
+    }
+    std::sort(lines.begin(), lines.end());
+    return lines;
+  };
+  std::string expectedTable;
+  std::vector<std::string> expectedBad;
+  for (const char* method : {"batch_operate", "loader", "values_array", "simple_upsert"}) {
+    SCOPED_TRACE(method);
+    Exec("truncate table h");
+    // A session that reads no backslash escapes: the writer's literals
+    // and loads still arrive as they are, and the mode is back afterwards.
+    Exec("set session sql_mode = 'NO_BACKSLASH_ESCAPES'");
+    FMethod = method;
+    TUniDBWriter& w = Writer("h", "Append", "id");
+    TRunResult r = RunRows(w, rows);
+    EXPECT_EQ(w.WriteMethod(), method);
+    {
+      TUniQuery q(&Conn());
+      q.SetSQL("select @@session.sql_mode");
+      q.Open();
+      EXPECT_EQ(q.Fields(0).AsString(), "NO_BACKSLASH_ESCAPES");
+    }
+    if (expectedTable.empty()) {
+      // batch_operate: the rows it rejects, named.
+      expectedTable = table();
+      expectedBad = sorted(r.BadText);
+      std::string bad;
+      for (int i : {4, 5, 6, 7, 8, 10, 12}) bad += BadLine(rows[static_cast<size_t>(i)]);
+      EXPECT_EQ(expectedBad, sorted(bad));
+      EXPECT_EQ(Scalar("select count(*) from " + T("h")), "7");
+      EXPECT_EQ(Scalar("select count(*) from " + T("h") + " where m = '\\\\N'"), "1");
+      continue;
+    }
+    EXPECT_EQ(r.ErrorRows, 7);
+    EXPECT_EQ(sorted(r.BadText), expectedBad);
+    EXPECT_EQ(table(), expectedTable);
+  }
+}
+
+TEST_F(DBWriters, ValuesArrayWritesHundredRowsPerStatementAndReplaysAFailingOne) {
+  // A table and a column named "values": the statement's head is not found
+  // by searching its text.
+  Exec("create table `values` (id int primary key, `values` varchar(20))");
+  FMethod = "values_array";
+  TUniDBWriter& w = Writer("values", "Append");
+  w.BeforeWork();
+  auto* va = dynamic_cast<TValuesArrayExecutor*>(w.Executor());
+  ASSERT_NE(va, nullptr);
+  EXPECT_EQ(va->BatchSize(), 100);
+  TRows rows;
+  for (int i = 0; i < 250; ++i) rows.push_back({IntToStr(i == 160 ? 3 : i), "v" + IntToStr(i)});
+  // The first two rows' statement, as it goes to the server.
+  w.NewRow();
+  w.SetValue(0, "1000");
+  w.SetValue(1, "values (");
+  w.Write();
+  w.NewRow();
+  w.SetValue(0, "1001");
+  w.Write();
+  EXPECT_EQ(va->StatementText(),
+            "insert into `values` (`id`,`values`) \r\n  values\r\n (1000,'values (') ,\r\n (1001,null) ");
+  EXPECT_EQ(va->RowStatementText(1), "insert into `values` (`id`,`values`) \r\n  values\r\n (1001,null) ");
+  w.FlushBatch();
+  const int64_t before = va->StatementCount();
+  TRunResult r = RunRows(w, rows, false);
+  // 100, 100 and 50 rows; the second statement fails for its duplicate and
+  // its 100 rows go again alone.
+  EXPECT_EQ(va->StatementCount() - before, 3 + 100);
+  w.AfterWork();
+  EXPECT_EQ(r.ErrorRows, 1);
+  EXPECT_EQ(r.BadText, BadLine(rows[160]));
+  EXPECT_EQ(r.WriteErrors, std::vector<std::string>{"Write error at index:  160"});
+  EXPECT_EQ(r.ErrorText.rfind("At: 160, insert into `values`", 0), 0u) << r.ErrorText;
+  EXPECT_NE(r.ErrorText.find("Duplicate entry '3'"), std::string::npos) << r.ErrorText;
+  EXPECT_EQ(Scalar("select count(*) from " + T("values")), "251");
+}
+
+TEST_F(DBWriters, UpdateThenInsert) {
+  // No key on the table: a row equal to one in the table must not be
+  // inserted again because its UPDATE changed nothing.
+  Exec("create table t (id int, name varchar(5), qty int)");
+  Exec("insert into t values (1, 'a', 1), (2, 'b', 2)");
+  FMethod = "simple_upsert";
+  TUniDBWriter& w = Writer("t", "Append", "id");
+  TRows rows = {
+      {"1", "a", "1"},           // as it is: found, not inserted
+      {"2", "bb", "20"},         // an existing key: updated only
+      {"3", "c", "3"},           // a new key: inserted
+      {"4", "toolong", "4"},     // refused before it is sent
+      {"5", "e", "x"},           // refused before it is sent
+      R({"6", "f", nullptr}),    // its own values, not those of the rows before
+  };
+  TRunResult r = RunRows(w, rows);
+  EXPECT_FALSE(w.IsBatchWriter());
+  EXPECT_EQ(r.ErrorRows, 2);
+  EXPECT_EQ(r.BadText, BadLine(rows[3]) + BadLine(rows[4]));
+  EXPECT_EQ(Scalar("select group_concat(concat_ws('/', id, name, ifnull(qty, '-')) order by id) from " + T("t")),
+            "1/a/1,2/bb/20,3/c/3,6/f/-");
+  // A row the server refuses raises its statement and the message; the
+  // next row is written with its own values.
+  Exec("alter table t add unique (name)");
+  r = RunRows(Writer("t", "Append", "id"), {{"7", "a", "7"}, {"8", "h", "8"}});
+  EXPECT_EQ(r.ErrorRows, 1);
+  ASSERT_EQ(r.WriteErrors.size(), 1u);
+  EXPECT_EQ(r.WriteErrors[0].rfind("insert into `t`", 0), 0u) << r.WriteErrors[0];
+  EXPECT_NE(r.WriteErrors[0].find("Duplicate entry 'a'"), std::string::npos);
+  EXPECT_EQ(Scalar("select group_concat(id order by id) from " + T("t")), "1,2,3,6,8");
+}
+
+TEST_F(DBWriters, LoaderLoadsPortionsOfTwoThousandRowsEachInItsTransaction) {
+  Exec("create table t (id int primary key, name varchar(40), d date)");
+  FMethod = "loader";
+  TUniDBWriter& w = Writer("t", "Append");
+  // The user's format of the date column holds (never detected afresh
+  // from the first value, which would read 01/02 as January 2nd).
+  Struct().DateFormats.SetValue("d", "%d/%m/%Y");
+  w.BeforeWork();
+  auto* loader = dynamic_cast<TLoaderExecutor*>(w.Executor());
+  ASSERT_NE(loader, nullptr);
+  TRows rows;
+  for (int i = 0; i < 4500; ++i)
+    rows.push_back({IntToStr(i == 3000 ? 2999 : i), "n" + IntToStr(i), i % 2 ? "01/02/2024" : "13/02/2024"});
+  TRunResult r = RunRows(w, TRows(rows.begin(), rows.begin() + 2500), false);
+  // Every row of an item is in the table once the item is flushed.
+  EXPECT_EQ(loader->PortionCount(), 2);
+  EXPECT_FALSE(Conn().InTransaction());
+  EXPECT_EQ(Check().Scalar("select count(*) from " + T("t")), "2500");
+  TRunResult r2 = RunRows(w, TRows(rows.begin() + 2500, rows.end()), false);
+  // 2000 + 500, then 2000 (with the duplicate: undone, written again row
+  // by row) + 0.
+  EXPECT_EQ(loader->PortionCount(), 3);
+  EXPECT_EQ(loader->ReplayedPortionCount(), 1);
+  w.AfterWork();
+  EXPECT_EQ(r.ErrorRows, 0);
+  EXPECT_EQ(r2.ErrorRows, 1);
+  EXPECT_EQ(r2.BadText, BadLine(rows[3000]));
+  EXPECT_EQ(r2.WriteErrors, std::vector<std::string>{"Write error at index:  500"});
+  EXPECT_EQ(Scalar("select count(*) from " + T("t")), "4499");
+  EXPECT_EQ(Scalar("select count(*) from " + T("t") + " where d = '2024-02-01'"), "2250");
+  EXPECT_EQ(Scalar("select count(*) from " + T("t") + " where name = 'n3000'"), "0");
+}
+
+TEST(ValuesArrayExecutor, OracleStatementIsOneInsertAllWithAnIntoClausePerRow) {
+  SetDateFormatParserFactory(TDBConvertObjectFactory::CreateDateFormatParser);
+  TTableStruct ts;
+  ts.SetDBType("Oracle");
+  ts.TableName = "T";
+  ts.LoadType = "Append";
+  ts.FieldNames.Add("ID");
+  ts.FieldNames.Add("NAME");
+  ts.FieldTypes["ID"] = TFieldType::ftInteger;
+  ts.FieldTypes["NAME"] = TFieldType::ftString;
+  TSqlCreator creator;
+  creator.SetTableStruct(&ts);
+  TUniConnection c;
+  c.SetProviderName("Oracle");
+  TUniQuery q(&c);
+  TValuesArrayExecutor e;
+  e.SetSqlCreator(&creator);
+  e.SetFieldNames(&ts.FieldNames);
+  e.SetConnection(&q);
+  e.BeforeWork();
+  e.NewRow();
+  e.SetValue(0, 0, "1");
+  e.SetValue(0, 1, "O'Brien");
+  e.Write(0);
+  e.NewRow();
+  e.SetValue(1, 0, "2");
+  e.Write(1);
+  const std::string into = "into " + creator.GetFullTableName() + " (" + creator.DBHelper().QuoteName("ID") + "," +
+                           creator.DBHelper().QuoteName("NAME") + ") \r\n  values ";
+  EXPECT_EQ(e.StatementText(), "insert all\r\n" + into + "(1,'O''Brien') \r\n" + into +
+                                   "(2,null) \r\nselect 1 from dual");
+  EXPECT_EQ(e.RowStatementText(1), "insert " + into + "(2,null) ");
+  SetDateFormatParserFactory(nullptr);
+}
+
+TEST_F(DBWriters, ValuesArrayStatementsStayUnderThePacketLimit) {
+  Exec("create table t (id int primary key, s text)");
+  FMethod = "values_array";
+  TUniDBWriter& w = Writer("t", "Append");
+  w.BeforeWork();
+  auto* va = dynamic_cast<TValuesArrayExecutor*>(w.Executor());
+  ASSERT_NE(va, nullptr);
+  va->SetPacketLimit(1000);
+  TRows rows;
+  for (int i = 0; i < 12; ++i) rows.push_back({IntToStr(i), std::string(300, static_cast<char>('a' + i))});
+  rows[5][1] = std::string(2000, 'x');  // alone larger than a statement may be: never sent
+  const int64_t before = va->StatementCount();
+  TRunResult r = RunRows(w, rows, false);
+  // Three rows of 300 characters per statement (a fourth would pass 1000
+  // bytes): 11 rows in 4 statements.
+  EXPECT_EQ(va->StatementCount() - before, 4);
+  w.AfterWork();
+  EXPECT_EQ(r.ErrorRows, 1);
+  EXPECT_EQ(r.BadText, BadLine(rows[5]));
+  EXPECT_NE(r.ErrorText.find("max_allowed_packet = 1000"), std::string::npos) << r.ErrorText;
+  EXPECT_EQ(Scalar("select count(*) from " + T("t") + " where s = repeat(char(97 + id), 300)"), "11");
+}
+
+TEST_P(DBWriteMethods, IsoFormatColumnsTakeEveryValueTheirFormatReads) {
+  Exec("create table t (id int primary key, dt datetime(3), d date, t2 datetime)");
+  TUniDBWriter& w = Writer("t", "Append");
+  TDateFormatParser& parser = Struct().DateFormatParser();
+  Struct().DateFormats.SetValue("dt", parser.TranslateFormat("yyyy-mm-dd hh24:mi:ss"));
+  Struct().DateFormats.SetValue("d", parser.TranslateFormat("yyyy-mm-dd"));
+  Struct().DateFormats.SetValue("t2", parser.TranslateFormat("yyyy-mm-ddThh24:mi:ss"));
+  TRows rows = {
+      {"1", "2024-02-29 13:45:07", "2024-02-29", "2024-02-29T13:45:07"},
+      {"2", "2024-2-9 1:2:3", "2024-2-9", "2024-2-9T1:2:3"},
+      {"3", "2024-02-30 00:00:00", "", ""},
+      {"4", "", "2024-02-31", ""},
+      {"5", "", "", "2024-02-29 13:45:07"},
+  };
+  TRunResult r = RunRows(w, rows);
+  EXPECT_EQ(r.BadText, BadLine(rows[2]) + BadLine(rows[3]) + BadLine(rows[4]));
+  EXPECT_EQ(Scalar("select group_concat(concat_ws('/', id, dt, d, t2) order by id separator ' ') from " + T("t")),
+            "1/2024-02-29 13:45:07.000/2024-02-29/2024-02-29 13:45:07 "
+            "2/2024-02-09 01:02:03.000/2024-02-09/2024-02-09 01:02:03");
 }

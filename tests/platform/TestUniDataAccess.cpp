@@ -2,6 +2,7 @@
 // throwaway MariaDB server.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 
 #include "PlatformTestDb.h"
@@ -470,4 +471,60 @@ TEST_F(MySQLConnection, FailedLogonRaisesTheServersMessage) {
   unknown.SetProviderName("Informix");
   EXPECT_THROW(unknown.Connect(), Exception);
   EXPECT_FALSE(unknown.Connected());
+}
+
+TEST_F(MySQLConnection, LoaderTellsWhatTheServerSkippedOrChanged) {
+  FConn.ExecSQL("create table t (id int primary key, s varchar(3) not null, d date)");
+  TUniLoader loader(&FConn);
+  loader.SetTableName("`t`");
+  loader.SetColumns({"id", "s", "d"});
+  // The date column goes through an expression of the user's format.
+  loader.SetTargets({"`id`", "`s`", "@c2"}, "`d` = str_to_date(@c2, '%d/%m/%Y')");
+  auto row = [&](const char* id, const char* s, const char* d) {
+    loader.PutColumnData(0, id);
+    if (s) loader.PutColumnData(1, s);
+    loader.PutColumnData(2, d);
+    loader.EndRow();
+  };
+  row("1", "a", "29/02/2024");
+  row("2", "b", "01/03/2024");
+  EXPECT_EQ(loader.Load(), 2);
+  EXPECT_EQ(loader.LastResult().Warnings, 0);
+  EXPECT_EQ(Scalar("select group_concat(d order by id) from t"), "2024-02-29,2024-03-01");
+  // A duplicate key is skipped, a long text cut, a null made empty: all
+  // only warnings in a LOCAL load.
+  row("1", "dup", "01/01/2024");
+  row("3", "long", "01/01/2024");
+  row("4", nullptr, "01/01/2024");
+  EXPECT_EQ(loader.Load(), 2);
+  EXPECT_EQ(loader.LastResult().Warnings, 3);
+  EXPECT_EQ(loader.PendingRows(), 0);
+}
+
+TEST_F(MySQLConnection, LoaderSourceFailureKeepsItsOwnMessage) {
+  FConn.ExecSQL("create table t (id int primary key)");
+  TUniLoader loader(&FConn);
+  loader.SetTableName("`t`");
+  loader.SetColumns({"id"});
+  int calls = 0;
+  FConn.StartTransaction();
+  try {
+    loader.LoadFrom([&](char* buffer, size_t size) -> size_t {
+      if (++calls > 1) throw Exception("the source file went away");
+      const std::string rows = "1\n2\n";
+      std::memcpy(buffer, rows.data(), std::min(size, rows.size()));
+      return rows.size();
+    });
+    FAIL() << "no exception";
+  } catch (const Exception& e) {
+    EXPECT_STREQ(e.what(), "the source file went away");
+  }
+  // Rows handed over before the failure are undone with the transaction.
+  FConn.Rollback();
+  EXPECT_EQ(Scalar("select count(*) from t"), "0");
+  // The connection goes on as before.
+  loader.PutColumnData(0, "5");
+  loader.EndRow();
+  EXPECT_EQ(loader.Load(), 1);
+  EXPECT_EQ(Scalar("select count(*) from t"), "1");
 }

@@ -1,0 +1,62 @@
+// The program itself (a saved session run from the command line: text
+// reader, record loop, MySQL writer), with the writer's write method set to
+// the one named by TABULON_BENCH_WRITE_METHOD ("loader", "batch_operate",
+// "values_array", "simple_upsert", "one_by_one") instead of the one it
+// would choose. Run by bench/import_vs_load_data.sh beside the mariadb
+// client's LOAD DATA LOCAL INFILE:
+//   TABULON_BENCH_WRITE_METHOD=loader BenchWriteMethod session=... logfile=...
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "UApp.h"
+#include "UAppConfig.h"
+#include "UDBConvertObjectFactory.h"
+#include "UDBExportSettings.h"
+#include "UDBImportSettings.h"
+#include "UDBReadSettings.h"
+#include "UDebugHelper.h"
+#include "UFileLineCountCache.h"
+#include "ULog.h"
+#include "UMysqlWriter.h"
+#include "USysUtils.h"
+#include "UTableStruct.h"
+#include "UTabulon.h"
+#include "UTextFileModels.h"
+
+int main(int argc, char** argv) {
+  const char* method = std::getenv("TABULON_BENCH_WRITE_METHOD");
+  if (!method || !*method || argc < 2) {
+    std::fprintf(stderr, "usage: TABULON_BENCH_WRITE_METHOD=<method> %s session=<file> logfile=<file> ...\n", argv[0]);
+    return 2;
+  }
+  TLog::Init();
+  TDebugHelper::Init();
+  GetRegexEngine();
+  SetDateFormatParserFactory(&TDBConvertObjectFactory::CreateDateFormatParser);
+  TDBImportSettings::Load();
+  TDBReadSettings::Load();
+  TDBExportSettings::Load();
+  FileLineCountCache();
+  RegisterTextFileModels();
+  RegisterDatabaseWriters();
+  const std::string forced = method;
+  TDBConvertObjectFactory::SetWriterMaker([forced](TUniConnection* connection) -> std::unique_ptr<TDataWriter> {
+    auto w = std::make_unique<TMysqlWriter>();
+    w->SetConnection(connection);
+    w->SetWriteMethod(forced);
+    return w;
+  });
+  TApp::SetParams(std::vector<std::string>(argv + 1, argv + argc));
+  int status = 1;
+  try {
+    TTabulon::GetInstance()->Start();
+    status = TApp::ExitStatus();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+  }
+  TDebugHelper::Done();
+  TLog::Done();
+  return status;
+}

@@ -1,0 +1,229 @@
+#include "ULoaderExecutor.h"
+
+#include <charconv>
+
+#include "ULog.h"
+#include "URowsRejected.h"
+#include "USqlCreator.h"
+#include "USysUtils.h"
+#include "UUniConnection.h"
+
+TLoaderExecutor::TLoaderExecutor() = default;
+
+TLoaderExecutor::~TLoaderExecutor() {
+  // A portion that runs ends as it ends (it commits only when it is whole);
+  // rows collected after it are not written.
+  if (FLoader.PortionRunning()) {
+    const TUniLoader::TPortionResult r = FLoader.WaitPortion();
+    if (!r.Committed)
+      TLog::GetLogger()->Error("The last " + IntToStr(r.Sent) + " rows loaded were not written: " + r.Why);
+  }
+}
+
+TDBWriteExecutor& TLoaderExecutor::SetConnection(TUniQuery* query) {
+  TDBWriteExecutor::SetConnection(query);
+  FLoader.SetConnection(query ? query->Connection() : nullptr);
+  return *this;
+}
+
+void TLoaderExecutor::BeforeWork() {
+  if (!FQuery || !FQuery->Connection()) throw Exception("TLoaderExecutor: no connection");
+  ReadUseUnicode();
+  FBatchSize = kPortionRows;
+  // The columns' formats stay as chosen: the converter reads every value
+  // by its column's plan.
+  FSqlCreator->Prepare();
+  const int n = FFieldNames ? FFieldNames->Count() : 0;
+  std::vector<std::string> names, targets;
+  std::string set;
+  bool expressions = false;
+  for (int i = 0; i < n; ++i) {
+    const std::string& field = FFieldNames->Strings(i);
+    names.push_back(field);
+    const std::string& expr = FSqlCreator->GetParamExpr(i);
+    // A date column of an ISO format takes its values in ISO form, read by
+    // the server as its format's function would read them.
+    if (expr == ":" + FSqlCreator->GetParamName(i) || FSqlCreator->Converter().SetIsoOutput(i)) {
+      targets.push_back(FSqlCreator->QuoteName(field));
+      continue;
+    }
+    // The value goes into a variable, and the column gets the parameter
+    // expression of the INSERT with the variable in the parameter's place.
+    expressions = true;
+    const std::string variable = "@c" + IntToStr(i);
+    targets.push_back(variable);
+    const TStatementTemplate t = FSqlCreator->MakeTemplate(expr);
+    std::string value = t.Texts[0];
+    for (size_t k = 0; k < t.Slots.size(); ++k)
+      value += t.Slots[k].Prefix + variable + t.Slots[k].Suffix + t.Texts[k + 1];
+    if (!set.empty()) set += ", ";
+    set += FSqlCreator->QuoteName(field) + " = " + value;
+  }
+  FLoader.SetTableName(FSqlCreator->GetFullTableName());
+  FLoader.SetColumns(names);
+  if (expressions) FLoader.SetTargets(targets, set);
+  FValues.assign(static_cast<size_t>(n), std::string());
+  FRecords.SetFieldCount(n);
+  FRecords.Clear();
+  FNumbers.clear();
+  FRunRecords.SetFieldCount(n);
+  FRunRecords.Clear();
+  FRunNumbers.clear();
+  FRowOpen = false;
+  FReplayQuery.SetConnection(FQuery->Connection());
+  FReplay.SetSqlCreator(FSqlCreator);
+  FReplay.SetFieldNames(FFieldNames);
+  FReplay.SetConnection(&FReplayQuery);
+  FReplay.SetPacketLimit(FPacketLimit);
+}
+
+void TLoaderExecutor::AfterWork() { Flush(); }
+
+void TLoaderExecutor::NewRow() {
+  // A row started and never written (a value failed) is dropped: every
+  // column of the next row starts null.
+  for (int c = 0; c < FLoader.ColumnCount(); ++c) FLoader.PutNull(c);
+  for (std::string& v : FValues) v.clear();
+  FRowOpen = true;
+}
+
+void TLoaderExecutor::SetValue(int64_t row, int column, std::string_view value) {
+  if (!FRowOpen) NewRow();
+  if (column < 0 || column >= FLoader.ColumnCount())
+    throw Exception("TLoaderExecutor.SetValue: no column " + IntToStr(column));
+  FValues[static_cast<size_t>(column)].assign(value.data(), value.size());
+  const TColumnValue v = FSqlCreator->Converter().Convert(column, value);
+  switch (v.Kind) {
+    case TColumnValueKind::Null: FLoader.PutNull(column); return;
+    case TColumnValueKind::Integer: {
+      const auto r = std::to_chars(FNumber, FNumber + sizeof FNumber, v.Integer);
+      FLoader.PutColumnData(column, std::string_view(FNumber, static_cast<size_t>(r.ptr - FNumber)));
+      return;
+    }
+    case TColumnValueKind::Double: {
+      // The shortest text that reads back as the same double.
+      const auto r = std::to_chars(FNumber, FNumber + sizeof FNumber, v.Double);
+      FLoader.PutColumnData(column, std::string_view(FNumber, static_cast<size_t>(r.ptr - FNumber)));
+      return;
+    }
+    case TColumnValueKind::Decimal:
+    case TColumnValueKind::Text:
+    case TColumnValueKind::Bytes:
+    case TColumnValueKind::DateTime: FLoader.PutColumnData(column, v.Text); return;
+    case TColumnValueKind::Reject:
+      FLoader.PutNull(column);
+      throw Exception("TLoaderExecutor.SetValue " + FFieldNames->Strings(column) + "\r\n" + std::string(v.Text));
+  }
+}
+
+void TLoaderExecutor::Write(int64_t row) {
+  FRowIndex = row;
+  if (!FRowOpen) NewRow();
+  FRowOpen = false;
+  FLoader.EndRow();
+  FRecords.NewRecord();
+  for (size_t c = 0; c < FValues.size(); ++c) FRecords.SetValue(static_cast<int>(c), FValues[c]);
+  FNumbers.push_back(row);
+  if (FRecords.RecordCount() >= kPortionRows) {
+    BeginReport();
+    TakePortion();
+    StartPortion();
+    EndReport();
+  }
+}
+
+void TLoaderExecutor::Flush() {
+  if (FRowOpen) NewRow();
+  FRowOpen = false;
+  // No portion runs afterwards.
+  BeginReport();
+  TakePortion();
+  if (FRecords.RecordCount() > 0) {
+    StartPortion();
+    TakePortion();
+  }
+  EndReport();
+}
+
+void TLoaderExecutor::StartPortion() {
+  std::swap(FRecords, FRunRecords);
+  FRunNumbers.swap(FNumbers);
+  FRecords.Clear();
+  FNumbers.clear();
+  FLoader.StartPortion();
+  ++FPortions;
+}
+
+void TLoaderExecutor::TakePortion() {
+  const TUniLoader::TPortionResult r = FLoader.WaitPortion();
+  if (!r.Started) return;
+  if (!r.Committed) {
+    // Nothing of the portion stays as the server stored it.
+    TLog::GetLogger()->Debug("TLoaderExecutor.LoadPortion \r\n" + r.Why);
+    ++FReplayedPortions;
+    Replay();
+  }
+  FRunRecords.Clear();
+  FRunNumbers.clear();
+}
+
+void TLoaderExecutor::Replay() {
+  const int64_t n = FRunRecords.RecordCount();
+  std::vector<char> rejected(static_cast<size_t>(n), 0);
+  auto reject = [&](int64_t k, const std::string& message) {
+    if (k < 0 || k >= n || rejected[static_cast<size_t>(k)]) return;
+    rejected[static_cast<size_t>(k)] = 1;
+    Reject(FRunRecords.GetRecord(k), FRunNumbers[static_cast<size_t>(k)], message);
+  };
+  // Rows that reached the table and were then undone with their
+  // transaction are rejected as well: no row is lost without being counted.
+  auto rejectUndone = [&](const ERowsRejected& e) {
+    for (int64_t k : e.Rows()) reject(k, std::string("The row was not committed: ") + e.what());
+  };
+  try {
+    FReplay.BeforeWorkWithSql(FSqlCreator->GetInsertSql());
+  } catch (const std::exception& e) {
+    for (int64_t k = 0; k < n; ++k) reject(k, e.what());
+    return;
+  }
+  for (int64_t k = 0; k < n; ++k) {
+    const std::vector<std::string>& record = FRunRecords.GetRecord(k);
+    try {
+      FReplay.NewRow();
+      for (size_t c = 0; c < record.size(); ++c) FReplay.SetValue(k, static_cast<int>(c), record[c]);
+      FReplay.Write(k);
+    } catch (const ERowsRejected& e) {
+      rejectUndone(e);
+      reject(k, e.what());
+    } catch (const std::exception& e) {
+      reject(k, e.what());
+    }
+  }
+  try {
+    FReplay.AfterWork();
+  } catch (const ERowsRejected& e) {
+    rejectUndone(e);
+  } catch (const std::exception& e) {
+    TLog::GetLogger()->Debug(std::string("TLoaderExecutor.Replay ") + e.what());
+  }
+}
+
+void TLoaderExecutor::BeginReport() {
+  FErrors.Clear();
+  FRejectedRows.clear();
+  FBadRowsText.clear();
+  FFailedNumbers.clear();
+}
+
+void TLoaderExecutor::EndReport() {
+  if (FRejectedRows.empty()) return;
+  throw ERowsRejected("Write error at index: " + FFailedNumbers, std::move(FRejectedRows), std::move(FBadRowsText),
+                      FErrors.Text());
+}
+
+void TLoaderExecutor::Reject(const std::vector<std::string>& record, int64_t number, const std::string& message) {
+  FRejectedRows.push_back(number);
+  AppendBadRow(FBadRowsText, record);
+  AddWriteError(number, message, std::string());
+  FFailedNumbers += " " + IntToStr(number);
+}

@@ -1,0 +1,82 @@
+// Writes rows with the server's bulk path: rows are collected in memory in
+// the load format and loaded 2000 at a time (MySQL: LOAD DATA LOCAL INFILE
+// fed from memory), each portion in a transaction of its own. Values are
+// read by the creator's converter as every executor reads them; a column
+// whose parameter expression converts its value (a date read by its
+// column's format) goes through the same expression in the load's SET
+// clause, so the user's formats hold here as they do in an INSERT.
+//
+// A portion is loaded on the loader's thread while the next one is filled
+// (see TUniLoader::StartPortion); its outcome is taken before the next
+// portion starts and by Flush, which leaves no portion running.
+//
+// A LOCAL load does not fail for a row it cannot store as it is: it skips
+// duplicate keys and cuts or replaces bad values, with a warning. So every
+// portion is checked: when the server stored fewer rows than were sent or
+// raised any warning, or the load failed, the portion is undone and its rows
+// written again one statement each, in strict mode, so that exactly the rows
+// that fail alone are rejected (with their own text) and no row is stored
+// altered. The rows a call rejects are reported together as ERowsRejected,
+// with "Write error at index: " and their numbers: a portion's with the
+// write that starts the next portion, or with the flush.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "UDBWriteExecutor.h"
+#include "UOneByOneExecutor.h"
+#include "URecordList.h"
+#include "UUniLoader.h"
+#include "UUniQuery.h"
+
+class TLoaderExecutor : public TDBWriteExecutor {
+public:
+  static constexpr int kPortionRows = 2000;
+
+  TLoaderExecutor();
+  ~TLoaderExecutor() override;
+
+  TDBWriteExecutor& SetConnection(TUniQuery* query) override;
+  void BeforeWork() override;
+  // Loads what Flush did not.
+  void AfterWork() override;
+  void NewRow() override;
+  void SetValue(int64_t row, int column, std::string_view value) override;
+  void Write(int64_t row) override;
+  void Flush() override;
+
+  int64_t BufferedRows() const { return FRecords.RecordCount(); }
+  // Portions loaded, and those of them undone and written again row by row.
+  int64_t PortionCount() const { return FPortions; }
+  int64_t ReplayedPortionCount() const { return FReplayedPortions; }
+  TUniLoader& Loader() { return FLoader; }
+
+private:
+  // Takes the outcome of the portion that runs, if any: its rows are
+  // written again row by row when it was undone.
+  void TakePortion();
+  // The collected rows become the running portion.
+  void StartPortion();
+  void Replay();
+  void Reject(const std::vector<std::string>& record, int64_t number, const std::string& message);
+  void BeginReport();
+  void EndReport();
+
+  TUniLoader FLoader;
+  TRecordList FRecords;           // the collected rows as received
+  std::vector<int64_t> FNumbers;  // and their numbers
+  TRecordList FRunRecords;        // the same of the portion that runs
+  std::vector<int64_t> FRunNumbers;
+  std::vector<std::string> FValues;  // the open row's values as received
+  bool FRowOpen = false;
+  TUniQuery FReplayQuery;
+  TOneByOneExecutor FReplay;
+  int64_t FPortions = 0;
+  int64_t FReplayedPortions = 0;
+  char FNumber[32] = {};
+  std::vector<int64_t> FRejectedRows;
+  std::string FBadRowsText;
+  std::string FFailedNumbers;
+};
