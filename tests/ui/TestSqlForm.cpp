@@ -204,6 +204,27 @@ TEST_F(SqlFormTest, AMemoCellEditedInTheStringEditorIsWrittenByPost) {
   EXPECT_EQ(Db->Scalar("select memo from t where id = 1"), "first");
 }
 
+TEST_F(SqlFormTest, ACellEditorOpenedAndLeftUnchangedChangesNothing) {
+  Db->Exec("create table t (id int primary key, name varchar(10), note varchar(10))");
+  Db->Exec("insert into t values (1, null, 'kept')");
+  Run("select * from t");
+  ASSERT_TRUE(Form->ShowsGrid());
+  Form->show();
+  for (int column : {1, 2}) {
+    const QModelIndex cell = Form->SqlGrid->model()->index(0, column);
+    Form->SqlGrid->setCurrentIndex(cell);
+    Form->SqlGrid->edit(cell);
+    ASSERT_NE(Form->SqlGrid->indexWidget(cell), nullptr) << column;
+    // Moving on commits what the editor holds.
+    Form->SqlGrid->setCurrentIndex(Form->SqlGrid->model()->index(0, 0));
+    EXPECT_EQ(Form->SqlGrid->indexWidget(cell), nullptr) << column;
+  }
+  EXPECT_FALSE(Form->Query().UpdatesPending());
+  EXPECT_TRUE(Form->Query().IsNull(0, 1));
+  Form->dbnvgr1->Button(TDBNavigator::nbPost)->click();
+  EXPECT_EQ(Db->Scalar("select concat_ws('|', coalesce(name, 'NULL'), note) from t"), "NULL|kept");
+}
+
 TEST_F(SqlFormTest, NextInTheEditWindowAsksBeforeMovingAndAReadOnlyFieldCannotBeLoaded) {
   Db->Exec("create table t (id int primary key, memo text)");
   Db->Exec("insert into t values (1, 'a'), (2, 'b')");

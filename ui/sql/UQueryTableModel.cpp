@@ -99,6 +99,8 @@ bool TQueryTableModel::setData(const QModelIndex& index, const QVariant& value, 
   if (role != Qt::EditRole || !index.isValid() || !FDataSet->CanModify()) return false;
   const QByteArray text = value.toString().toUtf8();
   std::string newValue(text.constData(), static_cast<size_t>(text.size()));
+  // An editor left empty on a NULL cell leaves it NULL.
+  if (newValue.empty() && FDataSet->IsNull(index.row(), index.column())) return false;
   if (FDataSet->CellValue(index.row(), index.column()) == newValue) return false;
   bool done = false;
   GuardedCall([&] {
