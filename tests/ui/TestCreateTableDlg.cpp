@@ -410,3 +410,22 @@ TEST_F(CreateTableDlgTest, RowButtons) {
   EXPECT_EQ(FUser.Texts(), QStringList({"Please select the COLUMN you want to delete."}));
   EXPECT_EQ(FDlg.grdColumns->RowCount(), 3);
 }
+
+// Tab walks the form as it reads: the names, the grid and then its buttons,
+// the bottom row from left to right.
+TEST_F(CreateTableDlgTest, TabOrderFollowsTheLayout) {
+  FDlg.show();
+  // The widgets Tab reaches, in order, from the dialog round to it again.
+  auto chain = [this] {
+    QStringList names;
+    for (QWidget* w = FDlg.nextInFocusChain(); w != &FDlg; w = w->nextInFocusChain())
+      if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy())
+        names << w->objectName();
+    return names.join(' ').toStdString();
+  };
+  EXPECT_EQ(chain(), "cbbSchema edtTableName cbbFieldTypeMode qt_tabwidget_tabbar grdColumns btnInsertColumn "
+                     "btnDeleteColumn cbbChangeView OKBtn CancelBtn");
+  FDlg.pcTable->setCurrentWidget(FDlg.tsIndexes);
+  EXPECT_EQ(chain(), "cbbSchema edtTableName cbbFieldTypeMode qt_tabwidget_tabbar grdIndexes btnInsertIndex "
+                     "btnDeleteIndex cbbChangeView OKBtn CancelBtn");
+}
