@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QStatusBar>
+#include <QMenu>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
 
@@ -319,6 +321,43 @@ TEST_F(SqlFormTest, TheFormLivesInATabOfThePager) {
   EXPECT_EQ(tabs->tabText(0), "Query 1");
   EXPECT_EQ(form->SqlGrid->model()->index(0, 0).data().toString(), "42");
   delete tabs->widget(0);
+  EXPECT_TRUE(alive.isNull());
+}
+
+TEST_F(SqlFormTest, ATabIsNotClosedUnderARunningScript) {
+  Db->Exec("create table t (id int)");
+  QWidget owner;
+  auto* tabs = new QTabWidget(&owner);
+  owner.resize(600, 400);
+  owner.show();
+  TMDIPager pager(&owner, tabs);
+  TSqlForm* form = nullptr;
+  ASSERT_TRUE(pager.AddForm(form, "Query 1"));
+  QPointer<TSqlForm> alive(form);
+  form->SetConnection(&Db->Factory());
+  std::string script;
+  for (int i = 1; i <= 2000; ++i) script += "insert into t values (" + std::to_string(i) + ");\n";
+  form->SetSql(script);
+  // The tab's "Close" while the script breathes.
+  int closes = 0;
+  TAppHooks::ProcessMessages() = [&] {
+    ++closes;
+    pager.ContextPopup(tabs->tabBar()->tabRect(0).center());
+    pager.PopupMenu()->hide();
+    pager.CloseTab();
+  };
+  form->actRunSqlExecute();
+  TAppHooks::ProcessMessages() = nullptr;
+  EXPECT_EQ(closes, 1);
+  ASSERT_FALSE(alive.isNull());
+  EXPECT_EQ(tabs->count(), 1);
+  EXPECT_TRUE(form->memInfo->toPlainText().contains("Stopped.")) << form->memInfo->toPlainText().toStdString();
+  EXPECT_EQ(Db->Scalar("select count(*) from t"), "1000");
+  // Afterwards the tab closes.
+  pager.ContextPopup(tabs->tabBar()->tabRect(0).center());
+  pager.PopupMenu()->hide();
+  pager.CloseTab();
+  EXPECT_EQ(tabs->count(), 0);
   EXPECT_TRUE(alive.isNull());
 }
 

@@ -239,6 +239,13 @@ void TSqlForm::showEvent(QShowEvent* event) {
 }
 
 void TSqlForm::closeEvent(QCloseEvent* event) {
+  // A script breathing between its statements is still on the stack: it is
+  // asked to stop, and the form stays until it has.
+  if (FRunning) {
+    FStopRequested = true;
+    event->ignore();
+    return;
+  }
   FQuery.Close();
   setAttribute(Qt::WA_DeleteOnClose);
   event->accept();
