@@ -285,6 +285,17 @@ TEST_F(SqlFormTest, ADateEditIsWrittenAtOnce) {
   EXPECT_EQ(Db->Scalar("select d from t"), "2025-02-28 23:59:58");
 }
 
+TEST_F(SqlFormTest, TheGridFontChosenSizesItsRows) {
+  Run("select 'Tall text' as t");
+  ASSERT_TRUE(Form->ShowsGrid());
+  QFont big = Form->SqlGrid->font();
+  big.setPointSize(big.pointSize() * 3);
+  User.Answer(TKind::Font, true, big.toString());
+  Form->pmGrid->findChild<QAction*>("Font1")->trigger();
+  EXPECT_EQ(Form->SqlGrid->font().pointSize(), big.pointSize());
+  EXPECT_GE(Form->SqlGrid->rowHeight(0), QFontMetrics(big).height());
+}
+
 TEST_F(SqlFormTest, SqlFilesAreSavedLoadedAndRemembered) {
   TTempDir dir;
   const QString file = QString::fromStdString(dir.File("q.sql"));

@@ -1,5 +1,6 @@
 #include "UDBGrid.h"
 
+#include <QEvent>
 #include <QHeaderView>
 
 #include "UGuardedSlot.h"
@@ -11,11 +12,19 @@ TDBGrid::TDBGrid(QWidget* parent) : QTableView(parent) {
   setSelectionBehavior(QAbstractItemView::SelectItems);
   setSelectionMode(QAbstractItemView::SingleSelection);
   setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
-  verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
   verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  FitRowHeight();
   connect(this, &QTableView::clicked, this, Guarded([this](const QModelIndex& i) {
             if (i.isValid()) emit CellClicked(i.column());
           }));
+}
+
+void TDBGrid::FitRowHeight() { verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6); }
+
+void TDBGrid::changeEvent(QEvent* event) {
+  QTableView::changeEvent(event);
+  // Rows grow and shrink with the grid's font, so no text is cut.
+  if (event->type() == QEvent::FontChange) FitRowHeight();
 }
 
 TDBGrid::~TDBGrid() {
