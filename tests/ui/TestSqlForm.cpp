@@ -153,8 +153,15 @@ TEST_F(SqlFormTest, DefinedValuesAreSubstitutedAndTheirLinesDoNotRun) {
   // A longer name is not taken for a shorter one, wherever it is defined.
   Run("select * from &&tbl2 where name <> '&&x'\n  define tbl=customers  tbl2=customers2 x");
   ASSERT_TRUE(Form->ShowsGrid()) << Info().toStdString();
-  EXPECT_EQ(Form->Query().Query().SQL(), "select * from customers2 where name <> ''");
+  EXPECT_EQ(Form->Query().Query().SQL(), "select * from customers2 where name <> ''\n");
   EXPECT_EQ(Form->SqlGrid->model()->index(0, 1).data().toString(), "two");
+}
+
+TEST_F(SqlFormTest, ATextOverTwoLinesIsStoredWithItsOwnLineBreak) {
+  Db->Exec("create table t (id int, s varchar(20))");
+  Run("insert into t values (1, 'two\nlines');\ninsert into t values (2, 'cr\r\nlf')");
+  Run("DEFINE n = 3\ninsert into t values (&&n, 'x\ny')");
+  EXPECT_EQ(Db->Scalar("select group_concat(hex(s) order by id) from t"), "74776F0A6C696E6573,63720D0A6C66,780A79");
 }
 
 TEST_F(SqlFormTest, ParameterValuesGoToTheQueryAsParameters) {
@@ -377,13 +384,16 @@ TEST(DefinedValuesParser, DefinesAreCollectedAndReplaced) {
     const char* Text;
     const char* Result;
   } cases[] = {
-      {"DEFINE tbl = customers\r\nselect * from &&tbl", "select * from customers\r\n"},
+      {"DEFINE tbl = customers\r\nselect * from &&tbl", "select * from customers"},
       {"select &&a, &&ab, &&b from t\r\ndefine a=1 ab=2", "select 1, 2, &&b from t\r\n"},
-      {"define v=\"a b\"\r\nselect '&&v'", "select 'a b'\r\n"},
-      {"define x=&&y y=1\r\nselect &&x", "select &&y\r\n"},
-      {"select 'no define' from t -- DEFINE z=1 &&z", "select 'no define' from t -- DEFINE z=1 &&z\r\n"},
-      {"DEFINEx=1\r\nselect &&x", "DEFINEx=1\r\nselect &&x\r\n"},
-      {"define e\r\nselect 'a&&e'", "select 'a'\r\n"},
+      {"define v=\"a b\"\r\nselect '&&v'", "select 'a b'"},
+      {"define x=&&y y=1\r\nselect &&x", "select &&y"},
+      {"select 'no define' from t -- DEFINE z=1 &&z", "select 'no define' from t -- DEFINE z=1 &&z"},
+      {"DEFINEx=1\r\nselect &&x", "DEFINEx=1\r\nselect &&x"},
+      {"define e\r\nselect 'a&&e'", "select 'a'"},
+      // Line breaks stay as they were typed, inside literals too.
+      {"insert into t values ('two\nlines', &&v);\ndefine v=1\n", "insert into t values ('two\nlines', 1);\n"},
+      {"select 'a\r\rb\r\n\nc'", "select 'a\r\rb\r\n\nc'"},
   };
   for (const TCase& c : cases) EXPECT_EQ(TDefinedValuesParser::Apply(c.Text), c.Result) << c.Text;
 }

@@ -64,7 +64,7 @@ QToolButton* ToolButton(QToolBar* bar, QAction* action, const char* name) {
 
 }  // namespace
 
-TSqlForm::TSqlForm(QWidget* parent) : QWidget(parent), FParser(&FScriptLines) {
+TSqlForm::TSqlForm(QWidget* parent) : QWidget(parent) {
   setObjectName("TSqlForm");
   setMinimumSize(480, 360);
 
@@ -332,17 +332,14 @@ void TSqlForm::actRunSqlExecute() {
 void TSqlForm::RunSql(const std::string& runText) {
   for (;;) {
     FQuery.Close();
-    FScriptLines.SetText(runText);
     TLog::GetLogger("Global")->Debug(runText);
     TWaitCursor wait;
     SetInfoColor(false);
     ShowInfo(true);
 
     // Definitions, then a value for every parameter.
-    FParser.CollectDefines();
-    FParser.ReplaceDefines();
-    std::string sql = FScriptLines.Text();
-    if (FScriptLines.Count() > 0 && sql.size() >= 2) sql.resize(sql.size() - 2);  // no line break after the last line
+    // Line breaks stay as typed: a text literal over two lines keeps its own.
+    const std::string sql = FParser.Process(runText);
     FScript.SetSQL(sql);
     for (int i = 0; i < FScript.Params().Count(); ++i)
       FScript.Params()[i].SetAsString(TDefinedValuesParser::AskValue(FScript.Params()[i].Name()));

@@ -101,7 +101,6 @@ private:
 
   double FElapsed = 0;
   int64_t FAffected = 0;
-  TStringList FScriptLines;
   TDefinedValuesParser FParser;
   TDBObjectFactory* FFactory = nullptr;
   std::unique_ptr<TSqlMruList> FMru;
