@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTextCursor>
 #include <QToolButton>
 
 #include "SqlTestDb.h"
@@ -232,6 +233,28 @@ TEST_F(SqlFormTest, ACellEditorOpenedAndLeftUnchangedChangesNothing) {
   EXPECT_TRUE(Form->Query().IsNull(0, 1));
   Form->dbnvgr1->Button(TDBNavigator::nbPost)->click();
   EXPECT_EQ(Db->Scalar("select concat_ws('|', coalesce(name, 'NULL'), note) from t"), "NULL|kept");
+}
+
+TEST_F(SqlFormTest, AMemoEditKeepsTheLineBreaksOfTheValue) {
+  Db->Exec("create table t (id int primary key, memo text)");
+  Db->Exec("insert into t values (1, 'one\\r\\ntwo'), (2, 'one\\ntwo')");
+  Run("select * from t order by id");
+  for (int row : {0, 1}) {
+    Form->SqlGrid->setCurrentIndex(Form->SqlGrid->model()->index(row, 1));
+    WhenModal([&](QWidget* w) {
+      auto* form = qobject_cast<TCommonFieldEditForm*>(w);
+      ASSERT_NE(form, nullptr);
+      auto* page = qobject_cast<TMemoDBViewForm*>(form->CurrentPage());
+      page->DBMemo->moveCursor(QTextCursor::End);
+      page->DBMemo->insertPlainText("\nthree");
+      form->accept();
+    });
+    User.AnswerYes();
+    Form->SqlGridCellClick(1);
+  }
+  Form->dbnvgr1->Button(TDBNavigator::nbPost)->click();
+  EXPECT_EQ(Db->Scalar("select group_concat(hex(memo) order by id) from t"),
+            "6F6E650D0A74776F0D0A7468726565,6F6E650A74776F0A7468726565");
 }
 
 TEST_F(SqlFormTest, NextInTheEditWindowAsksBeforeMovingAndAReadOnlyFieldCannotBeLoaded) {
