@@ -215,12 +215,12 @@ TEST_F(SqlFormTest, AMemoCellEditedInTheStringEditorIsWrittenByPost) {
 }
 
 TEST_F(SqlFormTest, ACellEditorOpenedAndLeftUnchangedChangesNothing) {
-  Db->Exec("create table t (id int primary key, name varchar(10), note varchar(10))");
-  Db->Exec("insert into t values (1, null, 'kept')");
+  Db->Exec("create table t (id int primary key, name varchar(10), note varchar(10), memo text, ml text)");
+  Db->Exec("insert into t values (1, null, 'kept', repeat('m', 40000), 'two\\nlines\\r\\nthree')");
   Run("select * from t");
   ASSERT_TRUE(Form->ShowsGrid());
   Form->show();
-  for (int column : {1, 2}) {
+  for (int column : {1, 2, 3, 4}) {
     const QModelIndex cell = Form->SqlGrid->model()->index(0, column);
     Form->SqlGrid->setCurrentIndex(cell);
     Form->SqlGrid->edit(cell);
@@ -232,7 +232,8 @@ TEST_F(SqlFormTest, ACellEditorOpenedAndLeftUnchangedChangesNothing) {
   EXPECT_FALSE(Form->Query().UpdatesPending());
   EXPECT_TRUE(Form->Query().IsNull(0, 1));
   Form->dbnvgr1->Button(TDBNavigator::nbPost)->click();
-  EXPECT_EQ(Db->Scalar("select concat_ws('|', coalesce(name, 'NULL'), note) from t"), "NULL|kept");
+  EXPECT_EQ(Db->Scalar("select concat_ws('|', coalesce(name, 'NULL'), note, length(memo), hex(ml)) from t"),
+            "NULL|kept|40000|74776F0A6C696E65730D0A7468726565");
 }
 
 TEST_F(SqlFormTest, AMemoEditKeepsTheLineBreaksOfTheValue) {
