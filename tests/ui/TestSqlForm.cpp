@@ -215,12 +215,12 @@ TEST_F(SqlFormTest, AMemoCellEditedInTheStringEditorIsWrittenByPost) {
 }
 
 TEST_F(SqlFormTest, ACellEditorOpenedAndLeftUnchangedChangesNothing) {
-  Db->Exec("create table t (id int primary key, name varchar(10), note varchar(10), memo text, ml text)");
-  Db->Exec("insert into t values (1, null, 'kept', repeat('m', 40000), 'two\\nlines\\r\\nthree')");
+  Db->Exec("create table t (id int primary key, name varchar(10), note varchar(10), memo text, ml text, bin binary(4))");
+  Db->Exec("insert into t values (1, null, 'kept', repeat('m', 40000), 'two\\nlines\\r\\nthree', unhex('FF00FE01'))");
   Run("select * from t");
   ASSERT_TRUE(Form->ShowsGrid());
   Form->show();
-  for (int column : {1, 2, 3, 4}) {
+  for (int column : {1, 2, 3, 4, 5}) {
     const QModelIndex cell = Form->SqlGrid->model()->index(0, column);
     Form->SqlGrid->setCurrentIndex(cell);
     Form->SqlGrid->edit(cell);
@@ -232,8 +232,8 @@ TEST_F(SqlFormTest, ACellEditorOpenedAndLeftUnchangedChangesNothing) {
   EXPECT_FALSE(Form->Query().UpdatesPending());
   EXPECT_TRUE(Form->Query().IsNull(0, 1));
   Form->dbnvgr1->Button(TDBNavigator::nbPost)->click();
-  EXPECT_EQ(Db->Scalar("select concat_ws('|', coalesce(name, 'NULL'), note, length(memo), hex(ml)) from t"),
-            "NULL|kept|40000|74776F0A6C696E65730D0A7468726565");
+  EXPECT_EQ(Db->Scalar("select concat_ws('|', coalesce(name, 'NULL'), note, length(memo), hex(ml), hex(bin)) from t"),
+            "NULL|kept|40000|74776F0A6C696E65730D0A7468726565|FF00FE01");
 }
 
 TEST_F(SqlFormTest, AMemoEditKeepsTheLineBreaksOfTheValue) {
