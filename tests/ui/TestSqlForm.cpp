@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QDateTimeEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -325,6 +327,40 @@ TEST_F(SqlFormTest, TheGridFontChosenSizesItsRows) {
   Form->pmGrid->findChild<QAction*>("Font1")->trigger();
   EXPECT_EQ(Form->SqlGrid->font().pointSize(), big.pointSize());
   EXPECT_GE(Form->SqlGrid->rowHeight(0), QFontMetrics(big).height());
+}
+
+TEST_F(SqlFormTest, TheEditorsPopupEditsTheText) {
+  Form->show();
+  Form->SetSql("select 1");
+  // The popup as a right click opens it, then one of its items.
+  auto popup = [&] {
+    QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(20, 10));
+    QApplication::sendEvent(Form->edtSql->viewport(), &click);
+    const bool shown = Form->pmEdit->isVisible();
+    Form->pmEdit->hide();
+    return shown;
+  };
+  auto pick = [&](int i) {
+    popup();
+    QAction* a = Form->pmEdit->actions()[i];
+    const bool enabled = a->isEnabled();
+    a->trigger();
+    return enabled;
+  };
+  ASSERT_TRUE(popup());
+  QStringList texts;
+  for (QAction* a : Form->pmEdit->actions()) texts << a->text();
+  EXPECT_EQ(texts.join('|'), "Cut|Copy|Paste|Undo|Select All");
+  EXPECT_FALSE(pick(0));  // nothing selected to cut
+  EXPECT_EQ(Form->edtSql->Text(), "select 1");
+  pick(4);
+  EXPECT_TRUE(pick(0));
+  EXPECT_EQ(Form->edtSql->Text(), "");
+  pick(2);
+  pick(2);
+  EXPECT_EQ(Form->edtSql->Text(), "select 1select 1");
+  EXPECT_TRUE(pick(3));
+  EXPECT_EQ(Form->edtSql->Text(), "select 1");
 }
 
 TEST_F(SqlFormTest, SqlFilesAreSavedLoadedAndRemembered) {

@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 #include <chrono>
 #include <cstdio>
+#include <utility>
 
 #include "UDBDictionary.h"
 #include "UDBGlobalStore.h"
@@ -101,6 +102,23 @@ TSqlForm::TSqlForm(QWidget* parent) : QWidget(parent) {
   edtSql = new TSqlEditor(this);
   edtSql->setObjectName("edtSql");
   edtSql->SetEditorFont(QFont("Courier New", 10));
+  pmEdit = new QMenu(this);
+  pmEdit->setObjectName("pmEdit");
+  const std::pair<const char*, void (QsciScintilla::*)()> editActions[] = {
+      {"Cut", &QsciScintilla::cut},   {"Copy", &QsciScintilla::copy},
+      {"Paste", &QsciScintilla::paste}, {"Undo", &QsciScintilla::undo}};
+  for (const auto& [text, slot] : editActions)
+    connect(pmEdit->addAction(text), &QAction::triggered, edtSql, slot);
+  connect(pmEdit->addAction("Select All"), &QAction::triggered, edtSql, [this] { edtSql->selectAll(); });
+  connect(pmEdit, &QMenu::aboutToShow, this, [this] {
+    const QList<QAction*> a = pmEdit->actions();
+    a[0]->setEnabled(edtSql->hasSelectedText());
+    a[1]->setEnabled(edtSql->hasSelectedText());
+    a[3]->setEnabled(edtSql->isUndoAvailable());
+  });
+  edtSql->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(edtSql, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& p) { pmEdit->popup(edtSql->mapToGlobal(p)); });
 
   // Result area: the grid panel or the message panel.
   pnlResult = new QStackedWidget(this);

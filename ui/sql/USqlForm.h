@@ -74,6 +74,8 @@ public:
   QAction* actRunSql;
   QAction* actPause;
   TSqlEditor* edtSql;
+  // The editor's popup: Cut, Copy, Paste, Undo, Select All.
+  QMenu* pmEdit;
   QStackedWidget* pnlResult;
   QWidget* pnlGrid;
   TDBNavigator* dbnvgr1;
