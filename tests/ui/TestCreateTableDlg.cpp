@@ -294,7 +294,12 @@ TEST_F(CreateTableDlgTest, ReportsTheFirstDesignFault) {
     FDlg.pcTable->setCurrentIndex(c.page == 0 ? 1 : 0);
     const qsizetype before = FUser.Texts().size();
     c.design(*this);
+    // Looking at the script: the fault is shown in the design view.
+    FDlg.cbbChangeView->setCurrentIndex(1);
     EXPECT_FALSE(FDlg.ValidateInput());
+    EXPECT_EQ(FDlg.cbbChangeView->currentIndex(), 0);
+    EXPECT_FALSE(FDlg.pnlDesign->isHidden());
+    EXPECT_TRUE(FDlg.pnlSql->isHidden());
     ASSERT_EQ(FUser.Texts().size(), before + 1);
     EXPECT_EQ(FUser.Texts().last(), c.message);
     if (c.row > 0) {

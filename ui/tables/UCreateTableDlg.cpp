@@ -319,6 +319,8 @@ TTableDesign TCreateTableDlg::Design() const {
 
 void TCreateTableDlg::ShowFault(const TTableDesign::TFault& fault) {
   TInteraction::Current().ShowMessage(Q(fault.Message));
+  // The field or cell concerned is in the design view.
+  if (cbbChangeView->currentIndex() != 0) ResetView();
   if (fault.Place == TTableDesign::TPlace::TableName) {
     edtTableName->setFocus();
     edtTableName->selectAll();
