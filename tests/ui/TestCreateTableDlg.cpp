@@ -294,7 +294,12 @@ TEST_F(CreateTableDlgTest, ReportsTheFirstDesignFault) {
     FDlg.pcTable->setCurrentIndex(c.page == 0 ? 1 : 0);
     const qsizetype before = FUser.Texts().size();
     c.design(*this);
+    // Looking at the script: the fault is shown in the design view.
+    FDlg.cbbChangeView->setCurrentIndex(1);
     EXPECT_FALSE(FDlg.ValidateInput());
+    EXPECT_EQ(FDlg.cbbChangeView->currentIndex(), 0);
+    EXPECT_FALSE(FDlg.pnlDesign->isHidden());
+    EXPECT_TRUE(FDlg.pnlSql->isHidden());
     ASSERT_EQ(FUser.Texts().size(), before + 1);
     EXPECT_EQ(FUser.Texts().last(), c.message);
     if (c.row > 0) {
@@ -409,4 +414,23 @@ TEST_F(CreateTableDlgTest, RowButtons) {
   FDlg.btnDeleteColumn->click();
   EXPECT_EQ(FUser.Texts(), QStringList({"Please select the COLUMN you want to delete."}));
   EXPECT_EQ(FDlg.grdColumns->RowCount(), 3);
+}
+
+// Tab walks the form as it reads: the names, the grid and then its buttons,
+// the bottom row from left to right.
+TEST_F(CreateTableDlgTest, TabOrderFollowsTheLayout) {
+  FDlg.show();
+  // The widgets Tab reaches, in order, from the dialog round to it again.
+  auto chain = [this] {
+    QStringList names;
+    for (QWidget* w = FDlg.nextInFocusChain(); w != &FDlg; w = w->nextInFocusChain())
+      if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy())
+        names << w->objectName();
+    return names.join(' ').toStdString();
+  };
+  EXPECT_EQ(chain(), "cbbSchema edtTableName cbbFieldTypeMode qt_tabwidget_tabbar grdColumns btnInsertColumn "
+                     "btnDeleteColumn cbbChangeView OKBtn CancelBtn");
+  FDlg.pcTable->setCurrentWidget(FDlg.tsIndexes);
+  EXPECT_EQ(chain(), "cbbSchema edtTableName cbbFieldTypeMode qt_tabwidget_tabbar grdIndexes btnInsertIndex "
+                     "btnDeleteIndex cbbChangeView OKBtn CancelBtn");
 }

@@ -130,7 +130,7 @@ TEST(QueryDataSet, OnlySingleTableSelectsCanBeModified) {
   db.Exec("create table t (id int primary key, v int)");
   db.Exec("create table u (id int primary key, w int)");
   db.Exec("insert into t values (1, 1)");
-  db.Exec("insert into u values (1, 2)");
+  db.Exec("insert into u values (1, 1)");
   struct TCase {
     const char* Sql;
     bool Modifiable;
@@ -142,12 +142,18 @@ TEST(QueryDataSet, OnlySingleTableSelectsCanBeModified) {
       {"select v, count(*) from t group by v", false},
       {"select distinct v from t", false},
       {"select * from t union select * from u", false},
+      // The table of a subquery is not the table of the rows shown.
+      {"select * from t a, u b where a.id = b.id and b.w in (select w from u where u.id = 1)", false},
+      {"select x.v from t x straight_join u y where y.w in (select w from u where u.id = 1)", false},
+      {"select * from t where id in (select id from u where w > 0)", true},
+      {"select ')' as p, v from t", true},
+      {"select (select max(w) from u) as m, v from t", true},
   };
   for (const TCase& c : cases) {
     TQueryDataSet ds(&db.Connection());
     ds.Query().SetSQL(c.Sql);
     ds.Open();
-    EXPECT_EQ(ds.CanModify(), c.Modifiable) << c.Sql;
+    EXPECT_EQ(ds.CanModify(), c.Modifiable) << c.Sql << " -> " << ds.UpdateTable();
     if (!c.Modifiable) {
       EXPECT_THROW(ds.Edit(), Exception) << c.Sql;
     }

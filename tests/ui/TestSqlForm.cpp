@@ -4,12 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QDateTimeEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QStatusBar>
+#include <QMenu>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QTextCursor>
 #include <QToolButton>
 
 #include "SqlTestDb.h"
@@ -151,8 +156,15 @@ TEST_F(SqlFormTest, DefinedValuesAreSubstitutedAndTheirLinesDoNotRun) {
   // A longer name is not taken for a shorter one, wherever it is defined.
   Run("select * from &&tbl2 where name <> '&&x'\n  define tbl=customers  tbl2=customers2 x");
   ASSERT_TRUE(Form->ShowsGrid()) << Info().toStdString();
-  EXPECT_EQ(Form->Query().Query().SQL(), "select * from customers2 where name <> ''");
+  EXPECT_EQ(Form->Query().Query().SQL(), "select * from customers2 where name <> ''\n");
   EXPECT_EQ(Form->SqlGrid->model()->index(0, 1).data().toString(), "two");
+}
+
+TEST_F(SqlFormTest, ATextOverTwoLinesIsStoredWithItsOwnLineBreak) {
+  Db->Exec("create table t (id int, s varchar(20))");
+  Run("insert into t values (1, 'two\nlines');\ninsert into t values (2, 'cr\r\nlf')");
+  Run("DEFINE n = 3\ninsert into t values (&&n, 'x\ny')");
+  EXPECT_EQ(Db->Scalar("select group_concat(hex(s) order by id) from t"), "74776F0A6C696E6573,63720D0A6C66,780A79");
 }
 
 TEST_F(SqlFormTest, ParameterValuesGoToTheQueryAsParameters) {
@@ -202,6 +214,50 @@ TEST_F(SqlFormTest, AMemoCellEditedInTheStringEditorIsWrittenByPost) {
   Form->dbnvgr1->Button(TDBNavigator::nbPost)->click();
   EXPECT_EQ(Db->Scalar("select memo from t where id = 2"), "second, edited\nover two lines");
   EXPECT_EQ(Db->Scalar("select memo from t where id = 1"), "first");
+}
+
+TEST_F(SqlFormTest, ACellEditorOpenedAndLeftUnchangedChangesNothing) {
+  Db->Exec("create table t (id int primary key, name varchar(10), note varchar(10), memo text, ml text, bin binary(4))");
+  Db->Exec("insert into t values (1, null, 'kept', repeat('m', 40000), 'two\\nlines\\r\\nthree', unhex('FF00FE01'))");
+  Run("select * from t");
+  ASSERT_TRUE(Form->ShowsGrid());
+  Form->show();
+  for (int column : {1, 2, 3, 4, 5}) {
+    const QModelIndex cell = Form->SqlGrid->model()->index(0, column);
+    Form->SqlGrid->setCurrentIndex(cell);
+    Form->SqlGrid->edit(cell);
+    ASSERT_NE(Form->SqlGrid->indexWidget(cell), nullptr) << column;
+    // Moving on commits what the editor holds.
+    Form->SqlGrid->setCurrentIndex(Form->SqlGrid->model()->index(0, 0));
+    EXPECT_EQ(Form->SqlGrid->indexWidget(cell), nullptr) << column;
+  }
+  EXPECT_FALSE(Form->Query().UpdatesPending());
+  EXPECT_TRUE(Form->Query().IsNull(0, 1));
+  Form->dbnvgr1->Button(TDBNavigator::nbPost)->click();
+  EXPECT_EQ(Db->Scalar("select concat_ws('|', coalesce(name, 'NULL'), note, length(memo), hex(ml), hex(bin)) from t"),
+            "NULL|kept|40000|74776F0A6C696E65730D0A7468726565|FF00FE01");
+}
+
+TEST_F(SqlFormTest, AMemoEditKeepsTheLineBreaksOfTheValue) {
+  Db->Exec("create table t (id int primary key, memo text)");
+  Db->Exec("insert into t values (1, 'one\\r\\ntwo'), (2, 'one\\ntwo')");
+  Run("select * from t order by id");
+  for (int row : {0, 1}) {
+    Form->SqlGrid->setCurrentIndex(Form->SqlGrid->model()->index(row, 1));
+    WhenModal([&](QWidget* w) {
+      auto* form = qobject_cast<TCommonFieldEditForm*>(w);
+      ASSERT_NE(form, nullptr);
+      auto* page = qobject_cast<TMemoDBViewForm*>(form->CurrentPage());
+      page->DBMemo->moveCursor(QTextCursor::End);
+      page->DBMemo->insertPlainText("\nthree");
+      form->accept();
+    });
+    User.AnswerYes();
+    Form->SqlGridCellClick(1);
+  }
+  Form->dbnvgr1->Button(TDBNavigator::nbPost)->click();
+  EXPECT_EQ(Db->Scalar("select group_concat(hex(memo) order by id) from t"),
+            "6F6E650D0A74776F0D0A7468726565,6F6E650A74776F0A7468726565");
 }
 
 TEST_F(SqlFormTest, NextInTheEditWindowAsksBeforeMovingAndAReadOnlyFieldCannotBeLoaded) {
@@ -262,6 +318,51 @@ TEST_F(SqlFormTest, ADateEditIsWrittenAtOnce) {
   EXPECT_EQ(Db->Scalar("select d from t"), "2025-02-28 23:59:58");
 }
 
+TEST_F(SqlFormTest, TheGridFontChosenSizesItsRows) {
+  Run("select 'Tall text' as t");
+  ASSERT_TRUE(Form->ShowsGrid());
+  QFont big = Form->SqlGrid->font();
+  big.setPointSize(big.pointSize() * 3);
+  User.Answer(TKind::Font, true, big.toString());
+  Form->pmGrid->findChild<QAction*>("Font1")->trigger();
+  EXPECT_EQ(Form->SqlGrid->font().pointSize(), big.pointSize());
+  EXPECT_GE(Form->SqlGrid->rowHeight(0), QFontMetrics(big).height());
+}
+
+TEST_F(SqlFormTest, TheEditorsPopupEditsTheText) {
+  Form->show();
+  Form->SetSql("select 1");
+  // The popup as a right click opens it, then one of its items.
+  auto popup = [&] {
+    QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(20, 10));
+    QApplication::sendEvent(Form->edtSql->viewport(), &click);
+    const bool shown = Form->pmEdit->isVisible();
+    Form->pmEdit->hide();
+    return shown;
+  };
+  auto pick = [&](int i) {
+    popup();
+    QAction* a = Form->pmEdit->actions()[i];
+    const bool enabled = a->isEnabled();
+    a->trigger();
+    return enabled;
+  };
+  ASSERT_TRUE(popup());
+  QStringList texts;
+  for (QAction* a : Form->pmEdit->actions()) texts << a->text();
+  EXPECT_EQ(texts.join('|'), "Cut|Copy|Paste|Undo|Select All");
+  EXPECT_FALSE(pick(0));  // nothing selected to cut
+  EXPECT_EQ(Form->edtSql->Text(), "select 1");
+  pick(4);
+  EXPECT_TRUE(pick(0));
+  EXPECT_EQ(Form->edtSql->Text(), "");
+  pick(2);
+  pick(2);
+  EXPECT_EQ(Form->edtSql->Text(), "select 1select 1");
+  EXPECT_TRUE(pick(3));
+  EXPECT_EQ(Form->edtSql->Text(), "select 1");
+}
+
 TEST_F(SqlFormTest, SqlFilesAreSavedLoadedAndRemembered) {
   TTempDir dir;
   const QString file = QString::fromStdString(dir.File("q.sql"));
@@ -301,18 +402,58 @@ TEST_F(SqlFormTest, TheFormLivesInATabOfThePager) {
   EXPECT_TRUE(alive.isNull());
 }
 
+TEST_F(SqlFormTest, ATabIsNotClosedUnderARunningScript) {
+  Db->Exec("create table t (id int)");
+  QWidget owner;
+  auto* tabs = new QTabWidget(&owner);
+  owner.resize(600, 400);
+  owner.show();
+  TMDIPager pager(&owner, tabs);
+  TSqlForm* form = nullptr;
+  ASSERT_TRUE(pager.AddForm(form, "Query 1"));
+  QPointer<TSqlForm> alive(form);
+  form->SetConnection(&Db->Factory());
+  std::string script;
+  for (int i = 1; i <= 2000; ++i) script += "insert into t values (" + std::to_string(i) + ");\n";
+  form->SetSql(script);
+  // The tab's "Close" while the script breathes.
+  int closes = 0;
+  TAppHooks::ProcessMessages() = [&] {
+    ++closes;
+    pager.ContextPopup(tabs->tabBar()->tabRect(0).center());
+    pager.PopupMenu()->hide();
+    pager.CloseTab();
+  };
+  form->actRunSqlExecute();
+  TAppHooks::ProcessMessages() = nullptr;
+  EXPECT_EQ(closes, 1);
+  ASSERT_FALSE(alive.isNull());
+  EXPECT_EQ(tabs->count(), 1);
+  EXPECT_TRUE(form->memInfo->toPlainText().contains("Stopped.")) << form->memInfo->toPlainText().toStdString();
+  EXPECT_EQ(Db->Scalar("select count(*) from t"), "1000");
+  // Afterwards the tab closes.
+  pager.ContextPopup(tabs->tabBar()->tabRect(0).center());
+  pager.PopupMenu()->hide();
+  pager.CloseTab();
+  EXPECT_EQ(tabs->count(), 0);
+  EXPECT_TRUE(alive.isNull());
+}
+
 TEST(DefinedValuesParser, DefinesAreCollectedAndReplaced) {
   struct TCase {
     const char* Text;
     const char* Result;
   } cases[] = {
-      {"DEFINE tbl = customers\r\nselect * from &&tbl", "select * from customers\r\n"},
+      {"DEFINE tbl = customers\r\nselect * from &&tbl", "select * from customers"},
       {"select &&a, &&ab, &&b from t\r\ndefine a=1 ab=2", "select 1, 2, &&b from t\r\n"},
-      {"define v=\"a b\"\r\nselect '&&v'", "select 'a b'\r\n"},
-      {"define x=&&y y=1\r\nselect &&x", "select &&y\r\n"},
-      {"select 'no define' from t -- DEFINE z=1 &&z", "select 'no define' from t -- DEFINE z=1 &&z\r\n"},
-      {"DEFINEx=1\r\nselect &&x", "DEFINEx=1\r\nselect &&x\r\n"},
-      {"define e\r\nselect 'a&&e'", "select 'a'\r\n"},
+      {"define v=\"a b\"\r\nselect '&&v'", "select 'a b'"},
+      {"define x=&&y y=1\r\nselect &&x", "select &&y"},
+      {"select 'no define' from t -- DEFINE z=1 &&z", "select 'no define' from t -- DEFINE z=1 &&z"},
+      {"DEFINEx=1\r\nselect &&x", "DEFINEx=1\r\nselect &&x"},
+      {"define e\r\nselect 'a&&e'", "select 'a'"},
+      // Line breaks stay as they were typed, inside literals too.
+      {"insert into t values ('two\nlines', &&v);\ndefine v=1\n", "insert into t values ('two\nlines', 1);\n"},
+      {"select 'a\r\rb\r\n\nc'", "select 'a\r\rb\r\n\nc'"},
   };
   for (const TCase& c : cases) EXPECT_EQ(TDefinedValuesParser::Apply(c.Text), c.Result) << c.Text;
 }

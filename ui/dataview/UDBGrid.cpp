@@ -1,21 +1,50 @@
 #include "UDBGrid.h"
 
+#include <QEvent>
 #include <QHeaderView>
+#include <QLineEdit>
+#include <QStyledItemDelegate>
+#include <limits>
 
 #include "UGuardedSlot.h"
 #include "UQueryDataSet.h"
 #include "UQueryTableModel.h"
 
+namespace {
+
+// Cell editors take a value of any length: a line edit's default limit
+// would cut a long text the moment its editor closes.
+class TCellDelegate : public QStyledItemDelegate {
+public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+    if (auto* line = qobject_cast<QLineEdit*>(editor)) line->setMaxLength(std::numeric_limits<int>::max());
+    return editor;
+  }
+};
+
+}  // namespace
+
 TDBGrid::TDBGrid(QWidget* parent) : QTableView(parent) {
+  setItemDelegate(new TCellDelegate(this));
   setObjectName("TDBGrid");
   setSelectionBehavior(QAbstractItemView::SelectItems);
   setSelectionMode(QAbstractItemView::SingleSelection);
   setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
-  verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
   verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  FitRowHeight();
   connect(this, &QTableView::clicked, this, Guarded([this](const QModelIndex& i) {
             if (i.isValid()) emit CellClicked(i.column());
           }));
+}
+
+void TDBGrid::FitRowHeight() { verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6); }
+
+void TDBGrid::changeEvent(QEvent* event) {
+  QTableView::changeEvent(event);
+  // Rows grow and shrink with the grid's font, so no text is cut.
+  if (event->type() == QEvent::FontChange) FitRowHeight();
 }
 
 TDBGrid::~TDBGrid() {

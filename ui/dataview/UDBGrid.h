@@ -26,8 +26,12 @@ signals:
   // A cell was clicked: its column's field index.
   void CellClicked(int field);
 
+protected:
+  void changeEvent(QEvent* event) override;
+
 private:
   void Scrolled(long long row);
+  void FitRowHeight();
 
   TQueryDataSet* FDataSet = nullptr;
   TQueryTableModel* FModel = nullptr;

@@ -53,13 +53,26 @@ bool TMemoDBViewForm::IsModified() const {
 
 void TMemoDBViewForm::PostValue() {
   if (!FDataLink || FDataLink->ReadOnly()) return;
-  FDataLink->SetValue(DBMemo->toPlainText().toStdString());
+  FDataLink->SetValue(MemoText());
+}
+
+std::string TMemoDBViewForm::MemoText() const {
+  std::string text = DBMemo->toPlainText().toStdString();
+  if (!FCrLf) return text;
+  std::string out;
+  out.reserve(text.size() + text.size() / 16);
+  for (char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
 }
 
 void TMemoDBViewForm::BindField(TFieldDataLink* link) {
   TDBViewForm::BindField(link);
   FLoading = true;
   const TCellValue v = link ? link->Value() : std::nullopt;
+  FCrLf = v && v->find("\r\n") != std::string::npos;
   DBMemo->setPlainText(v ? QString::fromUtf8(v->data(), static_cast<qsizetype>(v->size())) : QString());
   FModified = false;
   DBMemo->setReadOnly(!link || link->ReadOnly());
@@ -80,10 +93,11 @@ void TMemoDBViewForm::MemoChanged() {
   if (FDataLink->Edit()) FDataLink->SetModified();
 }
 
-std::string TMemoDBViewForm::ValueText() const { return DBMemo->toPlainText().toStdString(); }
+std::string TMemoDBViewForm::ValueText() const { return MemoText(); }
 
 void TMemoDBViewForm::LoadText(const std::string& text) {
   if (!FDataLink || !FDataLink->Edit()) return;
+  FCrLf = text.find("\r\n") != std::string::npos;
   DBMemo->setPlainText(QString::fromStdString(text));
   FModified = true;
   FDataLink->SetModified();

@@ -36,8 +36,13 @@ private:
   void Find();
   void FindNext();
   void Replace();
+  // The memo's text with the line breaks of the value it shows.
+  std::string MemoText() const;
 
   bool FLoading = false;
+  // The value (or the file loaded) breaks its lines with CR LF; the memo
+  // shows them as LF.
+  bool FCrLf = false;
   QString FSearchText;
   QColor FColor;
 };

@@ -73,6 +73,9 @@ void TMDIPager::CloseTab() {
   FPopupIndex = -1;
   if (!FPageControl || index < 0 || index >= FPageControl->count()) return;
   QWidget* tab = FPageControl->widget(index);
+  // A form that refuses to close (it is busy) keeps its tab.
+  for (QWidget* form : tab->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    if (!form->close()) return;
   FPageControl->removeTab(index);
   delete tab;
 }

@@ -48,7 +48,8 @@ public:
   // the tab there is remembered and made active, and the popup menu opens on
   // it. Where no tab lies, no tab is remembered and no menu opens.
   void ContextPopup(const QPoint& pos);
-  // "Close": frees the remembered tab and the form inside it.
+  // "Close": frees the remembered tab and the form inside it, unless the
+  // form refuses to close (a form busy running keeps its tab).
   void CloseTab();
   // "Rename": the rename dialog with the remembered tab's caption; a new
   // name that is not blank becomes the caption as entered.

@@ -34,35 +34,26 @@ std::string ReplaceEvery(std::string_view text, std::string_view from, std::stri
   return out;
 }
 
-}  // namespace
-
-void TDefinedValuesParser::CollectDefines() {
-  FValues.Clear();
-  if (!FLines) return;
-  TStringList kept;
-  for (const std::string& line : *FLines) {
-    std::string_view directive = DefineDirective(line);
-    if (directive.empty()) {
-      kept.Add(line);
-      continue;
-    }
-    std::string d = ReplaceEvery(ReplaceEvery(directive, " =", "="), "= ", "=");
-    const int64_t n = CountWords(d);
-    for (int64_t i = 1; i <= n; ++i) {
-      std::string word = GetWord(d, i);
-      if (word.empty()) continue;
-      FValues.Add(word.find('=') == std::string::npos ? word + "=" : word);
-    }
+// The names a "DEFINE" line defines, added to values: blanks around "=" are
+// dropped; every word after "DEFINE" (double quotes group) defines a name,
+// a word without "=" a name with an empty value.
+void AddDefines(std::string_view directive, TStringList& values) {
+  std::string d = ReplaceEvery(ReplaceEvery(directive, " =", "="), "= ", "=");
+  const int64_t n = CountWords(d);
+  for (int64_t i = 1; i <= n; ++i) {
+    std::string word = GetWord(d, i);
+    if (word.empty()) continue;
+    values.Add(word.find('=') == std::string::npos ? word + "=" : word);
   }
-  *FLines = kept;
 }
 
-void TDefinedValuesParser::ReplaceDefines() {
-  if (!FLines || FValues.Count() == 0) return;
-  std::string text = FLines->Text();
-  // Names longest first, so that "&&tbl2" is never taken for "&&tbl".
+// Every "&&" + a defined name in text replaced by its value; at a reference
+// the longest defined name that follows wins, and a value is never searched
+// for references again.
+std::string ReplaceIn(const std::string& text, const TStringList& values) {
+  if (values.Count() == 0) return text;
   std::vector<std::pair<std::string, std::string>> defs;
-  for (int i = 0; i < FValues.Count(); ++i) defs.emplace_back(FValues.Names(i), FValues.ValueFromIndex(i));
+  for (int i = 0; i < values.Count(); ++i) defs.emplace_back(values.Names(i), values.ValueFromIndex(i));
   std::stable_sort(defs.begin(), defs.end(), [](const auto& a, const auto& b) { return a.first.size() > b.first.size(); });
   std::string out;
   out.reserve(text.size());
@@ -86,7 +77,50 @@ void TDefinedValuesParser::ReplaceDefines() {
     }
   }
   if (pos < text.size()) out.append(text, pos, std::string::npos);
-  FLines->SetText(out);
+  return out;
+}
+
+}  // namespace
+
+void TDefinedValuesParser::CollectDefines() {
+  FValues.Clear();
+  if (!FLines) return;
+  TStringList kept;
+  for (const std::string& line : *FLines) {
+    std::string_view directive = DefineDirective(line);
+    if (directive.empty())
+      kept.Add(line);
+    else
+      AddDefines(directive, FValues);
+  }
+  *FLines = kept;
+}
+
+void TDefinedValuesParser::ReplaceDefines() {
+  if (!FLines || FValues.Count() == 0) return;
+  FLines->SetText(ReplaceIn(FLines->Text(), FValues));
+}
+
+std::string TDefinedValuesParser::Process(std::string_view text) {
+  FValues.Clear();
+  std::string kept;
+  kept.reserve(text.size());
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t end = text.find_first_of("\r\n", pos);
+    size_t next = end;
+    if (end == std::string_view::npos)
+      end = next = text.size();
+    else
+      next = end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
+    std::string_view directive = DefineDirective(text.substr(pos, end - pos));
+    if (directive.empty())
+      kept.append(text.substr(pos, next - pos));
+    else
+      AddDefines(directive, FValues);
+    pos = next;
+  }
+  return ReplaceIn(kept, FValues);
 }
 
 std::string TDefinedValuesParser::AskValue(const std::string& name) {
@@ -98,11 +132,8 @@ std::string TDefinedValuesParser::AskValue(const std::string& name) {
 }
 
 std::string TDefinedValuesParser::Apply(std::string_view text, TStringList* values) {
-  TStringList lines;
-  lines.SetText(text);
-  TDefinedValuesParser p(&lines);
-  p.CollectDefines();
-  p.ReplaceDefines();
+  TDefinedValuesParser p;
+  std::string result = p.Process(text);
   if (values) *values = p.DefinedValues();
-  return lines.Text();
+  return result;
 }

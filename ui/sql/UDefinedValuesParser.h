@@ -29,8 +29,13 @@ public:
   // cancelled.
   static std::string AskValue(const std::string& name);
 
+  // The text without its "DEFINE" lines and with their values in place of
+  // the references; every other character, line breaks included, stays as
+  // it was. The defined values are collected as CollectDefines does.
+  std::string Process(std::string_view text);
+
   const TStringList& DefinedValues() const { return FValues; }
-  // The whole text with the defines of its lines replaced.
+  // Process on a parser of its own.
   static std::string Apply(std::string_view text, TStringList* values = nullptr);
 
 private:

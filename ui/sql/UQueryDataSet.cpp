@@ -33,6 +33,27 @@ std::string FormatDecimals(std::string_view text, size_t decimals) {
   return s;
 }
 
+// Whether every bracket opened in the text is closed again; quoted texts
+// and names do not count.
+bool BracketsClosed(std::string_view text) {
+  int depth = 0;
+  char quote = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char ch = text[i];
+    if (quote) {
+      if (ch == '\\' && quote != '`') ++i;
+      else if (ch == quote) quote = 0;
+    } else if (ch == '\'' || ch == '"' || ch == '`') {
+      quote = ch;
+    } else if (ch == '(') {
+      ++depth;
+    } else if (ch == ')') {
+      --depth;
+    }
+  }
+  return depth == 0 && !quote;
+}
+
 }  // namespace
 
 TQueryDataSet::TQueryDataSet(TUniConnection* connection) : FQuery(std::make_unique<TUniQuery>()) {
@@ -375,6 +396,8 @@ void TQueryDataSet::FindUpdateTable() {
   const std::string& sql = FQuery->SQL();
   std::vector<TRegexGroup> g;
   if (!single.Match(sql, g) || notOne.IsMatch(sql)) return;
+  // The table named inside a subquery is not the table of the rows.
+  if (!BracketsClosed(std::string_view(sql).substr(0, static_cast<size_t>(g[1].Start)))) return;
   FUpdateTable = sql.substr(static_cast<size_t>(g[1].Start), static_cast<size_t>(g[1].Length));
   if (FConnection->ProviderName() != "MySQL") return;
   try {

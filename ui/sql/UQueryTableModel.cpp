@@ -97,6 +97,9 @@ Qt::ItemFlags TQueryTableModel::flags(const QModelIndex& index) const {
 
 bool TQueryTableModel::setData(const QModelIndex& index, const QVariant& value, int role) {
   if (role != Qt::EditRole || !index.isValid() || !FDataSet->CanModify()) return false;
+  // An editor closed on the text it was given changes nothing: a NULL stays
+  // NULL, and bytes that are no UTF-8 text keep their value.
+  if (value.toString() == data(index, Qt::EditRole).toString()) return false;
   const QByteArray text = value.toString().toUtf8();
   std::string newValue(text.constData(), static_cast<size_t>(text.size()));
   if (FDataSet->CellValue(index.row(), index.column()) == newValue) return false;

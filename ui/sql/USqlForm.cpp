@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 #include <chrono>
 #include <cstdio>
+#include <utility>
 
 #include "UDBDictionary.h"
 #include "UDBGlobalStore.h"
@@ -64,7 +65,7 @@ QToolButton* ToolButton(QToolBar* bar, QAction* action, const char* name) {
 
 }  // namespace
 
-TSqlForm::TSqlForm(QWidget* parent) : QWidget(parent), FParser(&FScriptLines) {
+TSqlForm::TSqlForm(QWidget* parent) : QWidget(parent) {
   setObjectName("TSqlForm");
   setMinimumSize(480, 360);
 
@@ -101,6 +102,23 @@ TSqlForm::TSqlForm(QWidget* parent) : QWidget(parent), FParser(&FScriptLines) {
   edtSql = new TSqlEditor(this);
   edtSql->setObjectName("edtSql");
   edtSql->SetEditorFont(QFont("Courier New", 10));
+  pmEdit = new QMenu(this);
+  pmEdit->setObjectName("pmEdit");
+  const std::pair<const char*, void (QsciScintilla::*)()> editActions[] = {
+      {"Cut", &QsciScintilla::cut},   {"Copy", &QsciScintilla::copy},
+      {"Paste", &QsciScintilla::paste}, {"Undo", &QsciScintilla::undo}};
+  for (const auto& [text, slot] : editActions)
+    connect(pmEdit->addAction(text), &QAction::triggered, edtSql, slot);
+  connect(pmEdit->addAction("Select All"), &QAction::triggered, edtSql, [this] { edtSql->selectAll(); });
+  connect(pmEdit, &QMenu::aboutToShow, this, [this] {
+    const QList<QAction*> a = pmEdit->actions();
+    a[0]->setEnabled(edtSql->hasSelectedText());
+    a[1]->setEnabled(edtSql->hasSelectedText());
+    a[3]->setEnabled(edtSql->isUndoAvailable());
+  });
+  edtSql->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(edtSql, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& p) { pmEdit->popup(edtSql->mapToGlobal(p)); });
 
   // Result area: the grid panel or the message panel.
   pnlResult = new QStackedWidget(this);
@@ -239,6 +257,13 @@ void TSqlForm::showEvent(QShowEvent* event) {
 }
 
 void TSqlForm::closeEvent(QCloseEvent* event) {
+  // A script breathing between its statements is still on the stack: it is
+  // asked to stop, and the form stays until it has.
+  if (FRunning) {
+    FStopRequested = true;
+    event->ignore();
+    return;
+  }
   FQuery.Close();
   setAttribute(Qt::WA_DeleteOnClose);
   event->accept();
@@ -325,17 +350,14 @@ void TSqlForm::actRunSqlExecute() {
 void TSqlForm::RunSql(const std::string& runText) {
   for (;;) {
     FQuery.Close();
-    FScriptLines.SetText(runText);
     TLog::GetLogger("Global")->Debug(runText);
     TWaitCursor wait;
     SetInfoColor(false);
     ShowInfo(true);
 
     // Definitions, then a value for every parameter.
-    FParser.CollectDefines();
-    FParser.ReplaceDefines();
-    std::string sql = FScriptLines.Text();
-    if (FScriptLines.Count() > 0 && sql.size() >= 2) sql.resize(sql.size() - 2);  // no line break after the last line
+    // Line breaks stay as typed: a text literal over two lines keeps its own.
+    const std::string sql = FParser.Process(runText);
     FScript.SetSQL(sql);
     for (int i = 0; i < FScript.Params().Count(); ++i)
       FScript.Params()[i].SetAsString(TDefinedValuesParser::AskValue(FScript.Params()[i].Name()));

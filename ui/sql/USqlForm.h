@@ -74,6 +74,8 @@ public:
   QAction* actRunSql;
   QAction* actPause;
   TSqlEditor* edtSql;
+  // The editor's popup: Cut, Copy, Paste, Undo, Select All.
+  QMenu* pmEdit;
   QStackedWidget* pnlResult;
   QWidget* pnlGrid;
   TDBNavigator* dbnvgr1;
@@ -101,7 +103,6 @@ private:
 
   double FElapsed = 0;
   int64_t FAffected = 0;
-  TStringList FScriptLines;
   TDefinedValuesParser FParser;
   TDBObjectFactory* FFactory = nullptr;
   std::unique_ptr<TSqlMruList> FMru;

@@ -10,6 +10,7 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "UDBDictionary.h"
 #include "UGuardedSlot.h"
@@ -150,6 +151,13 @@ TCreateTableDlg::TCreateTableDlg(QWidget* parent) : QDialog(parent) {
   layout->addWidget(pnlDesign, 1);
   layout->addWidget(pnlSql, 1);
   layout->addLayout(bottom);
+
+  // Tab order as the form reads: a grid before its buttons, the bottom row
+  // from left to right.
+  const std::pair<QWidget*, QWidget*> order[] = {
+      {grdColumns, btnInsertColumn}, {btnInsertColumn, btnDeleteColumn}, {grdIndexes, btnInsertIndex},
+      {btnInsertIndex, btnDeleteIndex}, {cbbChangeView, OKBtn}, {OKBtn, CancelBtn}};
+  for (const auto& [first, second] : order) setTabOrder(first, second);
 
   FExecuteForm = new TTableCreateExecuteForm(this);
   FExecuteForm->setObjectName("TableCreateExecuteForm");
@@ -311,6 +319,8 @@ TTableDesign TCreateTableDlg::Design() const {
 
 void TCreateTableDlg::ShowFault(const TTableDesign::TFault& fault) {
   TInteraction::Current().ShowMessage(Q(fault.Message));
+  // The field or cell concerned is in the design view.
+  if (cbbChangeView->currentIndex() != 0) ResetView();
   if (fault.Place == TTableDesign::TPlace::TableName) {
     edtTableName->setFocus();
     edtTableName->selectAll();
