@@ -15,6 +15,7 @@
 #include "UConvertTypeOptions.h"
 #include "UConvertWizard.h"
 #include "UConvertWizardFactory.h"
+#include "UFileDownloader.h"
 #include "UFileNameEdit.h"
 #include "UFileSourceOptions.h"
 #include "ULogFileUtils.h"
@@ -129,6 +130,20 @@ TEST_F(OpenUrlDlgTest, AStoppedDownloadIsNotComplete) {
   WriteFixture(Dir, "slow.txt", "left over");
   Next();
   EXPECT_EQ(QStringList({"Download not complete, please try again."}), Dialogs.Texts());
+}
+
+TEST_F(OpenUrlDlgTest, CancelDuringADownloadStopsIt) {
+  WriteFixture(Dir, "slow.csv", std::string(3000, 'x'));
+  TTestHttpServer server(Dir.Path());
+  TAppHooks::ProcessMessages() = [] { QApplication::processEvents(); };
+  Page->edtUrl->setText(QString::fromStdString(server.Url("/slow/slow.csv")));
+  Page->edtSaveToFileName->SetFileName(QString::fromStdString(Dir.File("slow.txt")));
+  QTimer::singleShot(300, Page, [&] { Page->CancelButton()->click(); });
+  Page->btnSaveFile->click();
+  EXPECT_TRUE(Page->Downloader().Stopped());
+  EXPECT_FALSE(Page->Downloaded());
+  EXPECT_FALSE(FileExists(Dir.File("slow.txt")));
+  EXPECT_TRUE(Page->Closed());
 }
 
 TEST_F(OpenUrlDlgTest, AStoredUrlSessionShowsItsUrlAndFile) {

@@ -157,3 +157,8 @@ bool TOpenUrlDlg::CheckDownloaded() {
 void TOpenUrlDlg::btnNextClick() {
   if (CheckDownloaded()) DoNext();
 }
+
+void TOpenUrlDlg::FormClose() {
+  if (btnStopSave->isEnabled()) FDownloader->Stop();
+  TWizardDlg::FormClose();
+}

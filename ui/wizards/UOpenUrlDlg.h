@@ -51,6 +51,8 @@ public:
 
 protected:
   void btnNextClick() override;
+  // A download still running stops: the wizard ends without it.
+  void FormClose() override;
 
 private:
   std::string FSourceType;
