@@ -6,6 +6,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
@@ -112,6 +114,23 @@ TEST_F(SummaryDlgTest, TheLogFileMustNotBeTheSourceFile) {
   Next();
   EXPECT_TRUE(Wizard->Page(3)->Shown);
   EXPECT_EQ("/data/orders.csv", Session().Misc().LogFile);
+}
+
+TEST_F(SummaryDlgTest, TheSourceFileIsRecognisedHoweverItsPathIsWritten) {
+  TTempDir dir;
+  const std::string source = dir.File("orders.csv");
+  std::ofstream(source) << "id\n1\n";
+  const std::string link = dir.File("link.csv");
+  std::filesystem::create_symlink(source, link);
+  Source().SetSourceFile(source);
+  Enter(false);
+  const std::string names[] = {dir.Path() + "/./orders.csv", dir.Path() + "/sub/../orders.csv", link};
+  for (const std::string& name : names) {
+    Page->edtLogFile->SetFileName(QString::fromStdString(name));
+    Next();
+  }
+  EXPECT_EQ(QStringList(3, "Log file can not same as source data file."), Dialogs.Texts());
+  EXPECT_FALSE(Wizard->Page(3)->Shown);
 }
 
 TEST_F(SummaryDlgTest, UnselectedColumnsAreHiddenAndSelectedOnesCarryDestinationNames) {
