@@ -34,7 +34,8 @@ public:
   bool CheckInput();
   bool CheckDownloaded();
   void DownloadFile();
-  // The last download ran to its end.
+  // The last download ran to its end, and neither the URL nor the file name
+  // has changed since it started.
   bool Downloaded() const { return FDownloaded; }
   TFileDownloader& Downloader() const { return *FDownloader; }
 
