@@ -25,6 +25,7 @@
 #include "UScriptedInteraction.h"
 #include "USourceSetOptions.h"
 #include "UStringGrid.h"
+#include "USysUtils.h"
 #include "UTxtSourceOptions.h"
 #include "WizardTestSupport.h"
 
@@ -70,7 +71,7 @@ TEST_F(SummaryDlgTest, StoredValuesShowAndSaveWhole) {
     int64_t Rows, Skip, Errors;
     int64_t SavedRows;
   };
-  for (const TCase& c : {TCase{"Part", 5000, 12, 50, 5000}, TCase{"All", 70, 0, -1, 0},
+  for (const TCase& c : {TCase{"Part", 5000, 12, 50, 5000}, TCase{"All", 70, 0, -1, 0}, TCase{"part", 40, 1, 0, 40},
                          TCase{"Part", 2147483647, 2147483647, -2147483647 - 1, 2147483647}}) {
     SCOPED_TRACE(c.Type + " " + std::to_string(c.Rows));
     Session().RowsSelect().LoadRowsType = c.Type;
@@ -79,8 +80,9 @@ TEST_F(SummaryDlgTest, StoredValuesShowAndSaveWhole) {
     Session().Misc().ErrorsToAllow = c.Errors;
     Session().Misc().LogFile = "/tmp/run.log";
     Enter(true);
-    EXPECT_EQ(QString::fromStdString(c.Type), Page->cbbConvertRows->currentText());
-    EXPECT_EQ(c.Type == "Part", Page->edtConvertRows->isVisibleTo(Page));
+    const bool part = SameText(c.Type, "Part");
+    EXPECT_EQ(part ? "Part" : "All", Page->cbbConvertRows->currentText());
+    EXPECT_EQ(part, Page->edtConvertRows->isVisibleTo(Page));
     EXPECT_EQ(c.Errors, Page->edtErrorsToAllow->value());
     Session().RowsSelect().LoadRows = -7;
     Next();
