@@ -15,6 +15,7 @@
 #include "UConvertTypeOptions.h"
 #include "UConvertWizard.h"
 #include "UConvertWizardFactory.h"
+#include "UFileDownloader.h"
 #include "UFileNameEdit.h"
 #include "UFileSourceOptions.h"
 #include "ULogFileUtils.h"
@@ -109,6 +110,27 @@ TEST_F(OpenUrlDlgTest, ACompleteDownloadLetsNextStoreTheUrlAndFile) {
   EXPECT_EQ(target, Source().GetSourceFile());
 }
 
+TEST_F(OpenUrlDlgTest, AnotherUrlOrFileAfterTheDownloadNeedsANewOne) {
+  WriteFixture(Dir, "orders.csv", kSemicolonCsv);
+  WriteFixture(Dir, "stale.txt", "an older file");
+  TTestHttpServer server(Dir.Path());
+  auto download = [&] {
+    Page->edtUrl->setText(QString::fromStdString(server.Url("/file/orders.csv")));
+    Page->edtSaveToFileName->SetFileName(QString::fromStdString(Dir.File("saved.txt")));
+    Page->btnSaveFile->click();
+    ASSERT_TRUE(Page->Downloaded());
+  };
+  download();
+  Page->edtUrl->setText(QString::fromStdString(server.Url("/file/other.csv")));
+  Page->edtSaveToFileName->SetFileName(QString::fromStdString(Dir.File("stale.txt")));
+  Next();
+  download();
+  Page->edtSaveToFileName->SetFileName(QString::fromStdString(Dir.File("stale.txt")));
+  Next();
+  EXPECT_EQ(QStringList(2, "Download not complete, please try again."), Dialogs.Texts());
+  EXPECT_FALSE(Wizard->Page(1)->Shown);
+}
+
 TEST_F(OpenUrlDlgTest, AStoppedDownloadIsNotComplete) {
   // 3 KiB at 100 bytes every 100 ms: about three seconds unless stopped.
   WriteFixture(Dir, "slow.csv", std::string(3000, 'x'));
@@ -129,6 +151,20 @@ TEST_F(OpenUrlDlgTest, AStoppedDownloadIsNotComplete) {
   WriteFixture(Dir, "slow.txt", "left over");
   Next();
   EXPECT_EQ(QStringList({"Download not complete, please try again."}), Dialogs.Texts());
+}
+
+TEST_F(OpenUrlDlgTest, CancelDuringADownloadStopsIt) {
+  WriteFixture(Dir, "slow.csv", std::string(3000, 'x'));
+  TTestHttpServer server(Dir.Path());
+  TAppHooks::ProcessMessages() = [] { QApplication::processEvents(); };
+  Page->edtUrl->setText(QString::fromStdString(server.Url("/slow/slow.csv")));
+  Page->edtSaveToFileName->SetFileName(QString::fromStdString(Dir.File("slow.txt")));
+  QTimer::singleShot(300, Page, [&] { Page->CancelButton()->click(); });
+  Page->btnSaveFile->click();
+  EXPECT_TRUE(Page->Downloader().Stopped());
+  EXPECT_FALSE(Page->Downloaded());
+  EXPECT_FALSE(FileExists(Dir.File("slow.txt")));
+  EXPECT_TRUE(Page->Closed());
 }
 
 TEST_F(OpenUrlDlgTest, AStoredUrlSessionShowsItsUrlAndFile) {

@@ -6,6 +6,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
@@ -23,6 +25,7 @@
 #include "UScriptedInteraction.h"
 #include "USourceSetOptions.h"
 #include "UStringGrid.h"
+#include "USysUtils.h"
 #include "UTxtSourceOptions.h"
 #include "WizardTestSupport.h"
 
@@ -68,7 +71,7 @@ TEST_F(SummaryDlgTest, StoredValuesShowAndSaveWhole) {
     int64_t Rows, Skip, Errors;
     int64_t SavedRows;
   };
-  for (const TCase& c : {TCase{"Part", 5000, 12, 50, 5000}, TCase{"All", 70, 0, -1, 0},
+  for (const TCase& c : {TCase{"Part", 5000, 12, 50, 5000}, TCase{"All", 70, 0, -1, 0}, TCase{"part", 40, 1, 0, 40},
                          TCase{"Part", 2147483647, 2147483647, -2147483647 - 1, 2147483647}}) {
     SCOPED_TRACE(c.Type + " " + std::to_string(c.Rows));
     Session().RowsSelect().LoadRowsType = c.Type;
@@ -77,8 +80,9 @@ TEST_F(SummaryDlgTest, StoredValuesShowAndSaveWhole) {
     Session().Misc().ErrorsToAllow = c.Errors;
     Session().Misc().LogFile = "/tmp/run.log";
     Enter(true);
-    EXPECT_EQ(QString::fromStdString(c.Type), Page->cbbConvertRows->currentText());
-    EXPECT_EQ(c.Type == "Part", Page->edtConvertRows->isVisibleTo(Page));
+    const bool part = SameText(c.Type, "Part");
+    EXPECT_EQ(part ? "Part" : "All", Page->cbbConvertRows->currentText());
+    EXPECT_EQ(part, Page->edtConvertRows->isVisibleTo(Page));
     EXPECT_EQ(c.Errors, Page->edtErrorsToAllow->value());
     Session().RowsSelect().LoadRows = -7;
     Next();
@@ -112,6 +116,23 @@ TEST_F(SummaryDlgTest, TheLogFileMustNotBeTheSourceFile) {
   Next();
   EXPECT_TRUE(Wizard->Page(3)->Shown);
   EXPECT_EQ("/data/orders.csv", Session().Misc().LogFile);
+}
+
+TEST_F(SummaryDlgTest, TheSourceFileIsRecognisedHoweverItsPathIsWritten) {
+  TTempDir dir;
+  const std::string source = dir.File("orders.csv");
+  std::ofstream(source) << "id\n1\n";
+  const std::string link = dir.File("link.csv");
+  std::filesystem::create_symlink(source, link);
+  Source().SetSourceFile(source);
+  Enter(false);
+  const std::string names[] = {dir.Path() + "/./orders.csv", dir.Path() + "/sub/../orders.csv", link};
+  for (const std::string& name : names) {
+    Page->edtLogFile->SetFileName(QString::fromStdString(name));
+    Next();
+  }
+  EXPECT_EQ(QStringList(3, "Log file can not same as source data file."), Dialogs.Texts());
+  EXPECT_FALSE(Wizard->Page(3)->Shown);
 }
 
 TEST_F(SummaryDlgTest, UnselectedColumnsAreHiddenAndSelectedOnesCarryDestinationNames) {

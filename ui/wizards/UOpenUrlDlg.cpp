@@ -76,6 +76,9 @@ TOpenUrlDlg::TOpenUrlDlg(const std::string& sourceType, QWidget* parent)
 
   connect(edtUrl, &QLineEdit::textChanged, this,
           Guarded([this](const QString& url) { edtSaveToFileName->SetFileName(DefaultFileName(url)); }));
+  // Another URL or file than the one downloaded: Next wants a new download.
+  connect(edtUrl, &QLineEdit::textChanged, this, [this] { FDownloaded = false; });
+  connect(edtSaveToFileName, &TBrowseEdit::Changed, this, [this] { FDownloaded = false; });
   connect(btnSaveFile, &QPushButton::clicked, this, Guarded([this] {
             if (CheckInput()) DownloadFile();
           }));
@@ -134,8 +137,10 @@ void TOpenUrlDlg::DownloadFile() {
     }
   } restore{this};
   TWaitCursor wait;
-  FDownloader->Download(edtUrl->text().toStdString(), edtSaveToFileName->FileName().toStdString());
-  FDownloaded = !FDownloader->Stopped();
+  const QString url = edtUrl->text(), fileName = edtSaveToFileName->FileName();
+  FDownloader->Download(url.toStdString(), fileName.toStdString());
+  // The boxes may have been edited while the transfer ran.
+  FDownloaded = !FDownloader->Stopped() && url == edtUrl->text() && fileName == edtSaveToFileName->FileName();
 }
 
 bool TOpenUrlDlg::CheckDownloaded() {
@@ -156,4 +161,9 @@ bool TOpenUrlDlg::CheckDownloaded() {
 
 void TOpenUrlDlg::btnNextClick() {
   if (CheckDownloaded()) DoNext();
+}
+
+void TOpenUrlDlg::FormClose() {
+  if (btnStopSave->isEnabled()) FDownloader->Stop();
+  TWizardDlg::FormClose();
 }

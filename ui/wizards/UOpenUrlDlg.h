@@ -34,7 +34,8 @@ public:
   bool CheckInput();
   bool CheckDownloaded();
   void DownloadFile();
-  // The last download ran to its end.
+  // The last download ran to its end, and neither the URL nor the file name
+  // has changed since it started.
   bool Downloaded() const { return FDownloaded; }
   TFileDownloader& Downloader() const { return *FDownloader; }
 
@@ -51,6 +52,8 @@ public:
 
 protected:
   void btnNextClick() override;
+  // A download still running stops: the wizard ends without it.
+  void FormClose() override;
 
 private:
   std::string FSourceType;

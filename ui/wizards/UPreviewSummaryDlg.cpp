@@ -1,5 +1,7 @@
 #include "UPreviewSummaryDlg.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
@@ -21,7 +23,16 @@ namespace {
 constexpr int FirstColumnWidth = 64;
 // What a cell takes beside its text: the style's margins on both sides.
 constexpr int CellPadding = 8;
+
+// One file: the same absolute path once "." and ".." are resolved, or, when
+// both exist, the same file behind links. Letter case counts.
+bool SameFile(const std::string& a, const std::string& b) {
+  if (a.empty() || b.empty()) return a == b;
+  const QFileInfo fa(QString::fromStdString(a)), fb(QString::fromStdString(b));
+  if (QDir::cleanPath(fa.absoluteFilePath()) == QDir::cleanPath(fb.absoluteFilePath())) return true;
+  return fa.exists() && fb.exists() && fa.canonicalFilePath() == fb.canonicalFilePath();
 }
+}  // namespace
 
 TPreviewSummaryDlg::TPreviewSummaryDlg(QWidget* parent) : TSimpleSummaryDlg(parent) {
   QWidget* work = memSummary->parentWidget();
@@ -109,9 +120,9 @@ bool TPreviewSummaryDlg::CheckLogFile() {
     return false;
   };
   if (const auto* file = dynamic_cast<const TFileSourceOptions*>(SourceOptions))
-    if (file->GetSourceFile() == logFile) return refuse("Log file can not same as source data file.");
+    if (SameFile(file->GetSourceFile(), logFile)) return refuse("Log file can not same as source data file.");
   if (const auto* file = dynamic_cast<const TFileDestOptions*>(DestOptions))
-    if (file->GetDestFileName() == logFile) return refuse("Log file can not same as dest data file.");
+    if (SameFile(file->GetDestFileName(), logFile)) return refuse("Log file can not same as dest data file.");
   return true;
 }
 

@@ -15,8 +15,9 @@ public:
   explicit TPreviewSummaryDlg(QWidget* parent = nullptr);
 
   void LoadFromSession() override;
-  // The log file names neither the source file nor the destination file
-  // (exact comparison); a message and false otherwise.
+  // The log file is neither the source file nor the destination file
+  // (however the path is written; letter case counts); a message and false
+  // otherwise.
   bool CheckLogFile();
 
   // Column widths never pass this by a value of their own beyond one step.

@@ -91,7 +91,10 @@ void TSimpleSummaryDlg::LoadFromSession() {
   memSummary->setPlainText(MemoText(Session->Describe()));
   BuildPreview();
   if (!SessionLoaded) return;
-  cbbConvertRows->setCurrentText(QString::fromStdString(RowsSelectOptions->LoadRowsType));
+  // The run reads the type in any letter case ("part" is "Part").
+  const int type =
+      cbbConvertRows->findText(QString::fromStdString(RowsSelectOptions->LoadRowsType), Qt::MatchFixedString);
+  if (type >= 0) cbbConvertRows->setCurrentIndex(type);
   edtConvertRows->setVisible(cbbConvertRows->currentText() == "Part");
   auto clamp = [](int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, INT_MIN, INT_MAX)); };
   edtConvertRows->setValue(clamp(RowsSelectOptions->LoadRows));
