@@ -112,8 +112,10 @@ void TBatchOperateExecutor::BeforeWork() {
   FReplay.SetFieldNames(FFieldNames);
   FReplay.SetConnection(&FReplayQuery);
   FReplay.SetPacketLimit(FPacketLimit);
-  // Each batch's commit opens the next batch's transaction.
+  // Each batch's commit opens the next batch's transaction; while it runs,
+  // the next batch goes to the server on a second session.
   FBulk.SetQuery(FQuery);
+  FBulk.SetSecondSession(true);
 }
 
 void TBatchOperateExecutor::NullPosition(int64_t position) {
