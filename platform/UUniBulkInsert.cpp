@@ -65,6 +65,13 @@ TUniConnection* TUniBulkInsert::LaneConnection(int lane) const {
   return lane == 0 ? Connection() : const_cast<TUniConnection*>(&FTwin);
 }
 
+bool TUniBulkInsert::Chained(int lane) const {
+  // A transaction a commit opened holds the next batch only while nobody
+  // ended it on the connection (a replay of rows does).
+  TUniConnection* conn = LaneConnection(lane);
+  return FChained[lane] && conn && conn->Connected() && conn->InTransaction();
+}
+
 TBulkInsertState TUniBulkInsert::State() const {
   std::lock_guard<std::mutex> lock(FMutex);
   switch (FBatch) {
@@ -120,20 +127,14 @@ void TUniBulkInsert::Send(int first, int count) {
   if (FBatch == TBatch::None) {
     FSent = FTaken = 0;
     FBatchError.clear();
-    if (FCommitQueued && FCommitLane == 0 && FTwinStatement) {
+    if (FCommitQueued && (FCommitLane == 1 || FTwinStatement)) {
       // The other lane is free: the batch runs there at once.
-      FLane = 1;
-      FOwn = true;
-      FBegin = !FChained[1];
-      FBegun = FChained[1];
-      FChained[1] = false;
-      FBatch = TBatch::Filling;
-    } else if (FCommitQueued && FCommitLane == 1) {
-      FLane = 0;
-      FOwn = FChained[0] || !Connection()->InTransaction();
-      FBegin = !FChained[0];
-      FBegun = FChained[0];
-      FChained[0] = false;
+      FLane = 1 - FCommitLane;
+      const bool chained = Chained(FLane);
+      FChained[FLane] = false;
+      FOwn = chained || !LaneConnection(FLane)->InTransaction();
+      FBegin = !chained;
+      FBegun = chained;
       FBatch = TBatch::Filling;
     } else if (FCommitQueued) {
       // Runs in the transaction the commit opens, once it has.
@@ -145,8 +146,8 @@ void TUniBulkInsert::Send(int first, int count) {
     } else {
       // No commit runs and the threads are idle: the connections are ours.
       // A lane whose commit opened a transaction takes the batch.
-      FLane = FChained[1] && !FChained[0] && FQuery && !Connection()->InTransaction() ? 1 : 0;
-      const bool chained = FChained[FLane];
+      FLane = Chained(1) && !Chained(0) && FQuery && !Connection()->InTransaction() ? 1 : 0;
+      const bool chained = Chained(FLane);
       FChained[FLane] = false;
       lock.unlock();
       std::string error;

@@ -164,6 +164,8 @@ private:
   void Undo(TUniConnection& conn, bool own) noexcept;
   void StopThreads() noexcept;
   TUniConnection* LaneConnection(int lane) const;
+  // The lane holds a transaction a commit opened, for the next batch.
+  bool Chained(int lane) const;
   // Opens the second session and prepares the statement on it, once; false
   // when it cannot be had. The first session must be idle.
   bool OpenSecondSession();
