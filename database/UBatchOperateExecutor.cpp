@@ -21,10 +21,13 @@ void MovePosition(TUniParam& p, int from, int to) {
   }
 }
 
-// Rows per part of a batch sent ahead: small enough that little of the
-// batch is left for the server when its last row arrives, large enough
-// that a part costs the server little beyond its rows.
-constexpr int kPartRows = 64;
+// A batch goes to the server in about four parts: the server starts on a
+// batch early and little of it is left when its last row arrives, while
+// each execution (a round trip, and a wake-up of the server's session and
+// of the sender thread) is paid a few times per batch only. Parts have at
+// least kMinPartRows rows.
+constexpr int kPartsPerBatch = 4;
+constexpr int kMinPartRows = 64;
 
 }  // namespace
 
@@ -55,7 +58,8 @@ int64_t TBatchOperateExecutor::ByteLimit() const {
 }
 
 int TBatchOperateExecutor::PartSizeFor(int batchSize) {
-  return batchSize < 2 * kPartRows ? batchSize : kPartRows;
+  if (batchSize < 2 * kMinPartRows) return batchSize;
+  return std::max(kMinPartRows, (batchSize + kPartsPerBatch - 1) / kPartsPerBatch);
 }
 
 int TBatchOperateExecutor::BatchSizeFor(const std::vector<TFieldType>& types) {
