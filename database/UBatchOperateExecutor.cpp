@@ -280,17 +280,19 @@ void TBatchOperateExecutor::ExecuteBatch(int64_t n, TBulkCommit commit) {
     FBatchBytes = 0;
   };
   BeginReport();
-  // The batch before this one: how its commit went. When it failed, the
-  // parts of this batch sent behind it did not run, and this batch fails
-  // with the same error.
+  // The rows of the batch not yet sent go first, so that the server has
+  // them while the commit of the batch before is waited for.
+  if (n > FSent) FBulk.Send(static_cast<int>(FSent), static_cast<int>(n - FSent));
+  FSent = 0;
+  // The batch before this one: how its commit went. When it failed and
+  // this batch waited behind it (one session only), this batch's parts did
+  // not run, and it fails with the same error.
   CollectCommit();
   // One transaction per batch: the pipeline runs the parts in a transaction
   // of their own (or under a savepoint of an open one), commits them
   // together and undoes all of them when any row fails. While more rows
   // follow, the commit runs as the next batch is filled; the batch's rows
   // are kept until it is known.
-  if (n > FSent) FBulk.Send(static_cast<int>(FSent), static_cast<int>(n - FSent));
-  FSent = 0;
   const TBulkBatchResult result = FBulk.EndBatch(FFirstRow, commit);
   if (result.Outcome == TBulkBatchOutcome::Committing) {
     std::swap(FRecords, FCommitRecords);
