@@ -21,10 +21,13 @@ void MovePosition(TUniParam& p, int from, int to) {
   }
 }
 
-// Rows per part of a batch sent ahead: small enough that little of the
-// batch is left for the server when its last row arrives, large enough
-// that a part costs the server little beyond its rows.
-constexpr int kPartRows = 64;
+// A batch goes to the server in about four parts: the server starts on a
+// batch early and little of it is left when its last row arrives, while
+// each execution (a round trip, and a wake-up of the server's session and
+// of the sender thread) is paid a few times per batch only. Parts have at
+// least kMinPartRows rows.
+constexpr int kPartsPerBatch = 4;
+constexpr int kMinPartRows = 64;
 
 }  // namespace
 
@@ -55,7 +58,8 @@ int64_t TBatchOperateExecutor::ByteLimit() const {
 }
 
 int TBatchOperateExecutor::PartSizeFor(int batchSize) {
-  return batchSize < 2 * kPartRows ? batchSize : kPartRows;
+  if (batchSize < 2 * kMinPartRows) return batchSize;
+  return std::max(kMinPartRows, (batchSize + kPartsPerBatch - 1) / kPartsPerBatch);
 }
 
 int TBatchOperateExecutor::BatchSizeFor(const std::vector<TFieldType>& types) {
@@ -112,8 +116,10 @@ void TBatchOperateExecutor::BeforeWork() {
   FReplay.SetFieldNames(FFieldNames);
   FReplay.SetConnection(&FReplayQuery);
   FReplay.SetPacketLimit(FPacketLimit);
-  // Each batch's commit opens the next batch's transaction.
+  // Each batch's commit opens the next batch's transaction; while it runs,
+  // the next batch goes to the server on a second session.
   FBulk.SetQuery(FQuery);
+  FBulk.SetSecondSession(true);
 }
 
 void TBatchOperateExecutor::NullPosition(int64_t position) {
@@ -274,17 +280,19 @@ void TBatchOperateExecutor::ExecuteBatch(int64_t n, TBulkCommit commit) {
     FBatchBytes = 0;
   };
   BeginReport();
-  // The batch before this one: how its commit went. When it failed, the
-  // parts of this batch sent behind it did not run, and this batch fails
-  // with the same error.
+  // The rows of the batch not yet sent go first, so that the server has
+  // them while the commit of the batch before is waited for.
+  if (n > FSent) FBulk.Send(static_cast<int>(FSent), static_cast<int>(n - FSent));
+  FSent = 0;
+  // The batch before this one: how its commit went. When it failed and
+  // this batch waited behind it (one session only), this batch's parts did
+  // not run, and it fails with the same error.
   CollectCommit();
   // One transaction per batch: the pipeline runs the parts in a transaction
   // of their own (or under a savepoint of an open one), commits them
   // together and undoes all of them when any row fails. While more rows
   // follow, the commit runs as the next batch is filled; the batch's rows
   // are kept until it is known.
-  if (n > FSent) FBulk.Send(static_cast<int>(FSent), static_cast<int>(n - FSent));
-  FSent = 0;
   const TBulkBatchResult result = FBulk.EndBatch(FFirstRow, commit);
   if (result.Outcome == TBulkBatchOutcome::Committing) {
     std::swap(FRecords, FCommitRecords);

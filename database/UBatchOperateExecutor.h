@@ -12,9 +12,12 @@
 // thread sends them); the batch is still one transaction, undone when any of
 // its rows fails (found when its last row was written, before Write
 // returns). Its commit opens the transaction of the next batch in the same
-// statement and runs while the next batch is filled; should it fail, the
-// batch's rows are rejected with the next batch (or at Flush), and the next
-// batch, which had no transaction to run in, is written row by row.
+// statement and runs while the next batch is filled and sent, on a second
+// session of the server (the pipeline's two lanes take turns); should the
+// commit fail, the batch's rows are rejected with the next batch (or at
+// Flush). With one session only, the next batch waits for the commit, and
+// when it failed that batch, which had no transaction to run in, is written
+// row by row.
 //
 // A failed batch is undone and written again row by row, so that exactly the
 // rows that fail alone are rejected. The rows a call rejects are reported

@@ -64,6 +64,51 @@ TUniDriverConnection& TUniConnection::Driver() const {
 
 std::string TUniConnection::ServerVersion() const { return Driver().ServerVersion(); }
 
+void TUniConnection::OpenTwin(TUniConnection& twin) const {
+  if (FProviderName != "MySQL") throw Exception("A second session is not available for " + FProviderName);
+  TUniDriverConnection& d = Driver();
+  // What to set: the current database, and each variable of this session
+  // that differs from the server's value (variables of the session alone,
+  // without a server value, describe the session itself and stay).
+  std::string database;
+  std::vector<std::string> settings;
+  {
+    int64_t affected = 0;
+    std::unique_ptr<TUniDriverCursor> c = d.OpenDirect("select database()", false, affected);
+    if (c && c->Fetch() && !c->IsNull(0)) database = c->Value(0);
+    c = d.OpenDirect(
+        "select variable_name, session_value, variable_type from information_schema.SYSTEM_VARIABLES"
+        " where variable_scope = 'SESSION' and global_value is not null and session_value is not null"
+        " and session_value <> global_value",
+        false, affected);
+    while (c && c->Fetch()) {
+      const std::string name(c->Value(0));
+      const std::string type = UpperCase(c->Value(2));
+      const bool number = type.find("INT") != std::string::npos || type == "DOUBLE";
+      settings.push_back("set session " + d.QuoteIdentifier(name) + " = " +
+                         (number ? std::string(c->Value(1)) : "'" + d.EscapeString(c->Value(1)) + "'"));
+    }
+  }
+  twin.Disconnect();
+  twin.SetProviderName(FProviderName);
+  twin.FServer = FServer;
+  twin.FPort = FPort;
+  twin.FUsername = FUsername;
+  twin.FPassword = FPassword;
+  twin.FDatabase = database.empty() ? FDatabase : database;
+  twin.FLoginPrompt = false;
+  twin.FSpecificOptions = FSpecificOptions;
+  twin.Connect();
+  for (const std::string& sql : settings) {
+    try {
+      twin.ExecSQL(sql);
+    } catch (const Exception&) {
+      // a variable the user may not set (or that cannot be set once the
+      // session runs) keeps the server's value
+    }
+  }
+}
+
 void TUniConnection::StartTransaction() {
   if (FInTransaction) throw Exception("A transaction is already open");
   Driver().StartTransaction();

@@ -67,6 +67,14 @@ public:
 
   std::string ServerVersion() const;
 
+  // Opens twin, a closed connection, as a second session of the same server,
+  // user and current database with the settings this session changed (on
+  // MySQL every session variable whose value differs from the server's, and
+  // that the user may set). Raises when twin cannot be connected, and for
+  // providers without such sessions (SQLite). This connection must be open
+  // and idle.
+  void OpenTwin(TUniConnection& twin) const;
+
   // One transaction at a time; StartTransaction raises while one is open.
   void StartTransaction();
   void Commit();

@@ -153,10 +153,19 @@ void TUniQuery::ExecuteArray(int count) {
 
 int64_t TUniQuery::ExecuteRange(int first, int count) {
   if (!FStatement) throw Exception("Array binding: the statement is not prepared");
+  return ExecuteRange(*FStatement, first, count);
+}
+
+std::unique_ptr<TUniDriverStatement> TUniQuery::PrepareOn(TUniConnection& connection) const {
+  if (FPositions.empty()) throw Exception("Array binding: the statement has no parameters");
+  return connection.Driver().Prepare(FMarkedSQL, FPositions.size());
+}
+
+int64_t TUniQuery::ExecuteRange(TUniDriverStatement& statement, int first, int count) {
   if (first < 0 || count < 1 || first + count > FParams.ArraySize())
     throw Exception("Array binding: positions " + IntToStr(first) + ".." + IntToStr(first + count - 1) + ", " +
                     IntToStr(FParams.ArraySize()) + " bound");
-  return FStatement->Execute(FPositions, first, count);
+  return statement.Execute(FPositions, first, count);
 }
 
 void TUniQuery::RunCountQuery() {

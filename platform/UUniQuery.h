@@ -78,6 +78,11 @@ public:
   // on another thread, as long as nothing else uses the query or its
   // connection.
   int64_t ExecuteRange(int first, int count);
+  // The statement prepared on another connection (a second session of the
+  // same server), and a range of this query's positions run by it, as
+  // ExecuteRange runs them on the query's own connection.
+  std::unique_ptr<TUniDriverStatement> PrepareOn(TUniConnection& connection) const;
+  int64_t ExecuteRange(TUniDriverStatement& statement, int first, int count);
 
   // Runs the statement; when it returns rows the query becomes active on the
   // first of them. A statement without rows leaves it inactive.

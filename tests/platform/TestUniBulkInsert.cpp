@@ -2,6 +2,7 @@
 // server: batches sent in parts, all or nothing, chained commits left to
 // the sender thread, and commits that fail.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <memory>
 
@@ -192,6 +193,14 @@ TEST_P(UniBulkInsert, ChainedCommitsCommitEachBatchAndOpenTheNext) {
   FConn.ExecSQL("delete from t where id = 35");
   EXPECT_EQ(Committed(), "29");
   EXPECT_EQ(Committed("id = 40"), "0");
+
+  // A chained transaction someone ended on the connection (a replay of
+  // rows does) leaves the next batch a transaction of its own.
+  Batch({50, 51, 52, 53, 54, 55}, TBulkCommit::Later);
+  FBulk->WaitCommit();
+  if (FConn.InTransaction()) FConn.Rollback();
+  EXPECT_EQ(Batch({60, 61, 62, 63, 64, 60}, TBulkCommit::Later).Outcome, O::Failed);
+  EXPECT_EQ(Committed("id >= 60"), "0");
 }
 
 TEST_P(UniBulkInsert, ThePlainStatementRunsRangesAsTheyStand) {
@@ -329,5 +338,100 @@ TEST(UniBulkInsertCommits, ClosingTheConnectionStopsTheSenderFirst) {
   EXPECT_EQ(r.Outcome, TBulkBatchOutcome::Failed);
   EXPECT_EQ(r.RowsUndone, 1000);
   EXPECT_EQ(checker.Scalar("select count(*) from `" + db + "`.t"), "0");
+  checker.Exec("drop database `" + db + "`");
+}
+
+// Two lanes: a batch opened while a commit runs goes to a second session of
+// the server, which has the first one's settings, and runs at once.
+TEST(UniBulkInsertCommits, ABatchOpenedWhileACommitRunsRunsOnTheSecondSession) {
+  REQUIRE_TEST_DB();
+  TTestMariaDb checker;
+  const std::string db = checker.CreateScratchDatabase("ubs");
+  TCommitBlocker blocker;
+  TUniConnection conn;
+  ConfigureTestDbConnection(conn);
+  conn.SetDatabase(db);
+  conn.Connect();
+  conn.ExecSQL("create table t (id int primary key)");
+  conn.ExecSQL("insert into t values (0)");
+  // A commit held back gives up after a second, in both sessions.
+  conn.ExecSQL("set session lock_wait_timeout = 1");
+  std::string first;
+  {
+    TUniQuery q(&conn);
+    q.SetSQL("select connection_id()");
+    q.Open();
+    first = q.Fields(0).AsString();
+  }
+  const std::string sessions = "select count(*) from information_schema.PROCESSLIST where DB = '" + db + "'";
+  auto committed = [&] { return checker.Scalar("select group_concat(id order by id) from `" + db + "`.t"); };
+  {
+    TUniQuery q(&conn);
+    q.SetSQL("insert into t (id) values (:id)");
+    q.Params().SetArraySize(2);
+    TUniBulkInsert bulk(&q);
+    bulk.SetSecondSession(true);
+    auto batch = [&](int a, int b, int64_t firstRow) {
+      q.ParamByName("id").SetInteger(0, a);
+      q.ParamByName("id").SetInteger(1, b);
+      bulk.Send(0, 2);
+      return bulk.EndBatch(firstRow, TBulkCommit::Later);
+    };
+    EXPECT_EQ(batch(1, 2, 0).Outcome, TBulkBatchOutcome::Committing);
+    EXPECT_TRUE(bulk.SecondSessionOpen());
+    EXPECT_EQ(bulk.WaitCommit().Outcome, TBulkBatchOutcome::Committed);
+    EXPECT_EQ(checker.Scalar(sessions), "2");
+
+    blocker.Block();
+    EXPECT_EQ(batch(3, 4, 2).Outcome, TBulkBatchOutcome::Committing);
+    EXPECT_EQ(bulk.State(), TBulkInsertState::Committing);
+    q.ParamByName("id").SetInteger(0, 5);
+    q.ParamByName("id").SetInteger(1, 6);
+    bulk.Send(0, 2);
+    EXPECT_EQ(bulk.State(), TBulkInsertState::Filling);  // not behind the commit
+    // Its rows reach the table while the commit before them waits.
+    checker.Exec("set session transaction isolation level read uncommitted");
+    const std::string written = "select count(*) from `" + db + "`.t where id in (5, 6)";
+    for (int i = 0; i < 250 && checker.Scalar(written) != "2"; ++i) ::usleep(20 * 1000);
+    EXPECT_EQ(checker.Scalar(written), "2");
+    checker.Exec("set session transaction isolation level repeatable read");
+    blocker.WaitForACommitToGiveUp(first);
+    TBulkBatchResult r = bulk.WaitCommit();
+    EXPECT_EQ(r.Outcome, TBulkBatchOutcome::CommitFailed);
+    EXPECT_EQ(r.FirstRow, 2);
+    EXPECT_EQ(r.RowsUndone, 2);
+    EXPECT_EQ(bulk.State(), TBulkInsertState::Filling);  // the other lane's batch goes on
+
+    // Its commit, on the second session, gives up as the first one's did.
+    EXPECT_EQ(bulk.EndBatch(4, TBulkCommit::Later).Outcome, TBulkBatchOutcome::Committing);
+    const std::string second = checker.Scalar("select ID from information_schema.PROCESSLIST where DB = '" + db +
+                                              "' and ID <> " + first);
+    ASSERT_NE(second, "");
+    blocker.WaitForACommitToGiveUp(second);
+    r = bulk.WaitCommit();
+    EXPECT_EQ(r.Outcome, TBulkBatchOutcome::CommitFailed);
+    EXPECT_EQ(r.FirstRow, 4);
+    blocker.Release();
+
+    // The lanes work on and take turns; Close ends both and the second
+    // session.
+    EXPECT_EQ(batch(7, 8, 6).Outcome, TBulkBatchOutcome::Committing);
+    q.ParamByName("id").SetInteger(0, 9);
+    q.ParamByName("id").SetInteger(1, 10);
+    bulk.Send(0, 2);
+    EXPECT_EQ(bulk.WaitCommit().Outcome, TBulkBatchOutcome::Committed);
+    EXPECT_EQ(bulk.EndBatch(8, TBulkCommit::Later).Outcome, TBulkBatchOutcome::Committing);
+    r = bulk.Close();
+    EXPECT_EQ(r.Outcome, TBulkBatchOutcome::Committed);
+    EXPECT_EQ(r.FirstRow, 8);
+    EXPECT_FALSE(bulk.SecondSessionOpen());
+    EXPECT_EQ(bulk.State(), TBulkInsertState::Idle);
+    EXPECT_FALSE(conn.InTransaction());
+    // (the server lets go of a closed session a moment later)
+    for (int i = 0; i < 250 && checker.Scalar(sessions) != "1"; ++i) ::usleep(20 * 1000);
+    EXPECT_EQ(checker.Scalar(sessions), "1");
+  }
+  EXPECT_EQ(committed(), "0,1,2,7,8,9,10");
+  conn.Disconnect();
   checker.Exec("drop database `" + db + "`");
 }
