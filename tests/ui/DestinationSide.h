@@ -15,13 +15,17 @@
 #include "UDBConvertObjectFactory.h"
 #include "UDBObjectFactory.h"
 #include "UMysqlWriter.h"
+#include "UTableStruct.h"
 #include "UTableDestOptions.h"
 #include "UUniConnection.h"
 
 class TDestinationSide {
 public:
   explicit TDestinationSide(const std::string& prefix = "wiz") {
+    // As the program sets them up at start: the writers and the date
+    // formats of each database kind.
     RegisterDatabaseWriters();
+    SetDateFormatParserFactory(&TDBConvertObjectFactory::CreateDateFormatParser);
     Schema = Db.CreateScratchDatabase(prefix);
     Side = std::make_unique<TDBObjectFactory>("MySQL");
     TUniConnection& c = *Side->GetConnection();

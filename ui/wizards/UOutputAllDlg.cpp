@@ -26,6 +26,10 @@ TOutputAllDlg::TOutputAllDlg(QWidget* parent) : TOutputDlg(parent) {
   lblBatchMessage->setWordWrap(true);
   lblBatchNotify = Named(new QLabel(group), "lblBatchNotify");
   lblBatchNotify->setWordWrap(true);
+  const int line = lblBatchMessage->fontMetrics().lineSpacing();
+  for (QLabel* label : {lblBatchMessage, lblBatchNotify}) label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  lblBatchMessage->setMinimumHeight(2 * line + 4);
+  lblBatchNotify->setMinimumHeight(line + 4);
   auto* barRow = new QHBoxLayout;
   pbBatch = Named(new QProgressBar(group), "pbBatch");
   pbBatch->setTextVisible(false);

@@ -52,8 +52,15 @@ TOutputDlg::TOutputDlg(QWidget* parent) : TWizardDlg(parent) {
   stripLayout->setContentsMargins(0, 0, 0, 0);
   lblMessage = Named(new QLabel(strip), "lblMessage");
   lblNotify = Named(new QLabel(strip), "lblNotify");
-  lblMessage->setWordWrap(true);
-  lblNotify->setWordWrap(true);
+  // Room for what a finished item reports: counts, time, source and
+  // destination, wrapped over up to three lines.
+  const int line = lblMessage->fontMetrics().lineSpacing();
+  for (QLabel* label : {lblMessage, lblNotify}) {
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  }
+  lblMessage->setMinimumHeight(3 * line + 4);
+  lblNotify->setMinimumHeight(line + 4);
   auto* barRow = new QHBoxLayout;
   pbConvert = Named(new QProgressBar(strip), "pbConvert");
   pbConvert->setTextVisible(false);
