@@ -94,7 +94,7 @@ TOutputDlg::TOutputDlg(QWidget* parent) : TWizardDlg(parent) {
   connect(btnClose, &QPushButton::clicked, this, Guarded([this] { btnCloseClick(); }));
   connect(btnSaveConfig, &QPushButton::clicked, this, Guarded([this] { btnSaveConfigClick(); }));
   connect(btnView, &QPushButton::clicked, this, Guarded([this] { btnViewClick(); }));
-  setMinimumSize(720 - 160, 540 - 60);
+  setMinimumSize(640, 420);
 }
 
 TOutputDlg::~TOutputDlg() {

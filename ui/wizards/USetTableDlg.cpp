@@ -159,7 +159,7 @@ TSetTableDlg::TSetTableDlg(QWidget* parent) : TWizardDlg(parent) {
 
   FormCreate();
   rgSaveToClick();
-  setMinimumSize(720 - 160, 540 - 60);
+  setMinimumSize(720, 540);
 }
 
 TSetTableDlg::~TSetTableDlg() = default;
