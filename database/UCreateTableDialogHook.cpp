@@ -4,6 +4,7 @@
 #include "UDataStructUtil.h"
 #include "USysUtils.h"
 #include "UTableCreator.h"
+#include "UTextUtils.h"
 
 TCreateTableDialogHook::~TCreateTableDialogHook() = default;
 
@@ -78,9 +79,18 @@ void TCreateTableDialogHook::LoadTableStruct(const TTableInfo& info) {
     copy(info.PrimaryKeys, FProposal.PrimaryKeys);
     copy(info.AutoIncrement, FProposal.AutoIncrement);
   }
+  // An index names its columns as the proposal now calls them.
   for (int i = 0; i < info.Indexes.Count(); ++i) {
     const std::string index = info.Indexes.Names(i);
-    FProposal.Indexes.Add(index + "=" + creator.NormalizeNameCase(info.Indexes.ValueFromIndex(i)));
+    TStringList pieces;
+    SplitText(info.Indexes.ValueFromIndex(i), ',', pieces);
+    std::string columns;
+    for (int k = 0; k < pieces.Count(); ++k) {
+      const std::string piece = Trim(pieces[k]);
+      const int at = info.FieldNames.IndexOf(piece);
+      columns += (k ? "," : "") + (at >= 0 ? FProposal.FieldNames[at] : creator.NormalizeFieldName(piece));
+    }
+    FProposal.Indexes.Add(index + "=" + columns);
     FProposal.IndexKinds.Add(index + "=" + info.IndexKinds.Values(index));
   }
 }

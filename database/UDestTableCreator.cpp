@@ -4,6 +4,8 @@
 #include "UFilterDataReader.h"
 #include "USourceOptions.h"
 #include "USysUtils.h"
+#include "UTableInfoMapper.h"
+#include "UTableSourceOptions.h"
 
 TDestTableCreator::TDestTableCreator(TDBObjectFactory& destination)
     : FCommand(std::make_unique<TCreateTableCommand>()), FHelper(std::make_unique<TTableCreateHelper>()) {
@@ -21,6 +23,14 @@ TDestTableCreator::~TDestTableCreator() = default;
 
 bool TDestTableCreator::Execute() {
   if (!FSource) throw Exception("TDestTableCreator.Execute: no source.");
+  if (auto* table = dynamic_cast<TTableSourceOptions*>(FSource)) {
+    TDBObjectFactory* sourceSide = table->DBObject();
+    TTableInfoMapper mapper(sourceSide ? sourceSide->GetDictionary() : nullptr);
+    const std::unique_ptr<TTableInfo> info = mapper.Map(table->GetSourceDBTypeName(), table->GetSchema(),
+                                                        table->GetTable(), FDBTypeName, TargetSchema,
+                                                        table->DefaultTableName);
+    return FCommand->RunWithTableInfo(*info);
+  }
   FHelper->TargetSchema = TargetSchema;
   FHelper->DefaultTableName = FSource->DefaultTableName;
   // A source that has not read its file yet reads its names and samples now.

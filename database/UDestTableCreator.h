@@ -29,9 +29,13 @@ public:
 
   // The source options of the current item (not owned).
   void SetSource(TSourceOptions* source) { FSource = source; }
-  // Prepares the source's structure (detecting its field types from the
-  // sample), proposes the columns and runs the dialog; true when the table
-  // was created.
+  // For a text source: prepares the source's structure (detecting its field
+  // types from the sample) and proposes its columns under the source's
+  // default table name. For a database table source: the source table's
+  // whole definition (types, defaults, keys, indexes), read through the
+  // source side's dictionary, converted for the destination kind and
+  // renamed to the target schema and the default table name. Then runs the
+  // dialog; true when the table was created.
   bool Execute();
   // The dialog's table name.
   std::string GetResultText() const { return FCommand->GetResultText(); }

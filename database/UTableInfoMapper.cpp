@@ -129,30 +129,35 @@ void TTableInfoMapper::ConvertDefaultValuesByDestDBType(TTableInfo& info) const 
   }
 }
 
+bool TTableInfoMapper::IsUnindexableType(const std::string& t) const {
+  const std::string lower = LowerCase(t);
+  if (FTargetDBType == "DB2") {
+    const bool varchar = IsVarcharWithLength(t);
+    return (!varchar && (t == "blob" || t == "clob" || t == "dbclob" || t == "long varchar" ||
+                         t == "long vargraphic")) ||
+           (varchar && StrToInt64Def(Trim(TextBetween(t, "(", ")")), 0) > 1022);
+  }
+  if (FTargetDBType == "Oracle") return t == "blob" || t == "clob" || t == "nclob";
+  if (FTargetDBType == "MySQL") return Contains(lower, "blob") || Contains(lower, "text");
+  if (FTargetDBType == "SQL Server") return Contains(lower, "(max)");
+  return false;
+}
+
 void TTableInfoMapper::RemoveLobIndexes(TTableInfo& info) const {
   for (int i = info.Indexes.Count() - 1; i >= 0; --i) {
     const std::string index = info.Indexes.Names(i);
-    const std::string column = info.Indexes.ValueFromIndex(i);
-    const std::string t = info.FieldTypes.Values(column);
-    const std::string lower = LowerCase(t);
-    bool drop = false;
-    if (FTargetDBType == "DB2") {
-      const bool varchar = IsVarcharWithLength(t);
-      drop = (!varchar && (t == "blob" || t == "clob" || t == "dbclob" || t == "long varchar" ||
-                           t == "long vargraphic")) ||
-             (varchar && StrToInt64Def(Trim(TextBetween(t, "(", ")")), 0) > 1022);
-    } else if (FTargetDBType == "Oracle") {
-      drop = t == "blob" || t == "clob" || t == "nclob";
-    } else if (FTargetDBType == "MySQL") {
-      drop = Contains(lower, "blob") || Contains(lower, "text");
-    } else if (FTargetDBType == "SQL Server") {
-      drop = Contains(lower, "(max)");
-    }
-    if (!drop) continue;
+    // An index over several columns goes as well when one of them is a
+    // large object: the server refuses it either way.
+    TStringList columns;
+    SplitText(info.Indexes.ValueFromIndex(i), ',', columns);
+    TStringList lobColumns;
+    for (const std::string& column : columns)
+      if (IsUnindexableType(info.FieldTypes.Values(column))) lobColumns.Add(column);
+    if (lobColumns.Empty()) continue;
     info.Indexes.Delete(i);
     const int kind = info.IndexKinds.IndexOfName(index);
     if (kind >= 0) info.IndexKinds.Delete(kind);
-    info.PrimaryKeys.SetValue(column, "false");
+    for (const std::string& column : lobColumns) info.PrimaryKeys.SetValue(column, "false");
   }
   for (int i = 0; i < info.AutoIncrement.Count(); ++i)
     if (StrictFlag(info.AutoIncrement.ValueFromIndex(i))) info.PrimaryKeys.SetValue(info.AutoIncrement.Names(i), "-1");

@@ -35,9 +35,15 @@ public:
   void ConvertDefaultValuesBySourceDBType(TTableInfo& info) const;
   void AdjustTypes(TTableInfo& info) const;
   void ConvertDefaultValuesByDestDBType(TTableInfo& info) const;
+  // Drops every index over a column that the target kind cannot index (a
+  // large object), also when the index has other columns; such a column
+  // loses its primary-key flag. Then every auto-increment column is a key.
   void RemoveLobIndexes(TTableInfo& info) const;
 
 private:
+  // A column of this type of the target kind can be in no index.
+  bool IsUnindexableType(const std::string& type) const;
+
   TDBDictionary* FSourceDictionary;
   std::string FSourceDBType;
   std::string FTargetDBType;

@@ -35,6 +35,8 @@ public:
   const std::string& GetSchema() const { return FSchemaOptions.Schema; }
   const std::string& GetTable() const { return FTableOptions.Table; }
   std::string GetSourceDBTypeName() const;
+  // The source side's database object (null when the options have none).
+  TDBObjectFactory* DBObject() const { return FDBObject; }
   // The table options' table, ItemName and DefaultTableName.
   void SetTable(const std::string& name);
   // "select " + the selected columns, quoted, + " from " + the qualified

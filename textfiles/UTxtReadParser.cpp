@@ -27,9 +27,11 @@ bool IsHeaderWord(const std::string& value) {
   return name.find("DATE") != std::string::npos && name.find("ISODATE(") == std::string::npos;
 }
 
-// The text reader of the last step: it needs no line count.
+// The text reader of the last step: it needs no line count, and it reads
+// the head of the file in small blocks as the sample lines are read.
 class TSampleTxtReader : public TTxtReader {
 public:
+  TSampleTxtReader() : TTxtReader(65536, 0) {}
   bool NeedsLineCount() override { return false; }
 };
 

@@ -1,18 +1,24 @@
 #include "UInterface.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QPointer>
 #include <QWindow>
 #include <memory>
 
 #include "ConvertFileUtils.h"
 #include "UAppHooks.h"
+#include "UBatchFileCreator.h"
+#include "UCreateTableDlg.h"
 #include "UExceptionStat.h"
 #include "UGuiApplication.h"
+#include "UFileNameEdit.h"
 #include "UInteraction.h"
 #include "UMainForm.h"
 #include "USSHConnection.h"
+#include "USessionSaveDlg.h"
 #include "USessionSaver.h"
+#include "USimpleBatchFileCreateDlg.h"
 #include "UTextViewerForm.h"
 #include "UWizardPages.h"
 
@@ -84,19 +90,36 @@ void ShowTextViewer(const std::string& caption, const std::string& text) {
   form.ShowText(text);
 }
 
-// Until the session-save dialog of its own exists: the save-file dialog with
-// the session's filter and extension.
+// The session-save dialog with the session's file, filter and extension.
 bool SaveSessionDialog(TSessionSaveRequest& request) {
   EnsureApplication();
-  QString fileName = QString::fromStdString(request.FileName);
-  if (!TInteraction::Current().SaveFileName(QString::fromStdString(request.Description),
-                                            QString::fromStdString(request.FileFilter),
-                                            QString::fromStdString(request.DefaultExt),
-                                            QString::fromStdString(request.InitialDir), fileName))
-    return false;
-  request.FileName = fileName.toStdString();
-  request.MakeBatchFile = false;
+  TSessionSaveDlg dlg(DialogParent());
+  dlg.edtSessionFile->SetFileName(QString::fromStdString(request.FileName));
+  dlg.edtSessionFile->Filter = QString::fromStdString(request.FileFilter);
+  dlg.edtSessionFile->DefaultExt = QString::fromStdString(request.DefaultExt);
+  if (!request.InitialDir.empty()) dlg.edtSessionFile->InitialDir = QString::fromStdString(request.InitialDir);
+  dlg.LblSessionDesc->setText(QString::fromStdString(request.Description));
+  if (!dlg.Execute()) return false;
+  request.FileName = dlg.edtSessionFile->FileName().toStdString();
+  request.MakeBatchFile = dlg.MakeBatchFile();
   return true;
+}
+
+// The batch-file dialog on the creator's options.
+void ShowBatchFileDialog(TBatchOptions& options, const std::string& kind, const std::string& sessionFile) {
+  EnsureApplication();
+  TSimpleBatchFileCreateDlg dlg(DialogParent());
+  dlg.SetBatchOptions(&options);
+  dlg.SetKind(kind);
+  if (!sessionFile.empty()) dlg.SetSessionFile(sessionFile);
+  dlg.Execute();
+}
+
+// The create-table dialog of the table creation commands. It has no parent:
+// its command owns it.
+std::unique_ptr<TCreateTableDialogHook> MakeCreateTableDialog() {
+  EnsureApplication();
+  return std::make_unique<TCreateTableDlg>();
 }
 }  // namespace
 
@@ -114,6 +137,8 @@ void InstallInterfaceHooks(int& argc, char** argv, const std::string& title) {
   TAppHooks::ConfirmYesNo() = ConfirmYesNo;
   TSSHConnection::ConfirmHook() = ConfirmOkCancel;
   TSessionSaver::SaveDialog() = SaveSessionDialog;
+  TBatchFileCreator::ShowDialog() = ShowBatchFileDialog;
+  TCreateTableDialogHook::Maker() = MakeCreateTableDialog;
   SetTextViewerHook(ShowTextViewer);
   RegisterWizardPages();
 }

@@ -1,7 +1,11 @@
-// A file whose table does not exist yet: the table is created from the
-// structure detected in the file (the create-table dialog accepted as
-// proposed), then the program, started from the command line with a saved
-// session, loads the file into it; every value reads back as the file has it.
+// A file whose table does not exist yet, the whole way through: its parse
+// settings are detected (delimiter, quote, header, column count, multi-line
+// records), its column types and date formats are detected from its
+// samples, the table is created from that structure (the create-table
+// dialog accepted as proposed), the field map is built automatically onto
+// the new table, and the program, started from the command line with the
+// session those options save, loads the file; every value reads back as the
+// file has it.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -14,8 +18,12 @@
 #include "UCreateTableDialogHook.h"
 #include "UDBObjectFactory.h"
 #include "UDestTableCreator.h"
+#include "UFieldsMapStringTranslator.h"
+#include "UFieldsMapper.h"
 #include "UPaths.h"
 #include "USysUtils.h"
+#include "UTableDestOptions.h"
+#include "UTxtReadParser.h"
 #include "UTxtSourceOptions.h"
 #include "UUniConnection.h"
 
@@ -39,10 +47,8 @@ protected:
   }
   void TearDown() override { TCreateTableDialogHook::Maker() = nullptr; }
 
-  // Creates the table of a CSV file on the destination side, as the "Set
-  // Target" page does; returns the table's name.
-  std::string CreateTableFor(const std::string& file, std::string& destFields) {
-    TDBObjectFactory side("MySQL");
+  // The destination side, connected to the scratch database.
+  void Connect(TDBObjectFactory& side) {
     TUniConnection& c = *side.GetConnection();
     c.SetServer(TTestDb::Host());
     c.SetPort(TTestDb::Port());
@@ -50,22 +56,6 @@ protected:
     c.SetPassword(TTestDb::Password());
     c.SetDatabase(FSchema);
     c.Connect();
-    auto source = NewModel<TTxtSourceOptions>();
-    source->SetSourceFile(file);
-    source->SetDelimiter(',');
-    source->SetQuote('"');
-    source->SetHeader(true);
-    source->Refresh();
-    TDestTableCreator creator(side);
-    creator.TargetSchema = FSchema;
-    creator.SetSource(source.get());
-    EXPECT_TRUE(creator.Execute());
-    // The session names the columns as the created table has them.
-    const TTableInfo& made = creator.Command().Dialog().Proposal();
-    for (int i = 0; i < made.FieldNames.Count(); ++i)
-      destFields += (i ? "|" : "") + made.FieldNames[i] + "#" + made.FieldTypes.Values(made.FieldNames[i]) + "##";
-    c.Disconnect();
-    return creator.GetResultText();
   }
 
   // Runs the session from the command line, logging on with parameters.
@@ -92,22 +82,24 @@ protected:
 TEST_F(CreatedTableRun, EveryValueReadsBackUnchanged) {
   // Column by column: leading zeros, 19-digit integers, a 20-digit number,
   // decimals, more digits than a double keeps, dates, date-times, fractional
-  // seconds, 4-byte UTF-8, quoted delimiters, empty values.
+  // seconds (also of a time of day), 4-byte UTF-8, quoted delimiters and line
+  // breaks, empty values.
   const std::vector<std::vector<std::string>> rows = {
-      {"Code", "Big Count", "Huge", "Amount", "Precise", "Day", "Seen At", "Stamp", "Name", "Note"},
+      {"Code", "BigCount", "Huge", "Amount", "Precise", "Day", "SeenAt", "Stamp", "Name", "Note", "Clock"},
       {"007", "1234567890123456789", "12345678901234567890", "1234567.89", "12345678.123456789", "2024-02-29",
-       "2024-02-29 13:14:15", "2024-02-29 13:14:15.123456", "\xF0\x9F\x98\x80 smile", "Smith, J"},
+       "2024-02-29 13:14:15", "2024-02-29 13:14:15.123456", "\xF0\x9F\x98\x80 smile", "Smith, J\r\nsecond line",
+       "13:14:15.123456"},
       {"0001", "-9223372036854775808", "99999999999999999999", "-0.5", "0.1", "1999-12-31", "1999-12-31 23:59:59",
-       "1999-12-31 23:59:59.000001", "\xF0\x9D\x84\x9E clef \xE6\x9D\x8E", "say \"hi\""},
+       "1999-12-31 23:59:59.000001", "\xF0\x9D\x84\x9E clef \xE6\x9D\x8E", "say \"hi\"", "23:59:59.000001"},
       {"42", "9223372036854775807", "1", "3.14159", "2.5", "2000-01-01", "2000-01-01 00:00:00",
-       "2000-01-01 00:00:00.500000", "plain", ""},
-      {"", "", "", "", "", "", "", "", "", "x"},
+       "2000-01-01 00:00:00.500000", "plain", "", "00:00:00.500000"},
+      {"", "", "", "", "", "", "", "", "", "x", ""},
   };
   std::string csv;
   for (const auto& row : rows) {
     for (size_t i = 0; i < row.size(); ++i) {
       std::string v = row[i];
-      if (v.find_first_of(",\"") != std::string::npos) v = "\"" + StringReplace(v, "\"", "\"\"", true) + "\"";
+      if (v.find_first_of(",\"\r\n") != std::string::npos) v = "\"" + StringReplace(v, "\"", "\"\"", true) + "\"";
       csv += (i ? "," : "") + v;
     }
     csv += "\r\n";
@@ -115,24 +107,72 @@ TEST_F(CreatedTableRun, EveryValueReadsBackUnchanged) {
   const std::string file = FDir.File("Created Values.csv");
   WriteWholeFile(file, csv);
 
-  std::string destFields;
-  const std::string table = CreateTableFor(file, destFields);
+  // The open-file page: a new source on the file, its parse settings
+  // guessed from the first records.
+  auto source = NewModel<TTxtSourceOptions>();
+  source->SetSourceFile(file);
+  TTxtReadParser detector;
+  ASSERT_EQ(detector.DetectInto(source->ParseOptions), "");
+  EXPECT_EQ(source->GetDelimiter(), ',');
+  EXPECT_EQ(source->GetQuote(), '"');  // from the record after the header
+  EXPECT_TRUE(source->ParseOptions.Header);
+  EXPECT_TRUE(source->GetMultiLine());  // the first record spans two lines
+  EXPECT_EQ(detector.DetectedColumnCount(), 11);
+  EXPECT_EQ(detector.ColumnNames().Join("|"), "Code|BigCount|Huge|Amount|Precise|Day|SeenAt|Stamp|Name|Note|Clock");
+  source->Refresh();
+
+  // The "Set Target" page: the table of the detected structure.
+  TDBObjectFactory side("MySQL");
+  Connect(side);
+  TDestTableCreator creator(side);
+  creator.TargetSchema = FSchema;
+  creator.SetSource(source.get());
+  ASSERT_TRUE(creator.Execute()) << creator.Command().Dialog().LastSql();
+  const std::string table = creator.GetResultText();
   ASSERT_EQ(table, "created_values");
-  // The structure detected from the file.
+  EXPECT_EQ(source->GetFieldTypesText().Join("|"),
+            "Code=ftString|BigCount=ftLargeint|Huge=ftString|Amount=ftFloat|Precise=ftString|Day=ftDate|"
+            "SeenAt=ftDateTime|Stamp=ftTimeStamp|Name=ftString|Note=ftString|Clock=ftString");
   std::string types;
   for (const auto& r : FDb.Query("select column_name, column_type from information_schema.columns where table_schema='" +
                                  FSchema + "' and table_name='created_values' order by ordinal_position"))
     types += *r[0] + " " + *r[1] + "|";
   EXPECT_EQ(types,
-            "code varchar(255)|big_count bigint(20)|huge varchar(255)|amount double|precise varchar(255)|day date|"
-            "seen_at datetime|stamp datetime(6)|name varchar(255)|note varchar(255)|");
+            "code varchar(255)|bigcount bigint(20)|huge varchar(255)|amount double|precise varchar(255)|day date|"
+            "seenat datetime|stamp datetime(6)|name varchar(255)|note varchar(255)|clock varchar(255)|");
 
+  // The field map onto the new table: every column by its name, the date
+  // columns with the formats found in the samples.
+  auto dest = NewModel<TTableDestOptions>(&side, nullptr);
+  dest->SchemaOptions().DestSchema = FSchema;
+  dest->TableOptions().Schema = FSchema;
+  dest->TableOptions().DestTable = table;
+  dest->TableOptions().LoadType = "Append";
+  dest->TableOptions().SaveTo = "Database Table";
+  dest->Refresh();
+  TFieldsMapper mapper;
+  mapper.SourceOptions = source.get();
+  mapper.DestOptions = dest.get();
+  mapper.BuildAutoMap();
+  EXPECT_EQ(mapper.MapString,
+            "-1#Code#code##0|-1#BigCount#bigcount##0|-1#Huge#huge##0|-1#Amount#amount##0|-1#Precise#precise##0|"
+            "-1#Day#day#yyyy-mm-dd#0|-1#SeenAt#seenat#yyyy-mm-dd hh24:mi:ss#0|"
+            "-1#Stamp#stamp#yyyy-mm-dd hh24:mi:ss.ffffff#0|"
+            "-1#Name#name##0|-1#Note#note##0|-1#Clock#clock##0");
+  EXPECT_EQ(mapper.CheckMapString(mapper.MapString), "");
+  TFieldsMapStringTranslator translator;
+  translator.SourceOptions = source.get();
+  translator.DestOptions = dest.get();
+  translator.Apply(mapper.MapString);
+  side.GetConnection()->Disconnect();
+
+  // The session the wizard saves, run from the command line.
   const std::string session = FDir.File("created.ldr");
-  WriteWholeFile(session, "[Load]\r\nConvertType=TxtToTable\r\nSourceType=Txt\r\nDestType=Table\r\nSourceFile=" + file +
-                              "\r\nSourceDelimiter=,\r\nSourceQuotedBy=\"\r\nSourceHeader=1\r\nDestSchema=" + FSchema +
-                              "\r\nDestTable=" + table + "\r\nLoadType=0\r\nSaveTo=Database Table\r\nDestFields=" +
-                              destFields + "\r\nErrorsToAllow=0\r\n");
-  EXPECT_EQ(Run(session), 0) << FLog << ReadWholeFile(FDir.File("stderr.txt"));
+  WriteWholeFile(session,
+                 "[Load]\r\nConvertType=TxtToTable\r\nSourceType=Txt\r\nDestType=Table\r\nErrorsToAllow=0\r\n");
+  source->SaveToFile(session, "Load");
+  dest->SaveToFile(session, "Load");
+  EXPECT_EQ(Run(session), 0) << FLog << ReadWholeFile(FDir.File("stderr.txt")) << ReadWholeFile(session);
   EXPECT_NE(FLog.find("Total Convert Records: 4"), std::string::npos) << FLog;
 
   const auto got = FDb.Query("select * from `" + FSchema + "`.created_values order by day is null, day");

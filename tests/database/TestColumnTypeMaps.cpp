@@ -154,15 +154,16 @@ TEST(TableInfoMapper, DefinitionsForMysql) {
   t.FieldTypes = {"id=number(10,0)", "a=timestamp(6)", "b=timestamp", "note=clob", "flag=number(1)"};
   t.DefaultValues = {"a=SYSDATE", "b=SYSDATE", "note='x'", "flag=null"};
   t.AutoIncrement = {"id=-1"};
-  t.Indexes = {"ix_note=note", "ix_flag=flag"};
-  t.IndexKinds = {"ix_note=NON_UNIQUE", "ix_flag=UNIQUE"};
+  t.Indexes = {"ix_note=note", "ix_flag=flag", "ix_both=flag,note"};
+  t.IndexKinds = {"ix_note=NON_UNIQUE", "ix_flag=UNIQUE", "ix_both=NON_UNIQUE"};
   TTableInfoMapper mapper;
   mapper.MapTableInfo(t, "Oracle", "MySQL");
   EXPECT_EQ(t.FieldTypes.Join("|"), "id=bigint|a=timestamp|b=timestamp|note=longtext|flag=decimal(1)");
   // Two timestamp columns lose their defaults, a text column its default,
   // a "null" default of a non-integer column goes.
   EXPECT_EQ(t.DefaultValues.Join("|"), "");
-  // No index over a text column; the auto-increment column is the key.
+  // No index over a text column, also with other columns; the
+  // auto-increment column is the key.
   EXPECT_EQ(t.Indexes.Join("|"), "ix_flag=flag");
   EXPECT_EQ(t.IndexKinds.Join("|"), "ix_flag=UNIQUE");
   EXPECT_EQ(t.PrimaryKeys.Values("id"), "-1");

@@ -7,6 +7,7 @@
 
 #include "DatabaseTestConnection.h"
 #include "UCreateTableCommand.h"
+#include "UDBConvertObjectFactory.h"
 #include "UDBImportSettings.h"
 #include "UDBObjectFactory.h"
 #include "UDestTableCreator.h"
@@ -14,6 +15,7 @@
 #include "UNewTableCreator.h"
 #include "USysUtils.h"
 #include "UTableCreateHelper.h"
+#include "UTableSourceOptions.h"
 #include "UTxtSourceOptions.h"
 
 namespace {
@@ -119,19 +121,20 @@ TEST(CreateTableCommand, RunWithTableInfoCleansNamesAndKeepsSettings) {
   command.SetTableCreator(creator.get());
   TTableInfo t;
   t.TableName = "Big Table";
-  t.FieldNames = {"Order ID", "Note"};
-  t.FieldTypes = {"Order ID=int", "Note="};
+  t.FieldNames = {"Order ID", "Note", "Line No"};
+  t.FieldTypes = {"Order ID=int", "Note=", "Line No=int"};
   t.PrimaryKeys = {"Order ID=-1"};
   t.DefaultValues = {"Note=n/a"};
-  t.Indexes = {"ix=Note"};
-  t.IndexKinds = {"ix=UNIQUE"};
+  t.Indexes = {"ix=Note", "ix_two=Line No,Note"};
+  t.IndexKinds = {"ix=UNIQUE", "ix_two=NON_UNIQUE"};
   EXPECT_FALSE(command.RunWithTableInfo(t));
   TTableInfo& p = command.Dialog().Proposal();
   EXPECT_EQ(command.GetResultText(), "big_table");
-  EXPECT_EQ(p.FieldTypes.Join("|"), "order_id=int|note=varchar(255)");
+  EXPECT_EQ(p.FieldTypes.Join("|"), "order_id=int|note=varchar(255)|line_no=int");
   EXPECT_EQ(p.PrimaryKeys.Join("|"), "order_id=-1");
   EXPECT_EQ(p.DefaultValues.Join("|"), "note=n/a");
-  EXPECT_EQ(p.Indexes.Join("|"), "ix=note");
+  // Indexes name the columns as they were cleaned.
+  EXPECT_EQ(p.Indexes.Join("|"), "ix=note|ix_two=line_no,note");
 }
 
 // The proposal for a text file: its detected types, its file name as the
@@ -187,4 +190,46 @@ TEST(DestTableCreator, InnermostReaderOfAStack) {
   TFilterDataReader outer(static_cast<TDataReader&>(inner));
   EXPECT_EQ(TDestTableCreator::GetInnermostReader(&outer), origin);
   EXPECT_EQ(TDestTableCreator::GetInnermostReader(origin), origin);
+}
+
+// A database table as the source: its whole definition, read from the
+// source's own database (SQLite here), becomes a MySQL table under the
+// source's name: types converted, defaults kept where MySQL allows them, an
+// index over a text column dropped. (The generic catalogue of SQLite reports
+// no primary key, so none is carried over.)
+TEST(DestTableCreator, CreatesTheTableOfADatabaseTableSource) {
+  REQUIRE_TEST_DB();
+  auto guard = Accepting();
+  ScratchSide side;
+  TTempDir dir;
+  TDBObjectFactory sourceSide("SQLite");
+  TUniConnection& c = *sourceSide.GetConnection();
+  c.SetDatabase(dir.File("source.db"));
+  c.Connect();
+  c.ExecSQL("create table OrderLines (id integer primary key, note varchar(300) default 'n/a', qty int default 3,"
+            " price real, flag boolean default 'true', created datetime)");
+  c.ExecSQL("create index ix_note on OrderLines (note)");
+  c.ExecSQL("create index ix_price on OrderLines (price)");
+  TDBConvertObjectFactory convert;
+  convert.SetConnection(&c);
+  auto source = NewModel<TTableSourceOptions>(&sourceSide, &convert);
+  source->SetTable("OrderLines");
+
+  TDestTableCreator creator(side.Factory());
+  creator.TargetSchema = side.Database();
+  creator.SetSource(source.get());
+  ASSERT_TRUE(creator.Execute()) << creator.Command().Dialog().LastSql();
+  EXPECT_EQ(AcceptingDialog::Shown, 1);
+  EXPECT_EQ(creator.GetResultText(), "orderlines");
+  EXPECT_EQ(side.Columns(side.Database(), "orderlines"),
+            "id bigint(20)|note longtext|qty bigint(20)|price double|flag tinyint(1)|created datetime|");
+  EXPECT_EQ(side.Checker().Scalar("select group_concat(column_name, '=', column_default order by column_name) from "
+                                  "information_schema.columns where table_schema='" +
+                                  side.Database() + "' and table_name='orderlines' and column_default <> 'NULL'"),
+            "flag=1,qty=3");  // flag: 'true' of SQLite; note: no default for a text column
+  EXPECT_EQ(side.Checker().Scalar("select group_concat(distinct index_name order by index_name) from "
+                                  "information_schema.statistics where table_schema='" +
+                                  side.Database() + "' and table_name='orderlines'"),
+            "ix_price");
+  c.Disconnect();
 }

@@ -2,18 +2,22 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTimer>
 
 #include "ConvertFileUtils.h"
 #include "TestSupport.h"
 #include "UAppHooks.h"
 #include "UExceptionStat.h"
+#include "UFileNameEdit.h"
 #include "UInterface.h"
 #include "UMainForm.h"
 #include "ULog.h"
 #include "USSHConnection.h"
 #include "UScriptedInteraction.h"
+#include "USessionSaveDlg.h"
 #include "USessionSaver.h"
 #include "UTextViewerForm.h"
 #include "UiTestHelpers.h"
@@ -41,20 +45,31 @@ TEST_F(InterfaceHooksTest, QuestionsGoToTheUser) {
   EXPECT_EQ(FUser.UnexpectedCount(), 0);
 }
 
-TEST_F(InterfaceHooksTest, SessionSaveAsksForTheFile) {
-  FUser.Answer(TScriptedInteraction::TKind::SaveFile, true, "/tmp/chosen.ldr");
+// The save hook opens the session-save dialog with the request's file,
+// description and extension, and answers the confirmed file and choice.
+TEST_F(InterfaceHooksTest, SessionSaveOpensTheSaveDialog) {
+  TTempDir dir;
   TSessionSaveRequest request;
-  request.FileName = "old.ldr";
+  request.FileName = dir.File("old.ldr");
   request.FileFilter = "Session (*.ldr)|*.ldr";
   request.DefaultExt = "ldr";
   request.Description = "Save Session (x)";
+  QString shownFile, shownDesc;
+  WhenModal([&](QWidget* w) {
+    auto* dlg = qobject_cast<TSessionSaveDlg*>(w);
+    ASSERT_NE(dlg, nullptr);
+    shownFile = dlg->edtSessionFile->FileName();
+    shownDesc = dlg->LblSessionDesc->text();
+    dlg->edtSessionFile->SetFileName(QString::fromStdString(dir.File("chosen")));
+    dlg->BtnBatch->click();
+  });
   ASSERT_TRUE(TSessionSaver::SaveDialog()(request));
-  EXPECT_EQ(request.FileName, "/tmp/chosen.ldr");
-  ASSERT_EQ(FUser.Shown().size(), 1u);
-  EXPECT_EQ(FUser.Shown()[0].Caption, "Save Session (x)");
-  EXPECT_EQ(FUser.Shown()[0].Detail, "Session (*.ldr)|*.ldr");
+  EXPECT_EQ(shownFile.toStdString(), dir.File("old.ldr"));
+  EXPECT_EQ(shownDesc, "Save Session (x)");
+  EXPECT_EQ(request.FileName, dir.File("chosen.ldr"));
+  EXPECT_TRUE(request.MakeBatchFile);
 
-  FUser.Answer(TScriptedInteraction::TKind::SaveFile, false);
+  WhenModal([](QWidget* w) { qobject_cast<TSessionSaveDlg*>(w)->BtnCancel->click(); });
   request.FileName = "old.ldr";
   EXPECT_FALSE(TSessionSaver::SaveDialog()(request));
   EXPECT_EQ(request.FileName, "old.ldr");

@@ -12,6 +12,7 @@
 
 #include "ConvertFileUtils.h"
 #include "UAppConfig.h"
+#include "UBlockTextReader.h"
 #include "UConvertSession.h"
 #include "UDBGlobalStore.h"
 #include "UDelimiterUtils.h"
@@ -33,10 +34,26 @@ namespace {
 // The record preview's reader: the import's text reader with the same
 // settings, but it does not count the file's lines (a large file would be
 // read whole); the preview reads records until the reader's end.
+// It reads in small blocks and never copies the whole file into memory: ten
+// records need little.
+constexpr int64_t HeadBlockSize = 65536;
+
 class TPreviewTxtReader : public TTxtReader {
 public:
+  TPreviewTxtReader() : TTxtReader(HeadBlockSize, 0) {}
   bool NeedsLineCount() override { return false; }
 };
+
+// The first count lines in that encoding, each without trailing blanks and
+// control characters, read in small blocks.
+void ReadHeadLines(const std::string& fileName, int count, TStringList& lines, const std::string& encoding) {
+  lines.Clear();
+  TBlockTextReader reader(HeadBlockSize, 0);
+  reader.SetFileName(fileName);
+  reader.SetEncoding(encoding);
+  reader.Seek(0);
+  for (int i = 0; i < count && reader.NotEof(); ++i) lines.Add(TrimRight(reader.ReadLine()));
+}
 
 // Filling is set for the scope's lifetime and then put back.
 class TFillingScope {
@@ -283,7 +300,7 @@ void TOpenTxtDlg::ShowRawPreview() {
   const std::string name = FileName();
   if (name.empty() || !FileExists(name)) return;
   TStringList lines;
-  ReadFirstLines(name, RawLines, lines, cbbEncoding->currentText().toStdString());
+  ReadHeadLines(name, RawLines, lines, cbbEncoding->currentText().toStdString());
   QStringList text;
   for (const std::string& line : lines) text << QString::fromStdString(line);
   memFileData->setPlainText(text.join('\n'));

@@ -19,6 +19,8 @@
 
 namespace {
 constexpr int FirstColumnWidth = 64;
+// What a cell takes beside its text: the style's margins on both sides.
+constexpr int CellPadding = 8;
 }
 
 TPreviewSummaryDlg::TPreviewSummaryDlg(QWidget* parent) : TSimpleSummaryDlg(parent) {
@@ -47,7 +49,8 @@ void TPreviewSummaryDlg::AdjustColumnWidth(int col, const QString& text) {
     return;
   }
   const int textWidth = grdPreview->TextWidth(text);
-  if (textWidth > width) grdPreview->SetColWidths(col, textWidth + grdPreview->TextWidth("ok"));
+  if (textWidth + CellPadding > width)
+    grdPreview->SetColWidths(col, textWidth + grdPreview->TextWidth("ok") + CellPadding);
 }
 
 void TPreviewSummaryDlg::BuildPreview() {

@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+
+#include <QTableView>
+#include <fstream>
+
+#include "SqlTestDb.h"
+#include "UQueryDataSet.h"
+#include "UQueryTableModel.h"
+#include "USysUtils.h"
+
+namespace {
+
+int64_t ResidentKiB() {
+  std::ifstream f("/proc/self/status");
+  std::string line;
+  while (std::getline(f, line))
+    if (line.rfind("VmRSS:", 0) == 0) return std::stoll(line.substr(6));
+  return -1;
+}
+
+}  // namespace
+
+TEST(QueryDataSet, RowsArriveInBlocksAndTheConnectionStaysFree) {
+  REQUIRE_TEST_DB();
+  TSqlTestDb db("qds");
+  db.Exec("create table t (id int primary key, name varchar(20), note text)");
+  db.Exec("insert into t select seq, concat('n', seq), if(seq % 7 = 0, null, repeat('x', seq)) from seq_1_to_100");
+
+  TQueryDataSet ds(&db.Connection());
+  ds.SetFetchRows(10);
+  ds.Query().SetSQL("select id, name, note from t order by id");
+  ds.Open();
+  EXPECT_EQ(ds.RowCount(), 10);
+  EXPECT_FALSE(ds.AllFetched());
+  // The stream has a connection of its own: the form's connection runs
+  // other statements meanwhile.
+  EXPECT_EQ(db.Connection().ExecSQL("update t set name = 'other' where id = 100"), 1);
+
+  ASSERT_TRUE(ds.EnsureRow(54));
+  EXPECT_GE(ds.RowCount(), 55);
+  EXPECT_LT(ds.RowCount(), 100);
+  EXPECT_EQ(ds.Value(54, 1), "n55");
+  EXPECT_EQ(ds.Value(54, 2), std::string(55, 'x'));
+  EXPECT_TRUE(ds.IsNull(6, 2));
+  EXPECT_FALSE(ds.IsNull(7, 2));
+  ds.Last();
+  EXPECT_TRUE(ds.AllFetched());
+  EXPECT_EQ(ds.RowCount(), 100);
+  EXPECT_EQ(ds.RecNo(), 99);
+  EXPECT_TRUE(ds.Eof());
+  EXPECT_FALSE(ds.EnsureRow(100));
+  EXPECT_EQ(ds.Value(0, 0), "1");
+}
+
+TEST(QueryDataSet, CachedEditsReachTheTableOnlyWhenApplied) {
+  REQUIRE_TEST_DB();
+  TSqlTestDb db("qds");
+  db.Exec("create table t (id int primary key, memo text, n int)");
+  db.Exec("insert into t values (1, 'first', 1), (2, 'same', 2), (3, 'same', 3)");
+
+  TQueryDataSet ds(&db.Connection());
+  ds.Query().SetSQL("select * from t order by id");
+  ds.Open();
+  ASSERT_TRUE(ds.CanModify());
+  ds.SetCell(1, 1, std::string("it's a\nnew \\ text"));
+  ds.SetCell(2, 2, std::nullopt);
+  EXPECT_TRUE(ds.UpdatesPending());
+  EXPECT_EQ(ds.Value(1, 1), "it's a\nnew \\ text");
+  EXPECT_EQ(db.Scalar("select memo from t where id = 2"), "same");
+
+  EXPECT_TRUE(ds.ApplyUpdates());
+  EXPECT_FALSE(ds.UpdatesPending());
+  EXPECT_EQ(db.Scalar("select memo from t where id = 2"), "it's a\nnew \\ text");
+  EXPECT_EQ(db.Scalar("select memo from t where id = 3"), "same");
+  EXPECT_EQ(db.Scalar("select n from t where id = 3"), "NULL");
+  // A second change of the same row, typed into the grid, finds it by its key again.
+  TQueryTableModel model(&ds);
+  EXPECT_TRUE(model.flags(model.index(1, 1)) & Qt::ItemIsEditable);
+  EXPECT_TRUE(model.setData(model.index(1, 1), QString("again, ü")));
+  EXPECT_EQ(model.index(1, 1).data().toString(), "again, ü");
+  EXPECT_EQ(db.Scalar("select memo from t where id = 2"), "it's a\nnew \\ text");
+  EXPECT_TRUE(ds.ApplyUpdates());
+  EXPECT_EQ(db.Scalar("select memo from t where id = 2"), "again, ü");
+}
+
+TEST(QueryDataSet, ATableWithoutKeyIsUpdatedByTheRowsValuesOneRowAtATime) {
+  REQUIRE_TEST_DB();
+  TSqlTestDb db("qds");
+  db.Exec("create table t (a varchar(10), b int)");
+  db.Exec("insert into t values ('x', null), ('x', null), ('y', 1)");
+  TQueryDataSet ds(&db.Connection());
+  ds.Query().SetSQL("  SELECT a, b FROM `t` where a = 'x'");
+  ds.Open();
+  ASSERT_TRUE(ds.CanModify());
+  EXPECT_EQ(ds.UpdateTable(), "`t`");
+  ds.SetCell(0, 0, std::string("z"));
+  EXPECT_TRUE(ds.ApplyUpdates());
+  EXPECT_EQ(db.Scalar("select count(*) from t where a = 'z' and b is null"), "1");
+  EXPECT_EQ(db.Scalar("select count(*) from t where a = 'x'"), "1");
+}
+
+TEST(QueryDataSet, AFailedUpdateGoesToTheHandlerAndStaysCached) {
+  REQUIRE_TEST_DB();
+  TSqlTestDb db("qds");
+  db.Exec("create table t (id int primary key, n int not null)");
+  db.Exec("insert into t values (1, 1), (2, 2)");
+  db.Connection().ExecSQL("set session sql_mode = 'STRICT_ALL_TABLES'");
+  TQueryDataSet ds(&db.Connection());
+  ds.Query().SetSQL("select id, n from t order by id");
+  ds.Open();
+  ds.SetCell(0, 1, std::nullopt);            // refused: not null
+  ds.SetCell(1, 1, std::string("20"));
+  std::vector<std::string> errors;
+  ds.SetOnUpdateError([&](const Exception& e, bool& goOn) {
+    errors.push_back(e.Message());
+    goOn = false;
+  });
+  EXPECT_FALSE(ds.ApplyUpdates());
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("cannot be null"), std::string::npos) << errors[0];
+  EXPECT_TRUE(ds.UpdatesPending());
+  EXPECT_EQ(db.Scalar("select n from t where id = 2"), "2");  // aborted before it
+  ds.CancelUpdates();
+  EXPECT_EQ(ds.Value(1, 1), "2");
+}
+
+TEST(QueryDataSet, OnlySingleTableSelectsCanBeModified) {
+  REQUIRE_TEST_DB();
+  TSqlTestDb db("qds");
+  db.Exec("create table t (id int primary key, v int)");
+  db.Exec("create table u (id int primary key, w int)");
+  db.Exec("insert into t values (1, 1)");
+  db.Exec("insert into u values (1, 2)");
+  struct TCase {
+    const char* Sql;
+    bool Modifiable;
+  } cases[] = {
+      {"select * from t", true},
+      {"select id, v from t x where id > 0 order by id limit 5", true},
+      {"select * from t join u on t.id = u.id", false},
+      {"select * from t, u", false},
+      {"select v, count(*) from t group by v", false},
+      {"select distinct v from t", false},
+      {"select * from t union select * from u", false},
+  };
+  for (const TCase& c : cases) {
+    TQueryDataSet ds(&db.Connection());
+    ds.Query().SetSQL(c.Sql);
+    ds.Open();
+    EXPECT_EQ(ds.CanModify(), c.Modifiable) << c.Sql;
+    if (!c.Modifiable) {
+      EXPECT_THROW(ds.Edit(), Exception) << c.Sql;
+    }
+  }
+}
+
+TEST(QueryDataSet, AMillionRowTableOpensWithoutReadingItAll) {
+  REQUIRE_TEST_DB();
+  TSqlTestDb db("qdsbig");
+  db.Exec("create table big (id int primary key, pad char(150))");
+  db.Exec("insert into big select seq, repeat('p', 150) from seq_1_to_1000000");
+
+  const int64_t before = ResidentKiB();
+  TQueryDataSet ds(&db.Connection());
+  ds.SetQueryRecCount(true);
+  ds.Query().SetSQL("select * from big");
+  ds.Open();
+  EXPECT_EQ(ds.RecordCount(), 1000000);
+  EXPECT_EQ(ds.RowCount(), ds.FetchRows());
+  EXPECT_EQ(ds.Value(0, 1), std::string(150, 'p'));
+
+  // A grid over it asks for rows as it is scrolled.
+  TQueryTableModel model(&ds);
+  QTableView view;
+  view.setModel(&model);
+  view.resize(400, 300);
+  view.scrollToBottom();
+  view.scrollToBottom();
+  EXPECT_GT(model.rowCount(), ds.FetchRows());
+  EXPECT_LT(model.rowCount(), 1000);
+  const int64_t grownKiB = ResidentKiB() - before;
+  // The table holds more than 150 MB; the open grid holds a few of its rows.
+  EXPECT_LT(grownKiB, 40 * 1024) << grownKiB << " KiB";
+  ds.Close();
+}

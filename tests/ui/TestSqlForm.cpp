@@ -1,0 +1,318 @@
+// The SQL window against the throwaway MariaDB: query or script, DEFINE
+// values and parameters, progress and errors of scripts, Stop, SQL files,
+// and cell edits through the field editors applied with Post.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QDateTimeEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QToolButton>
+
+#include "SqlTestDb.h"
+#include "UAppHooks.h"
+#include "UCommonFieldEditForm.h"
+#include "UDBGrid.h"
+#include "UDBNavigator.h"
+#include "UDefinedValuesParser.h"
+#include "UMDIPager.h"
+#include "UMemoDBViewForm.h"
+#include "UMRUListFileStore.h"
+#include "UScriptedInteraction.h"
+#include "USqlEditor.h"
+#include "USqlForm.h"
+#include "USqlMruList.h"
+#include "UStringEditor.h"
+#include "UiTestHelpers.h"
+
+using TKind = TScriptedInteraction::TKind;
+
+namespace {
+
+struct SqlFormTest : ::testing::Test {
+  void SetUp() override {
+    REQUIRE_TEST_DB();
+    Db = std::make_unique<TSqlTestDb>("sqlf");
+    Form = std::make_unique<TSqlForm>();
+    Form->resize(800, 600);
+    Form->SetConnection(&Db->Factory());
+  }
+  void TearDown() override { TAppHooks::ProcessMessages() = nullptr; }
+  void Run(const std::string& sql) {
+    Form->SetSql(sql);
+    Form->actRunSqlExecute();
+  }
+  QString Info() const { return Form->memInfo->toPlainText(); }
+  bool InfoIsRed() const { return Form->memInfo->palette().color(QPalette::Text) == QColor(Qt::red); }
+
+  TScriptedInteraction User;
+  TInteractionScope Scope{User};
+  std::unique_ptr<TSqlTestDb> Db;
+  std::unique_ptr<TSqlForm> Form;
+};
+
+}  // namespace
+
+TEST_F(SqlFormTest, ASelectWithBlanksInFrontRunsAsAQueryWithItsRecordCount) {
+  Db->Exec("create table t (id int primary key, name varchar(10), price decimal(8,3))");
+  Db->Exec("insert into t values (1, 'a', 1.500), (2, 'b', 2), (3, 'c', null)");
+  Run("  SELECT * from t order by id");
+  ASSERT_TRUE(Form->ShowsGrid());
+  EXPECT_EQ(Form->SqlGrid->model()->rowCount(), 3);
+  EXPECT_EQ(Form->SqlGrid->model()->index(0, 2).data().toString(), "1.5");
+  EXPECT_TRUE(QRegularExpression("^3 record\\(s\\), \\d+\\.\\d{3} second\\(s\\)$")
+                  .match(Form->SqlStatusBar->currentMessage()).hasMatch())
+      << Form->SqlStatusBar->currentMessage().toStdString();
+  // Two selects cannot be counted, nor can a pivot: no record count in the status.
+  for (const char* sql : {"select * from t where id in (select id from t)", "select name as ' pivot' from t"}) {
+    Run(sql);
+    ASSERT_TRUE(Form->ShowsGrid()) << sql;
+    EXPECT_TRUE(QRegularExpression("^\\d+\\.\\d{3} second\\(s\\)$").match(Form->SqlStatusBar->currentMessage()).hasMatch())
+        << sql << ": " << Form->SqlStatusBar->currentMessage().toStdString();
+  }
+}
+
+TEST_F(SqlFormTest, ACommonTableExpressionRunsAsAScriptAndAQueryErrorIsShownInRed) {
+  Db->Exec("create table t (id int)");
+  // Two statements: only a script runs them both.
+  Run("with x as (select 1 as id) select id from x; insert into t values (5)");
+  EXPECT_FALSE(Form->ShowsGrid());
+  EXPECT_EQ(Db->Scalar("select count(*) from t"), "1");
+  EXPECT_TRUE(Info().startsWith("1 Affected\n")) << Info().toStdString();
+  EXPECT_FALSE(InfoIsRed());
+  // A script whose last statement returns rows shows them.
+  Run("insert into t values (6); with x as (select 2 as id) select id from x");
+  ASSERT_TRUE(Form->ShowsGrid()) << Info().toStdString();
+  EXPECT_EQ(Form->SqlGrid->model()->index(0, 0).data().toString(), "2");
+  EXPECT_EQ(Db->Scalar("select count(*) from t"), "2");
+  Run("select * from no_such_table");
+  EXPECT_FALSE(Form->ShowsGrid());
+  EXPECT_TRUE(Info().contains("no_such_table")) << Info().toStdString();
+  EXPECT_FALSE(Info().contains("Executing..."));
+  EXPECT_TRUE(InfoIsRed());
+}
+
+TEST_F(SqlFormTest, ALongScriptReportsEveryThousandRowsAndTheTotal) {
+  Db->Exec("create table t (id int)");
+  std::string script;
+  for (int i = 1; i <= 2500; ++i) script += "insert into t values (" + std::to_string(i) + ");\n";
+  QStringList shown;
+  TAppHooks::ProcessMessages() = [&] { shown << Info(); };
+  Run(script);
+  EXPECT_EQ(shown, (QStringList{"Executing... 1000 Affected", "Executing... 2000 Affected"}));
+  const QStringList lines = Info().split('\n');
+  ASSERT_EQ(lines.size(), 2) << Info().toStdString();
+  EXPECT_EQ(lines[0], "2500 Affected");
+  EXPECT_TRUE(QRegularExpression("^[0-9.e+-]+ seconds\\. $").match(lines[1]).hasMatch()) << lines[1].toStdString();
+  EXPECT_EQ(Form->AffectedTotal(), 2500);
+  EXPECT_EQ(Db->Scalar("select count(*) from t"), "2500");
+}
+
+TEST_F(SqlFormTest, AFailingStatementStopsTheScriptInRedAndEarlierOnesStayDone) {
+  Db->Exec("create table t (id int primary key)");
+  Run("insert into t values (1);\ninsert into t values (1);\ninsert into t values (3);");
+  EXPECT_TRUE(InfoIsRed());
+  EXPECT_TRUE(Info().contains("Duplicate entry '1'")) << Info().toStdString();
+  EXPECT_TRUE(Info().contains("1 Affected"));
+  EXPECT_EQ(Db->Scalar("select group_concat(id) from t"), "1");
+  // The next run starts black again.
+  Run("insert into t values (4)");
+  EXPECT_FALSE(InfoIsRed());
+}
+
+TEST_F(SqlFormTest, StopEndsAScriptAtTheNextBreath) {
+  Db->Exec("create table t (id int)");
+  std::string script;
+  for (int i = 1; i <= 3000; ++i) script += "insert into t values (" + std::to_string(i) + ");\n";
+  bool enabledWhileRunning = false;
+  TAppHooks::ProcessMessages() = [&] {
+    enabledWhileRunning = Form->tbBreak->isEnabled();
+    Form->tbBreak->click();
+  };
+  Run(script);
+  EXPECT_TRUE(enabledWhileRunning);
+  EXPECT_FALSE(Form->tbBreak->isEnabled());
+  EXPECT_EQ(Db->Scalar("select count(*) from t"), "1000");
+  EXPECT_TRUE(Info().contains("Stopped.")) << Info().toStdString();
+}
+
+TEST_F(SqlFormTest, DefinedValuesAreSubstitutedAndTheirLinesDoNotRun) {
+  Db->Exec("create table customers (id int, name varchar(10))");
+  Db->Exec("create table customers2 (id int, name varchar(10))");
+  Db->Exec("insert into customers values (1, 'one')");
+  Db->Exec("insert into customers2 values (2, 'two')");
+  Run("DEFINE tbl = customers\nselect * from &&tbl");
+  ASSERT_TRUE(Form->ShowsGrid());
+  EXPECT_EQ(Form->Query().Query().SQL(), "select * from customers");
+  EXPECT_EQ(Form->SqlGrid->model()->index(0, 1).data().toString(), "one");
+  // A longer name is not taken for a shorter one, wherever it is defined.
+  Run("select * from &&tbl2 where name <> '&&x'\n  define tbl=customers  tbl2=customers2 x");
+  ASSERT_TRUE(Form->ShowsGrid()) << Info().toStdString();
+  EXPECT_EQ(Form->Query().Query().SQL(), "select * from customers2 where name <> ''");
+  EXPECT_EQ(Form->SqlGrid->model()->index(0, 1).data().toString(), "two");
+}
+
+TEST_F(SqlFormTest, ParameterValuesGoToTheQueryAsParameters) {
+  Db->Exec("create table t (id int, name varchar(20))");
+  Db->Exec("insert into t values (1, 'one'), (2, ''), (3, 'x'' or ''1''=''1')");
+  User.Answer(TKind::Input, true, "x' or '1'='1");
+  Run("select id from t where name = :name");
+  ASSERT_TRUE(Form->ShowsGrid()) << Info().toStdString();
+  EXPECT_EQ(Form->Query().Query().SQL(), "select id from t where name = :name");
+  ASSERT_EQ(Form->SqlGrid->model()->rowCount(), 1);
+  EXPECT_EQ(Form->SqlGrid->model()->index(0, 0).data().toString(), "3");
+  ASSERT_FALSE(User.Shown().empty());
+  EXPECT_EQ(User.Shown().back().Caption, "Set Value");
+  EXPECT_EQ(User.Shown().back().Text, "Enter value for \"name\"");
+  // Cancelled: the empty value.
+  User.Answer(TKind::Input, false);
+  Run("select id from t where name = :name");
+  ASSERT_EQ(Form->SqlGrid->model()->rowCount(), 1);
+  EXPECT_EQ(Form->SqlGrid->model()->index(0, 0).data().toString(), "2");
+  EXPECT_EQ(User.UnexpectedCount(), 0);
+}
+
+TEST_F(SqlFormTest, AMemoCellEditedInTheStringEditorIsWrittenByPost) {
+  Db->Exec("create table t (id int primary key, memo text)");
+  Db->Exec("insert into t values (1, 'first'), (2, 'second')");
+  Run("select * from t order by id");
+  ASSERT_TRUE(Form->ShowsGrid());
+  Form->SqlGrid->setCurrentIndex(Form->SqlGrid->model()->index(1, 1));
+  QString caption;
+  WhenModal([&](QWidget* w) {
+    auto* form = qobject_cast<TCommonFieldEditForm*>(w);
+    ASSERT_NE(form, nullptr);
+    caption = form->windowTitle();
+    auto* page = qobject_cast<TMemoDBViewForm*>(form->CurrentPage());
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->DBMemo->toPlainText(), "second");
+    page->DBMemo->setPlainText("second, edited\nover two lines");
+    form->accept();
+  });
+  User.AnswerYes();  // Save Changes?
+  Form->SqlGridCellClick(1);
+  EXPECT_EQ(caption, "Column: memo");
+  EXPECT_EQ(User.Shown().back().Text, "Save Changes?");
+  EXPECT_EQ(User.Shown().back().Caption, "Save");
+  EXPECT_EQ(Db->Scalar("select memo from t where id = 2"), "second");
+  EXPECT_TRUE(Form->dbnvgr1->Button(TDBNavigator::nbPost)->isEnabled());
+  Form->dbnvgr1->Button(TDBNavigator::nbPost)->click();
+  EXPECT_EQ(Db->Scalar("select memo from t where id = 2"), "second, edited\nover two lines");
+  EXPECT_EQ(Db->Scalar("select memo from t where id = 1"), "first");
+}
+
+TEST_F(SqlFormTest, NextInTheEditWindowAsksBeforeMovingAndAReadOnlyFieldCannotBeLoaded) {
+  Db->Exec("create table t (id int primary key, memo text)");
+  Db->Exec("insert into t values (1, 'a'), (2, 'b')");
+  Run("select * from t order by id");
+  Form->SqlGrid->setCurrentIndex(Form->SqlGrid->model()->index(0, 1));
+  QString afterNext;
+  WhenModal([&](QWidget* w) {
+    auto* form = qobject_cast<TCommonFieldEditForm*>(w);
+    ASSERT_NE(form, nullptr);
+    EXPECT_FALSE(form->actPrior->isEnabled());
+    EXPECT_TRUE(form->actNext->isEnabled());
+    EXPECT_TRUE(form->acLoad->isEnabled());
+    auto* page = qobject_cast<TMemoDBViewForm*>(form->CurrentPage());
+    page->DBMemo->setPlainText("a2");
+    form->actNext->trigger();
+    afterNext = page->DBMemo->toPlainText();
+    EXPECT_TRUE(form->actPrior->isEnabled());
+    EXPECT_FALSE(form->actNext->isEnabled());
+    form->reject();
+  });
+  User.AnswerNo();  // Save Changes? on Next
+  Form->mniEditCellClick();
+  EXPECT_EQ(User.Texts(), QStringList{"Save Changes?"});
+  EXPECT_EQ(afterNext, "b");
+  EXPECT_EQ(Form->Query().Value(0, 1), "a");
+  EXPECT_FALSE(Form->Query().UpdatesPending());
+
+  Run("select t.memo from t join t u on u.id = t.id");
+  Form->SqlGrid->setCurrentIndex(Form->SqlGrid->model()->index(0, 0));
+  WhenModal([&](QWidget* w) {
+    auto* form = qobject_cast<TCommonFieldEditForm*>(w);
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->windowTitle(), "Column: memo  (ReadOnly)");
+    EXPECT_FALSE(form->acLoad->isEnabled());
+    form->reject();
+  });
+  Form->mniEditCellClick();
+}
+
+TEST_F(SqlFormTest, ADateEditIsWrittenAtOnce) {
+  Db->Exec("create table t (id int primary key, d datetime)");
+  Db->Exec("insert into t values (1, '2024-01-31 10:20:30')");
+  Run("select * from t");
+  Form->SqlGrid->setCurrentIndex(Form->SqlGrid->model()->index(0, 1));
+  WhenModal([&](QWidget* w) {
+    auto* form = qobject_cast<TCommonFieldEditForm*>(w);
+    ASSERT_NE(form, nullptr);
+    auto* edit = form->findChild<QDateTimeEdit*>("DateTimePicker");
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->dateTime(), QDateTime(QDate(2024, 1, 31), QTime(10, 20, 30)));
+    edit->setDateTime(QDateTime(QDate(2025, 2, 28), QTime(23, 59, 58)));
+    form->accept();
+  });
+  User.AnswerYes();
+  Form->mniEditCellClick();
+  EXPECT_EQ(Db->Scalar("select d from t"), "2025-02-28 23:59:58");
+}
+
+TEST_F(SqlFormTest, SqlFilesAreSavedLoadedAndRemembered) {
+  TTempDir dir;
+  const QString file = QString::fromStdString(dir.File("q.sql"));
+  Form->SetSql("select 1;\n-- ünïcode");
+  User.Answer(TKind::SaveFile, true, file);
+  Form->tbSaveClick();
+  EXPECT_EQ(ReadWholeFile(file.toStdString()), "select 1;\n-- ünïcode");
+  EXPECT_EQ(User.Shown().back().Text, "Sql File \"" + file + "\" Saved");
+  EXPECT_EQ(User.Shown()[0].Detail, "Sql file (*.sql)|*.sql");
+  Form->actClearExecute();
+  EXPECT_TRUE(Form->edtSql->Text().isEmpty());
+  // An empty editor is not saved.
+  Form->tbSaveClick();
+  EXPECT_EQ(User.Shown().size(), 2u);
+  User.Answer(TKind::OpenFile, true, file);
+  Form->tbLoadClick();
+  EXPECT_EQ(Form->edtSql->Text(), "select 1;\n-- ünïcode");
+  TMRUListFileStore mru(TSqlMruList::FileName(), TSqlMruList::MaxCount);
+  ASSERT_GE(mru.Count(), 1);
+  EXPECT_EQ(mru.GetItem(0), file.toStdString());
+  EXPECT_FALSE(mru.Count() > 1 && mru.GetItem(1) == file.toStdString());
+}
+
+TEST_F(SqlFormTest, TheFormLivesInATabOfThePager) {
+  QWidget owner;
+  auto* tabs = new QTabWidget(&owner);
+  TMDIPager pager(&owner, tabs);
+  TSqlForm* form = nullptr;
+  ASSERT_TRUE(pager.AddForm(form, "Query 1"));
+  QPointer<TSqlForm> alive(form);
+  form->SetConnection(&Db->Factory());
+  form->SetSql("select 42 as answer");
+  form->actRunSqlExecute();
+  EXPECT_EQ(tabs->tabText(0), "Query 1");
+  EXPECT_EQ(form->SqlGrid->model()->index(0, 0).data().toString(), "42");
+  delete tabs->widget(0);
+  EXPECT_TRUE(alive.isNull());
+}
+
+TEST(DefinedValuesParser, DefinesAreCollectedAndReplaced) {
+  struct TCase {
+    const char* Text;
+    const char* Result;
+  } cases[] = {
+      {"DEFINE tbl = customers\r\nselect * from &&tbl", "select * from customers\r\n"},
+      {"select &&a, &&ab, &&b from t\r\ndefine a=1 ab=2", "select 1, 2, &&b from t\r\n"},
+      {"define v=\"a b\"\r\nselect '&&v'", "select 'a b'\r\n"},
+      {"define x=&&y y=1\r\nselect &&x", "select &&y\r\n"},
+      {"select 'no define' from t -- DEFINE z=1 &&z", "select 'no define' from t -- DEFINE z=1 &&z\r\n"},
+      {"DEFINEx=1\r\nselect &&x", "DEFINEx=1\r\nselect &&x\r\n"},
+      {"define e\r\nselect 'a&&e'", "select 'a'\r\n"},
+  };
+  for (const TCase& c : cases) EXPECT_EQ(TDefinedValuesParser::Apply(c.Text), c.Result) << c.Text;
+}

@@ -1,0 +1,138 @@
+// The data viewer on the throwaway MariaDB, the font settings text and the
+// memo page's font.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include "SqlTestDb.h"
+#include "UAppConfig.h"
+#include "UDBGrid.h"
+#include "UFontTextUtils.h"
+#include "UMemoDBViewForm.h"
+#include "UScriptedInteraction.h"
+#include "UViewDataForm.h"
+#include "UiTestHelpers.h"
+
+using TKind = TScriptedInteraction::TKind;
+
+TEST(FontText, AFontBecomesOneTextAndComesBack) {
+  QFont plain("Courier New", 10);
+  EXPECT_EQ(FontToText(plain, Qt::black), "1, \"Courier New\", 10, [], [clBlack]");
+  EXPECT_EQ(FontToText(plain, Qt::black, false), "1, \"Courier New\", 10, []");
+  QFont styled("DejaVu Sans", 12);
+  styled.setBold(true);
+  styled.setItalic(true);
+  styled.setStrikeOut(true);
+  const QString text = FontToText(styled, QColor(0x12, 0x34, 0x56));
+  EXPECT_EQ(text, "1, \"DejaVu Sans\", 12, [Bold|Italic|Strikeout], [$563412]");
+
+  struct TCase {
+    QString Text;
+    QFont Font;
+    QColor Color;
+  } cases[] = {{"1, \"Courier New\", 10, [], [clBlack]", plain, Qt::black}, {text, styled, QColor(0x12, 0x34, 0x56)}};
+  for (const TCase& c : cases) {
+    QFont f("Sans", 7);
+    QColor color = Qt::green;
+    ASSERT_TRUE(TextToFont(c.Text, f, color)) << c.Text.toStdString();
+    EXPECT_EQ(f.family(), c.Font.family());
+    EXPECT_EQ(f.pointSize(), c.Font.pointSize());
+    EXPECT_EQ(f.bold(), c.Font.bold());
+    EXPECT_EQ(f.italic(), c.Font.italic());
+    EXPECT_EQ(f.underline(), c.Font.underline());
+    EXPECT_EQ(f.strikeOut(), c.Font.strikeOut());
+    EXPECT_EQ(color, c.Color);
+  }
+}
+
+TEST(FontText, AMalformedTextLeavesTheFontAlone) {
+  for (const char* bad : {"", "Courier New", "x, \"Courier\", 10, [], [clBlack]", "1, \"Courier\", ten, [], [clBlack]",
+                          "1, \"Courier\", 10", "1, \"Courier\", 10, [], [notAColour]", "1, Courier, 10, [], [clRed]"}) {
+    QFont f("Sans", 7);
+    QColor color = Qt::green;
+    EXPECT_FALSE(TextToFont(bad, f, color)) << bad;
+    EXPECT_EQ(f.family(), "Sans") << bad;
+    EXPECT_EQ(f.pointSize(), 7) << bad;
+    EXPECT_EQ(color, QColor(Qt::green)) << bad;
+  }
+}
+
+TEST(FontText, TheMemoPageTakesTheSavedFontAndPassesOverABadOne) {
+  TTempDir home;
+  const QByteArray oldHome = qgetenv("XDG_DATA_HOME");
+  qputenv("XDG_DATA_HOME", QByteArray::fromStdString(home.Path()));
+  struct TRestore {
+    QByteArray Value;
+    ~TRestore() { qputenv("XDG_DATA_HOME", Value); }
+  } restore{oldHome};
+  WriteAppConfig(AppConfigKeys::Font, "1, \"DejaVu Serif\", 14, [Bold], [clRed]");
+  {
+    TMemoDBViewForm page;
+    EXPECT_EQ(page.DBMemo->font().pointSize(), 14);
+    EXPECT_TRUE(page.DBMemo->font().bold());
+    EXPECT_EQ(page.DBMemo->palette().color(QPalette::Text), QColor(Qt::red));
+  }
+  WriteAppConfig(AppConfigKeys::Font, "1, \"DejaVu Serif\"; 14");
+  {
+    TMemoDBViewForm page;  // no error on opening
+    EXPECT_NE(page.DBMemo->font().pointSize(), 14);
+  }
+  TScriptedInteraction user;
+  TInteractionScope scope(user);
+  user.Answer(TKind::Font, true, QFont("DejaVu Sans Mono", 11).toString());
+  {
+    TMemoDBViewForm page;
+    page.ChooseFont();
+    EXPECT_EQ(page.DBMemo->font().pointSize(), 11);
+  }
+  EXPECT_EQ(ReadAppConfig(AppConfigKeys::Font), "1, \"DejaVu Sans Mono\", 11, [], [clBlack]");
+}
+
+TEST(ViewDataForm, ShowsTheRowsWithTheirCountAndCappedColumns) {
+  REQUIRE_TEST_DB();
+  TSqlTestDb db("vdf");
+  db.Exec("create table `odd name` (id int primary key, txt text)");
+  db.Exec("insert into `odd name` select seq, repeat('long text ', 60) from seq_1_to_120");
+  QWidget main;
+  main.resize(900, 700);
+  main.show();
+  struct TSeen {
+    QString Caption, Count;
+    int Rows = 0, Width = 0;
+    bool CloseClosed = false;
+    bool Editable = true;
+  } seen;
+  auto look = [&](QWidget* w) {
+    auto* form = qobject_cast<TViewDataForm*>(w);
+    ASSERT_NE(form, nullptr);
+    seen.Caption = form->windowTitle();
+    seen.Count = form->txtCount->text();
+    seen.Rows = form->grdData->model()->rowCount();
+    seen.Width = form->grdData->columnWidth(1);
+    seen.Editable = form->grdData->model()->flags(form->grdData->model()->index(0, 1)) & Qt::ItemIsEditable;
+    form->btnClose->click();
+    seen.CloseClosed = !form->isVisible();
+  };
+  WhenModal(look);
+  EXPECT_TRUE(TViewDataForm::ViewTable(&main, &db.Factory(), db.Database(), "odd name"));
+  EXPECT_EQ(seen.Caption, "View Data");
+  EXPECT_EQ(seen.Count, "120 Records");
+  EXPECT_GE(seen.Rows, 50);
+  EXPECT_LT(seen.Rows, 120);
+  EXPECT_EQ(seen.Width, 300);
+  EXPECT_FALSE(seen.Editable);
+  EXPECT_TRUE(seen.CloseClosed);
+
+  // Two selects: no record count.
+  TViewDataForm form(&main);
+  form.setWindowTitle("Orders");
+  form.SetConnection(&db.Factory());
+  WhenModal(look);
+  form.OpenSql("select * from `odd name` where id in (select id from `odd name` where id < 3)");
+  EXPECT_EQ(seen.Caption, "Orders");
+  EXPECT_EQ(seen.Count, "");
+  EXPECT_EQ(seen.Rows, 2);
+  EXPECT_FALSE(form.Query().Active());
+}

@@ -1,0 +1,480 @@
+#include "USqlForm.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <chrono>
+#include <cstdio>
+
+#include "UDBDictionary.h"
+#include "UDBGlobalStore.h"
+#include "UDBGrid.h"
+#include "UDBKindUtils.h"
+#include "UDBNavigator.h"
+#include "UDBObjectFactory.h"
+#include "UDateEditor.h"
+#include "UFileStream.h"
+#include "UGuardedSlot.h"
+#include "UInteraction.h"
+#include "ULog.h"
+#include "USqlEditor.h"
+#include "USqlMruList.h"
+#include "UStringEditor.h"
+#include "UTextUtils.h"
+#include "UTextViewerForm.h"
+#include "UWaitCursor.h"
+#include "UAppHooks.h"
+#include "USysUtils.h"
+
+namespace {
+
+// Raised from the statement handler when Stop was pressed.
+class EScriptStopped : public Exception {
+public:
+  EScriptStopped() : Exception("Stopped") {}
+};
+
+double TickMs() {
+  using namespace std::chrono;
+  return static_cast<double>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+std::string GeneralFloat(double v) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.15g", v);
+  return buf;
+}
+
+const char* const kSqlFilter = "Sql file (*.sql)|*.sql";
+
+QToolButton* ToolButton(QToolBar* bar, QAction* action, const char* name) {
+  auto* b = qobject_cast<QToolButton*>(bar->widgetForAction(action));
+  b->setObjectName(name);
+  return b;
+}
+
+}  // namespace
+
+TSqlForm::TSqlForm(QWidget* parent) : QWidget(parent), FParser(&FScriptLines) {
+  setObjectName("TSqlForm");
+  setMinimumSize(480, 360);
+
+  // Left tool bar, one button a row.
+  ToolBar = new QToolBar(this);
+  ToolBar->setObjectName("ToolBar");
+  ToolBar->setOrientation(Qt::Vertical);
+  ToolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  auto* load = new QAction("Open", this);
+  load->setToolTip("Open Sql File");
+  auto* save = new QAction("Save", this);
+  save->setToolTip("Save Sql");
+  actClear = new QAction("Clear", this);
+  actClear->setObjectName("actClear");
+  actClear->setToolTip("Clear Text");
+  actRunSql = new QAction("Run", this);
+  actRunSql->setObjectName("actRunSql");
+  actRunSql->setToolTip("Execute");
+  actRunSql->setShortcuts({QKeySequence(Qt::Key_F8), QKeySequence(Qt::Key_F5)});
+  actRunSql->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+  actPause = new QAction("Stop Execute", this);
+  actPause->setObjectName("actPause");
+  actPause->setToolTip("Stop Fetch");
+  actPause->setEnabled(false);
+  for (QAction* a : {load, save, actClear, actRunSql, actPause}) ToolBar->addAction(a);
+  addAction(actRunSql);
+  tbLoad = ToolButton(ToolBar, load, "tbLoad");
+  tbSave = ToolButton(ToolBar, save, "tbSave");
+  tbClear = ToolButton(ToolBar, actClear, "tbClear");
+  tbRun = ToolButton(ToolBar, actRunSql, "tbRun");
+  tbBreak = ToolButton(ToolBar, actPause, "tbBreak");
+  for (QToolButton* b : {tbLoad, tbSave, tbClear, tbRun, tbBreak}) b->setMinimumWidth(72);
+
+  edtSql = new TSqlEditor(this);
+  edtSql->setObjectName("edtSql");
+  edtSql->SetEditorFont(QFont("Courier New", 10));
+
+  // Result area: the grid panel or the message panel.
+  pnlResult = new QStackedWidget(this);
+  pnlResult->setObjectName("pnlResult");
+  pnlGrid = new QWidget(pnlResult);
+  pnlGrid->setObjectName("pnlGrid");
+  dbnvgr1 = new TDBNavigator(pnlGrid);
+  dbnvgr1->setObjectName("dbnvgr1");
+  SqlGrid = new TDBGrid(pnlGrid);
+  SqlGrid->setObjectName("SqlGrid");
+  SqlGrid->setContextMenuPolicy(Qt::CustomContextMenu);
+  auto* gridLayout = new QVBoxLayout(pnlGrid);
+  gridLayout->setContentsMargins(0, 0, 0, 0);
+  gridLayout->setSpacing(2);
+  gridLayout->addWidget(dbnvgr1);
+  gridLayout->addWidget(SqlGrid, 1);
+  pnlInfo = new QWidget(pnlResult);
+  pnlInfo->setObjectName("pnlInfo");
+  memInfo = new QPlainTextEdit(pnlInfo);
+  memInfo->setObjectName("memInfo");
+  memInfo->setReadOnly(true);
+  auto* infoLayout = new QVBoxLayout(pnlInfo);
+  infoLayout->setContentsMargins(0, 0, 0, 0);
+  infoLayout->addWidget(memInfo);
+  pnlResult->addWidget(pnlGrid);
+  pnlResult->addWidget(pnlInfo);
+  pnlResult->setCurrentWidget(pnlInfo);
+
+  pmGrid = new QMenu(this);
+  pmGrid->setObjectName("pmGrid");
+  QAction* editCell = pmGrid->addAction("Edit Cell");
+  editCell->setObjectName("mniEditCell");
+  QAction* font = pmGrid->addAction("Font");
+  font->setObjectName("Font1");
+  QAction* copy = pmGrid->addAction("Copy");
+  copy->setObjectName("mniCopy");
+  QAction* paste = pmGrid->addAction("Paste");
+  paste->setObjectName("mniPaste");
+
+  SqlStatusBar = new QStatusBar(this);
+  SqlStatusBar->setObjectName("SqlStatusBar");
+  SqlStatusBar->setSizeGripEnabled(false);
+
+  auto* splitter = new QSplitter(Qt::Vertical, this);
+  splitter->setObjectName("Splitter");
+  splitter->addWidget(edtSql);
+  splitter->addWidget(pnlResult);
+  splitter->setStretchFactor(0, 2);
+  splitter->setStretchFactor(1, 3);
+  splitter->setChildrenCollapsible(false);
+  auto* body = new QHBoxLayout;
+  body->setContentsMargins(0, 0, 0, 0);
+  body->addWidget(ToolBar);
+  body->addWidget(splitter, 1);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(2, 2, 2, 0);
+  layout->setSpacing(0);
+  layout->addLayout(body, 1);
+  layout->addWidget(SqlStatusBar);
+
+  // FormCreate
+  FMru = std::make_unique<TSqlMruList>();
+  FTextViewer = std::make_unique<TTextViewerForm>(window());
+  FStringEditor = new TStringEditor(this);
+  FDateEditor = new TDateEditor(this);
+  FQuery.SetOnUpdateError([this](const Exception& e, bool& goOn) { qrySqlOnUpdateError(e, goOn); });
+  dbnvgr1->SetDataSet(&FQuery);
+  SqlGrid->SetDataSet(&FQuery);
+  FScript.SetDataSet(&FQuery.Query());
+  FScript.SetAfterExecute([this](TUniScript&, const std::string&, int64_t n) { scrSqlAfterExecute(n); });
+  FScript.SetOnError([this](TUniScript&, const Exception& e, const std::string&, TErrorAction& a) { scrSqlError(e, a); });
+
+  connect(load, &QAction::triggered, this, Guarded([this] { tbLoadClick(); }));
+  connect(save, &QAction::triggered, this, Guarded([this] { tbSaveClick(); }));
+  connect(actClear, &QAction::triggered, this, Guarded([this] { actClearExecute(); }));
+  connect(actRunSql, &QAction::triggered, this, Guarded([this] { actRunSqlExecute(); }));
+  connect(actPause, &QAction::triggered, this, [this] { FStopRequested = true; });
+  connect(editCell, &QAction::triggered, this, Guarded([this] { mniEditCellClick(); }));
+  connect(font, &QAction::triggered, this, Guarded([this] { Font1Click(); }));
+  connect(copy, &QAction::triggered, this, Guarded([this] {
+            const QModelIndex i = SqlGrid->currentIndex();
+            if (i.isValid()) QApplication::clipboard()->setText(i.data(Qt::EditRole).toString());
+          }));
+  connect(paste, &QAction::triggered, this, Guarded([this] {
+            const QModelIndex i = SqlGrid->currentIndex();
+            if (i.isValid() && (SqlGrid->model()->flags(i) & Qt::ItemIsEditable))
+              SqlGrid->model()->setData(i, QApplication::clipboard()->text());
+          }));
+  connect(SqlGrid, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& p) { pmGrid->popup(SqlGrid->viewport()->mapToGlobal(p)); });
+  connect(SqlGrid, &TDBGrid::CellClicked, this, Guarded([this](int field) { SqlGridCellClick(field); }));
+  connect(dbnvgr1, &TDBNavigator::Clicked, this, Guarded([this](int b) { dbnvgr1Click(b); }));
+}
+
+TSqlForm::~TSqlForm() {
+  FQuery.Close();
+  SqlGrid->SetDataSet(nullptr);
+  dbnvgr1->SetDataSet(nullptr);
+}
+
+void TSqlForm::SetConnection(TDBObjectFactory* factory) {
+  FFactory = factory;
+  TUniConnection* c = factory ? factory->GetConnection() : nullptr;
+  FQuery.SetConnection(c);
+  FScript.SetConnection(c);
+  FQuery.SetFetchAll(false);
+  FQuery.SetCachedUpdates(!factory || factory->GetDBTypeName() != "Access");
+}
+
+void TSqlForm::SetSql(const std::string& sql) {
+  std::string text = sql;
+  if (FFactory && FFactory->GetDBTypeName() == "Access" && text.rfind("select * from [", 0) == 0) {
+    const size_t open = text.find('[');
+    const size_t close = text.find(']', open);
+    if (close != std::string::npos) {
+      const std::string name = text.substr(open + 1, close - open - 1);
+      if (name.find(' ') == std::string::npos && name.find('/') == std::string::npos) {
+        text.erase(close, 1);
+        text.erase(open, 1);
+      }
+    }
+  }
+  edtSql->SetText(QString::fromStdString(text));
+}
+
+void TSqlForm::LoadSqlFile(const std::string& fileName) {
+  TFileStream f(fileName, TFileStream::fmOpenRead);
+  std::string text(static_cast<size_t>(f.GetSize()), '\0');
+  if (!text.empty()) text.resize(static_cast<size_t>(f.Read(text.data(), static_cast<int64_t>(text.size()))));
+  edtSql->SetText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+}
+
+void TSqlForm::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  TDBGlobalStore::FocusIfPossible(edtSql);
+}
+
+void TSqlForm::closeEvent(QCloseEvent* event) {
+  FQuery.Close();
+  setAttribute(Qt::WA_DeleteOnClose);
+  event->accept();
+}
+
+bool TSqlForm::ShowsGrid() const { return pnlResult->currentWidget() == pnlGrid; }
+
+void TSqlForm::ShowInfo(bool info) { pnlResult->setCurrentWidget(info ? pnlInfo : pnlGrid); }
+
+void TSqlForm::SetInfoColor(bool red) {
+  QPalette p = memInfo->palette();
+  p.setColor(QPalette::Text, red ? Qt::red : Qt::black);
+  memInfo->setPalette(p);
+}
+
+void TSqlForm::AddInfo(const QString& line, bool red) {
+  memInfo->appendPlainText(line);
+  if (red) SetInfoColor(true);
+}
+
+void TSqlForm::actClearExecute() { edtSql->SetText(QString()); }
+
+void TSqlForm::tbLoadClick() {
+  QString name;
+  if (!TInteraction::Current().OpenFileName(QString(), kSqlFilter, QString(), name)) return;
+  LoadSqlFile(name.toStdString());
+  FMru->Add(name.toStdString());
+}
+
+void TSqlForm::tbSaveClick() {
+  const QString text = edtSql->Text();
+  if (text.isEmpty()) return;
+  QString name;
+  if (!TInteraction::Current().SaveFileName(QString(), kSqlFilter, "sql", QString(), name)) return;
+  const QByteArray bytes = text.toUtf8();
+  {
+    TFileStream f(name.toStdString(), TFileStream::fmCreate);
+    f.Write(bytes.constData(), bytes.size());
+  }
+  FMru->Add(name.toStdString());
+  TInteraction::Current().ShowMessage("Sql File \"" + name + "\" Saved");
+}
+
+void TSqlForm::Font1Click() {
+  QFont font = SqlGrid->font();
+  if (TInteraction::Current().SelectFont(font)) SqlGrid->setFont(font);
+}
+
+void TSqlForm::actRunSqlExecute() {
+  if (FRunning) return;
+  FElapsed = 0;
+  FAffected = 0;
+  const double start = TickMs();
+  SqlStatusBar->clearMessage();
+  memInfo->setPlainText("Executing...");
+  SetInfoColor(false);
+  const std::string text = edtSql->TextToRun().toStdString();
+  TDBDictionary* dict = FFactory ? FFactory->GetDictionary() : nullptr;
+  FQuery.SetQueryRecCount(dict ? dict->CanCountRecords(text) : true);
+
+  RunSql(text);
+
+  // The "Executing..." line goes.
+  QString info = memInfo->toPlainText();
+  const qsizetype eol = info.indexOf('\n');
+  memInfo->setPlainText(eol < 0 ? QString() : info.mid(eol + 1));
+  if (FQuery.Active()) {
+    ShowInfo(false);
+    FQuery.TakeDisplayFormats();
+    SqlGrid->FitColumns(200);
+    FElapsed = TickMs() - start;
+    QString status;
+    if (FQuery.QueryRecCount()) status = QString::asprintf("%lld record(s), ", static_cast<long long>(FQuery.RecordCount()));
+    status += QString::asprintf("%.3f second(s)", FElapsed / 1000);
+    SqlStatusBar->showMessage(status);
+  } else {
+    FElapsed = TickMs() - start;
+    ShowInfo(true);
+    memInfo->appendPlainText(QString::number(FAffected) + " Affected");
+    memInfo->appendPlainText(QString::fromStdString(GeneralFloat(FElapsed / 1000)) + " seconds. ");
+  }
+}
+
+void TSqlForm::RunSql(const std::string& runText) {
+  for (;;) {
+    FQuery.Close();
+    FScriptLines.SetText(runText);
+    TLog::GetLogger("Global")->Debug(runText);
+    TWaitCursor wait;
+    SetInfoColor(false);
+    ShowInfo(true);
+
+    // Definitions, then a value for every parameter.
+    FParser.CollectDefines();
+    FParser.ReplaceDefines();
+    std::string sql = FScriptLines.Text();
+    if (FScriptLines.Count() > 0 && sql.size() >= 2) sql.resize(sql.size() - 2);  // no line break after the last line
+    FScript.SetSQL(sql);
+    for (int i = 0; i < FScript.Params().Count(); ++i)
+      FScript.Params()[i].SetAsString(TDefinedValuesParser::AskValue(FScript.Params()[i].Name()));
+
+    const std::string lower = LowerCase(Trim(sql));
+    if (lower.rfind("select", 0) != 0 && lower.rfind("pragma", 0) != 0) {
+      FQuery.Query().SetUniDirectional(false);
+      FRunning = true;
+      FStopRequested = false;
+      actPause->setEnabled(true);
+      actRunSql->setEnabled(false);
+      try {
+        FScript.Execute();
+      } catch (const EScriptStopped&) {
+        AddInfo("Stopped.", true);
+      } catch (...) {
+        FRunning = false;
+        actPause->setEnabled(false);
+        actRunSql->setEnabled(true);
+        throw;
+      }
+      FRunning = false;
+      actPause->setEnabled(false);
+      actRunSql->setEnabled(true);
+      if (FQuery.Query().Active()) FQuery.OpenFromQuery();
+      return;
+    }
+
+    // A query: the values asked for go with it as parameters.
+    FQuery.Query().SetSQL(sql);
+    for (int i = 0; i < FQuery.Query().Params().Count(); ++i) {
+      TUniParam& to = FQuery.Query().Params()[i];
+      if (TUniParam* from = FScript.Params().FindParam(to.Name())) {
+        if (from->IsNull())
+          to.Clear();
+        else
+          to.SetAsString(from->Text(0));
+      }
+    }
+    if (lower.rfind("pragma", 0) == 0 || LowerCase(sql).find(" pivot") != std::string::npos)
+      FQuery.SetQueryRecCount(false);
+    if (OpenQuery()) return;
+    // The count could not be made: again without it.
+    FQuery.SetQueryRecCount(false);
+  }
+}
+
+bool TSqlForm::OpenQuery() {
+  try {
+    FQuery.Open();
+    return true;
+  } catch (const Exception& e) {
+    const std::string msg = Trim(e.Message());
+    if (msg == "Invalid expression") {
+      try {
+        FQuery.Open();
+        return true;
+      } catch (const Exception& again) {
+        AddInfo(QString::fromStdString(again.Message()), true);
+        ShowInfo(true);
+        return true;
+      }
+    }
+    if (FQuery.QueryRecCount() &&
+        (msg.rfind("23", 0) == 0 || msg.rfind("Cannot access field 'count(*)' as type Integer", 0) == 0))
+      return false;
+    AddInfo(QString::fromStdString(e.Message()), true);
+    ShowInfo(true);
+    return true;
+  }
+}
+
+void TSqlForm::scrSqlAfterExecute(int64_t rowsAffected) {
+  if (!FQuery.Query().Active() && rowsAffected > 0) {
+    const int64_t before = FAffected;
+    FAffected += rowsAffected;
+    // Every 1000 rows the interface breathes (also when a statement jumps past a thousand).
+    if (FAffected / 1000 != before / 1000) {
+      memInfo->setPlainText("Executing... " + QString::number(FAffected) + " Affected");
+      if (auto& pump = TAppHooks::ProcessMessages()) pump();
+      else QApplication::processEvents();
+    }
+  }
+  if (FStopRequested) throw EScriptStopped();
+}
+
+void TSqlForm::scrSqlError(const Exception& e, TErrorAction& action) {
+  AddInfo(QString::fromStdString(e.Message()), true);
+  AddInfo(QString(), true);
+  action = TErrorAction::eaAbort;
+  if (TUniConnection* c = FScript.Connection()) ReopenIfDBF(*c);
+}
+
+void TSqlForm::qrySqlOnUpdateError(const Exception& e, bool& goOn) {
+  AddInfo(QString::fromStdString(e.Message()), true);
+  AddInfo(QString(), true);
+  SqlStatusBar->showMessage(QString::fromStdString(e.Message()));
+  goOn = false;
+}
+
+void TSqlForm::dbnvgr1Click(int button) {
+  if (button == TDBNavigator::nbPost && FQuery.CachedUpdates()) FQuery.ApplyUpdates();
+}
+
+void TSqlForm::EditCell(TFieldEditor* editor, bool applyAtOnce) {
+  const int field = SqlGrid->SelectedField();
+  if (field < 0 || !FQuery.Active()) return;
+  editor->SetFieldName(FQuery.Field(field).Name);
+  editor->SetDataSource(&FQuery);
+  editor->SetReadOnly(!FQuery.CanModify());
+  SqlGrid->setEnabled(false);
+  try {
+    editor->Edit();
+  } catch (...) {
+    SqlGrid->setEnabled(true);
+    editor->SetDataSource(nullptr);
+    throw;
+  }
+  SqlGrid->setEnabled(true);
+  editor->SetDataSource(nullptr);
+  if (applyAtOnce && FQuery.CachedUpdates() && FQuery.UpdatesPending()) FQuery.ApplyUpdates();
+}
+
+void TSqlForm::SqlGridCellClick(int field) {
+  if (field < 0 || field >= FQuery.FieldCount()) return;
+  const TFieldType type = FQuery.Field(field).DataType;
+  if (type == TFieldType::ftMemo || type == TFieldType::ftWideMemo) {
+    EditCell(FStringEditor, false);
+  } else if (type == TFieldType::ftVarBytes && FQuery.RecNo() >= 0) {
+    FTextViewer->ShowText(TextToHex(FQuery.Value(FQuery.RecNo(), field)));
+  }
+}
+
+void TSqlForm::mniEditCellClick() {
+  const int field = SqlGrid->SelectedField();
+  if (field < 0 || field >= FQuery.FieldCount()) return;
+  const TFieldType type = FQuery.Field(field).DataType;
+  if (IsNumericFieldType(type) || IsStringFieldType(type) || IsTextLobFieldType(type))
+    EditCell(FStringEditor, false);
+  else if (IsDateOrTimeFieldType(type))
+    EditCell(FDateEditor, true);
+}

@@ -1,0 +1,115 @@
+// A query tab: the SQL editor above a result area that shows the rows of a
+// query in a data grid or the affected-row counts and errors of a script in
+// a message memo. Runs the selection or the whole text on the database side
+// it is bound to; "DEFINE" values and ":name" parameters are filled in first.
+#pragma once
+
+#include <QWidget>
+#include <memory>
+#include <string>
+
+#include "UDefinedValuesParser.h"
+#include "UQueryDataSet.h"
+#include "UUniScript.h"
+
+class QAction;
+class QMenu;
+class QPlainTextEdit;
+class QStackedWidget;
+class QStatusBar;
+class QToolBar;
+class QToolButton;
+class TDBGrid;
+class TDBNavigator;
+class TDBObjectFactory;
+class TDateEditor;
+class TFieldEditor;
+class TSqlEditor;
+class TSqlMruList;
+class TStringEditor;
+class TTextViewerForm;
+
+class TSqlForm : public QWidget {
+  Q_OBJECT
+public:
+  explicit TSqlForm(QWidget* parent = nullptr);
+  ~TSqlForm() override;
+
+  // Binds the form to a database side (not owned).
+  void SetConnection(TDBObjectFactory* factory);
+  TDBObjectFactory* Factory() const { return FFactory; }
+  // The editor's text; for Access "select * from [name]" loses the brackets
+  // of a name without blank or "/".
+  void SetSql(const std::string& sql);
+  void LoadSqlFile(const std::string& fileName);
+
+  // Runs the selection, or the whole text when nothing is selected.
+  void actRunSqlExecute();
+  void actClearExecute();
+  void tbLoadClick();
+  void tbSaveClick();
+  void Font1Click();
+  // "Edit Cell" on the grid's current cell.
+  void mniEditCellClick();
+  // A click on a cell of the field of that index.
+  void SqlGridCellClick(int field);
+
+  TQueryDataSet& Query() { return FQuery; }
+  // Elapsed milliseconds and affected rows of the last run.
+  double Elapsed() const { return FElapsed; }
+  int64_t AffectedTotal() const { return FAffected; }
+  bool ShowsGrid() const;
+  bool Running() const { return FRunning; }
+  TStringEditor* StringEditor() const { return FStringEditor; }
+  TDateEditor* DateEditor() const { return FDateEditor; }
+  TTextViewerForm* TextViewer() const { return FTextViewer.get(); }
+
+  QToolBar* ToolBar;
+  QToolButton* tbLoad;
+  QToolButton* tbSave;
+  QToolButton* tbClear;
+  QToolButton* tbRun;
+  QToolButton* tbBreak;
+  QAction* actClear;
+  QAction* actRunSql;
+  QAction* actPause;
+  TSqlEditor* edtSql;
+  QStackedWidget* pnlResult;
+  QWidget* pnlGrid;
+  TDBNavigator* dbnvgr1;
+  TDBGrid* SqlGrid;
+  QMenu* pmGrid;
+  QWidget* pnlInfo;
+  QPlainTextEdit* memInfo;
+  QStatusBar* SqlStatusBar;
+
+protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+private:
+  void RunSql(const std::string& text);
+  bool OpenQuery();
+  void scrSqlAfterExecute(int64_t rowsAffected);
+  void scrSqlError(const Exception& e, TErrorAction& action);
+  void qrySqlOnUpdateError(const Exception& e, bool& goOn);
+  void dbnvgr1Click(int button);
+  void EditCell(TFieldEditor* editor, bool applyAtOnce);
+  void ShowInfo(bool info);
+  void AddInfo(const QString& line, bool red);
+  void SetInfoColor(bool red);
+
+  double FElapsed = 0;
+  int64_t FAffected = 0;
+  TStringList FScriptLines;
+  TDefinedValuesParser FParser;
+  TDBObjectFactory* FFactory = nullptr;
+  std::unique_ptr<TSqlMruList> FMru;
+  TStringEditor* FStringEditor = nullptr;
+  TDateEditor* FDateEditor = nullptr;
+  std::unique_ptr<TTextViewerForm> FTextViewer;
+  TQueryDataSet FQuery;
+  TUniScript FScript;
+  bool FRunning = false;
+  bool FStopRequested = false;
+};
