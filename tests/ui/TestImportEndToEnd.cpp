@@ -1,8 +1,9 @@
 // Imports through the interface as a user makes them, offscreen with every
 // modal answer scripted: the application object logs on to the throwaway
 // MariaDB, "Import From File" walks a CSV whose table does not exist,
-// creates the table through the create-table dialog, imports, saves the
-// session and a batch script; the script then loads the same file again
+// creates the table through the create-table dialog and its SQL window,
+// imports, looks at the table, saves the session and a batch script through
+// their dialogs; the script then loads the same file again
 // without a window, and the table holds both loads exactly. A folder of two
 // files loads through the folder wizard, and Stop during a long folder run
 // leaves the item "Partly" with its committed rows counted exactly.
@@ -34,6 +35,18 @@
 #include "UDirectoryEdit.h"
 #include "UFileNameEdit.h"
 #include "UInterface.h"
+#include "UCreateTableDlg.h"
+#include "USessionSaveDlg.h"
+#include "USimpleBatchFileCreateDlg.h"
+#include "UTableCreateExecuteForm.h"
+#include "UTableDestDataViewer.h"
+#include "UTextViewerForm.h"
+#include "UViewDataForm.h"
+#include "UWizardHost.h"
+#include "USqlEditor.h"
+#include "ConvertFileUtils.h"
+#include <QTimer>
+#include <memory>
 #include "UOpenFolderDlg.h"
 #include "UOpenTxtDlg.h"
 #include "UOutputAllDlg.h"
@@ -56,18 +69,30 @@ using TKind = TScriptedInteraction::TKind;
 
 std::string Program() { return ExtractFilePath(GetExecutablePath()) + "../tabulon"; }
 
-// The OK of the create-table dialog on what it proposes.
-class AcceptingDialog : public TCreateTableDialogHook {
-public:
-  bool ShowModal() override { return CreateProposedTable(); }
-};
-
 // Lets the run page's start question and its run happen: the page asks from
 // a queued call once it is shown.
 void RunUntilIdle(TOutputDlg* page) {
   for (int i = 0; i < 2000 && (page->StartPending() || page->Running()); ++i) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
   }
+}
+
+// Runs fn on the modal window of class T as soon as it is the active one
+// (windows of other classes are left alone); gives up after ten seconds.
+template <class T>
+void WhenModalOf(std::function<void(T*)> fn) {
+  auto* timer = new QTimer;
+  auto tries = std::make_shared<int>(0);
+  timer->setInterval(10);
+  QObject::connect(timer, &QTimer::timeout, [timer, tries, fn] {
+    T* modal = qobject_cast<T*>(QApplication::activeModalWidget());
+    if (modal || ++*tries > 1000) {
+      timer->stop();
+      timer->deleteLater();
+      if (modal) fn(modal);
+    }
+  });
+  timer->start();
 }
 
 template <class T>
@@ -97,10 +122,14 @@ protected:
     Db.Exec("grant all on `" + Schema + "`.* to '" + User + "'@'%'");
   }
   void TearDown() override {
+    // The other tests answer these themselves.
     TCreateTableDialogHook::Maker() = nullptr;
     TSessionSaver::SaveDialog() = nullptr;
     TBatchFileCreator::ShowDialog() = nullptr;
+    TTableDestDataViewer::TableView() = nullptr;
+    SetTextViewerHook(nullptr);
     TAppHooks::RunInterface() = nullptr;
+    TAppHooks::ConfirmYesNo() = nullptr;
     FlushDeferredDeletes();
   }
   std::string Scalar(const std::string& sql) {
@@ -119,46 +148,28 @@ protected:
 TEST_F(ImportEndToEnd, AFileBecomesANewTableAndItsBatchScriptLoadsItAgainHeadless) {
   const std::string csv = WriteFixture(Dir, "Customers 2024.csv", CustomersCsv());
   const std::string session = Dir.File("customers.ldr");
-  const std::string batch = Dir.File("customers.sh");
-  const std::string batchLog = Dir.File("customers.log");
 
-  int argc = 1;
-  char name[] = "tabulon";
-  char* argv[] = {name, nullptr};
+  // The interface as the program installs it: its dialogs, viewers and
+  // questions (answered by the scripted user).
+  static int argc = 1;
+  static char name[] = "tabulon";
+  static char* argv[] = {name, nullptr};
   InstallInterfaceHooks(argc, argv, TTabulon::DisplayName);
   SetDateFormatParserFactory(&TDBConvertObjectFactory::CreateDateFormatParser);
   RegisterDatabaseWriters();
-  // The create-table dialog presses OK on its proposal; the session-save
-  // dialog chooses the file and "Save && Make Batch File"; the batch-file
-  // dialog names the log and the script.
-  TCreateTableDialogHook::Maker() = [] { return std::make_unique<AcceptingDialog>(); };
-  TSessionSaver::SaveDialog() = [&](TSessionSaveRequest& request) {
-    request.FileName = session;
-    request.MakeBatchFile = true;
-    return true;
-  };
-  std::string batchError;
-  TBatchFileCreator::ShowDialog() = [&](TBatchOptions& options, const std::string&, const std::string& file) {
-    options.SessionFile = file;
-    options.LogFile = batchLog;
-    options.BatchFile = batch;
-    if (options.Check())
-      options.MakeBatchFile();
-    else
-      batchError = options.ErrorMessage;
-  };
 
-  std::string tableAfterRun, runOutput;
+  std::string tableAfterRun, runOutput, batch, batchLog, createSql;
+  bool created = false, batchDialog = false, viewerShown = false;
   TAppHooks::RunInterface() = [&] {
-    // The logon dialog's part: the destination logs on with these settings.
-    TDBLogon* logon = TDBConvertApp::GetInstance()->DestDBObjectFactory()->GetLogon();
-    TStringList params{"server=" + TTestDb::Host(), "port=" + IntToStr(TTestDb::Port()),
-                       "username=" + User, "password=pw-" + Schema, "database=" + Schema};
-    ASSERT_TRUE(logon->LogonFromCmdLine(params));
+    // The logon dialog's part: the destination logs on with these settings,
     // "Save Password" ticked, so that a batch run can log on by itself.
+    TDBLogon* logon = TDBConvertApp::GetInstance()->DestDBObjectFactory()->GetLogon();
+    TStringList params{"server=" + TTestDb::Host(), "port=" + IntToStr(TTestDb::Port()), "username=" + User,
+                       "password=pw-" + Schema, "database=" + Schema};
+    ASSERT_TRUE(logon->LogonFromCmdLine(params));
     logon->GetLogonOption()->SavePassword = true;
     Dialogs.Answer(TKind::OkCancel, true);  // Start Converting?
-    WhenModal([&](QWidget* host) {
+    WhenModalOf<TWizardHost>([&](TWizardHost* host) {
       auto* open = PageOf<TOpenTxtDlg>(host);
       open->edtDataFile->SetFileName(QString::fromStdString(csv));
       // What the preview shows wrongly the user puts right: values in quotes.
@@ -167,6 +178,16 @@ TEST_F(ImportEndToEnd, AFileBecomesANewTableAndItsBatchScriptLoadsItAgainHeadles
       auto* target = PageOf<TSetTableDlg>(host);
       ASSERT_EQ(target, host->findChild<QStackedWidget*>()->currentWidget());
       EXPECT_EQ(-1, target->cbbDestTable->currentIndex());
+      // The create-table dialog: OK on its proposal, then Execute in its
+      // SQL window.
+      WhenModalOf<TCreateTableDlg>([&](TCreateTableDlg* dialog) {
+        WhenModalOf<TTableCreateExecuteForm>([&](TTableCreateExecuteForm* execute) {
+          createSql = execute->edtSql->Text().toStdString();
+          created = true;
+          execute->BitBtn1->click();
+        });
+        dialog->OKBtn->click();
+      });
       target->btnNewTable->click();
       tableAfterRun = target->cbbDestTable->currentText().toStdString();
       target->NextButton()->click();
@@ -174,6 +195,25 @@ TEST_F(ImportEndToEnd, AFileBecomesANewTableAndItsBatchScriptLoadsItAgainHeadles
       auto* run = PageOf<TOutputDlg>(host);
       RunUntilIdle(run);
       runOutput = run->memOutput->toPlainText().toStdString();
+      // View: the data-view window of the table.
+      WhenModalOf<TViewDataForm>([&](TViewDataForm* view) {
+        viewerShown = view->windowTitle() == "Table customers_2024";
+        view->close();
+      });
+      run->btnView->click();
+      // Save Session, "Save && Make Batch File", then the batch-file dialog
+      // with the names it proposes; it shows the script it made.
+      WhenModalOf<TSessionSaveDlg>([&](TSessionSaveDlg* save) {
+        save->edtSessionFile->SetFileName(QString::fromStdString(session));
+        WhenModalOf<TSimpleBatchFileCreateDlg>([&](TSimpleBatchFileCreateDlg* dialog) {
+          batchDialog = true;
+          batch = dialog->edtBatchFile->FileName().toStdString();
+          batchLog = dialog->edtLogFile->FileName().toStdString();
+          WhenModalOf<TTextViewerForm>([](TTextViewerForm* viewer) { viewer->close(); });
+          dialog->BtnOK->click();
+        });
+        save->BtnBatch->click();
+      });
       run->btnSaveConfig->click();
       // Saved just now: Close asks nothing and ends the wizard.
       run->btnClose->click();
@@ -183,12 +223,16 @@ TEST_F(ImportEndToEnd, AFileBecomesANewTableAndItsBatchScriptLoadsItAgainHeadles
   TApp::SetParams({});
   TTabulon::GetInstance()->Start();
 
+  ASSERT_TRUE(created) << Dialogs.Texts().join("; ").toStdString();
+  EXPECT_NE(std::string::npos, createSql.find("customers_2024")) << createSql;
   ASSERT_EQ("customers_2024", tableAfterRun) << Dialogs.Texts().join("; ").toStdString();
   EXPECT_NE(std::string::npos, runOutput.find("Total Convert Records: 4")) << runOutput;
+  EXPECT_TRUE(viewerShown);
   EXPECT_EQ(0, Dialogs.UnexpectedCount()) << Dialogs.Texts().join("; ").toStdString();
   EXPECT_EQ("4", Scalar("select count(*) from customers_2024"));
   ASSERT_TRUE(FileExists(session));
-  ASSERT_TRUE(FileExists(batch)) << batchError;
+  ASSERT_TRUE(batchDialog);
+  ASSERT_TRUE(FileExists(batch)) << batch;
 
   // The script as the dialog wrote it runs this test's program; the same
   // script for the product's program, every other word unchanged.
@@ -210,10 +254,11 @@ TEST_F(ImportEndToEnd, AFileBecomesANewTableAndItsBatchScriptLoadsItAgainHeadles
   const auto rows = Db.Query(
       "select customer_id, full_name, born_on, balance_usd, count(*) from `" + Schema +
       "`.customers_2024 group by customer_id, full_name, born_on, balance_usd order by customer_id");
-  const std::vector<std::vector<std::string>> expected = {{"1", "Ann Archer", "1984-03-12", "1520.5", "2"},
-                                                          {"2", "Baker, Bob", "1979-11-02", "-35", "2"},
-                                                          {"3", "C\xC3\xA9" "cile Cl\xC3\xA9ment", "1991-07-23", "0", "2"},
-                                                          {"4", "Dmitri Dvorak", "1968-01-30", "88012.75", "2"}};
+  const std::vector<std::vector<std::string>> expected = {
+      {"1", "Ann Archer", "1984-03-12", "1520.5", "2"},
+      {"2", "Baker, Bob", "1979-11-02", "-35", "2"},
+      {"3", "C\xC3\xA9" "cile Cl\xC3\xA9ment", "1991-07-23", "0", "2"},
+      {"4", "Dmitri Dvorak", "1968-01-30", "88012.75", "2"}};
   ASSERT_EQ(expected.size(), rows.size());
   for (size_t r = 0; r < rows.size(); ++r)
     for (size_t c = 0; c < expected[r].size(); ++c) EXPECT_EQ(expected[r][c], rows[r][c].value_or("NULL")) << r;
