@@ -4,8 +4,8 @@
 // a MariaDB server; and their ratio.
 //   BenchRunPage [rows]        (default 1000000)
 // The server: TABULON_TEST_DB_HOST, _PORT, _USER, _PASSWORD (as the tests).
-// Each way runs twice, alternately, into the emptied table; the better run
-// of each counts.
+// Each way runs three times, in rotating order, into the emptied table; the
+// best run of each counts. The engine alone in the same process is shown too.
 #include <QApplication>
 #include <QComboBox>
 #include <chrono>
@@ -138,29 +138,47 @@ int main(int argc, char** argv) {
   const std::string cmd = "env -u DISPLAY '" + program + "' 'session=" + session + "' 'logfile=" + folder +
                           "/cmdline.log' 'server=" + host + "' 'port=" + port + "' 'username=" + user +
                           "' 'password=" + password + "' 'database=" + schema + "' > /dev/null 2>&1";
-  double bestGui = 0, bestCmd = 0;
-  for (int round = 0; round < 2; ++round) {
+  // Each way runs once per round; the order rotates, so that no way always
+  // follows the same one (the server still works off the previous load for
+  // a while). The best round of each way counts.
+  enum { CommandLine, RunPage, EngineAlone, Ways };
+  const char* names[Ways] = {"command line", "run page", "engine alone"};
+  double best[Ways] = {0, 0, 0};
+  auto runOnce = [&](int way) -> bool {
     empty();
-    auto t0 = std::chrono::steady_clock::now();
-    if (std::system(cmd.c_str()) != 0) {
-      std::fprintf(stderr, "the command-line run failed; see %s/cmdline.log\n", folder.c_str());
-      return 1;
+    const auto t0 = std::chrono::steady_clock::now();
+    if (way == CommandLine) {
+      if (std::system(cmd.c_str()) != 0) return false;
+    } else if (way == RunPage) {
+      run->RunConvert();
+      if (!run->Executor().AllSucceeded() || run->Executor().TotalRecords() != rows) return false;
+    } else {
+      // The same session in this process by the run engine alone (no page,
+      // no outputer): what the page itself costs shows beside it.
+      TConvertSessionExecutor bare;
+      bare.SetSession(&wizard->Session());
+      if (!bare.Execute() || bare.TotalRecords() != rows) return false;
     }
-    const double cmdRate = static_cast<double>(rows) / Seconds(t0);
-    empty();
-    t0 = std::chrono::steady_clock::now();
-    run->RunConvert();
-    const double guiRate = static_cast<double>(rows) / Seconds(t0);
-    if (!run->Executor().AllSucceeded() || run->Executor().TotalRecords() != rows) {
-      std::fprintf(stderr, "the run page's run did not load every row\n");
-      return 1;
+    const double rate = static_cast<double>(rows) / Seconds(t0);
+    std::printf("  %-13s %.0f rows/s\n", names[way], rate);
+    best[way] = std::max(best[way], rate);
+    return true;
+  };
+  for (int round = 0; round < 3; ++round) {
+    std::printf("round %d\n", round + 1);
+    for (int i = 0; i < Ways; ++i) {
+      const int way = (round + i) % Ways;
+      if (!runOnce(way)) {
+        std::fprintf(stderr, "the %s run did not load every row (log: %s/cmdline.log)\n", names[way],
+                     folder.c_str());
+        return 1;
+      }
     }
-    std::printf("round %d: command line %.0f rows/s, run page %.0f rows/s\n", round + 1, cmdRate, guiRate);
-    bestCmd = std::max(bestCmd, cmdRate);
-    bestGui = std::max(bestGui, guiRate);
   }
-  std::printf("%lld rows: command line %.0f rows/s, run page %.0f rows/s, ratio %.3f\n",
-              static_cast<long long>(rows), bestCmd, bestGui, bestGui / bestCmd);
+  std::printf("%lld rows: command line %.0f rows/s, run page %.0f rows/s, ratio %.3f (engine alone in this "
+              "process %.0f rows/s)\n",
+              static_cast<long long>(rows), best[CommandLine], best[RunPage], best[RunPage] / best[CommandLine],
+              best[EngineAlone]);
 
   wizard.reset();
   side->GetConnection()->ExecSQL("drop database `" + schema + "`");
