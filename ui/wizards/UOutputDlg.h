@@ -2,8 +2,8 @@
 // Converting?" at every forward entry, runs the session the earlier pages
 // built, shows its progress and output, and afterwards lets the user look at
 // the written data, save the session and close the wizard. TOutputDlg serves
-// one-to-one wizards; TOutputAllDlg (below) adds the progress over the items
-// of a folder import.
+// one-to-one wizards; TOutputAllDlg (UOutputAllDlg.h) adds the progress over
+// the files of a folder import.
 #pragma once
 
 #include <memory>
@@ -13,6 +13,7 @@
 class QLabel;
 class QPlainTextEdit;
 class QProgressBar;
+class QVBoxLayout;
 class TConvertSessionExecutor;
 class TMemoLinesView;
 class TProgressBatchOutputer;
@@ -63,9 +64,10 @@ public:
 protected:
   void showEvent(QShowEvent* event) override;
   void FormClose() override;
-  // The work area's layout, for the second progress group of TOutputAllDlg.
+  // The work area and its layout, for the second progress group of
+  // TOutputAllDlg.
   QWidget* WorkArea() const { return FWork; }
-  class QVBoxLayout* WorkLayout() const { return FWorkLayout; }
+  QVBoxLayout* WorkLayout() const { return FWorkLayout; }
 
   std::unique_ptr<TConvertSessionExecutor> FExecutor;
   std::unique_ptr<TProgressConvertOutputer> FOutputer;
@@ -81,5 +83,5 @@ private:
   std::unique_ptr<TMemoLinesView> FLinesView;
   std::unique_ptr<TTableDestDataViewer> FDataViewer;
   QWidget* FWork = nullptr;
-  class QVBoxLayout* FWorkLayout = nullptr;
+  QVBoxLayout* FWorkLayout = nullptr;
 };
