@@ -34,6 +34,11 @@ void TConvertApp::Initialise() {
     FBatchFileCreator = std::make_unique<TLogonBatchFileCreator>();
     FSessionManager = std::make_unique<TSessionManager>();
     FSessionManager->SetBatchFileCreator(FBatchFileCreator.get());
+    TSessionManager* manager = FSessionManager.get();
+    TAppHooks::SaveSession() = [manager](TTaskSession* session) { return manager->SaveSession(session); };
+    TAppHooks::AskSaveChangedSession() = [manager](TTaskSession* session) {
+      return manager->AskSaveChangedSession(session);
+    };
   } catch (const std::exception& e) {
     const std::string message = e.what();
     if (HasCmdLineParams() || !TAppHooks::ShowExceptionReport()) {
@@ -59,6 +64,8 @@ void TConvertApp::Finalise() {
   // The factory empties the slot when it goes.
   FSessionObjectFactory.reset();
   if (FInitialised) FreeDataObjects();
+  TAppHooks::SaveSession() = nullptr;
+  TAppHooks::AskSaveChangedSession() = nullptr;
   FSessionManager.reset();
   FBatchFileCreator.reset();
   if (Slot() == this) Slot() = nullptr;

@@ -19,7 +19,9 @@
 #include "USessionSaveDlg.h"
 #include "USessionSaver.h"
 #include "USimpleBatchFileCreateDlg.h"
+#include "UTableDestDataViewer.h"
 #include "UTextViewerForm.h"
+#include "UViewDataForm.h"
 #include "UWizardPages.h"
 
 namespace {
@@ -115,6 +117,15 @@ void ShowBatchFileDialog(TBatchOptions& options, const std::string& kind, const 
   dlg.Execute();
 }
 
+// The run page's View of a destination table: the data-view window.
+void ShowTableData(const std::string& caption, TDBObjectFactory* database, const std::string& sql) {
+  EnsureApplication();
+  TViewDataForm form(DialogParent());
+  form.setWindowTitle(QString::fromStdString(caption));
+  form.SetConnection(database);
+  form.OpenSql(sql);
+}
+
 // The create-table dialog of the table creation commands. It has no parent:
 // its command owns it.
 std::unique_ptr<TCreateTableDialogHook> MakeCreateTableDialog() {
@@ -140,5 +151,6 @@ void InstallInterfaceHooks(int& argc, char** argv, const std::string& title) {
   TBatchFileCreator::ShowDialog() = ShowBatchFileDialog;
   TCreateTableDialogHook::Maker() = MakeCreateTableDialog;
   SetTextViewerHook(ShowTextViewer);
+  TTableDestDataViewer::TableView() = ShowTableData;
   RegisterWizardPages();
 }

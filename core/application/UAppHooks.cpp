@@ -39,3 +39,13 @@ std::function<bool(const std::string&)>& TAppHooks::ConfirmYesNo() {
   static std::function<bool(const std::string&)> hook;
   return hook;
 }
+
+std::function<bool(TTaskSession*)>& TAppHooks::SaveSession() {
+  static std::function<bool(TTaskSession*)> hook;
+  return hook;
+}
+
+std::function<bool(TTaskSession*)>& TAppHooks::AskSaveChangedSession() {
+  static std::function<bool(TTaskSession*)> hook;
+  return hook;
+}

@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 
+class TTaskSession;
+
 struct TAppHooks {
   // Runs the interface: creates the main window and the message loop, and
   // returns when the main window has closed. Unset: nothing to run.
@@ -25,4 +27,10 @@ struct TAppHooks {
   static std::function<void()>& ProcessMessages();
   // A Yes/No question; true for Yes. Unset: no one to ask, the answer is No.
   static std::function<bool(const std::string&)>& ConfirmYesNo();
+  // The application's session manager, for the run page: saving a session
+  // (the save dialog, then the batch-file dialog when chosen; true when the
+  // file exists afterwards) and the question whether to save a changed
+  // session. Unset: the run page uses the session saver alone.
+  static std::function<bool(TTaskSession*)>& SaveSession();
+  static std::function<bool(TTaskSession*)>& AskSaveChangedSession();
 };

@@ -76,6 +76,9 @@ public:
   // when this is the wizard's first page the wizard ends.
   void ClosePage();
   bool Closed() const { return FClosed; }
+  // False while the page must not close (a run page during its run): the
+  // window's close box and Esc are then refused.
+  virtual bool CanClose() const { return true; }
 
   TWizardHost* Host() const { return FHost; }
   void SetHost(TWizardHost* host) { FHost = host; }

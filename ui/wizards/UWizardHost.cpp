@@ -57,6 +57,10 @@ void TWizardHost::EndWizard() {
 }
 
 void TWizardHost::closeEvent(QCloseEvent* event) {
+  if (!FEnded && Current() && !Current()->CanClose()) {
+    event->ignore();
+    return;
+  }
   if (!FEnded)
     GuardedCall([this] {
       if (TWizardDlg* page = Current()) page->ClosePage();
@@ -71,6 +75,7 @@ void TWizardHost::reject() {
     QDialog::reject();
     return;
   }
+  if (Current() && !Current()->CanClose()) return;
   GuardedCall([this] {
     TWizardDlg* page = Current();
     if (page && page->CancelButton() && page->CancelButton()->isVisible() && page->CancelButton()->isEnabled())

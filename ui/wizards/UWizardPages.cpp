@@ -5,7 +5,11 @@
 #include "UOpenFolderDlg.h"
 #include "UOpenTxtDlg.h"
 #include "UOpenUrlDlg.h"
+#include "UOutputAllDlg.h"
+#include "UOutputDlg.h"
 #include "UPreviewSummaryDlg.h"
+#include "USetTableDlg.h"
+#include "UTableDestDataViewer.h"
 #include "UWizardPageMakers.h"
 
 void RegisterWizardPages() {
@@ -23,4 +27,10 @@ void RegisterWizardPages() {
                           [](const TWizardPageRequest&) { return std::make_unique<TPreviewSummaryDlg>(); });
   RegisterWizardPageMaker("TSimpleSummaryDlg",
                           [](const TWizardPageRequest&) { return std::make_unique<TSimpleSummaryDlg>(); });
+  RegisterWizardPageMaker("TSetTableDlg", [](const TWizardPageRequest&) { return std::make_unique<TSetTableDlg>(); });
+  RegisterWizardPageMaker("TOutputDlg", [](const TWizardPageRequest&) { return std::make_unique<TOutputDlg>(); });
+  RegisterWizardPageMaker("TOutputAllDlg",
+                          [](const TWizardPageRequest&) { return std::make_unique<TOutputAllDlg>(); });
+  RegisterWizardPageMaker("TTableDestDataViewer",
+                          [](const TWizardPageRequest&) { return std::make_unique<TTableDestDataViewer>(); });
 }

@@ -1,0 +1,362 @@
+// Imports through the interface as a user makes them, offscreen with every
+// modal answer scripted: the application object logs on to the throwaway
+// MariaDB, "Import From File" walks a CSV whose table does not exist,
+// creates the table through the create-table dialog and its SQL window,
+// imports, looks at the table, saves the session and a batch script through
+// their dialogs; the script then loads the same file again
+// without a window, and the table holds both loads exactly. A folder of two
+// files loads through the folder wizard, and Stop during a long folder run
+// leaves the item "Partly" with its committed rows counted exactly.
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStackedWidget>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sys/stat.h>
+
+#include "DestinationSide.h"
+#include "TestMariaDb.h"
+#include "TestSupport.h"
+#include "UAppHooks.h"
+#include "UBatchFileCreator.h"
+#include "UConvertTypeOptions.h"
+#include "UConvertWizard.h"
+#include "UConvertWizardFactory.h"
+#include "UCreateTableDialogHook.h"
+#include "UDBConvertApp.h"
+#include "UDBLogon.h"
+#include "UDBObjectFactory.h"
+#include "UDirectoryEdit.h"
+#include "UFileNameEdit.h"
+#include "UInterface.h"
+#include "UCreateTableDlg.h"
+#include "USessionSaveDlg.h"
+#include "USimpleBatchFileCreateDlg.h"
+#include "UTableCreateExecuteForm.h"
+#include "UTableDestDataViewer.h"
+#include "UTextViewerForm.h"
+#include "UViewDataForm.h"
+#include "UWizardHost.h"
+#include "USqlEditor.h"
+#include "ConvertFileUtils.h"
+#include <QTimer>
+#include <memory>
+#include "UOpenFolderDlg.h"
+#include "UOpenTxtDlg.h"
+#include "UOutputAllDlg.h"
+#include "UOutputDlg.h"
+#include "UPaths.h"
+#include "UPreviewSummaryDlg.h"
+#include "UScriptedInteraction.h"
+#include "USessionSaver.h"
+#include "USetTableDlg.h"
+#include "UStringList.h"
+#include "USysUtils.h"
+#include "UTabulon.h"
+#include "UiTestHelpers.h"
+#include "WizardFixtures.h"
+#include "WizardTestSupport.h"
+
+namespace {
+
+using TKind = TScriptedInteraction::TKind;
+
+std::string Program() { return ExtractFilePath(GetExecutablePath()) + "../tabulon"; }
+
+// Lets the run page's start question and its run happen: the page asks from
+// a queued call once it is shown.
+void RunUntilIdle(TOutputDlg* page) {
+  for (int i = 0; i < 2000 && (page->StartPending() || page->Running()); ++i) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  }
+}
+
+// Runs fn on the modal window of class T as soon as it is the active one
+// (windows of other classes are left alone); gives up after ten seconds.
+template <class T>
+void WhenModalOf(std::function<void(T*)> fn) {
+  auto* timer = new QTimer;
+  auto tries = std::make_shared<int>(0);
+  timer->setInterval(10);
+  QObject::connect(timer, &QTimer::timeout, [timer, tries, fn] {
+    T* modal = qobject_cast<T*>(QApplication::activeModalWidget());
+    if (modal || ++*tries > 1000) {
+      timer->stop();
+      timer->deleteLater();
+      if (modal) fn(modal);
+    }
+  });
+  timer->start();
+}
+
+template <class T>
+T* PageOf(QWidget* host) {
+  T* page = host->findChild<T*>();
+  if (!page) throw std::runtime_error("the wizard shows no such page");
+  return page;
+}
+
+std::string CustomersCsv() {
+  return "Customer Id,Full Name,Born On,Balance (USD)\r\n"
+         "1,Ann Archer,1984-03-12,1520.50\r\n"
+         "2,\"Baker, Bob\",1979-11-02,-35.00\r\n"
+         "3,C\xC3\xA9" "cile Cl\xC3\xA9ment,1991-07-23,0.00\r\n"
+         "4,Dmitri Dvorak,1968-01-30,88012.75\r\n";
+}
+
+class ImportEndToEnd : public ::testing::Test {
+protected:
+  void SetUp() override {
+    REQUIRE_TEST_DB();
+    ASSERT_TRUE(FileExists(Program())) << "the program is not built: " << Program();
+    Schema = Db.CreateScratchDatabase("e2e");
+    // A logon a batch file can store needs a password.
+    User = Schema + "_u";
+    Db.Exec("create user '" + User + "'@'%' identified by 'pw-" + Schema + "'");
+    Db.Exec("grant all on `" + Schema + "`.* to '" + User + "'@'%'");
+  }
+  void TearDown() override {
+    // The other tests answer these themselves.
+    TCreateTableDialogHook::Maker() = nullptr;
+    TSessionSaver::SaveDialog() = nullptr;
+    TBatchFileCreator::ShowDialog() = nullptr;
+    TTableDestDataViewer::TableView() = nullptr;
+    SetTextViewerHook(nullptr);
+    TAppHooks::RunInterface() = nullptr;
+    TAppHooks::ConfirmYesNo() = nullptr;
+    FlushDeferredDeletes();
+  }
+  std::string Scalar(const std::string& sql) {
+    Db.Exec("use `" + Schema + "`");
+    return Db.Scalar(sql);
+  }
+
+  TTestMariaDb Db;
+  std::string Schema;
+  std::string User;
+  TTempDir Dir;
+  TScriptedInteraction Dialogs;
+  TInteractionScope Scope{Dialogs};
+};
+
+TEST_F(ImportEndToEnd, AFileBecomesANewTableAndItsBatchScriptLoadsItAgainHeadless) {
+  const std::string csv = WriteFixture(Dir, "Customers 2024.csv", CustomersCsv());
+  const std::string session = Dir.File("customers.ldr");
+
+  // The interface as the program installs it: its dialogs, viewers and
+  // questions (answered by the scripted user).
+  static int argc = 1;
+  static char name[] = "tabulon";
+  static char* argv[] = {name, nullptr};
+  InstallInterfaceHooks(argc, argv, TTabulon::DisplayName);
+  SetDateFormatParserFactory(&TDBConvertObjectFactory::CreateDateFormatParser);
+  RegisterDatabaseWriters();
+
+  std::string tableAfterRun, runOutput, batch, batchLog, createSql;
+  bool created = false, batchDialog = false, viewerShown = false;
+  TAppHooks::RunInterface() = [&] {
+    // The logon dialog's part: the destination logs on with these settings,
+    // "Save Password" ticked, so that a batch run can log on by itself.
+    TDBLogon* logon = TDBConvertApp::GetInstance()->DestDBObjectFactory()->GetLogon();
+    TStringList params{"server=" + TTestDb::Host(), "port=" + IntToStr(TTestDb::Port()), "username=" + User,
+                       "password=pw-" + Schema, "database=" + Schema};
+    ASSERT_TRUE(logon->LogonFromCmdLine(params));
+    logon->GetLogonOption()->SavePassword = true;
+    Dialogs.Answer(TKind::OkCancel, true);  // Start Converting?
+    WhenModalOf<TWizardHost>([&](TWizardHost* host) {
+      auto* open = PageOf<TOpenTxtDlg>(host);
+      open->edtDataFile->SetFileName(QString::fromStdString(csv));
+      // What the preview shows wrongly the user puts right: values in quotes.
+      open->cbbQuote->setCurrentText("\"");
+      open->NextButton()->click();
+      auto* target = PageOf<TSetTableDlg>(host);
+      ASSERT_EQ(target, host->findChild<QStackedWidget*>()->currentWidget());
+      EXPECT_EQ(-1, target->cbbDestTable->currentIndex());
+      // The create-table dialog: OK on its proposal, then Execute in its
+      // SQL window.
+      WhenModalOf<TCreateTableDlg>([&](TCreateTableDlg* dialog) {
+        WhenModalOf<TTableCreateExecuteForm>([&](TTableCreateExecuteForm* execute) {
+          createSql = execute->edtSql->Text().toStdString();
+          created = true;
+          execute->BitBtn1->click();
+        });
+        dialog->OKBtn->click();
+      });
+      target->btnNewTable->click();
+      tableAfterRun = target->cbbDestTable->currentText().toStdString();
+      target->NextButton()->click();
+      PageOf<TPreviewSummaryDlg>(host)->NextButton()->click();
+      auto* run = PageOf<TOutputDlg>(host);
+      RunUntilIdle(run);
+      runOutput = run->memOutput->toPlainText().toStdString();
+      // View: the data-view window of the table.
+      WhenModalOf<TViewDataForm>([&](TViewDataForm* view) {
+        viewerShown = view->windowTitle() == "Table customers_2024";
+        view->close();
+      });
+      run->btnView->click();
+      // Save Session, "Save && Make Batch File", then the batch-file dialog
+      // with the names it proposes; it shows the script it made.
+      WhenModalOf<TSessionSaveDlg>([&](TSessionSaveDlg* save) {
+        save->edtSessionFile->SetFileName(QString::fromStdString(session));
+        WhenModalOf<TSimpleBatchFileCreateDlg>([&](TSimpleBatchFileCreateDlg* dialog) {
+          batchDialog = true;
+          batch = dialog->edtBatchFile->FileName().toStdString();
+          batchLog = dialog->edtLogFile->FileName().toStdString();
+          WhenModalOf<TTextViewerForm>([](TTextViewerForm* viewer) { viewer->close(); });
+          dialog->BtnOK->click();
+        });
+        save->BtnBatch->click();
+      });
+      run->btnSaveConfig->click();
+      // Saved just now: Close asks nothing and ends the wizard.
+      run->btnClose->click();
+    });
+    TConvertWizardFactory::RunWizard("TxtToTable", nullptr);
+  };
+  TApp::SetParams({});
+  TTabulon::GetInstance()->Start();
+
+  ASSERT_TRUE(created) << Dialogs.Texts().join("; ").toStdString();
+  EXPECT_NE(std::string::npos, createSql.find("customers_2024")) << createSql;
+  ASSERT_EQ("customers_2024", tableAfterRun) << Dialogs.Texts().join("; ").toStdString();
+  EXPECT_NE(std::string::npos, runOutput.find("Total Convert Records: 4")) << runOutput;
+  EXPECT_TRUE(viewerShown);
+  EXPECT_EQ(0, Dialogs.UnexpectedCount()) << Dialogs.Texts().join("; ").toStdString();
+  EXPECT_EQ("4", Scalar("select count(*) from customers_2024"));
+  ASSERT_TRUE(FileExists(session));
+  ASSERT_TRUE(batchDialog);
+  ASSERT_TRUE(FileExists(batch)) << batch;
+
+  // The script as the dialog wrote it runs this test's program; the same
+  // script for the product's program, every other word unchanged.
+  std::string script = ReadWholeFile(batch);
+  const std::string self = TBatchOptions::ShellQuote(GetExecutablePath());
+  ASSERT_NE(std::string::npos, script.find("exec " + self)) << script;
+  script = StringReplace(script, self, TBatchOptions::ShellQuote(Program()), true);
+  script = StringReplace(script, TBatchOptions::ShellQuote(ExtractFileDir(GetExecutablePath())),
+                         TBatchOptions::ShellQuote(ExtractFileDir(Program())), true);
+  WriteWholeFile(batch, script);
+  const std::string cmd = "env -u DISPLAY XDG_DATA_HOME='" + Dir.File("xdg") + "' sh '" + batch + "' > '" +
+                          Dir.File("stderr.txt") + "' 2>&1";
+  const int status = std::system(cmd.c_str());
+  const std::string log = FileExists(batchLog) ? ReadWholeFile(batchLog) : "";
+  EXPECT_EQ(0, WEXITSTATUS(status)) << log << ReadWholeFile(Dir.File("stderr.txt"));
+
+  // Both loads, row for row.
+  EXPECT_EQ("8", Scalar("select count(*) from customers_2024"));
+  const auto rows = Db.Query(
+      "select customer_id, full_name, born_on, balance_usd, count(*) from `" + Schema +
+      "`.customers_2024 group by customer_id, full_name, born_on, balance_usd order by customer_id");
+  const std::vector<std::vector<std::string>> expected = {
+      {"1", "Ann Archer", "1984-03-12", "1520.5", "2"},
+      {"2", "Baker, Bob", "1979-11-02", "-35", "2"},
+      {"3", "C\xC3\xA9" "cile Cl\xC3\xA9ment", "1991-07-23", "0", "2"},
+      {"4", "Dmitri Dvorak", "1968-01-30", "88012.75", "2"}};
+  ASSERT_EQ(expected.size(), rows.size());
+  for (size_t r = 0; r < rows.size(); ++r)
+    for (size_t c = 0; c < expected[r].size(); ++c) EXPECT_EQ(expected[r][c], rows[r][c].value_or("NULL")) << r;
+}
+
+// The folder wizard over an existing table, with its pages as the user
+// fills them.
+class FolderImport : public ::testing::Test {
+protected:
+  void SetUp() override {
+    REQUIRE_TEST_DB();
+    Side = std::make_unique<TDestinationSide>("folder");
+    Side->Exec("create table readings (station varchar(10), reading int)");
+    Data = Dir.File("in");
+    mkdir(Data.c_str(), 0700);
+  }
+  void TearDown() override { FlushDeferredDeletes(); }
+
+  // Walks the folder wizard to its run page; during runs onRun is called on
+  // the run page; returns the run's output.
+  std::string Walk(const std::function<void(TOutputAllDlg*)>& onRun) {
+    std::string output;
+    Dialogs.Answer(TKind::OkCancel, true);
+    WhenModal([&](QWidget* host) {
+      auto* folder = PageOf<TOpenFolderDlg>(host);
+      folder->edtDataFolder->SetDirectory(QString::fromStdString(Data));
+      folder->cbbFilter->setCurrentText("*.csv");
+      folder->NextButton()->click();
+      auto* open = PageOf<TOpenTxtDlg>(host);
+      open->chkHeader->setChecked(true);
+      open->NextButton()->click();
+      auto* target = PageOf<TSetTableDlg>(host);
+      target->cbbDestTable->setCurrentText("readings");
+      target->cbbDestTableChange();
+      target->NextButton()->click();
+      PageOf<TPreviewSummaryDlg>(host)->NextButton()->click();
+      auto* run = PageOf<TOutputAllDlg>(host);
+      if (onRun) onRun(run);
+      RunUntilIdle(run);
+      output = run->memOutput->toPlainText().toStdString();
+      Dialogs.AnswerNo();  // not saved
+      run->btnClose->click();
+    });
+    TConvertWizardFactory::RunWizard("TxtSetToTable", nullptr);
+    return output;
+  }
+  std::string Readings(int from, int count, const std::string& station) {
+    std::string csv = "station,reading\r\n";
+    for (int i = from; i < from + count; ++i) csv += station + "," + std::to_string(i) + "\r\n";
+    return csv;
+  }
+
+  TWizardEnvironment Env;
+  std::unique_ptr<TDestinationSide> Side;
+  TScriptedInteraction Dialogs;
+  TInteractionScope Scope{Dialogs};
+  TTempDir Dir;
+  std::string Data;
+};
+
+TEST_F(FolderImport, TwoFilesLoadIntoOneTable) {
+  WriteFixture(Dir, "in/north.csv", Readings(1, 3, "north"));
+  WriteFixture(Dir, "in/south.csv", Readings(10, 2, "south"));
+  TAppHooks::ConfirmYesNo() = [](const std::string& q) { return TInteraction::Current().AskYesNo(QString::fromStdString(q)); };
+  const std::string output = Walk(nullptr);
+  TAppHooks::ConfirmYesNo() = nullptr;
+  EXPECT_NE(std::string::npos, output.find("Total Convert Records: 5")) << output;
+  EXPECT_NE(std::string::npos, output.find("Succeeded 2 files")) << output;
+  EXPECT_EQ("3", Side->Scalar("select count(*) from readings where station = 'north'"));
+  EXPECT_EQ("21", Side->Scalar("select sum(reading) from readings where station = 'south'"));
+  EXPECT_EQ(0, Dialogs.UnexpectedCount()) << Dialogs.Texts().join("; ").toStdString();
+}
+
+TEST_F(FolderImport, StopDuringALongRunLeavesTheItemPartlyWithItsCommittedRowsCounted) {
+  const int rows = 80000;
+  WriteFixture(Dir, "in/a_long.csv", Readings(1, rows, "long"));
+  WriteFixture(Dir, "in/b_next.csv", Readings(1, 10, "next"));
+  TAppHooks::ConfirmYesNo() = [](const std::string& q) { return TInteraction::Current().AskYesNo(QString::fromStdString(q)); };
+  bool stopped = false;
+  const std::string output = Walk([&](TOutputAllDlg* run) {
+    QObject::connect(run->pbConvert, &QProgressBar::valueChanged, run, [&stopped, run](int value) {
+      if (stopped || value <= 0) return;
+      stopped = true;
+      run->btnStop->click();
+    });
+  });
+  TAppHooks::ConfirmYesNo() = nullptr;
+  ASSERT_TRUE(stopped);
+  const auto match = QRegularExpression("Total Convert Records: (\\d+)").match(QString::fromStdString(output));
+  ASSERT_TRUE(match.hasMatch()) << output;
+  const std::string committed = match.captured(1).toStdString();
+  EXPECT_GT(std::stoll(committed), 0);
+  EXPECT_LT(std::stoll(committed), rows);
+  EXPECT_EQ(committed, Side->Scalar("select count(*) from readings"));
+  EXPECT_EQ("0", Side->Scalar("select count(*) from readings where station = 'next'"));
+  // The stopped file counts as not (fully) loaded.
+  EXPECT_NE(std::string::npos, output.find("Failed (partly) 1 files")) << output;
+  EXPECT_NE(std::string::npos, output.find("a_long.csv")) << output;
+}
+
+}  // namespace
