@@ -7,9 +7,12 @@
 
 #include "ConvertFileUtils.h"
 #include "UAppHooks.h"
+#include "UDBLogon.h"
+#include "UExceptionReportDlg.h"
 #include "UExceptionStat.h"
 #include "UGuiApplication.h"
 #include "UInteraction.h"
+#include "ULogonDialogMaker.h"
 #include "UMainForm.h"
 #include "USSHConnection.h"
 #include "USessionSaver.h"
@@ -55,11 +58,9 @@ void RunInterface() {
   QApplication::exec();
 }
 
-// The error report. Until its own dialog exists the message shows in an
-// error box captioned as the report is.
 void ShowExceptionReport(const std::string& message) {
   EnsureApplication();
-  TInteraction::Current().ShowError(QString::fromStdString(message), "Error Message");
+  TExceptionReportDlg::ShowReport(message);
 }
 
 bool ConfirmYesNo(const std::string& question) {
@@ -114,4 +115,5 @@ void InstallInterfaceHooks(int& argc, char** argv, const std::string& title) {
   TSSHConnection::ConfirmHook() = ConfirmOkCancel;
   TSessionSaver::SaveDialog() = SaveSessionDialog;
   SetTextViewerHook(ShowTextViewer);
+  TDBLogon::LogonDialogMaker() = MakeLogonDialog;
 }
