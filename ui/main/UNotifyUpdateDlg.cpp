@@ -67,7 +67,9 @@ void TNotifyUpdateDlg::ShowUpToDate(const std::string& currentVersion) {
 
 void TNotifyUpdateDlg::NotifyUpdateAuto() {
   TUpdateChecker& checker = TUpdateChecker::GetInstance();
-  checker.CheckIfDue();
+  // Only the answer of a check made now counts, not one kept from earlier.
+  if (!checker.ShouldCheck()) return;
+  checker.Check();
   if (!checker.NewVersion) return;
   TNotifyUpdateDlg dlg;
   dlg.setWindowTitle("Upgrade Notify");

@@ -29,6 +29,7 @@ bool ParseCheckDate(const std::string& text, TDateTime& date) {
 
 bool TUpdateChecker::ShouldCheck(TDateTime now) {
   const std::string flag = ReadAppConfig(AppConfigKeys::NotNotifyUpdate);
+  KeyCreated = false;
   if (Trim(flag).empty()) {
     WriteAppConfig(AppConfigKeys::NotNotifyUpdate, "False");
     NotNotifyUpdate = false;
