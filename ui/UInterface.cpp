@@ -1,6 +1,7 @@
 #include "UInterface.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QPointer>
 #include <QWindow>
 #include <memory>
@@ -49,6 +50,8 @@ struct TApplicationRun {
 // not quit, which another window could refuse by ignoring its close.
 void RunInterface() {
   TApplicationRun run;
+  // The icon installed with the program (tabulon.svg in the icon theme).
+  if (QApplication::windowIcon().isNull()) QApplication::setWindowIcon(QIcon::fromTheme("tabulon"));
   TMainForm form(GTitle);
   GMainForm = &form;
   form.show();

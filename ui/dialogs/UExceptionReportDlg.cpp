@@ -51,7 +51,7 @@ bool IsFilePart(const std::string& name) { return LowerCase(name).find("screensh
 TExceptionReportDlg::TExceptionReportDlg(QWidget* parent) : QDialog(parent) {
   setObjectName("ExceptionReportDlg");
   setWindowTitle("Error Message");
-  setMinimumSize(520, 460);
+  setMinimumSize(640, 460);
   auto* layout = new QVBoxLayout(this);
   memMessage = new QPlainTextEdit(this);
   memMessage->setObjectName("memMessage");
@@ -104,6 +104,7 @@ TExceptionReportDlg::TExceptionReportDlg(QWidget* parent) : QDialog(parent) {
   MemLog->setObjectName("MemLog");
   MemLog->setReadOnly(true);
   MemLog->setLineWrapMode(QPlainTextEdit::NoWrap);
+  MemLog->setTabStopDistance(MemLog->fontMetrics().horizontalAdvance(' ') * 2);
   MemLog->setPlainText(QString::fromStdString(TDebugHelper::GetLogText()));
   log->addWidget(MemLog, 1);
   parts->addLayout(log, 1);

@@ -86,12 +86,14 @@ TStartTaskDlg::TStartTaskDlg(QWidget* parent) : QDialog(parent) {
   cbbFileSessions = new TMenuCombo(pmFileSessions, this);
   cbbFileSessions->setObjectName("cbbFileSessions");
   cbbFileSessions->setMinimumWidth(160);
+  cbbFileSessions->setPlaceholderText("Recent sessions");
   grid->addWidget(cbbFileSessions, row++, 2);
   lblOpenFolderSession =
       link("lblOpenFolderSession", "Session - N Files To 1 Table", "SessionNTo1", QStyle::SP_DialogOpenButton);
   cbbFolderSessions = new TMenuCombo(pmFolderSessions, this);
   cbbFolderSessions->setObjectName("cbbFolderSessions");
   cbbFolderSessions->setMinimumWidth(160);
+  cbbFolderSessions->setPlaceholderText("Recent sessions");
   grid->addWidget(cbbFolderSessions, row++, 2);
   grid->setColumnStretch(1, 1);
 
