@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QIcon>
 #include <QPointer>
 #include <QWindow>
 #include <memory>
@@ -10,10 +11,13 @@
 #include "UAppHooks.h"
 #include "UBatchFileCreator.h"
 #include "UCreateTableDlg.h"
+#include "UDBLogon.h"
+#include "UExceptionReportDlg.h"
 #include "UExceptionStat.h"
 #include "UGuiApplication.h"
 #include "UFileNameEdit.h"
 #include "UInteraction.h"
+#include "ULogonDialogMaker.h"
 #include "UMainForm.h"
 #include "USSHConnection.h"
 #include "USessionSaveDlg.h"
@@ -55,6 +59,8 @@ struct TApplicationRun {
 // not quit, which another window could refuse by ignoring its close.
 void RunInterface() {
   TApplicationRun run;
+  // The icon installed with the program (tabulon.svg in the icon theme).
+  if (QApplication::windowIcon().isNull()) QApplication::setWindowIcon(QIcon::fromTheme("tabulon"));
   TMainForm form(GTitle);
   GMainForm = &form;
   form.show();
@@ -64,11 +70,9 @@ void RunInterface() {
   QApplication::exec();
 }
 
-// The error report. Until its own dialog exists the message shows in an
-// error box captioned as the report is.
 void ShowExceptionReport(const std::string& message) {
   EnsureApplication();
-  TInteraction::Current().ShowError(QString::fromStdString(message), "Error Message");
+  TExceptionReportDlg::ShowReport(message);
 }
 
 bool ConfirmYesNo(const std::string& question) {
@@ -153,4 +157,5 @@ void InstallInterfaceHooks(int& argc, char** argv, const std::string& title) {
   SetTextViewerHook(ShowTextViewer);
   TTableDestDataViewer::TableView() = ShowTableData;
   RegisterWizardPages();
+  TDBLogon::LogonDialogMaker() = MakeLogonDialog;
 }

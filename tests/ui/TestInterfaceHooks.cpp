@@ -10,6 +10,7 @@
 #include "ConvertFileUtils.h"
 #include "TestSupport.h"
 #include "UAppHooks.h"
+#include "UExceptionReportDlg.h"
 #include "UExceptionStat.h"
 #include "UFileNameEdit.h"
 #include "UInterface.h"
@@ -101,10 +102,16 @@ TEST_F(InterfaceHooksTest, ErrorMemoryLogOpensTheReportOnlyAfterAnError) {
   TAppHooks::ShowReportIfError()("Convert Has Exception.");
   EXPECT_TRUE(FUser.Shown().empty());
   TLog::GetLogger()->Error("a failed row");
+  QString reported;
+  WhenModal([&](QWidget* modal) {
+    if (auto* report = qobject_cast<TExceptionReportDlg*>(modal)) {
+      reported = report->memMessage->toPlainText();
+      report->CancelBtn->click();
+    }
+  });
   TAppHooks::ShowReportIfError()("Convert Has Exception.");
-  ASSERT_EQ(FUser.Shown().size(), 1u);
-  EXPECT_EQ(FUser.Shown()[0].Kind, TScriptedInteraction::TKind::Error);
-  EXPECT_EQ(FUser.Shown()[0].Text, "Convert Has Exception.");
+  EXPECT_EQ(reported, "Convert Has Exception.");
+  EXPECT_TRUE(FUser.Shown().empty()) << "closed without sending: no thanks";
   // Shown once: the report cleared the memory log.
   EXPECT_FALSE(TExceptionStat::HasError());
   TAppHooks::StopErrorLog()();

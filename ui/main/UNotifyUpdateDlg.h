@@ -1,0 +1,31 @@
+// The notice that shows the result of a version check.
+#pragma once
+
+#include <QDialog>
+
+class QCheckBox;
+class QLabel;
+class QPushButton;
+class TLinkLabel;
+
+class TNotifyUpdateDlg : public QDialog {
+  Q_OBJECT
+public:
+  explicit TNotifyUpdateDlg(QWidget* parent = nullptr);
+
+  // The daily check at the main window's creation: a notice only when a
+  // new version exists.
+  static void NotifyUpdateAuto();
+  // "Check Update": always asks, and always tells.
+  static void CheckUpdateManually();
+
+  // The texts for a newer version, and for an up-to-date program.
+  void ShowNewVersion(const std::string& latestVersion);
+  void ShowUpToDate(const std::string& currentVersion);
+
+  QLabel* lblHeader;
+  QLabel* lblNotify;
+  TLinkLabel* lblLink;
+  QCheckBox* chkNotShow;
+  QPushButton* btnClose;
+};
