@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "ScreenshotRegistry.h"
+#include "UScriptedInteraction.h"
 #include "ULogViewerForm.h"
 #include "UMainForm.h"
 #include "UMDIFormManager.h"
@@ -163,8 +164,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cannot create %s\n", argv[1]);
     return 1;
   }
+  // A form that asks a question while it is being made is a fault of its
+  // picture: the question is answered No / Cancel and reported, never left
+  // waiting for a click.
+  TScriptedInteraction dialogs;
+  TInteractionScope scope(dialogs);
   int failed = 0;
   for (const TScreenshot& f : RegisteredScreenshots()) {
+    const int asked = dialogs.UnexpectedCount();
     std::unique_ptr<QWidget> w = f.Make();
     if (!w) {
       std::fprintf(stderr, "%s: no form\n", f.Name);
@@ -173,6 +180,11 @@ int main(int argc, char** argv) {
     }
     w->show();
     QApplication::processEvents();
+    if (dialogs.UnexpectedCount() != asked) {
+      std::fprintf(stderr, "%s: asked a question while it was made: %s\n", f.Name,
+                   dialogs.Texts().join(" / ").toLocal8Bit().constData());
+      ++failed;
+    }
     const QString file = folder.filePath(QString(f.Name) + ".png");
     if (!w->grab().save(file)) {
       std::fprintf(stderr, "cannot write %s\n", file.toLocal8Bit().constData());

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QProgressBar>
+#include <QSpinBox>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 #include <sys/stat.h>
@@ -26,6 +27,7 @@
 #include "UOpenTxtDlg.h"
 #include "UOutputAllDlg.h"
 #include "UOutputDlg.h"
+#include "UPreviewSummaryDlg.h"
 #include "UScriptedInteraction.h"
 #include "USetTableDlg.h"
 #include "UWizardHost.h"
@@ -105,6 +107,19 @@ std::unique_ptr<QWidget> SetTarget() {
   return shot;
 }
 
+// The summary page of the file wizard, the target chosen.
+std::unique_ptr<QWidget> Summary() {
+  auto shot = FileWizard(20);
+  shot->Page<TSetTableDlg>()->SaveToSession();
+  auto* summary = shot->Page<TPreviewSummaryDlg>();
+  summary->LoadFromSession();
+  summary->cbbConvertRows->setCurrentText("Part");
+  summary->edtConvertRows->setValue(5000);
+  summary->edtErrorsToAllow->setValue(50);
+  shot->Show(summary);
+  return shot;
+}
+
 // The run page after a run of the file.
 std::unique_ptr<TWizardShot> RunFile(int rows, const std::function<void(TOutputDlg*)>& during) {
   auto shot = FileWizard(rows);
@@ -171,6 +186,7 @@ std::unique_ptr<QWidget> FolderDone() {
 
 TScreenshots runPageShots({
     {"SetTableDlg", SetTarget},
+    {"WizardSummary", Summary},
     {"OutputDlgRunning", Running},
     {"OutputDlgDone", RunDone},
     {"OutputAllDlgDone", FolderDone},

@@ -174,19 +174,6 @@ std::unique_ptr<QWidget> OpenUrl() {
   return shot;
 }
 
-std::unique_ptr<QWidget> Summary() {
-  auto shot = std::make_unique<TWizardShot>("TxtToTable");
-  auto* page = dynamic_cast<TOpenTxtDlg*>(shot->First());
-  page->edtDataFile->SetFileName(QString::fromStdString(Env().File("customers.csv")));
-  page->NextButton()->click();
-  shot->Wizard->Page(1)->NextButton()->click();
-  auto* summary = shot->Page<TPreviewSummaryDlg>(2);
-  summary->cbbConvertRows->setCurrentText("Part");
-  summary->edtConvertRows->setValue(5000);
-  summary->edtErrorsToAllow->setValue(50);
-  return shot;
-}
-
 std::unique_ptr<QWidget> SelectSourceKind() {
   auto dlg = std::make_unique<TSelectSourceFileTypeDlg>();
   dlg->HideFormatChoice();
@@ -200,7 +187,6 @@ TScreenshots wizardShots({
     {"WizardOpenFolder", OpenFolder},
     {"WizardConfigSource", ConfigSource},
     {"WizardOpenUrl", OpenUrl},
-    {"WizardSummary", Summary},
 });
 
 }  // namespace
