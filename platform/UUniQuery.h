@@ -105,6 +105,15 @@ public:
   // to its end or closed. Other results are read whole when opened.
   bool UniDirectional() const { return FUniDirectional; }
   void SetUniDirectional(bool v) { FUniDirectional = v; }
+  // A result read through a cursor the server keeps (where the provider has
+  // them; else as UniDirectional says): FetchRows rows come per round trip,
+  // the connection runs other statements while the query is open, and
+  // closing it discards the rows not read. Results the server keeps no
+  // cursor for (SHOW ...) are read whole when opened.
+  bool ServerCursor() const { return FServerCursor; }
+  void SetServerCursor(bool v) { FServerCursor = v; }
+  // Whether the open result is read through a cursor on the server.
+  bool CursorOnServer() const;
   int FetchRows() const { return FFetchRows; }
   void SetFetchRows(int v) { FFetchRows = v; }
   TUniQueryOptions& Options() { return FOptions; }
@@ -139,6 +148,7 @@ private:
   int64_t FRecordCount = -1;
   std::string FCountError;
   bool FUniDirectional = false;
+  bool FServerCursor = false;
   int FFetchRows = 25;
   TUniQueryOptions FOptions;
   TStringList FSpecificOptions;
