@@ -187,6 +187,42 @@ TEST_F(SqlFormTest, ParameterValuesGoToTheQueryAsParameters) {
   EXPECT_EQ(User.UnexpectedCount(), 0);
 }
 
+// A query runs in the session of the tab's other statements: it sees their
+// user variables and temporary tables.
+TEST_F(SqlFormTest, AQuerySeesTheVariablesAndTemporaryTablesOfTheTab) {
+  Run("set @a = 5");
+  Run("select @a");
+  ASSERT_TRUE(Form->ShowsGrid()) << Info().toStdString();
+  EXPECT_EQ(Form->SqlGrid->model()->index(0, 0).data().toString(), "5");
+  Run("create temporary table tmp (id int primary key, s varchar(10))");
+  Run("insert into tmp values (1, 'one'), (2, 'two')");
+  Run("select * from tmp order by id");
+  ASSERT_TRUE(Form->ShowsGrid()) << Info().toStdString();
+  EXPECT_EQ(Form->SqlGrid->model()->rowCount(), 2);
+  EXPECT_EQ(Form->SqlGrid->model()->index(1, 1).data().toString(), "two");
+}
+
+// A cell changed in a result that is still being read is written by Post,
+// and the rest of the rows still come.
+TEST_F(SqlFormTest, PostWritesACachedEditWhileTheResultIsOpen) {
+  Db->Exec("create table t (id int primary key, name varchar(10))");
+  Db->Exec("insert into t select seq, concat('n', seq) from seq_1_to_500");
+  Run("select * from t order by id");
+  ASSERT_TRUE(Form->ShowsGrid());
+  TQueryDataSet& ds = Form->Query();
+  ASSERT_FALSE(ds.AllFetched());
+  QAbstractItemModel* model = Form->SqlGrid->model();
+  ASSERT_TRUE(model->setData(model->index(2, 1), QString("edited")));
+  EXPECT_EQ(Db->Scalar("select name from t where id = 3"), "n3");
+  Form->dbnvgr1->Button(TDBNavigator::nbPost)->click();
+  EXPECT_EQ(Db->Scalar("select name from t where id = 3"), "edited");
+  EXPECT_FALSE(ds.AllFetched());
+  ds.Last();
+  EXPECT_EQ(ds.RowCount(), 500);
+  EXPECT_EQ(ds.Value(499, 1), "n500");
+  EXPECT_EQ(ds.Value(2, 1), "edited");
+}
+
 TEST_F(SqlFormTest, AMemoCellEditedInTheStringEditorIsWrittenByPost) {
   Db->Exec("create table t (id int primary key, memo text)");
   Db->Exec("insert into t values (1, 'first'), (2, 'second')");
