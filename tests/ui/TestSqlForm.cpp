@@ -31,6 +31,7 @@
 #include "USqlForm.h"
 #include "USqlMruList.h"
 #include "UStringEditor.h"
+#include "UUniQuery.h"
 #include "UiTestHelpers.h"
 
 using TKind = TScriptedInteraction::TKind;
@@ -106,8 +107,18 @@ TEST_F(SqlFormTest, ALongScriptReportsEveryThousandRowsAndTheTotal) {
   for (int i = 1; i <= 2500; ++i) script += "insert into t values (" + std::to_string(i) + ");\n";
   QStringList shown;
   TAppHooks::ProcessMessages() = [&] { shown << Info(); };
+  auto prepared = [&] {
+    TUniQuery s(&Db->Connection());
+    s.SetSQL("show session status like 'Com_stmt_prepare'");
+    s.Open();
+    return s.Fields(1).AsInteger();
+  };
+  Run("select * from t");  // a query before it reads through a prepared cursor
+  const int64_t preparedBefore = prepared();
   Run(script);
   EXPECT_EQ(shown, (QStringList{"Executing... 1000 Affected", "Executing... 2000 Affected"}));
+  // The script's statements run as text, not each prepared first.
+  EXPECT_EQ(prepared(), preparedBefore);
   const QStringList lines = Info().split('\n');
   ASSERT_EQ(lines.size(), 2) << Info().toStdString();
   EXPECT_EQ(lines[0], "2500 Affected");
