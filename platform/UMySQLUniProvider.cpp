@@ -364,8 +364,8 @@ public:
       if (code == ER_UNSUPPORTED_PS_CODE) return OpenDirect(sql, false, rowsAffected);
       throw EUniError(msg, code);
     }
-    // No columns known before running (not a select, a CALL that may return
-    // several results) or markers of its own: as text, rows read whole.
+    // No columns known before running (SELECT ... INTO) or markers of its
+    // own: as text.
     if (mysql_stmt_field_count(stmt) == 0 || mysql_stmt_param_count(stmt) != 0) {
       mysql_stmt_close(stmt);
       return OpenDirect(sql, false, rowsAffected);
@@ -816,11 +816,8 @@ std::unique_ptr<TUniDriverCursor> ExecuteWithCursor(MYSQL* mysql, MYSQL_STMT* st
   unsigned int status = 0;
   mariadb_get_infov(mysql, MARIADB_CONNECTION_SERVER_STATUS, &status);
   const bool onServer = (status & SERVER_STATUS_CURSOR_EXISTS) != 0;
-  // A result the server sent without a cursor (SHOW ...) is held whole.
-  if (!onServer && mysql_stmt_store_result(stmt) != 0) {
-    mysql_free_result(meta);
-    RaiseStmt(stmt);
-  }
+  // The server opens a cursor for every query; should it not, the rows
+  // are held by the client library.
   return std::make_unique<TMySQLStmtCursor>(stmt, meta, false, busySlot, onServer, ownership);
 }
 

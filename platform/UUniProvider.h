@@ -54,11 +54,11 @@ public:
   // Runs it once with position 0; null when the statement returns no rows.
   virtual std::unique_ptr<TUniDriverCursor> Open(const std::vector<TUniParam*>& positions, bool streaming,
                                                  int64_t& rowsAffected) = 0;
-  // Runs it once with position 0 and reads its rows through a read-only
-  // cursor the server keeps, prefetchRows rows per round trip: the
-  // connection runs other statements while the cursor is open, and dropping
-  // the cursor discards the rows not read. Rows the server opens no cursor
-  // for (SHOW ...) are read whole. Null when the statement returns no rows.
+  // Runs a query (SELECT, WITH, VALUES) once with position 0 and reads its
+  // rows through a read-only cursor the server keeps, prefetchRows rows per
+  // round trip: the connection runs other statements while the cursor is
+  // open, and dropping the cursor discards the rows not read. Null when the
+  // statement returns no rows.
   virtual std::unique_ptr<TUniDriverCursor> OpenCursor(const std::vector<TUniParam*>& positions, int prefetchRows,
                                                        int64_t& rowsAffected) {
     (void)prefetchRows;
@@ -118,8 +118,8 @@ public:
   virtual std::unique_ptr<TUniDriverStatement> Prepare(std::string_view sql, size_t positionCount) = 0;
   // Whether OpenCursor keeps the rows on the server.
   virtual bool SupportsServerCursors() const { return false; }
-  // Runs one statement without parameters as TUniDriverStatement::OpenCursor
-  // does; a statement that cannot be prepared has its rows read whole.
+  // Runs one query without parameters as TUniDriverStatement::OpenCursor
+  // does; one that cannot be prepared has its rows read whole.
   virtual std::unique_ptr<TUniDriverCursor> OpenCursor(std::string_view sql, int prefetchRows,
                                                        int64_t& rowsAffected) {
     (void)prefetchRows;

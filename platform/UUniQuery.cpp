@@ -181,7 +181,10 @@ void TUniQuery::Open() {
   Close();
   FRecordCount = -1;
   FCountError.clear();
-  const bool cursor = FServerCursor && conn.Driver().SupportsServerCursors();
+  // Only a query proper gets a cursor: the server sends the rows of other
+  // statements (SHOW, EXPLAIN, CALL) straight away.
+  const std::string word = FServerCursor ? FirstWord(FSQL) : std::string();
+  const bool cursor = (word == "select" || word == "with" || word == "values") && conn.Driver().SupportsServerCursors();
   const bool streaming = FUniDirectional && !cursor;
   // A streamed result keeps the connection to itself: count first.
   if (streaming && FOptions.QueryRecCount) RunCountQuery();

@@ -105,11 +105,11 @@ public:
   // to its end or closed. Other results are read whole when opened.
   bool UniDirectional() const { return FUniDirectional; }
   void SetUniDirectional(bool v) { FUniDirectional = v; }
-  // A result read through a cursor the server keeps (where the provider has
-  // them; else as UniDirectional says): FetchRows rows come per round trip,
-  // the connection runs other statements while the query is open, and
-  // closing it discards the rows not read. Results the server keeps no
-  // cursor for (SHOW ...) are read whole when opened.
+  // A query (SELECT, WITH, VALUES) read through a cursor the server keeps,
+  // where the provider has them: FetchRows rows come per round trip, the
+  // connection runs other statements while the query is open, and closing
+  // it discards the rows not read. Other statements (SHOW, EXPLAIN, CALL)
+  // run as UniDirectional says.
   bool ServerCursor() const { return FServerCursor; }
   void SetServerCursor(bool v) { FServerCursor = v; }
   // Whether the open result is read through a cursor on the server.

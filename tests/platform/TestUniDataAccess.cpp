@@ -449,8 +449,8 @@ TEST_F(MySQLConnection, ClosingAServerCursorEarlyReadsNoMoreRows) {
   EXPECT_EQ(Scalar("select count(*) from t"), "20000");
 }
 
-// Results the server keeps no cursor for are read whole; statements
-// without rows just run.
+// Statements other than queries run as without a cursor: their rows are
+// read whole, statements without rows just run.
 TEST_F(MySQLConnection, ServerCursorFallsBackToAHeldResult) {
   FConn.ExecSQL("create table t (id int)");
   FConn.ExecSQL("create procedure two() begin select 1; select 2; end");
@@ -462,10 +462,13 @@ TEST_F(MySQLConnection, ServerCursorFallsBackToAHeldResult) {
       {"insert into t values (1), (2)", false, nullptr},
       {"show create table t", false, "t"},
       {"explain select * from t", false, "1"},
+      {"select id into @x from t limit 1", false, nullptr},
+      {"with w as (select id from t) select * from w order by id", true, "1"},
       {"call two()", false, "1"},
       {"select id from t order by id", true, "1"},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.Sql);
     TUniQuery q(&FConn);
     q.SetServerCursor(true);
     q.SetSQL(c.Sql);
