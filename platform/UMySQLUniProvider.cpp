@@ -145,11 +145,15 @@ private:
   std::unique_ptr<TBusyMark> FBusy;
 };
 
-// Result of a prepared statement; every column is fetched as text.
+// Result of a prepared statement; every column is fetched as text. Rows of
+// a cursor on the server come a prefetch at a time; closing the cursor
+// discards the rest unread.
 class TMySQLStmtCursor final : public TUniDriverCursor {
 public:
-  TMySQLStmtCursor(MYSQL_STMT* stmt, MYSQL_RES* meta, bool streaming, const void*& busySlot)
-      : FStmt(stmt), FStreaming(streaming) {
+  enum class TOwnership { Borrowed, Owned };
+  TMySQLStmtCursor(MYSQL_STMT* stmt, MYSQL_RES* meta, bool streaming, const void*& busySlot, bool onServer = false,
+                   TOwnership ownership = TOwnership::Borrowed)
+      : FStmt(stmt), FStreaming(streaming), FOnServer(onServer), FOwned(ownership == TOwnership::Owned) {
     unsigned int n = mysql_num_fields(meta);
     FFields = DescribeFields(mysql_fetch_fields(meta), n);
     mysql_free_result(meta);
@@ -162,7 +166,14 @@ public:
     Bind();
     if (streaming) FBusy = std::make_unique<TBusyMark>(busySlot, this);
   }
-  ~TMySQLStmtCursor() override { mysql_stmt_free_result(FStmt); }
+  ~TMySQLStmtCursor() override {
+    if (FOwned)
+      mysql_stmt_close(FStmt);
+    else if (FOnServer)
+      mysql_stmt_reset(FStmt);  // the server closes the cursor; unread rows are not sent
+    else
+      mysql_stmt_free_result(FStmt);
+  }
   const std::vector<TUniFieldDesc>& Fields() const override { return FFields; }
   bool Fetch() override {
     if (FDone) return false;
@@ -197,8 +208,9 @@ public:
     return std::string_view(FBuffers[i].data(), FLengths[i]);
   }
   int64_t RowCount() const override {
-    return FStreaming ? -1 : static_cast<int64_t>(mysql_stmt_num_rows(FStmt));
+    return FStreaming || FOnServer ? -1 : static_cast<int64_t>(mysql_stmt_num_rows(FStmt));
   }
+  bool OnServer() const override { return FOnServer; }
 
 private:
   void Bind() {
@@ -217,6 +229,8 @@ private:
 
   MYSQL_STMT* FStmt;
   bool FStreaming;
+  bool FOnServer;
+  bool FOwned;
   bool FDone = false;
   bool FHasRow = false;
   std::vector<TUniFieldDesc> FFields;
@@ -227,6 +241,16 @@ private:
   std::vector<my_bool> FErrors;
   std::unique_ptr<TBusyMark> FBusy;
 };
+
+// Executes a prepared statement (parameters bound) asking for a read-only
+// cursor; see TUniDriverStatement::OpenCursor.
+std::unique_ptr<TUniDriverCursor> ExecuteWithCursor(MYSQL* mysql, MYSQL_STMT* stmt, const void*& busySlot, int prefetchRows,
+                                                    int64_t& rowsAffected, TMySQLStmtCursor::TOwnership ownership);
+// Sets the cursor type the next execution asks for.
+void SetCursorType(MYSQL_STMT* stmt, bool readOnly) {
+  unsigned long type = readOnly ? CURSOR_TYPE_READ_ONLY : CURSOR_TYPE_NO_CURSOR;
+  if (mysql_stmt_attr_set(stmt, STMT_ATTR_CURSOR_TYPE, &type) != 0) RaiseStmt(stmt);
+}
 
 // Binding buffers of one "?" position, reused from execution to execution.
 struct TPositionScratch {
@@ -247,6 +271,8 @@ public:
   int64_t Execute(const std::vector<TUniParam*>& positions, int first, int count) override;
   std::unique_ptr<TUniDriverCursor> Open(const std::vector<TUniParam*>& positions, bool streaming,
                                          int64_t& rowsAffected) override;
+  std::unique_ptr<TUniDriverCursor> OpenCursor(const std::vector<TUniParam*>& positions, int prefetchRows,
+                                               int64_t& rowsAffected) override;
 
 private:
   void BindRow(const std::vector<TUniParam*>& positions, int row);
@@ -260,6 +286,7 @@ private:
 
   TMySQLConnection& FOwner;
   MYSQL_STMT* FStmt;
+  bool FCursorType = false;  // the next execution asks for a cursor
   std::vector<MYSQL_BIND> FBinds;
   std::vector<TPositionScratch> FScratch;
 };
@@ -323,6 +350,34 @@ public:
     return std::make_unique<TMySQLStatement>(*this, stmt, positionCount);
   }
 
+  bool SupportsServerCursors() const override { return true; }
+  std::unique_ptr<TUniDriverCursor> OpenCursor(std::string_view sql, int prefetchRows,
+                                               int64_t& rowsAffected) override {
+    CheckIdle();
+    MYSQL_STMT* stmt = mysql_stmt_init(Handle());
+    if (!stmt) RaiseMysql(FMysql);
+    if (mysql_stmt_prepare(stmt, sql.data(), static_cast<unsigned long>(sql.size())) != 0) {
+      const int code = static_cast<int>(mysql_stmt_errno(stmt));
+      std::string msg = mysql_stmt_error(stmt);
+      mysql_stmt_close(stmt);
+      // Statements the server does not prepare run as text.
+      if (code == ER_UNSUPPORTED_PS_CODE) return OpenDirect(sql, false, rowsAffected);
+      throw EUniError(msg, code);
+    }
+    // No columns known before running (SELECT ... INTO) or markers of its
+    // own: as text.
+    if (mysql_stmt_field_count(stmt) == 0 || mysql_stmt_param_count(stmt) != 0) {
+      mysql_stmt_close(stmt);
+      return OpenDirect(sql, false, rowsAffected);
+    }
+    try {
+      return ExecuteWithCursor(FMysql, stmt, FBusy, prefetchRows, rowsAffected, TMySQLStmtCursor::TOwnership::Owned);
+    } catch (...) {
+      mysql_stmt_close(stmt);
+      throw;
+    }
+  }
+
   void StartTransaction() override { ExecDirect("START TRANSACTION"); }
   void Commit() override {
     CheckIdle();
@@ -371,6 +426,7 @@ public:
   const void*& BusySlot() { return FBusy; }
 
 private:
+  static constexpr int ER_UNSUPPORTED_PS_CODE = 1295;
   static int InfileInit(void** ptr, const char* filename, void* userdata);
   static int InfileRead(void* ptr, char* buf, unsigned int len);
   static void InfileEnd(void* ptr);
@@ -553,6 +609,10 @@ std::string TMySQLConnection::MetaDataSql(const std::string& kind, const TString
 // TMySQLStatement
 
 void TMySQLStatement::RunOnce() {
+  if (FCursorType) {
+    SetCursorType(FStmt, false);
+    FCursorType = false;
+  }
   if (mysql_stmt_bind_param(FStmt, FBinds.data()) != 0) RaiseStmt(FStmt);
   if (mysql_stmt_execute(FStmt) != 0) RaiseStmt(FStmt);
 }
@@ -725,6 +785,40 @@ std::unique_ptr<TUniDriverCursor> TMySQLStatement::Open(const std::vector<TUniPa
     }
   }
   return std::make_unique<TMySQLStmtCursor>(FStmt, meta, streaming, FOwner.BusySlot());
+}
+
+std::unique_ptr<TUniDriverCursor> TMySQLStatement::OpenCursor(const std::vector<TUniParam*>& positions,
+                                                               int prefetchRows, int64_t& rowsAffected) {
+  // Without columns known before running (a CALL) the rows are read whole.
+  if (mysql_stmt_field_count(FStmt) == 0) return Open(positions, false, rowsAffected);
+  FOwner.CheckIdle();
+  SetArraySize(0);
+  BindRow(positions, 0);
+  if (mysql_stmt_bind_param(FStmt, FBinds.data()) != 0) RaiseStmt(FStmt);
+  FCursorType = true;
+  return ExecuteWithCursor(FOwner.Handle(), FStmt, FOwner.BusySlot(), prefetchRows, rowsAffected,
+                           TMySQLStmtCursor::TOwnership::Borrowed);
+}
+
+std::unique_ptr<TUniDriverCursor> ExecuteWithCursor(MYSQL* mysql, MYSQL_STMT* stmt, const void*& busySlot, int prefetchRows,
+                                                    int64_t& rowsAffected, TMySQLStmtCursor::TOwnership ownership) {
+  SetCursorType(stmt, true);
+  unsigned long prefetch = prefetchRows > 0 ? static_cast<unsigned long>(prefetchRows) : 1;
+  if (mysql_stmt_attr_set(stmt, STMT_ATTR_PREFETCH_ROWS, &prefetch) != 0) RaiseStmt(stmt);
+  if (mysql_stmt_execute(stmt) != 0) RaiseStmt(stmt);
+  MYSQL_RES* meta = mysql_stmt_result_metadata(stmt);
+  if (!meta) {
+    rowsAffected = static_cast<int64_t>(mysql_stmt_affected_rows(stmt));
+    if (ownership == TMySQLStmtCursor::TOwnership::Owned) mysql_stmt_close(stmt);
+    return nullptr;
+  }
+  rowsAffected = 0;
+  unsigned int status = 0;
+  mariadb_get_infov(mysql, MARIADB_CONNECTION_SERVER_STATUS, &status);
+  const bool onServer = (status & SERVER_STATUS_CURSOR_EXISTS) != 0;
+  // The server opens a cursor for every query; should it not, the rows
+  // are held by the client library.
+  return std::make_unique<TMySQLStmtCursor>(stmt, meta, false, busySlot, onServer, ownership);
 }
 
 }  // namespace

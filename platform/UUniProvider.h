@@ -39,6 +39,8 @@ public:
   virtual std::string_view Value(int column) const = 0;
   // Number of rows when the whole result is held by the client, else -1.
   virtual int64_t RowCount() const { return -1; }
+  // Whether the rows come through a cursor the server keeps open.
+  virtual bool OnServer() const { return false; }
 };
 
 // A prepared statement; "?" marks the parameter positions. positions[i] is
@@ -52,6 +54,16 @@ public:
   // Runs it once with position 0; null when the statement returns no rows.
   virtual std::unique_ptr<TUniDriverCursor> Open(const std::vector<TUniParam*>& positions, bool streaming,
                                                  int64_t& rowsAffected) = 0;
+  // Runs a query (SELECT, WITH, VALUES) once with position 0 and reads its
+  // rows through a read-only cursor the server keeps, prefetchRows rows per
+  // round trip: the connection runs other statements while the cursor is
+  // open, and dropping the cursor discards the rows not read. Null when the
+  // statement returns no rows.
+  virtual std::unique_ptr<TUniDriverCursor> OpenCursor(const std::vector<TUniParam*>& positions, int prefetchRows,
+                                                       int64_t& rowsAffected) {
+    (void)prefetchRows;
+    return Open(positions, false, rowsAffected);
+  }
 };
 
 struct TUniConnectParams {
@@ -104,6 +116,15 @@ public:
   virtual std::unique_ptr<TUniDriverCursor> OpenDirect(std::string_view sql, bool streaming,
                                                        int64_t& rowsAffected) = 0;
   virtual std::unique_ptr<TUniDriverStatement> Prepare(std::string_view sql, size_t positionCount) = 0;
+  // Whether OpenCursor keeps the rows on the server.
+  virtual bool SupportsServerCursors() const { return false; }
+  // Runs one query without parameters as TUniDriverStatement::OpenCursor
+  // does; one that cannot be prepared has its rows read whole.
+  virtual std::unique_ptr<TUniDriverCursor> OpenCursor(std::string_view sql, int prefetchRows,
+                                                       int64_t& rowsAffected) {
+    (void)prefetchRows;
+    return OpenDirect(sql, false, rowsAffected);
+  }
 
   virtual void StartTransaction() = 0;
   virtual void Commit() = 0;

@@ -190,14 +190,20 @@ void TUniQuery::Open() {
   Close();
   FRecordCount = -1;
   FCountError.clear();
-  const bool streaming = FUniDirectional;
+  // Only a query proper gets a cursor: the server sends the rows of other
+  // statements (SHOW, EXPLAIN, CALL) straight away.
+  const std::string word = FServerCursor ? FirstWord(FSQL) : std::string();
+  const bool cursor = (word == "select" || word == "with" || word == "values") && conn.Driver().SupportsServerCursors();
+  const bool streaming = FUniDirectional && !cursor;
+  // A streamed result keeps the connection to itself: count first.
   if (streaming && FOptions.QueryRecCount) RunCountQuery();
+  const int prefetch = FFetchRows > 0 ? FFetchRows : 1;
   int64_t affected = 0;
   if (FPositions.empty()) {
-    FCursor = conn.Driver().OpenDirect(FSQL, streaming, affected);
+    FCursor = cursor ? conn.Driver().OpenCursor(FSQL, prefetch, affected) : conn.Driver().OpenDirect(FSQL, streaming, affected);
   } else {
     EnsurePrepared();
-    FCursor = FStatement->Open(FPositions, streaming, affected);
+    FCursor = cursor ? FStatement->OpenCursor(FPositions, prefetch, affected) : FStatement->Open(FPositions, streaming, affected);
   }
   FRowsAffected = affected;
   if (!FCursor) return;
@@ -206,12 +212,15 @@ void TUniQuery::Open() {
     FFields.push_back(std::make_unique<TUniField>(this, static_cast<int>(i), descs[i]));
   if (!streaming) {
     FRecordCount = FCursor->RowCount();
-    // A provider that cannot tell counts with a query of its own.
+    // A provider that cannot tell, or rows kept on the server, are counted
+    // with a query of its own.
     if (FRecordCount < 0 && FOptions.QueryRecCount) RunCountQuery();
   }
   FEof = !FCursor->Fetch();
   FRecNo = FEof ? 0 : 1;
 }
+
+bool TUniQuery::CursorOnServer() const { return FCursor && FCursor->OnServer(); }
 
 void TUniQuery::Close() {
   FCursor.reset();

@@ -110,6 +110,15 @@ public:
   // to its end or closed. Other results are read whole when opened.
   bool UniDirectional() const { return FUniDirectional; }
   void SetUniDirectional(bool v) { FUniDirectional = v; }
+  // A query (SELECT, WITH, VALUES) read through a cursor the server keeps,
+  // where the provider has them: FetchRows rows come per round trip, the
+  // connection runs other statements while the query is open, and closing
+  // it discards the rows not read. Other statements (SHOW, EXPLAIN, CALL)
+  // run as UniDirectional says.
+  bool ServerCursor() const { return FServerCursor; }
+  void SetServerCursor(bool v) { FServerCursor = v; }
+  // Whether the open result is read through a cursor on the server.
+  bool CursorOnServer() const;
   int FetchRows() const { return FFetchRows; }
   void SetFetchRows(int v) { FFetchRows = v; }
   TUniQueryOptions& Options() { return FOptions; }
@@ -144,6 +153,7 @@ private:
   int64_t FRecordCount = -1;
   std::string FCountError;
   bool FUniDirectional = false;
+  bool FServerCursor = false;
   int FFetchRows = 25;
   TUniQueryOptions FOptions;
   TStringList FSpecificOptions;

@@ -388,6 +388,105 @@ TEST_F(MySQLConnection, StreamingResultKeepsTheConnectionBusyUntilRead) {
   EXPECT_EQ(FConn.ExecSQL("insert into t values (3)"), 1);
 }
 
+// A server-side cursor runs in the session of the connection's other
+// statements, leaves the connection free between its blocks and hands out
+// long values whole.
+TEST_F(MySQLConnection, ServerCursorSharesTheSessionAndTheConnection) {
+  FConn.ExecSQL("set @a = 5");
+  FConn.ExecSQL("create temporary table tmp (id int primary key, s longtext)");
+  FConn.ExecSQL("insert into tmp select seq, if(seq = 40, repeat('L', 5000), concat('r', seq)) from seq_1_to_100");
+  for (bool withParam : {false, true}) {
+    TUniQuery q(&FConn);
+    q.SetServerCursor(true);
+    q.SetFetchRows(10);
+    q.Options().QueryRecCount = true;
+    q.SetSQL(withParam ? "select id, s, @a from tmp where id >= :low order by id" : "select id, s, @a from tmp order by id");
+    if (withParam) q.ParamByName("low").SetAsInteger(1);
+    q.Open();
+    ASSERT_TRUE(q.Active());
+    EXPECT_TRUE(q.CursorOnServer());
+    EXPECT_EQ(q.RecordCount(), 100);
+    EXPECT_EQ(q.Fields(2).AsString(), "5");
+    int64_t n = 0;
+    for (; !q.Eof(); q.Next()) {
+      ++n;
+      EXPECT_EQ(q.Fields(0).AsInteger(), n);
+      EXPECT_EQ(q.Fields(1).AsString(), n == 40 ? std::string(5000, 'L') : "r" + IntToStr(n)) << n;
+      // Other statements run between the blocks, in the same session.
+      if (n == 15) {
+        EXPECT_EQ(FConn.ExecSQL("update tmp set s = 'changed' where id = 100"), 1);
+        EXPECT_EQ(Scalar("select count(*) from tmp"), "100");
+      }
+    }
+    EXPECT_EQ(n, 100) << withParam;
+    FConn.ExecSQL("update tmp set s = 'r100' where id = 100");
+  }
+}
+
+// Closing a cursor before its end leaves the unread rows on the server.
+TEST_F(MySQLConnection, ClosingAServerCursorEarlyReadsNoMoreRows) {
+  FConn.ExecSQL("create table t (id int primary key, pad char(150))");
+  FConn.ExecSQL("insert into t select seq, repeat('p', 150) from seq_1_to_20000");  // about 3 MB
+  auto bytesSent = [&] {
+    TUniQuery s(&FConn);
+    s.SetSQL("show session status like 'Bytes_sent'");
+    s.Open();
+    return s.Fields(1).AsInteger();
+  };
+  const int64_t before = bytesSent();
+  {
+    TUniQuery q(&FConn);
+    q.SetServerCursor(true);
+    q.SetFetchRows(25);
+    q.SetSQL("select * from t");
+    q.Open();
+    for (int i = 0; i < 30; ++i) q.Next();
+    EXPECT_EQ(q.Fields(0).AsInteger(), 31);
+    q.Close();
+  }
+  const int64_t sent = bytesSent() - before;
+  EXPECT_LT(sent, 100 * 1024) << sent;  // two blocks of rows, not the table
+  EXPECT_EQ(Scalar("select count(*) from t"), "20000");
+}
+
+// Statements other than queries run as without a cursor: their rows are
+// read whole, statements without rows just run.
+TEST_F(MySQLConnection, ServerCursorFallsBackToAHeldResult) {
+  FConn.ExecSQL("create table t (id int)");
+  FConn.ExecSQL("create procedure two() begin select 1; select 2; end");
+  struct Case {
+    const char* Sql;
+    bool OnServer;
+    const char* First;
+  } cases[] = {
+      {"insert into t values (1), (2)", false, nullptr},
+      {"show create table t", false, "t"},
+      {"explain select * from t", false, "1"},
+      {"select id into @x from t limit 1", false, nullptr},
+      {"with w as (select id from t) select * from w order by id", true, "1"},
+      {"call two()", false, "1"},
+      {"select id from t order by id", true, "1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Sql);
+    TUniQuery q(&FConn);
+    q.SetServerCursor(true);
+    q.SetSQL(c.Sql);
+    q.Open();
+    EXPECT_EQ(q.Active(), c.First != nullptr) << c.Sql;
+    EXPECT_EQ(q.CursorOnServer(), c.OnServer) << c.Sql;
+    if (c.First) {
+      EXPECT_EQ(q.Fields(0).AsString(), c.First) << c.Sql;
+    }
+    if (c.First && !c.OnServer) {
+      EXPECT_GT(q.RecordCount(), 0) << c.Sql;
+    }
+    q.Close();
+    // The connection is ready for the next statement.
+    EXPECT_EQ(Scalar("select count(*) from t"), "2") << c.Sql;
+  }
+}
+
 TEST_F(MySQLConnection, FieldDescriptions) {
   FConn.ExecSQL("create table t (i int, b bigint, v varchar(40), c char(3), d decimal(10,2), dt datetime,"
                 " da date, tx text, bl blob, f double)");

@@ -32,8 +32,8 @@ TEST(QueryDataSet, RowsArriveInBlocksAndTheConnectionStaysFree) {
   ds.Open();
   EXPECT_EQ(ds.RowCount(), 10);
   EXPECT_FALSE(ds.AllFetched());
-  // The stream has a connection of its own: the form's connection runs
-  // other statements meanwhile.
+  // The rows wait on the server: the connection runs other statements
+  // meanwhile.
   EXPECT_EQ(db.Connection().ExecSQL("update t set name = 'other' where id = 100"), 1);
 
   ASSERT_TRUE(ds.EnsureRow(54));
@@ -81,6 +81,31 @@ TEST(QueryDataSet, CachedEditsReachTheTableOnlyWhenApplied) {
   EXPECT_EQ(db.Scalar("select memo from t where id = 2"), "it's a\nnew \\ text");
   EXPECT_TRUE(ds.ApplyUpdates());
   EXPECT_EQ(db.Scalar("select memo from t where id = 2"), "again, ü");
+}
+
+TEST(QueryDataSet, EditsOfAnOpenResultOverATemporaryTableAreApplied) {
+  REQUIRE_TEST_DB();
+  TSqlTestDb db("qds");
+  TUniConnection& c = db.Connection();
+  c.ExecSQL("create temporary table tmp (id int primary key, name varchar(10))");
+  c.ExecSQL("insert into tmp select seq, concat('n', seq) from seq_1_to_100");
+  TQueryDataSet ds(&c);
+  ds.SetFetchRows(10);
+  ds.Query().SetSQL("select * from tmp order by id");
+  ds.Open();
+  ASSERT_TRUE(ds.CanModify());
+  ASSERT_FALSE(ds.AllFetched());
+  ds.SetCell(3, 1, std::string("edited"));
+  EXPECT_TRUE(ds.ApplyUpdates());
+  TUniQuery check(&c);
+  check.SetSQL("select name from tmp where id = 4");
+  check.Open();
+  EXPECT_EQ(check.Fields(0).AsString(), "edited");
+  check.Close();
+  ds.Last();
+  EXPECT_EQ(ds.RowCount(), 100);
+  EXPECT_EQ(ds.Value(3, 1), "edited");
+  EXPECT_EQ(ds.Value(99, 1), "n100");
 }
 
 TEST(QueryDataSet, ATableWithoutKeyIsUpdatedByTheRowsValuesOneRowAtATime) {
@@ -165,8 +190,15 @@ TEST(QueryDataSet, AMillionRowTableOpensWithoutReadingItAll) {
   TSqlTestDb db("qdsbig");
   db.Exec("create table big (id int primary key, pad char(150))");
   db.Exec("insert into big select seq, repeat('p', 150) from seq_1_to_1000000");
+  auto bytesSent = [&] {
+    TUniQuery s(&db.Connection());
+    s.SetSQL("show session status like 'Bytes_sent'");
+    s.Open();
+    return s.Fields(1).AsInteger();
+  };
 
   const int64_t before = ResidentKiB();
+  const int64_t sentBefore = bytesSent();
   TQueryDataSet ds(&db.Connection());
   ds.SetQueryRecCount(true);
   ds.Query().SetSQL("select * from big");
@@ -174,6 +206,9 @@ TEST(QueryDataSet, AMillionRowTableOpensWithoutReadingItAll) {
   EXPECT_EQ(ds.RecordCount(), 1000000);
   EXPECT_EQ(ds.RowCount(), ds.FetchRows());
   EXPECT_EQ(ds.Value(0, 1), std::string(150, 'p'));
+  // The rows wait in a cursor of this very session.
+  EXPECT_EQ(ds.Query().Connection(), &db.Connection());
+  EXPECT_TRUE(ds.Query().CursorOnServer());
 
   // A grid over it asks for rows as it is scrolled.
   TQueryTableModel model(&ds);
@@ -188,4 +223,8 @@ TEST(QueryDataSet, AMillionRowTableOpensWithoutReadingItAll) {
   // The table holds more than 150 MB; the open grid holds a few of its rows.
   EXPECT_LT(grownKiB, 40 * 1024) << grownKiB << " KiB";
   ds.Close();
+  // Closing leaves the unread rows on the server: the session was sent the
+  // rows shown and little else.
+  const int64_t sent = bytesSent() - sentBefore;
+  EXPECT_LT(sent, 1024 * 1024) << sent << " bytes";
 }

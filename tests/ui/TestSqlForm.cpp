@@ -31,6 +31,7 @@
 #include "USqlForm.h"
 #include "USqlMruList.h"
 #include "UStringEditor.h"
+#include "UUniQuery.h"
 #include "UiTestHelpers.h"
 
 using TKind = TScriptedInteraction::TKind;
@@ -106,8 +107,18 @@ TEST_F(SqlFormTest, ALongScriptReportsEveryThousandRowsAndTheTotal) {
   for (int i = 1; i <= 2500; ++i) script += "insert into t values (" + std::to_string(i) + ");\n";
   QStringList shown;
   TAppHooks::ProcessMessages() = [&] { shown << Info(); };
+  auto prepared = [&] {
+    TUniQuery s(&Db->Connection());
+    s.SetSQL("show session status like 'Com_stmt_prepare'");
+    s.Open();
+    return s.Fields(1).AsInteger();
+  };
+  Run("select * from t");  // a query before it reads through a prepared cursor
+  const int64_t preparedBefore = prepared();
   Run(script);
   EXPECT_EQ(shown, (QStringList{"Executing... 1000 Affected", "Executing... 2000 Affected"}));
+  // The script's statements run as text, not each prepared first.
+  EXPECT_EQ(prepared(), preparedBefore);
   const QStringList lines = Info().split('\n');
   ASSERT_EQ(lines.size(), 2) << Info().toStdString();
   EXPECT_EQ(lines[0], "2500 Affected");
@@ -185,6 +196,42 @@ TEST_F(SqlFormTest, ParameterValuesGoToTheQueryAsParameters) {
   ASSERT_EQ(Form->SqlGrid->model()->rowCount(), 1);
   EXPECT_EQ(Form->SqlGrid->model()->index(0, 0).data().toString(), "2");
   EXPECT_EQ(User.UnexpectedCount(), 0);
+}
+
+// A query runs in the session of the tab's other statements: it sees their
+// user variables and temporary tables.
+TEST_F(SqlFormTest, AQuerySeesTheVariablesAndTemporaryTablesOfTheTab) {
+  Run("set @a = 5");
+  Run("select @a");
+  ASSERT_TRUE(Form->ShowsGrid()) << Info().toStdString();
+  EXPECT_EQ(Form->SqlGrid->model()->index(0, 0).data().toString(), "5");
+  Run("create temporary table tmp (id int primary key, s varchar(10))");
+  Run("insert into tmp values (1, 'one'), (2, 'two')");
+  Run("select * from tmp order by id");
+  ASSERT_TRUE(Form->ShowsGrid()) << Info().toStdString();
+  EXPECT_EQ(Form->SqlGrid->model()->rowCount(), 2);
+  EXPECT_EQ(Form->SqlGrid->model()->index(1, 1).data().toString(), "two");
+}
+
+// A cell changed in a result that is still being read is written by Post,
+// and the rest of the rows still come.
+TEST_F(SqlFormTest, PostWritesACachedEditWhileTheResultIsOpen) {
+  Db->Exec("create table t (id int primary key, name varchar(10))");
+  Db->Exec("insert into t select seq, concat('n', seq) from seq_1_to_500");
+  Run("select * from t order by id");
+  ASSERT_TRUE(Form->ShowsGrid());
+  TQueryDataSet& ds = Form->Query();
+  ASSERT_FALSE(ds.AllFetched());
+  QAbstractItemModel* model = Form->SqlGrid->model();
+  ASSERT_TRUE(model->setData(model->index(2, 1), QString("edited")));
+  EXPECT_EQ(Db->Scalar("select name from t where id = 3"), "n3");
+  Form->dbnvgr1->Button(TDBNavigator::nbPost)->click();
+  EXPECT_EQ(Db->Scalar("select name from t where id = 3"), "edited");
+  EXPECT_FALSE(ds.AllFetched());
+  ds.Last();
+  EXPECT_EQ(ds.RowCount(), 500);
+  EXPECT_EQ(ds.Value(499, 1), "n500");
+  EXPECT_EQ(ds.Value(2, 1), "edited");
 }
 
 TEST_F(SqlFormTest, AMemoCellEditedInTheStringEditorIsWrittenByPost) {

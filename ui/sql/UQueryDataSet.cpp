@@ -71,53 +71,18 @@ void TQueryDataSet::SetConnection(TUniConnection* connection) {
   FQuery->SetConnection(connection);
 }
 
-std::unique_ptr<TUniConnection> TQueryDataSet::CopyConnection() const {
-  auto c = std::make_unique<TUniConnection>();
-  c->SetProviderName(FConnection->ProviderName());
-  c->SetServer(FConnection->Server());
-  c->SetPort(FConnection->Port());
-  c->SetUsername(FConnection->Username());
-  c->SetPassword(FConnection->Password());
-  c->SetDatabase(FConnection->Database());
-  c->SpecificOptions() = FConnection->SpecificOptions();
-  c->SetLoginPrompt(false);
-  return c;
-}
-
 void TQueryDataSet::Open() {
   if (!FConnection) throw Exception("Connection is not defined");
   Close();
   if (!FConnection->Connected()) FConnection->Connect();
   const bool streaming = !FFetchAll;
-  if (streaming && FConnection->ProviderName() == "MySQL") {
-    FFetchConnection = CopyConnection();
-    FFetchConnection->Connect();
-    // The current database of the session may differ from the logon's.
-    try {
-      TUniQuery db(FConnection);
-      db.SetSQL("select database()");
-      db.Open();
-      if (!db.Eof() && !db.Fields(0).IsNull()) FFetchConnection->SetDatabase(db.Fields(0).AsStringView());
-    } catch (const Exception&) {
-      // the logon's database stands
-    }
-    FQuery->SetConnection(FFetchConnection.get());
-  } else {
-    FQuery->SetConnection(FConnection);
-  }
+  // The rows stay on the server and come a block at a time, on the
+  // connection (and so in the session) of every other statement.
+  FQuery->SetServerCursor(streaming);
   FQuery->SetUniDirectional(streaming);
-  try {
-    FQuery->Open();
-  } catch (...) {
-    FQuery->SetConnection(FConnection);
-    FFetchConnection.reset();
-    throw;
-  }
-  if (!FQuery->Active()) {
-    FQuery->SetConnection(FConnection);
-    FFetchConnection.reset();
-    return;
-  }
+  FQuery->SetFetchRows(FFetchRows);
+  FQuery->Open();
+  if (!FQuery->Active()) return;
   StartRows();
 }
 
@@ -162,11 +127,8 @@ void TQueryDataSet::StartRows() {
 
 void TQueryDataSet::Close() {
   const bool was = FState != TState::Inactive;
+  // Rows not read yet are dropped on the server, not read.
   FQuery->Close();
-  if (FFetchConnection) {
-    FQuery->SetConnection(FConnection);
-    FFetchConnection.reset();
-  }
   FState = TState::Inactive;
   FFields.clear();
   FFormats.clear();
@@ -226,12 +188,8 @@ int64_t TQueryDataSet::FetchMore(int64_t count) {
   while (got < count) {
     if (FQuery->Eof()) {
       FAllFetched = true;
-      // The stream is done: give the private connection back.
+      // Every row is here: the server's cursor goes.
       FQuery->Close();
-      if (FFetchConnection) {
-        FQuery->SetConnection(FConnection);
-        FFetchConnection.reset();
-      }
       break;
     }
     if (FRowCount % BlockRows == 0) {

@@ -2,10 +2,12 @@
 // are asked for, a current record with an edit buffer, and cell changes kept
 // as cached updates until ApplyUpdates writes them to the table.
 //
-// A result that is not fetched whole streams from the server. On a MySQL
-// connection it streams over a private copy of the connection, so the
-// connection the query was given stays free for other statements (and for
-// applying the cached updates) while the rows are read.
+// A result that is not fetched whole stays on the server: on a MySQL
+// connection in a read-only cursor of the server, read FetchRows rows per
+// round trip on the connection the query was given. That connection runs
+// other statements (and applies the cached updates) while the rows are
+// read, the query sees the session's variables and temporary tables, and
+// closing the result discards the rows not read.
 //
 // Rows are kept as they arrive: per storage block one text buffer and the
 // end offset of every value, so holding a row costs its bytes and one offset
@@ -156,10 +158,8 @@ private:
   const TCellValue* Overlay(int64_t row, int column) const;
   void FindUpdateTable();
   void WriteRow(int64_t row, const TRowChanges& changes);
-  std::unique_ptr<TUniConnection> CopyConnection() const;
 
   TUniConnection* FConnection = nullptr;
-  std::unique_ptr<TUniConnection> FFetchConnection;
   std::unique_ptr<TUniQuery> FQuery;
   bool FFetchAll = false;
   int FFetchRows = 25;

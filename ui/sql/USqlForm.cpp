@@ -364,7 +364,9 @@ void TSqlForm::RunSql(const std::string& runText) {
 
     const std::string lower = LowerCase(Trim(sql));
     if (lower.rfind("select", 0) != 0 && lower.rfind("pragma", 0) != 0) {
+      // A script's statements run as text; the rows of its last select are held whole.
       FQuery.Query().SetUniDirectional(false);
+      FQuery.Query().SetServerCursor(false);
       FRunning = true;
       FStopRequested = false;
       actPause->setEnabled(true);
