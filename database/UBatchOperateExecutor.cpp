@@ -1,6 +1,8 @@
 #include "UBatchOperateExecutor.h"
 
 #include <algorithm>
+#include <exception>
+#include <utility>
 
 #include "UDBKindUtils.h"
 #include "URowsRejected.h"
@@ -44,10 +46,17 @@ TBatchOperateExecutor::~TBatchOperateExecutor() {
 }
 
 void TBatchOperateExecutor::AfterWork() {
-  // A commit still running belongs to the last batch: its failure rejects
-  // that batch's rows.
+  // A batch filled and sent but not yet ended is ended now; a commit still
+  // running belongs to the last batch: its failure rejects that batch's
+  // rows.
   BeginReport();
-  CollectCommit();
+  try {
+    EndPending(TBulkCommit::Later);
+    CollectCommit();
+  } catch (...) {
+    FBulk.Close();
+    throw;
+  }
   FBulk.Close();
   EndReport();
 }
@@ -102,12 +111,18 @@ void TBatchOperateExecutor::BeforeWork() {
   FNullRowBytes = static_cast<int64_t>(FQuery->ParamPositions().size());
   FBatchSize = BatchSizeFor(FParamTypes);
   FPartSize = PartSizeFor(FBatchSize);
-  FQuery->Params().SetArraySize(FBatchSize);
+  // Two halves: a batch is filled in one while the one before ends in the
+  // other.
+  FQuery->Params().SetArraySize(2 * FBatchSize);
   FQuery->Prepare();
   FRecords.SetFieldCount(n);
   FRecords.Clear();
   FCommitRecords.SetFieldCount(n);
   FCommitRecords.Clear();
+  FPendingRecords.SetFieldCount(n);
+  FPendingRecords.Clear();
+  FPendingCount = 0;
+  FBase = 0;
   FCount = FSent = 0;
   FBatchBytes = FRowBytes = 0;
   FRowOpen = false;
@@ -131,7 +146,7 @@ void TBatchOperateExecutor::NewRow() {
   // failed) is dropped: its position is filled again by this row.
   if (FRowOpen) FRecords.DropRecord();
   FRecords.NewRecord();
-  NullPosition(FCount);
+  NullPosition(FBase + FCount);
   FRowBytes = FNullRowBytes;  // a null takes its indicator
   FRowOpen = true;
 }
@@ -150,10 +165,10 @@ void TBatchOperateExecutor::Bind(int64_t position, int column, std::string_view 
 void TBatchOperateExecutor::SetValue(int64_t row, int column, std::string_view value) {
   if (!FRowOpen) NewRow();
   FRecords.SetValue(column, value);
-  Bind(FCount, column, value);
+  Bind(FBase + FCount, column, value);
   if (FPacketLimit > 0) {
     const size_t k = static_cast<size_t>(column);
-    FRowBytes += FParamUses[k] * (BoundBytes(*FParams[k], static_cast<int>(FCount)) - 1);
+    FRowBytes += FParamUses[k] * (BoundBytes(*FParams[k], static_cast<int>(FBase + FCount)) - 1);
   }
 }
 
@@ -169,13 +184,13 @@ void TBatchOperateExecutor::Write(int64_t row) {
     const std::vector<std::string> current = FRecords.GetRecord(FCount);
     const int64_t rowBytes = FRowBytes;
     FRecords.DropRecord();
-    const int from = static_cast<int>(FCount);
+    const int from = static_cast<int>(FBase + FCount);
     auto restart = [&] {
       // The batch ran for the positions before the row's: its bound values
       // are still in place and move to the front as they are.
       FRecords.NewRecord();
       for (size_t c = 0; c < current.size(); ++c) FRecords.SetValue(static_cast<int>(c), current[c]);
-      for (TUniParam* p : FParams) MovePosition(*p, from, 0);
+      for (TUniParam* p : FParams) MovePosition(*p, from, static_cast<int>(FBase));
       FCount = 1;
       FFirstRow = row;
       FBatchBytes = rowBytes;
@@ -193,12 +208,63 @@ void TBatchOperateExecutor::Write(int64_t row) {
     ++FCount;
   }
   if (FCount >= FBatchSize) {
-    ExecuteBatch(FCount, TBulkCommit::Later);
+    // The batch is full: its last rows go, and the next batch is filled in
+    // the other half while they run. It ends when the next one's first part
+    // is ready, so that neither the server nor this thread waits for the
+    // other at the end of a batch.
+    try {
+      SendPart();
+    } catch (...) {
+      SetPending();
+      throw;
+    }
+    SetPending();
   } else if (FCount - FSent >= FPartSize) {
     // The server runs these rows while the next ones are read.
-    FBulk.Send(static_cast<int>(FSent), static_cast<int>(FCount - FSent));
-    FSent = FCount;
+    SendPart();
   }
+}
+
+void TBatchOperateExecutor::SendPart() {
+  // The batch before ends first: this batch's rows reach the server only
+  // after it has ended and, when it failed, after its rows were written
+  // again one by one, so that the same rows are rejected as when every
+  // batch ran alone. Its rejected rows are reported once the part is sent.
+  std::exception_ptr failure;
+  const bool ending = FPendingCount > 0;
+  if (ending) {
+    BeginReport();
+    try {
+      EndPending(TBulkCommit::Later);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+  }
+  if (FCount > FSent) FBulk.Send(static_cast<int>(FBase + FSent), static_cast<int>(FCount - FSent));
+  FSent = FCount;
+  if (failure) std::rethrow_exception(failure);
+  if (ending) EndReport();
+}
+
+void TBatchOperateExecutor::SetPending() {
+  std::swap(FRecords, FPendingRecords);
+  FPendingCount = FCount;
+  FPendingFirst = FFirstRow;
+  FCount = FSent = 0;
+  FBatchBytes = 0;
+  FBase = FBase == 0 ? FBatchSize : 0;
+}
+
+void TBatchOperateExecutor::EndPending(TBulkCommit commit) {
+  if (FPendingCount == 0) return;
+  const int64_t n = std::exchange(FPendingCount, 0);
+  try {
+    EndBatchOf(FPendingRecords, FPendingFirst, n, commit);
+  } catch (...) {
+    FPendingRecords.Clear();
+    throw;
+  }
+  FPendingRecords.Clear();
 }
 
 void TBatchOperateExecutor::RejectOversizeRow(int64_t row) {
@@ -207,7 +273,7 @@ void TBatchOperateExecutor::RejectOversizeRow(int64_t row) {
   // without it.
   const std::vector<std::string> record = FRecords.GetRecord(FCount);
   FRecords.DropRecord();
-  NullPosition(FCount);
+  NullPosition(FBase + FCount);
   std::string reason = "The row is larger than a statement may be.";
   try {
     CheckRowFitsPacket(FRowBytes, FNullRowBytes);
@@ -230,7 +296,10 @@ void TBatchOperateExecutor::Flush() {
     if (FCount > 0) {
       ExecuteBatch(FCount, TBulkCommit::Now);
     } else {
+      // A batch ended by the flush alone commits as every other one, and
+      // its commit is waited for.
       BeginReport();
+      EndPending(TBulkCommit::Later);
       CollectCommit();
       EndReport();
     }
@@ -280,10 +349,23 @@ void TBatchOperateExecutor::ExecuteBatch(int64_t n, TBulkCommit commit) {
     FBatchBytes = 0;
   };
   BeginReport();
-  // The rows of the batch not yet sent go first, so that the server has
-  // them while the commit of the batch before is waited for.
-  if (n > FSent) FBulk.Send(static_cast<int>(FSent), static_cast<int>(n - FSent));
-  FSent = 0;
+  try {
+    // The batch before ends first (see SendPart); then the rows of this
+    // one not yet sent go, so that the server has them while the commit of
+    // the batch before is waited for.
+    EndPending(TBulkCommit::Later);
+    if (n > FSent) FBulk.Send(static_cast<int>(FBase + FSent), static_cast<int>(n - FSent));
+    FSent = 0;
+    EndBatchOf(FRecords, FFirstRow, n, commit);
+  } catch (...) {
+    clear();
+    throw;
+  }
+  clear();
+  EndReport();
+}
+
+void TBatchOperateExecutor::EndBatchOf(TRecordList& records, int64_t firstRow, int64_t n, TBulkCommit commit) {
   // The batch before this one: how its commit went. When it failed and
   // this batch waited behind it (one session only), this batch's parts did
   // not run, and it fails with the same error.
@@ -293,29 +375,23 @@ void TBatchOperateExecutor::ExecuteBatch(int64_t n, TBulkCommit commit) {
   // together and undoes all of them when any row fails. While more rows
   // follow, the commit runs as the next batch is filled; the batch's rows
   // are kept until it is known.
-  const TBulkBatchResult result = FBulk.EndBatch(FFirstRow, commit);
+  const TBulkBatchResult result = FBulk.EndBatch(firstRow, commit);
   if (result.Outcome == TBulkBatchOutcome::Committing) {
-    std::swap(FRecords, FCommitRecords);
+    std::swap(records, FCommitRecords);
   } else if (result.Outcome != TBulkBatchOutcome::Committed) {
     TLog::GetLogger()->Debug("TBatchOperateExecutor.ExecureBatch \r\n" + result.ErrorText);
     TLog::GetLogger()->Debug(FQuery->SQL());
-    try {
-      Replay(n);
-    } catch (...) {
-      clear();
-      throw;
-    }
+    Replay(records, firstRow, n);
   }
-  clear();
-  EndReport();
+  records.Clear();
 }
 
-void TBatchOperateExecutor::Replay(int64_t n) {
+void TBatchOperateExecutor::Replay(const TRecordList& records, int64_t firstRow, int64_t n) {
   std::vector<char> rejected(static_cast<size_t>(n), 0);
   auto reject = [&](int64_t k, const std::string& message) {
     if (k < 0 || k >= n || rejected[static_cast<size_t>(k)]) return;
     rejected[static_cast<size_t>(k)] = 1;
-    Reject(FRecords.GetRecord(k), FFirstRow + k, message);
+    Reject(records.GetRecord(k), firstRow + k, message);
   };
   // Rows that reached the table and were then undone with their
   // transaction (a lost transaction, a failed commit) are rejected as well:
@@ -330,7 +406,7 @@ void TBatchOperateExecutor::Replay(int64_t n) {
     return;
   }
   for (int64_t k = 0; k < n; ++k) {
-    const std::vector<std::string>& record = FRecords.GetRecord(k);
+    const std::vector<std::string>& record = records.GetRecord(k);
     try {
       FReplay.NewRow();
       for (size_t c = 0; c < record.size(); ++c) FReplay.SetValue(k, static_cast<int>(c), record[c]);

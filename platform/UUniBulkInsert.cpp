@@ -125,7 +125,7 @@ void TUniBulkInsert::CloseSecondSession() noexcept {
 void TUniBulkInsert::Send(int first, int count) {
   std::unique_lock<std::mutex> lock(FMutex);
   if (FBatch == TBatch::None) {
-    FSent = FTaken = 0;
+    FStart = FSent = FTaken = first;
     FBatchError.clear();
     if (FCommitQueued && (FCommitLane == 1 || FTwinStatement)) {
       // The other lane is free: the batch runs there at once.
@@ -180,14 +180,11 @@ void TUniBulkInsert::Send(int first, int count) {
   if (FBatch == TBatch::Failed) return;  // nothing more of it runs
   if (!FSender.joinable()) FSender = std::thread([this] { SenderLoop(); });
   // While the thread runs parts, this one is taken with the next of them.
+  // (No yield after the wake-up: on a busy machine it hands this processor
+  // to whatever else waits for it, and the rows that follow wait with it.)
   const bool wake = FBatch == TBatch::Filling && !FBusy;
-  const bool behindCommit = FBatch == TBatch::BehindCommit;
   lock.unlock();
   if (wake) FToSender.notify_one();
-  // Let the thread send the part now, or the commit before it end, rather
-  // than when this thread next waits: on a busy machine either may be
-  // waiting for this processor.
-  if (wake || behindCommit) std::this_thread::yield();
 }
 
 void TUniBulkInsert::SenderLoop() {
@@ -286,7 +283,7 @@ TBulkBatchResult TUniBulkInsert::EndBatch(int64_t firstRow, TBulkCommit commit) 
   WaitIdle(lock);
   TBulkBatchResult r;
   r.FirstRow = firstRow;
-  r.Rows = FSent;
+  r.Rows = FSent - FStart;
   const bool failed = FBatch == TBatch::Failed;
   const bool begun = FBegun;
   const int lane = FLane;

@@ -131,8 +131,9 @@ public:
   bool SecondSessionOpen() const { return FTwin.Connected(); }
 
   // Hands positions first..first+count-1 to the sender thread and returns at
-  // once; a batch's parts follow each other from position 0, and the first
-  // part opens the batch. Parts sent while one runs go together in the next
+  // once; the first part opens the batch, at any position (a caller may
+  // fill the next batch in other positions while a batch ends), and the
+  // batch's parts follow each other from there. Parts sent while one runs go together in the next
   // execution. Failures are told by EndBatch, never here.
   void Send(int first, int count);
   // Ends the open batch (all of its positions sent): waits for its parts,
@@ -191,7 +192,8 @@ private:
   TBatch FBatch = TBatch::None;
   int FLane = 0;              // the lane of the open batch
   bool FChained[2] = {false, false};  // the lane holds a transaction a chained commit opened
-  int FSent = 0;              // positions of the open batch handed over
+  int FStart = 0;             // the open batch's first position
+  int FSent = 0;              // positions of the open batch handed over (up to)
   int FTaken = 0;             // positions the thread has taken of them
   bool FBegin = false;        // the batch's transaction or savepoint is still to open
   bool FBegun = false;        // it was opened (or chained): undoing has something to undo

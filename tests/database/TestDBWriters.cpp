@@ -246,18 +246,38 @@ TEST_P(DBInsertMethods, AFailedBatchAfterAGoodOneIsReplayedAndTheGoodOneStays) {
   EXPECT_EQ(Scalar("select count(*) from " + T("t") + " where name = 'n1500'"), "0");
 }
 
+TEST_F(DBWriters, TheNextBatchWaitsForTheReplayOfAFailedOne) {
+  // The second batch fails (a duplicate inside it) and is written again row
+  // by row; the third batch, filled meanwhile, names a key of a good row of
+  // the second: that row stays, and the third batch's row is the one
+  // rejected, as when every batch ran alone.
+  Exec("create table t (id int primary key, name varchar(20))");
+  TRows rows;
+  for (int i = 0; i < 2500; ++i)
+    rows.push_back({IntToStr(i == 1500 ? 1499 : i == 2010 ? 1010 : i), "n" + IntToStr(i)});
+  TRunResult r = RunRows(Writer("t", "Append"), rows);
+  EXPECT_EQ(r.ErrorRows, 2);
+  EXPECT_EQ(r.BadText, BadLine(rows[1500]) + BadLine(rows[2010]));
+  EXPECT_EQ(Scalar("select count(*) from " + T("t")), "2498");
+  EXPECT_EQ(Scalar("select name from " + T("t") + " where id = 1010"), "n1010");
+}
+
 TEST_F(DBWriters, RowsOfABatchWhoseCommitFailsAreRejected) {
   TCommitBlocker blocker;
   Exec("create table t (id int primary key, name varchar(20))");
-  // The commit runs while the next batch is filled: its failure is told
-  // with the next batch, or by the flush when no batch follows.
+  // A full batch ends when the next batch's first part is ready, and its
+  // commit runs while the rest of that batch is filled: its failure is told
+  // with the end of the next batch. With no batch after it, the flush ends
+  // it and tells.
+  const int part = TBatchOperateExecutor::PartSizeFor(1000);
   for (int total : {2500, 1000}) {
     SCOPED_TRACE(total);
     Exec("truncate table t");
     Exec("set session lock_wait_timeout = 1");
     const std::string id = ConnectionId();
+    const int blocked = total > 1000 ? 1000 + part : 1000;
     TRows first, rest;
-    for (int i = 0; i < total; ++i) (i < 1000 ? first : rest).push_back({IntToStr(i), "n" + IntToStr(i)});
+    for (int i = 0; i < total; ++i) (i < blocked ? first : rest).push_back({IntToStr(i), "n" + IntToStr(i)});
     TUniDBWriter& w = Writer("t", "Append");
     w.BeforeWork();
     blocker.Block();
@@ -266,10 +286,25 @@ TEST_F(DBWriters, RowsOfABatchWhoseCommitFailsAreRejected) {
       for (size_t i = 0; i < row.size(); ++i) w.SetValue(static_cast<int>(i), *row[i]);
       w.Write();
     }
-    blocker.WaitForACommitToGiveUp(id);
-    blocker.Release();
-    TRunResult r = RunRows(w, rest, false);
+    TRunResult r;
+    if (total > 1000) {
+      blocker.WaitForACommitToGiveUp(id);
+      blocker.Release();
+      r = RunRows(w, rest, false);
+    } else {
+      try {
+        w.FlushBatch();
+        ADD_FAILURE() << "the flush told no rejected rows";
+      } catch (const ERowsRejected& e) {
+        r.WriteErrors.push_back(e.what());
+        r.ErrorRows = e.GetErrorRowCount();
+        r.BadText = e.GetBadRowsText();
+        r.ErrorText = e.GetErrorText();
+      }
+      blocker.Release();
+    }
     w.AfterWork();
+    first.resize(1000);
     EXPECT_FALSE(Conn().InTransaction());
     EXPECT_EQ(r.ErrorRows, 1000);
     std::string all;

@@ -163,14 +163,18 @@ TEST_P(UniBulkInsert, ChainedCommitsCommitEachBatchAndOpenTheNext) {
   FBulk->WaitCommit();
   EXPECT_EQ(Committed(), "18");
 
-  // A batch that fails before anything of it ran (positions out of order)
-  // still ends the transaction it was to run in: the batches after it
-  // commit.
-  FBulk->Send(1, 1);
+  // A batch may start at any position; one whose positions come out of
+  // order fails and still ends the transaction it was to run in: the
+  // batches after it commit.
+  FQuery->ParamByName("id").SetInteger(2, 19);
+  FBulk->Send(2, 1);
+  FBulk->Send(4, 1);
   EXPECT_EQ(FBulk->State(), S::Failed);
   r = FBulk->EndBatch(0, TBulkCommit::Later);
   EXPECT_EQ(r.Outcome, O::Failed);
-  EXPECT_NE(r.ErrorText.find("positions 1..1 sent after 0"), std::string::npos) << r.ErrorText;
+  EXPECT_EQ(r.Rows, 1);
+  EXPECT_NE(r.ErrorText.find("positions 4..4 sent after 3"), std::string::npos) << r.ErrorText;
+  EXPECT_EQ(Committed("id = 19"), "0");
   EXPECT_FALSE(FConn.InTransaction());
   Batch({20, 21, 22, 23, 24, 25}, TBulkCommit::Later);
   // Close waits for the commit, tells it and ends the chained transaction.
