@@ -1,5 +1,6 @@
 #include "UUniLoader.h"
 
+#include <chrono>
 #include <memory>
 
 #include "USysUtils.h"
@@ -166,7 +167,9 @@ int TUniLoader::FreeLane() const {
 void TUniLoader::Launch(TPortion& portion) {
   const int lane = FreeLane();
   if (lane < 0) throw Exception("The loader has no free lane: take a portion's outcome first");
-  portion.Trusted = &portion == &FRunning.front();
+  portion.Crowded = false;
+  for (TPortion& other : FRunning)
+    if (&other != &portion && other.Lane >= 0) other.Crowded = portion.Crowded = true;
   TUniLoadRequest request = Request();
   request.Data = portion.Data;
   request.RowCount = portion.Sent;
@@ -178,24 +181,29 @@ void TUniLoader::Launch(TPortion& portion) {
 }
 
 void TUniLoader::ResumeHeld() {
+  if (FAlone) {
+    if (!FRunning.empty() && FRunning.front().Lane < 0) Launch(FRunning.front());
+    return;
+  }
   for (TPortion& p : FRunning)
     if (p.Lane < 0) Launch(p);
 }
 
-void TUniLoader::HoldFrom(size_t first) {
-  for (size_t i = first; i < FRunning.size(); ++i) {
-    TPortion& p = FRunning[i];
-    if (p.Lane < 0) continue;
-    const TPortionResult r = p.Load.get();
-    TUniConnection& c = *FLanes[static_cast<size_t>(p.Lane)];
-    p.Lane = -1;
-    // A portion that failed was rolled back by its lane; one whose rollback
-    // fails is not committed either, and fails again when it runs again.
-    try {
-      if (r.Why.empty() && c.InTransaction()) c.Rollback();
-    } catch (const std::exception&) {
-    }
+void TUniLoader::HoldOne(TPortion& p) {
+  const TPortionResult r = p.Load.get();
+  TUniConnection& c = *FLanes[static_cast<size_t>(p.Lane)];
+  p.Lane = -1;
+  // A portion that failed was rolled back by its lane; one whose rollback
+  // fails is not committed either, and fails again when it runs again.
+  try {
+    if (r.Why.empty() && c.InTransaction()) c.Rollback();
+  } catch (const std::exception&) {
   }
+}
+
+void TUniLoader::HoldFrom(size_t first) {
+  for (size_t i = first; i < FRunning.size(); ++i)
+    if (FRunning[i].Lane >= 0) HoldOne(FRunning[i]);
 }
 
 void TUniLoader::StartPortion() {
@@ -226,6 +234,15 @@ TUniLoader::TPortionResult TUniLoader::WaitPortion() {
   ResumeHeld();
   while (!FRunning.empty()) {
     TPortion& p = FRunning.front();
+    // A younger portion that has loaded holds its rows' locks until it is
+    // settled, after this one: one that this one waits for (the same key,
+    // reached first) would wait for ever. Younger portions that have loaded
+    // while this one runs on are undone and held.
+    while (p.Load.wait_for(std::chrono::milliseconds(200)) != std::future_status::ready)
+      for (size_t i = 1; i < FRunning.size(); ++i)
+        if (FRunning[i].Lane >= 0 &&
+            FRunning[i].Load.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+          HoldOne(FRunning[i]);
     TPortionResult r = p.Load.get();
     TUniConnection& c = *FLanes[static_cast<size_t>(p.Lane)];
     if (r.Why.empty()) {
@@ -240,13 +257,15 @@ TUniLoader::TPortionResult TUniLoader::WaitPortion() {
         }
       }
     }
-    if (!r.Committed && !p.Trusted) {
-      // Loaded beside an older portion: loaded again on its own turn.
+    if (!r.Committed && p.Crowded) {
+      // Loaded beside another portion: loaded again alone.
       p.Lane = -1;
       HoldFrom(1);
+      FAlone = true;
       ResumeHeld();
       continue;
     }
+    FAlone = false;
     if (!r.Committed) HoldFrom(1);
     p.Data.clear();
     FSpareData.push_back(std::move(p.Data));

@@ -75,9 +75,9 @@ public:
   // the other in the order started: WaitPortion settles the oldest one,
   // committing it only when the server stored every row sent and raised no
   // warning; otherwise (or when the load or the commit failed) it is rolled
-  // back and nothing of it stays. A failure of a portion that ran beside an
-  // older unsettled one (a lock conflict, say) is not taken as its own: it
-  // is loaded again once it is the oldest. When WaitPortion tells of a
+  // back and nothing of it stays. A failure of a portion that ran beside
+  // another one (a lock conflict, say) is not taken as its own: it is loaded
+  // again, alone. When WaitPortion tells of a
   // portion that was not committed, the younger portions already loaded are
   // undone and held, and run again with the next call of StartPortion or
   // WaitPortion: the caller may first write the failed portion's rows
@@ -108,7 +108,7 @@ private:
     std::string Data;
     int64_t Sent = 0;
     int Lane = -1;         // -1: held, to run again
-    bool Trusted = false;  // no older portion was unsettled when it started
+    bool Crowded = false;  // another portion ran beside it
     std::future<TPortionResult> Load;
   };
   void CheckColumn(int column) const;
@@ -117,6 +117,8 @@ private:
   int FreeLane() const;
   void Launch(TPortion& portion);
   void ResumeHeld();
+  // Undoes the portion (it has loaded or is loading) and holds it.
+  void HoldOne(TPortion& portion);
   // Undoes the portions from index first on and holds them.
   void HoldFrom(size_t first);
   static TPortionResult RunPortion(TUniConnection& c, TUniLoadRequest request, int64_t sent);
@@ -135,5 +137,6 @@ private:
   std::vector<TUniConnection*> FLanes;  // empty until the first portion
   std::vector<std::unique_ptr<TUniConnection>> FOwnLanes;
   std::deque<TPortion> FRunning;  // oldest first
+  bool FAlone = false;            // the oldest portion runs again alone
   std::vector<std::string> FSpareData;
 };
