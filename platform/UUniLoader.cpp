@@ -116,22 +116,27 @@ int64_t TUniLoader::LoadFrom(const std::function<size_t(char*, size_t)>& source)
 void TUniLoader::OpenLanes() {
   FLanes.assign(1, FConnection);
   if (FLaneCount <= 1 || FConnection->ProviderName() != "MySQL" || FConnection->InTransaction()) return;
-  TUniDriverConnection& d = FConnection->Driver();
-  int64_t affected = 0;
-  // An auto-increment column numbers the rows in the order the server takes
-  // them: one lane keeps that the order of the rows.
-  std::unique_ptr<TUniDriverCursor> q =
-      d.OpenDirect("show columns from " + FTableName + " where extra like '%auto_increment%'", false, affected);
-  if (q && q->Fetch()) return;
-  q = d.OpenDirect("select @@session.sql_mode, @@session.time_zone, @@session.foreign_key_checks, "
-                   "@@session.unique_checks, database()",
-                   false, affected);
-  if (!q || !q->Fetch()) return;
-  std::string session = "set session sql_mode = '" + d.EscapeString(q->Value(0)) + "', time_zone = '" +
-                        d.EscapeString(q->Value(1)) + "', foreign_key_checks = " + std::string(q->Value(2)) +
-                        ", unique_checks = " + std::string(q->Value(3));
-  const std::string database = q->IsNull(4) ? std::string() : std::string(q->Value(4));
-  q.reset();
+  std::string session, database;
+  try {
+    TUniDriverConnection& d = FConnection->Driver();
+    int64_t affected = 0;
+    // An auto-increment column numbers the rows in the order the server
+    // takes them: one lane keeps that the order of the rows.
+    std::unique_ptr<TUniDriverCursor> q =
+        d.OpenDirect("show columns from " + FTableName + " where extra like '%auto_increment%'", false, affected);
+    if (q && q->Fetch()) return;
+    q = d.OpenDirect("select @@session.sql_mode, @@session.time_zone, @@session.foreign_key_checks, "
+                     "@@session.unique_checks, database()",
+                     false, affected);
+    if (!q || !q->Fetch()) return;
+    session = "set session sql_mode = '" + d.EscapeString(q->Value(0)) + "', time_zone = '" +
+              d.EscapeString(q->Value(1)) + "', foreign_key_checks = " + std::string(q->Value(2)) +
+              ", unique_checks = " + std::string(q->Value(3));
+    database = q->IsNull(4) ? std::string() : std::string(q->Value(4));
+  } catch (const std::exception&) {
+    // The load itself tells what is wrong with the table.
+    return;
+  }
   for (int i = 1; i < FLaneCount; ++i) {
     auto c = std::make_unique<TUniConnection>();
     c->SetProviderName(FConnection->ProviderName());
