@@ -11,12 +11,16 @@
 TLoaderExecutor::TLoaderExecutor() = default;
 
 TLoaderExecutor::~TLoaderExecutor() {
-  // A portion that runs ends as it ends (it commits only when it is whole);
-  // rows collected after it are not written.
-  if (FLoader.PortionRunning()) {
-    const TUniLoader::TPortionResult r = FLoader.WaitPortion();
-    if (!r.Committed)
-      TLog::GetLogger()->Error("The last " + IntToStr(r.Sent) + " rows loaded were not written: " + r.Why);
+  // Portions that run end as they end (each commits only when it is
+  // whole); rows collected after them are not written.
+  try {
+    while (FLoader.PortionRunning()) {
+      const TUniLoader::TPortionResult r = FLoader.WaitPortion();
+      if (!r.Committed)
+        TLog::GetLogger()->Error(IntToStr(r.Sent) + " rows loaded were not written: " + r.Why);
+    }
+  } catch (const std::exception& e) {
+    TLog::GetLogger()->Error(std::string("The rows being loaded were not written: ") + e.what());
   }
 }
 
@@ -60,15 +64,15 @@ void TLoaderExecutor::BeforeWork() {
     set += FSqlCreator->QuoteName(field) + " = " + value;
   }
   FLoader.SetTableName(FSqlCreator->GetFullTableName());
+  FLoader.SetLaneCount(kLanes);
   FLoader.SetColumns(names);
   if (expressions) FLoader.SetTargets(targets, set);
   FValues.assign(static_cast<size_t>(n), std::string());
   FRecords.SetFieldCount(n);
   FRecords.Clear();
   FNumbers.clear();
-  FRunRecords.SetFieldCount(n);
-  FRunRecords.Clear();
-  FRunNumbers.clear();
+  for (TPortionRows& p : FRunning) FSpare.push_back(std::move(p));
+  FRunning.clear();
   FRowOpen = false;
   FReplayQuery.SetConnection(FQuery->Connection());
   FReplay.SetSqlCreator(FSqlCreator);
@@ -126,7 +130,7 @@ void TLoaderExecutor::Write(int64_t row) {
   FNumbers.push_back(row);
   if (FRecords.RecordCount() >= kPortionRows) {
     BeginReport();
-    TakePortion();
+    while (FLoader.PortionsRunning() >= FLoader.LaneCount()) TakePortion();
     StartPortion();
     EndReport();
   }
@@ -137,43 +141,51 @@ void TLoaderExecutor::Flush() {
   FRowOpen = false;
   // No portion runs afterwards.
   BeginReport();
-  TakePortion();
+  while (FLoader.PortionRunning()) TakePortion();
   if (FRecords.RecordCount() > 0) {
     StartPortion();
-    TakePortion();
+    while (FLoader.PortionRunning()) TakePortion();
   }
   EndReport();
 }
 
 void TLoaderExecutor::StartPortion() {
-  std::swap(FRecords, FRunRecords);
-  FRunNumbers.swap(FNumbers);
-  FRecords.Clear();
-  FNumbers.clear();
+  TPortionRows rows;
+  if (!FSpare.empty()) {
+    rows = std::move(FSpare.back());
+    FSpare.pop_back();
+  }
+  rows.Records.SetFieldCount(FRecords.FieldCount());
+  rows.Records.Clear();
+  rows.Numbers.clear();
   FLoader.StartPortion();
+  std::swap(FRecords, rows.Records);
+  FNumbers.swap(rows.Numbers);
+  FRunning.push_back(std::move(rows));
   ++FPortions;
 }
 
 void TLoaderExecutor::TakePortion() {
   const TUniLoader::TPortionResult r = FLoader.WaitPortion();
   if (!r.Started) return;
+  TPortionRows rows = std::move(FRunning.front());
+  FRunning.pop_front();
   if (!r.Committed) {
     // Nothing of the portion stays as the server stored it.
     TLog::GetLogger()->Debug("TLoaderExecutor.LoadPortion \r\n" + r.Why);
     ++FReplayedPortions;
-    Replay();
+    Replay(rows.Records, rows.Numbers);
   }
-  FRunRecords.Clear();
-  FRunNumbers.clear();
+  FSpare.push_back(std::move(rows));
 }
 
-void TLoaderExecutor::Replay() {
-  const int64_t n = FRunRecords.RecordCount();
+void TLoaderExecutor::Replay(const TRecordList& records, const std::vector<int64_t>& numbers) {
+  const int64_t n = records.RecordCount();
   std::vector<char> rejected(static_cast<size_t>(n), 0);
   auto reject = [&](int64_t k, const std::string& message) {
     if (k < 0 || k >= n || rejected[static_cast<size_t>(k)]) return;
     rejected[static_cast<size_t>(k)] = 1;
-    Reject(FRunRecords.GetRecord(k), FRunNumbers[static_cast<size_t>(k)], message);
+    Reject(records.GetRecord(k), numbers[static_cast<size_t>(k)], message);
   };
   // Rows that reached the table and were then undone with their
   // transaction are rejected as well: no row is lost without being counted.
@@ -187,7 +199,7 @@ void TLoaderExecutor::Replay() {
     return;
   }
   for (int64_t k = 0; k < n; ++k) {
-    const std::vector<std::string>& record = FRunRecords.GetRecord(k);
+    const std::vector<std::string>& record = records.GetRecord(k);
     try {
       FReplay.NewRow();
       for (size_t c = 0; c < record.size(); ++c) FReplay.SetValue(k, static_cast<int>(c), record[c]);

@@ -6,9 +6,12 @@
 // column's format) goes through the same expression in the load's SET
 // clause, so the user's formats hold here as they do in an INSERT.
 //
-// A portion is loaded on the loader's thread while the next one is filled
-// (see TUniLoader::StartPortion); its outcome is taken before the next
-// portion starts and by Flush, which leaves no portion running.
+// A portion is loaded on a thread of the loader's while the next one is
+// filled, on one of kLanes connections (see TUniLoader::StartPortion), so
+// that one portion's load and commit overlap the next one's load; the
+// outcome is that of portions loaded one after the other. The oldest
+// portion's outcome is taken when every lane has a portion and the next one
+// is full, and by Flush, which leaves no portion running.
 //
 // A LOCAL load does not fail for a row it cannot store as it is: it skips
 // duplicate keys and cuts or replaces bad values, with a warning. So every
@@ -18,10 +21,11 @@
 // that fail alone are rejected (with their own text) and no row is stored
 // altered. The rows a call rejects are reported together as ERowsRejected,
 // with "Write error at index: " and their numbers: a portion's with the
-// write that starts the next portion, or with the flush.
+// write that takes its outcome, or with the flush.
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -34,6 +38,7 @@
 class TLoaderExecutor : public TDBWriteExecutor {
 public:
   static constexpr int kPortionRows = 2000;
+  static constexpr int kLanes = 3;
 
   TLoaderExecutor();
   ~TLoaderExecutor() override;
@@ -54,12 +59,12 @@ public:
   TUniLoader& Loader() { return FLoader; }
 
 private:
-  // Takes the outcome of the portion that runs, if any: its rows are
-  // written again row by row when it was undone.
+  // Takes the outcome of the oldest portion that runs, if any: its rows
+  // are written again row by row when it was undone.
   void TakePortion();
   // The collected rows become the running portion.
   void StartPortion();
-  void Replay();
+  void Replay(const TRecordList& records, const std::vector<int64_t>& numbers);
   void Reject(const std::vector<std::string>& record, int64_t number, const std::string& message);
   void BeginReport();
   void EndReport();
@@ -67,8 +72,12 @@ private:
   TUniLoader FLoader;
   TRecordList FRecords;           // the collected rows as received
   std::vector<int64_t> FNumbers;  // and their numbers
-  TRecordList FRunRecords;        // the same of the portion that runs
-  std::vector<int64_t> FRunNumbers;
+  struct TPortionRows {
+    TRecordList Records;
+    std::vector<int64_t> Numbers;
+  };
+  std::deque<TPortionRows> FRunning;  // the same of the portions that run, oldest first
+  std::vector<TPortionRows> FSpare;   // reused
   std::vector<std::string> FValues;  // the open row's values as received
   bool FRowOpen = false;
   TUniQuery FReplayQuery;

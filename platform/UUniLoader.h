@@ -9,7 +9,9 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
+#include <memory>
 #include <future>
 #include <string>
 #include <string_view>
@@ -22,7 +24,7 @@ class TUniConnection;
 class TUniLoader {
 public:
   explicit TUniLoader(TUniConnection* connection = nullptr) : FConnection(connection) {}
-  // Waits for a portion that runs.
+  // Waits for the portions that run; those not committed are undone.
   ~TUniLoader();
   TUniLoader(const TUniLoader&) = delete;
   TUniLoader& operator=(const TUniLoader&) = delete;
@@ -59,14 +61,29 @@ public:
   const TUniLoadResult& LastResult() const { return FLastResult; }
 
   // A portion: the collected rows loaded in a transaction of their own on
-  // a thread of the loader's, while the caller collects the next rows. The
-  // transaction is committed only when the server stored every row sent
-  // and raised no warning; otherwise (or when the load or the commit
-  // failed) it is rolled back and nothing of the portion stays. While a
-  // portion runs the connection belongs to that thread: the caller runs
-  // nothing else on it until WaitPortion has returned. One portion at a
-  // time: StartPortion waits for the one before (its result is dropped
-  // unless taken).
+  // a thread of the loader's, while the caller collects the next rows.
+  //
+  // Portions may run on several lanes at once (SetLaneCount): lane 0 is
+  // the loader's connection, the others connections of their own opened
+  // like it, with its session's SQL mode, time zone and key checks. Lanes
+  // are used only with MySQL, for a table without an auto-increment column
+  // (its numbers follow the order of the rows), when the connection has no
+  // transaction of its own open and the other connections see the table;
+  // otherwise the loader's connection runs every portion.
+  //
+  // Whatever the lanes, the outcome is that of portions loaded one after
+  // the other in the order started: WaitPortion settles the oldest one,
+  // committing it only when the server stored every row sent and raised no
+  // warning; otherwise (or when the load or the commit failed) it is rolled
+  // back and nothing of it stays. A failure of a portion that ran beside
+  // another one (a lock conflict, say) is not taken as its own: it is loaded
+  // again, alone. When WaitPortion tells of a
+  // portion that was not committed, the younger portions already loaded are
+  // undone and held, and run again with the next call of StartPortion or
+  // WaitPortion: the caller may first write the failed portion's rows
+  // another way on the loader's connection. While portions run, the
+  // connection belongs to the loader: the caller runs nothing else on it
+  // until WaitPortion has returned with no portion left running.
   struct TPortionResult {
     bool Started = false;    // there was a portion to wait for
     int64_t Sent = 0;        // rows sent
@@ -74,14 +91,37 @@ public:
     bool Committed = false;  // they are in the table, all of them
     std::string Why;         // else why not: the error, or the rows and warnings
   };
+  // The lanes wanted (at least 1, the default); read when the first
+  // portion starts.
+  void SetLaneCount(int lanes) { FLaneCount = lanes < 1 ? 1 : lanes; }
+  // The lanes in use once portions have started, else those wanted.
+  int LaneCount() const { return FLanes.empty() ? FLaneCount : static_cast<int>(FLanes.size()); }
+  // Raises when every lane has a portion: take the oldest one's outcome
+  // first (PortionsRunning() < LaneCount()).
   void StartPortion();
   TPortionResult WaitPortion();
-  bool PortionRunning() const { return FPortion.valid(); }
+  bool PortionRunning() const { return !FRunning.empty(); }
+  int64_t PortionsRunning() const { return static_cast<int64_t>(FRunning.size()); }
 
 private:
+  struct TPortion {
+    std::string Data;
+    int64_t Sent = 0;
+    int Lane = -1;         // -1: held, to run again
+    bool Crowded = false;  // another portion ran beside it
+    std::future<TPortionResult> Load;
+  };
   void CheckColumn(int column) const;
   TUniLoadRequest Request() const;
-  TPortionResult RunPortion(int64_t sent);
+  void OpenLanes();
+  int FreeLane() const;
+  void Launch(TPortion& portion);
+  void ResumeHeld();
+  // Undoes the portion (it has loaded or is loading) and holds it.
+  void HoldOne(TPortion& portion);
+  // Undoes the portions from index first on and holds them.
+  void HoldFrom(size_t first);
+  static TPortionResult RunPortion(TUniConnection& c, TUniLoadRequest request, int64_t sent);
 
   TUniConnection* FConnection;
   std::string FTableName;
@@ -92,7 +132,11 @@ private:
   std::vector<std::string> FValues;
   std::vector<bool> FSet;
   std::string FData;
-  std::string FPortionData;  // the rows of the portion that runs
   int64_t FPending = 0;
-  std::future<TPortionResult> FPortion;
+  int FLaneCount = 1;
+  std::vector<TUniConnection*> FLanes;  // empty until the first portion
+  std::vector<std::unique_ptr<TUniConnection>> FOwnLanes;
+  std::deque<TPortion> FRunning;  // oldest first
+  bool FAlone = false;            // the oldest portion runs again alone
+  std::vector<std::string> FSpareData;
 };

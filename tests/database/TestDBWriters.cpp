@@ -995,6 +995,53 @@ TEST_F(DBWriters, LoaderLoadsPortionsOfTwoThousandRowsEachInItsTransaction) {
   EXPECT_EQ(Scalar("select count(*) from " + T("t") + " where name = 'n3000'"), "0");
 }
 
+TEST_F(DBWriters, LoaderPortionsOnSeveralConnectionsEndAsIfLoadedOneAfterTheOther) {
+  // Three portions load at once, five in all. The first fails (a key
+  // repeated) and is
+  // written again row by row while the others wait: its row with key 4100
+  // stays, and the third portion's later row with that key is the one
+  // rejected; a key of the first portion repeated in the second is
+  // rejected in the second, as is the second's first row, whose key the
+  // first portion's last row has. The session's time zone holds on every
+  // connection (the last portions load on the other connections).
+  Exec("create table t (id int primary key, name varchar(5), ts timestamp null)");
+  Exec("set session time_zone = '+05:00'");
+  FMethod = "loader";
+  TUniDBWriter& w = Writer("t", "Append");
+  w.BeforeWork();
+  auto* loader = dynamic_cast<TLoaderExecutor*>(w.Executor());
+  ASSERT_NE(loader, nullptr);
+  TRows rows;
+  for (int i = 0; i < 10000; ++i) {
+    const int id = i == 10 ? 5 : i == 20 ? 4100 : i == 2500 ? 30 : i == 1999 ? 2000 : i;
+    rows.push_back({IntToStr(id), "n" + IntToStr(i % 1000), "2024-01-01 10:00:00"});
+  }
+  TRunResult r = RunRows(w, rows, false);
+  EXPECT_EQ(loader->Loader().LaneCount(), TLoaderExecutor::kLanes);
+  EXPECT_EQ(loader->PortionCount(), 5);
+  w.AfterWork();
+  EXPECT_EQ(r.ErrorRows, 4);
+  EXPECT_EQ(r.BadText, BadLine(rows[10]) + BadLine(rows[2000]) + BadLine(rows[2500]) + BadLine(rows[4100]));
+  EXPECT_EQ(Scalar("select count(*) from " + T("t")), "9996");
+  EXPECT_EQ(Scalar("select group_concat(name order by id) from " + T("t") + " where id in (5, 30, 2000, 4100)"),
+            "n5,n30,n999,n20");
+  EXPECT_EQ(Scalar("select count(*) from " + T("t") + " where id in (10, 20, 1999, 2500)"), "0");
+  EXPECT_EQ(Scalar("select group_concat(distinct unix_timestamp(ts)) from " + T("t")), "1704085200");
+}
+
+TEST_F(DBWriters, LoaderKeepsAutoIncrementNumbersInTheOrderOfTheRows) {
+  Exec("create table t (n int auto_increment primary key, id int, key (id))");
+  FMethod = "loader";
+  TUniDBWriter& w = Writer("t", "Append");
+  TRows rows;
+  for (int i = 0; i < 7000; ++i) rows.push_back(R({nullptr, IntToStr(static_cast<int64_t>(i)).c_str()}));
+  TRunResult r = RunRows(w, rows);
+  EXPECT_EQ(r.ErrorRows, 0);
+  EXPECT_EQ(Scalar("select count(*) from " + T("t")), "7000");
+  EXPECT_EQ(Scalar("select count(*) from " + T("t") + " a join " + T("t") + " b on b.id = a.id + 1 where b.n < a.n"),
+            "0");
+}
+
 TEST(ValuesArrayExecutor, OracleStatementIsOneInsertAllWithAnIntoClausePerRow) {
   SetDateFormatParserFactory(TDBConvertObjectFactory::CreateDateFormatParser);
   TTableStruct ts;
