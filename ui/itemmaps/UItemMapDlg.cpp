@@ -36,23 +36,14 @@ TItemMapDlg::TItemMapDlg(QWidget* parent) : TWizardDlg(parent) {
 
   grdItems = Named(new TStringGrid(work), "grdItems");
   grdItems->SetColCount(7);
-  const struct {
-    const char* Title;
-    TStringGrid::TColumnKind Kind;
-    int Width;
-  } columns[] = {
+  grdItems->SetColumns({
       {"Include", TStringGrid::TColumnKind::CheckBox, 60},
       {"Source Item", TStringGrid::TColumnKind::Text, 140},
       {"Destination Item", TStringGrid::TColumnKind::Text, 160},
       {"Fields", TStringGrid::TColumnKind::Button, 120},
       {"Result", TStringGrid::TColumnKind::Text, 80},
       {"Rows", TStringGrid::TColumnKind::Text, 80},
-  };
-  for (int c = 0; c < 6; ++c) {
-    grdItems->SetColumnTitle(c, columns[c].Title);
-    grdItems->SetColumnKind(c, columns[c].Kind);
-    grdItems->SetColWidths(GridCol(c), columns[c].Width);
-  }
+  });
   grdItems->SetColumnReadOnly(ColSourceItem, true);
   grdItems->SetColumnVisible(ColResult, false);
   grdItems->SetColumnVisible(ColRows, false);

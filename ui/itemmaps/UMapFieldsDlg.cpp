@@ -28,23 +28,14 @@ TMapFieldsDlg::TMapFieldsDlg(QWidget* parent) : QDialog(parent) {
 
   grdFieldMap = Named(new TStringGrid(this), "grdFieldMap");
   grdFieldMap->SetColCount(7);
-  const struct {
-    const char* Title;
-    TStringGrid::TColumnKind Kind;
-    int Width;
-  } columns[] = {
+  grdFieldMap->SetColumns({
       {"Include", TStringGrid::TColumnKind::CheckBox, 60},
       {"Source Field", TStringGrid::TColumnKind::Text, 100},
       {"Destination Field", TStringGrid::TColumnKind::PickList, 120},
       {"Date Format", TStringGrid::TColumnKind::PickList, 100},
       {"NULLIF", TStringGrid::TColumnKind::Text, 64},
       {"Is Numeric", TStringGrid::TColumnKind::CheckBox, 64},
-  };
-  for (int c = 0; c < 6; ++c) {
-    grdFieldMap->SetColumnTitle(c, columns[c].Title);
-    grdFieldMap->SetColumnKind(c, columns[c].Kind);
-    grdFieldMap->SetColWidths(GridCol(c), columns[c].Width);
-  }
+  });
   grdFieldMap->SetColumnReadOnly(ColSource, true);
   grdFieldMap->SetColumnVisible(ColNullIf, false);
   grdFieldMap->SetColumnVisible(ColNumeric, false);

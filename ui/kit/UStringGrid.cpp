@@ -184,6 +184,16 @@ TStringGrid::TColumnKind TStringGrid::ColumnKind(int c) const {
   return info ? info->Kind : TColumnKind::Text;
 }
 
+void TStringGrid::SetColumns(std::initializer_list<TColumnSpec> columns) {
+  int c = 0;
+  for (const TColumnSpec& column : columns) {
+    SetColumnTitle(c, column.Title);
+    SetColumnKind(c, column.Kind);
+    SetColWidths(c + FFixedCols, column.Width);
+    ++c;
+  }
+}
+
 void TStringGrid::SetColumnKind(int c, TColumnKind kind) {
   if (!Info(c)) return;
   FColumns[static_cast<size_t>(c)].Kind = kind;

@@ -9,6 +9,7 @@
 
 #include <QStringList>
 #include <QTableWidget>
+#include <initializer_list>
 #include <vector>
 
 class TStringGrid : public QTableWidget {
@@ -56,6 +57,13 @@ public:
   bool ColumnVisible(int c) const;
   void SetColumnVisible(int c, bool visible);
   QStringList ColumnPickList(int c) const;
+  // Title, kind and pixel width of the first entries of the column list.
+  struct TColumnSpec {
+    const char* Title;
+    TColumnKind Kind;
+    int Width;
+  };
+  void SetColumns(std::initializer_list<TColumnSpec> columns);
   void SetColumnPickList(int c, const QStringList& items);
 
 signals:
