@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "UDBKindUtils.h"
+#include "URowReplay.h"
 #include "URowsRejected.h"
 #include "UUniParam.h"
 #include "ULog.h"
@@ -387,43 +388,8 @@ void TBatchOperateExecutor::EndBatchOf(TRecordList& records, int64_t firstRow, i
 }
 
 void TBatchOperateExecutor::Replay(const TRecordList& records, int64_t firstRow, int64_t n) {
-  std::vector<char> rejected(static_cast<size_t>(n), 0);
-  auto reject = [&](int64_t k, const std::string& message) {
-    if (k < 0 || k >= n || rejected[static_cast<size_t>(k)]) return;
-    rejected[static_cast<size_t>(k)] = 1;
-    Reject(records.GetRecord(k), firstRow + k, message);
-  };
-  // Rows that reached the table and were then undone with their
-  // transaction (a lost transaction, a failed commit) are rejected as well:
-  // no row is lost without being counted.
-  auto rejectUndone = [&](const ERowsRejected& e) {
-    for (int64_t k : e.Rows()) reject(k, std::string("The row was not committed: ") + e.what());
-  };
-  try {
-    FReplay.BeforeWorkWithSql(FSqlCreator->GetInsertSql());
-  } catch (const std::exception& e) {
-    for (int64_t k = 0; k < n; ++k) reject(k, e.what());
-    return;
-  }
-  for (int64_t k = 0; k < n; ++k) {
-    const std::vector<std::string>& record = records.GetRecord(k);
-    try {
-      FReplay.NewRow();
-      for (size_t c = 0; c < record.size(); ++c) FReplay.SetValue(k, static_cast<int>(c), record[c]);
-      FReplay.Write(k);
-    } catch (const ERowsRejected& e) {
-      rejectUndone(e);
-      reject(k, e.what());
-    } catch (const std::exception& e) {
-      reject(k, e.what());
-    }
-  }
-  try {
-    FReplay.AfterWork();
-  } catch (const ERowsRejected& e) {
-    rejectUndone(e);
-  } catch (const std::exception& e) {
-    // the rows were committed; what failed came after
-    TLog::GetLogger()->Debug(std::string("TBatchOperateExecutor.Replay ") + e.what());
-  }
+  ReplayRowsOneByOne(
+      FReplay, FSqlCreator->GetInsertSql(), records, n,
+      [&](int64_t k, const std::string& message) { Reject(records.GetRecord(k), firstRow + k, message); },
+      "TBatchOperateExecutor.Replay");
 }

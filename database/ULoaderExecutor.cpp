@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "ULog.h"
+#include "URowReplay.h"
 #include "URowsRejected.h"
 #include "USqlCreator.h"
 #include "USysUtils.h"
@@ -180,44 +181,12 @@ void TLoaderExecutor::TakePortion() {
 }
 
 void TLoaderExecutor::Replay(const TRecordList& records, const std::vector<int64_t>& numbers) {
-  const int64_t n = records.RecordCount();
-  std::vector<char> rejected(static_cast<size_t>(n), 0);
-  auto reject = [&](int64_t k, const std::string& message) {
-    if (k < 0 || k >= n || rejected[static_cast<size_t>(k)]) return;
-    rejected[static_cast<size_t>(k)] = 1;
-    Reject(records.GetRecord(k), numbers[static_cast<size_t>(k)], message);
-  };
-  // Rows that reached the table and were then undone with their
-  // transaction are rejected as well: no row is lost without being counted.
-  auto rejectUndone = [&](const ERowsRejected& e) {
-    for (int64_t k : e.Rows()) reject(k, std::string("The row was not committed: ") + e.what());
-  };
-  try {
-    FReplay.BeforeWorkWithSql(FSqlCreator->GetInsertSql());
-  } catch (const std::exception& e) {
-    for (int64_t k = 0; k < n; ++k) reject(k, e.what());
-    return;
-  }
-  for (int64_t k = 0; k < n; ++k) {
-    const std::vector<std::string>& record = records.GetRecord(k);
-    try {
-      FReplay.NewRow();
-      for (size_t c = 0; c < record.size(); ++c) FReplay.SetValue(k, static_cast<int>(c), record[c]);
-      FReplay.Write(k);
-    } catch (const ERowsRejected& e) {
-      rejectUndone(e);
-      reject(k, e.what());
-    } catch (const std::exception& e) {
-      reject(k, e.what());
-    }
-  }
-  try {
-    FReplay.AfterWork();
-  } catch (const ERowsRejected& e) {
-    rejectUndone(e);
-  } catch (const std::exception& e) {
-    TLog::GetLogger()->Debug(std::string("TLoaderExecutor.Replay ") + e.what());
-  }
+  ReplayRowsOneByOne(
+      FReplay, FSqlCreator->GetInsertSql(), records, records.RecordCount(),
+      [&](int64_t k, const std::string& message) {
+        Reject(records.GetRecord(k), numbers[static_cast<size_t>(k)], message);
+      },
+      "TLoaderExecutor.Replay");
 }
 
 void TLoaderExecutor::BeginReport() {
