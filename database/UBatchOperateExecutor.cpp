@@ -311,26 +311,6 @@ void TBatchOperateExecutor::Flush() {
   FBulk.Close();
 }
 
-void TBatchOperateExecutor::BeginReport() {
-  FErrors.Clear();
-  FRejectedRows.clear();
-  FBadRowsText.clear();
-  FFailedNumbers.clear();
-}
-
-void TBatchOperateExecutor::EndReport() {
-  if (FRejectedRows.empty()) return;
-  throw ERowsRejected("Write error at index: " + FFailedNumbers, std::move(FRejectedRows), std::move(FBadRowsText),
-                      FErrors.Text());
-}
-
-void TBatchOperateExecutor::Reject(const std::vector<std::string>& record, int64_t number, const std::string& message) {
-  FRejectedRows.push_back(number);
-  AppendBadRow(FBadRowsText, record);
-  AddWriteError(number, message, std::string());
-  FFailedNumbers += " " + IntToStr(number);
-}
-
 void TBatchOperateExecutor::CollectCommit() {
   const TBulkBatchResult commit = FBulk.WaitCommit();
   if (commit.Outcome == TBulkBatchOutcome::None) return;

@@ -83,14 +83,9 @@ private:
   // Takes how the commit left to the pipeline went: its rows are rejected
   // when it failed.
   void CollectCommit();
-  void Reject(const std::vector<std::string>& record, int64_t number, const std::string& message);
   // The open row alone is larger than a statement may be: it is rejected
   // (ERowsRejected) and its position freed.
   void RejectOversizeRow(int64_t row);
-  // The rows a call rejects are reported together: the report starts
-  // empty, and EndReport raises ERowsRejected when it names rows.
-  void BeginReport();
-  void EndReport();
   void NullPosition(int64_t position);
   void Bind(int64_t position, int column, std::string_view value);
 
@@ -105,9 +100,6 @@ private:
   TOneByOneExecutor FReplay;
   TUniBulkInsert FBulk;
   // The report: the rows rejected, their text and their numbers.
-  std::vector<int64_t> FRejectedRows;
-  std::string FBadRowsText;
-  std::string FFailedNumbers;
   int64_t FBase = 0;           // the first position of the half the batch fills
   int64_t FPendingCount = 0;   // rows of the batch waiting to be ended (0: none)
   int64_t FPendingFirst = 0;   // number of its first row

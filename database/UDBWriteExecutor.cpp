@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "ULog.h"
+#include "URowsRejected.h"
 #include "USqlCreator.h"
 #include "USysUtils.h"
 #include "UUniParam.h"
@@ -132,4 +133,25 @@ void TDBWriteExecutor::AppendWithLiterals(std::string& out, const TStatementTemp
     }
     out += t.Texts[k + 1];
   }
+}
+
+void TDBWriteExecutor::BeginReport() {
+  FErrors.Clear();
+  FRejectedRows.clear();
+  FBadRowsText.clear();
+  FFailedNumbers.clear();
+}
+
+void TDBWriteExecutor::Reject(const std::vector<std::string>& record, int64_t number, const std::string& message) {
+  FRejectedRows.push_back(number);
+  AppendBadRow(FBadRowsText, record);
+  // The message names the statement already where there is one.
+  AddWriteError(number, message, std::string());
+  FFailedNumbers += " " + IntToStr(number);
+}
+
+void TDBWriteExecutor::EndReport() {
+  if (FRejectedRows.empty()) return;
+  throw ERowsRejected("Write error at index: " + FFailedNumbers, std::move(FRejectedRows), std::move(FBadRowsText),
+                      FErrors.Text());
 }

@@ -90,6 +90,13 @@ public:
   static void AppendBadRow(std::string& out, const std::vector<std::string>& values);
 
 protected:
+  // The rows a call rejects are reported together: the report starts
+  // empty, Reject adds a row (its rejected-rows file line, its error and its
+  // number), and EndReport raises ERowsRejected when it names rows.
+  void BeginReport();
+  void Reject(const std::vector<std::string>& record, int64_t number, const std::string& message);
+  void EndReport();
+
   void ReadUseUnicode();
   // Binds the column's value, as the creator's converter reads it, at an
   // array position of the column's parameter; raises for a value that
@@ -121,4 +128,9 @@ protected:
   bool FUseUnicode = false;
   const TStringList* FFieldNames = nullptr;
   TSqlCreator* FSqlCreator = nullptr;
+
+private:
+  std::vector<int64_t> FRejectedRows;
+  std::string FBadRowsText;
+  std::string FFailedNumbers;
 };

@@ -189,22 +189,3 @@ void TLoaderExecutor::Replay(const TRecordList& records, const std::vector<int64
       "TLoaderExecutor.Replay");
 }
 
-void TLoaderExecutor::BeginReport() {
-  FErrors.Clear();
-  FRejectedRows.clear();
-  FBadRowsText.clear();
-  FFailedNumbers.clear();
-}
-
-void TLoaderExecutor::EndReport() {
-  if (FRejectedRows.empty()) return;
-  throw ERowsRejected("Write error at index: " + FFailedNumbers, std::move(FRejectedRows), std::move(FBadRowsText),
-                      FErrors.Text());
-}
-
-void TLoaderExecutor::Reject(const std::vector<std::string>& record, int64_t number, const std::string& message) {
-  FRejectedRows.push_back(number);
-  AppendBadRow(FBadRowsText, record);
-  AddWriteError(number, message, std::string());
-  FFailedNumbers += " " + IntToStr(number);
-}

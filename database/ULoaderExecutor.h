@@ -65,9 +65,6 @@ private:
   // The collected rows become the running portion.
   void StartPortion();
   void Replay(const TRecordList& records, const std::vector<int64_t>& numbers);
-  void Reject(const std::vector<std::string>& record, int64_t number, const std::string& message);
-  void BeginReport();
-  void EndReport();
 
   TUniLoader FLoader;
   TRecordList FRecords;           // the collected rows as received
@@ -85,7 +82,4 @@ private:
   int64_t FPortions = 0;
   int64_t FReplayedPortions = 0;
   char FNumber[32] = {};
-  std::vector<int64_t> FRejectedRows;
-  std::string FBadRowsText;
-  std::string FFailedNumbers;
 };

@@ -148,24 +148,3 @@ void TValuesArrayExecutor::Replay() {
   }
 }
 
-void TValuesArrayExecutor::BeginReport() {
-  FErrors.Clear();
-  FRejectedRows.clear();
-  FBadRowsText.clear();
-  FFailedNumbers.clear();
-}
-
-void TValuesArrayExecutor::EndReport() {
-  if (FRejectedRows.empty()) return;
-  throw ERowsRejected("Write error at index: " + FFailedNumbers, std::move(FRejectedRows), std::move(FBadRowsText),
-                      FErrors.Text());
-}
-
-void TValuesArrayExecutor::Reject(const std::vector<std::string>& record, int64_t number,
-                                  const std::string& message) {
-  FRejectedRows.push_back(number);
-  AppendBadRow(FBadRowsText, record);
-  // The message holds the statement already.
-  AddWriteError(number, message, std::string());
-  FFailedNumbers += " " + IntToStr(number);
-}

@@ -48,9 +48,6 @@ private:
   void AddRow(int64_t row);
   void RunBatchSql();
   void Replay();
-  void Reject(const std::vector<std::string>& record, int64_t number, const std::string& message);
-  void BeginReport();
-  void EndReport();
   void Execute(const std::string& sql);
   size_t StatementSize(size_t rowsSize) const { return FHead.size() + rowsSize + FTail.size(); }
 
@@ -67,7 +64,4 @@ private:
   bool FRowOpen = false;
   int64_t FStatements = 0;
   // The report of the current call.
-  std::vector<int64_t> FRejectedRows;
-  std::string FBadRowsText;
-  std::string FFailedNumbers;
 };
