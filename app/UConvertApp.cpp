@@ -39,6 +39,8 @@ void TConvertApp::Initialise() {
     TAppHooks::AskSaveChangedSession() = [manager](TTaskSession* session) {
       return manager->AskSaveChangedSession(session);
     };
+    TBatchFileCreator* creator = FBatchFileCreator.get();
+    TAppHooks::ShowBatchFileDialog() = [creator] { creator->ShowBatchFileDialog(); };
   } catch (const std::exception& e) {
     const std::string message = e.what();
     if (HasCmdLineParams() || !TAppHooks::ShowExceptionReport()) {
@@ -66,6 +68,7 @@ void TConvertApp::Finalise() {
   if (FInitialised) FreeDataObjects();
   TAppHooks::SaveSession() = nullptr;
   TAppHooks::AskSaveChangedSession() = nullptr;
+  TAppHooks::ShowBatchFileDialog() = nullptr;
   FSessionManager.reset();
   FBatchFileCreator.reset();
   if (Slot() == this) Slot() = nullptr;

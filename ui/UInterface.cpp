@@ -1,6 +1,8 @@
 #include "UInterface.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QLabel>
 #include <QIcon>
 #include <QPointer>
@@ -10,6 +12,8 @@
 #include "ConvertFileUtils.h"
 #include "UAppHooks.h"
 #include "UBatchFileCreator.h"
+#include "UConvertTypeOptions.h"
+#include "UConvertWizardFactory.h"
 #include "UCreateTableDlg.h"
 #include "UDBLogon.h"
 #include "UExceptionReportDlg.h"
@@ -19,10 +23,13 @@
 #include "UInteraction.h"
 #include "ULogonDialogMaker.h"
 #include "UMainForm.h"
+#include "UMainHooks.h"
 #include "USSHConnection.h"
+#include "USelectSourceFileTypeDlg.h"
 #include "USessionSaveDlg.h"
 #include "USessionSaver.h"
 #include "USimpleBatchFileCreateDlg.h"
+#include "USqlForm.h"
 #include "UTableDestDataViewer.h"
 #include "UTextViewerForm.h"
 #include "UViewDataForm.h"
@@ -136,6 +143,54 @@ std::unique_ptr<TCreateTableDialogHook> MakeCreateTableDialog() {
   EnsureApplication();
   return std::make_unique<TCreateTableDlg>();
 }
+
+// The main window's wizards: a convert type with the source store type
+// chosen before it ("File", "Url"; empty: the type's own).
+void RunWizard(const std::string& convertType, const std::string& sourceStoreType, QWidget* owner) {
+  auto options = std::make_unique<TConvertTypeOptions>(convertType);
+  options->SourceStoreType = sourceStoreType;
+  TConvertWizardFactory::RunWizard(std::move(options), owner);
+}
+
+void RunWizardWithSession(const std::string& sessionFile, const std::string& convertType, QWidget* owner) {
+  TConvertWizardFactory::RunWizardWithSession(sessionFile, convertType, owner);
+}
+
+// The source-kind choice before "Import From File", without its format
+// group; it offers the kind chosen last time.
+bool SelectSourceKind(std::string& sourceKind) {
+  static QString last = "File";
+  TSelectSourceFileTypeDlg dlg(DialogParent());
+  dlg.HideFormatChoice();
+  for (QAbstractButton* b : dlg.SourceFromButtons->buttons())
+    if (b->text() == last) b->setChecked(true);
+  dlg.Confirmed = false;
+  if (!dlg.Execute()) return false;
+  last = dlg.GetSourceFrom();
+  sourceKind = last.toStdString();
+  return true;
+}
+
+// A query tab's SQL window; the tab owns it.
+TQueryWindow* NewQueryWindow(QWidget* parent) { return new TSqlForm(parent); }
+
+// "Create Batch File": the application's batch-file dialog, no session
+// chosen yet.
+void ShowMainBatchFileDialog() {
+  if (TAppHooks::ShowBatchFileDialog()) TAppHooks::ShowBatchFileDialog()();
+}
+
+// The object tree's "View Table Struct": the create-table dialog read-only,
+// without an owner.
+void ShowTableStruct(TTableCreator* creator, TDBDictionary* dictionary, const TTableInfo& definition) {
+  EnsureApplication();
+  TCreateTableDlg dlg;
+  dlg.SetReadOnly();
+  dlg.SetTableCreator(creator);
+  dlg.SetDictionary(dictionary);
+  dlg.LoadTableStruct(definition);
+  dlg.ShowModal();
+}
 }  // namespace
 
 void InstallInterfaceHooks(int& argc, char** argv, const std::string& title) {
@@ -156,6 +211,12 @@ void InstallInterfaceHooks(int& argc, char** argv, const std::string& title) {
   TCreateTableDialogHook::Maker() = MakeCreateTableDialog;
   SetTextViewerHook(ShowTextViewer);
   TTableDestDataViewer::TableView() = ShowTableData;
+  TMainHooks::RunWizard() = RunWizard;
+  TMainHooks::RunWizardWithSession() = RunWizardWithSession;
+  TMainHooks::SelectSourceKind() = SelectSourceKind;
+  TMainHooks::NewQueryWindow() = NewQueryWindow;
+  TMainHooks::ShowBatchFileDialog() = ShowMainBatchFileDialog;
+  TMainHooks::ShowTableStruct() = ShowTableStruct;
   RegisterWizardPages();
   TDBLogon::LogonDialogMaker() = MakeLogonDialog;
 }

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -362,12 +363,42 @@ void TMainForm::actLogonExecute() {
   setWindowTitle(TProductInfo::Name);
 }
 
+// The query tabs go before the connection they work on: a tab whose script
+// is still running (the logoff came while it let the interface breathe) is
+// asked to stop, and the logoff follows once it has.
 void TMainForm::actLogoffExecute() {
+  FLogoffPending = true;
+  if (!CloseQueryTabs()) return;
+  FLogoffPending = false;
   if (!FDBFacade->Logoff()) return;
   DisableLoggedOnActions();
   FObjectView->Clear();
   setWindowTitle(QString(TProductInfo::Name) + " -- Not Logged On");
-  FFormManager->CloseAll();
+}
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+  FClosePending = true;
+  if (!CloseQueryTabs()) {
+    event->ignore();
+    return;
+  }
+  FClosePending = false;
+  QMainWindow::closeEvent(event);
+}
+
+bool TMainForm::CloseQueryTabs() {
+  if (FFormManager->CloseAll()) return true;
+  if (!FRetryScheduled) {
+    FRetryScheduled = true;
+    QTimer::singleShot(50, this, Guarded([this] { RetryPending(); }));
+  }
+  return false;
+}
+
+void TMainForm::RetryPending() {
+  FRetryScheduled = false;
+  if (FLogoffPending) actLogoffExecute();
+  if (FClosePending && !FLogoffPending) close();
 }
 
 void TMainForm::actQueryExecute() { FFormManager->NewQuery(); }

@@ -92,8 +92,15 @@ public:
   QAction* mniCheckUpdate1;
   QAction* About1;
 
+  // A logoff or close waits for query tabs that are still stopping.
+  bool LogoffPending() const { return FLogoffPending; }
+  bool ClosePending() const { return FClosePending; }
+
 protected:
   bool event(QEvent* event) override;
+  // The query tabs close first; while one still runs its script (asked to
+  // stop), the window stays and closes once the tab has gone.
+  void closeEvent(QCloseEvent* event) override;
 
 private:
   void CreateActions();
@@ -103,8 +110,15 @@ private:
   // A session file through the open dialog, loaded into the wizard of
   // convertType.
   void OpenSession(const char* ext, const char* filter, const char* convertType);
+  // Closes the query tabs; when one refuses (its script is stopping), the
+  // pending logoff or close is tried again shortly.
+  bool CloseQueryTabs();
+  void RetryPending();
 
   bool FActivated = false;
+  bool FLogoffPending = false;
+  bool FClosePending = false;
+  bool FRetryScheduled = false;
   std::unique_ptr<TDialogFactory> FDialogFactory;
   std::unique_ptr<TDBConvertFormManager> FFormManager;
   std::unique_ptr<TDBFacade> FDBFacade;

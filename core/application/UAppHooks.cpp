@@ -49,3 +49,8 @@ std::function<bool(TTaskSession*)>& TAppHooks::AskSaveChangedSession() {
   static std::function<bool(TTaskSession*)> hook;
   return hook;
 }
+
+std::function<void()>& TAppHooks::ShowBatchFileDialog() {
+  static std::function<void()> hook;
+  return hook;
+}

@@ -33,4 +33,7 @@ struct TAppHooks {
   // session. Unset: the run page uses the session saver alone.
   static std::function<bool(TTaskSession*)>& SaveSession();
   static std::function<bool(TTaskSession*)>& AskSaveChangedSession();
+  // The application's batch-file creator: its dialog with no session file
+  // chosen yet (the main window's "Create Batch File"). Unset: nothing opens.
+  static std::function<void()>& ShowBatchFileDialog();
 };

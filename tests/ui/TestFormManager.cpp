@@ -2,6 +2,7 @@
 // a form that fails to build, and the log viewer.
 #include <gtest/gtest.h>
 
+#include <QCloseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -24,6 +25,21 @@ namespace {
 class TQueryForm : public QWidget {
 public:
   explicit TQueryForm(QWidget* parent, const QString& name = QString()) : QWidget(parent) { setObjectName(name); }
+};
+
+// A form busy running: it refuses to close while Busy is set.
+class TBusyForm : public QWidget {
+public:
+  explicit TBusyForm(QWidget* parent) : QWidget(parent) {}
+  bool Busy = true;
+
+protected:
+  void closeEvent(QCloseEvent* event) override {
+    if (Busy)
+      event->ignore();
+    else
+      event->accept();
+  }
 };
 
 class TFailingForm : public QWidget {
@@ -129,10 +145,27 @@ TEST_F(FormManagerTest, RenameKeepsBlanksAndRefusesBlankNames) {
 TEST_F(FormManagerTest, CloseAllFreesEveryForm) {
   QPointer<TQueryForm> a = Add("A");
   QPointer<TQueryForm> b = Add("B");
-  Manager.CloseAll();
+  EXPECT_TRUE(Manager.CloseAll());
   EXPECT_EQ(Manager.FormCount(), 0);
   EXPECT_TRUE(a.isNull());
   EXPECT_TRUE(b.isNull());
+}
+
+TEST_F(FormManagerTest, CloseAllKeepsAFormThatRefusesToClose) {
+  QPointer<TQueryForm> a = Add("A");
+  TBusyForm* busy = nullptr;
+  ASSERT_TRUE(Manager.Pager()->AddForm(busy, "Busy"));
+  QPointer<TBusyForm> alive(busy);
+  QPointer<TQueryForm> c = Add("C");
+  EXPECT_FALSE(Manager.CloseAll());
+  EXPECT_TRUE(a.isNull());
+  EXPECT_TRUE(c.isNull());
+  ASSERT_FALSE(alive.isNull());
+  ASSERT_EQ(Manager.FormCount(), 1);
+  EXPECT_EQ(Pages->tabText(0), "Busy");
+  busy->Busy = false;
+  EXPECT_TRUE(Manager.CloseAll());
+  EXPECT_TRUE(alive.isNull());
 }
 
 TEST_F(FormManagerTest, AFormThatFailsToBuildIsReportedAndItsTabStays) {

@@ -15,11 +15,8 @@ void TMDIFormManager::ActivateForm(int index) {
 
 int TMDIFormManager::FormCount() const { return FPageControl ? FPageControl->count() : 0; }
 
-void TMDIFormManager::CloseAll() {
-  if (!FPageControl) return;
-  for (int i = FPageControl->count() - 1; i >= 0; --i) {
-    QWidget* tab = FPageControl->widget(i);
-    FPageControl->removeTab(i);
-    delete tab;
-  }
+bool TMDIFormManager::CloseAll() {
+  if (!FPageControl) return true;
+  for (int i = FPageControl->count() - 1; i >= 0; --i) FPager->CloseTabAt(i);
+  return FPageControl->count() == 0;
 }

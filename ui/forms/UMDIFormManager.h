@@ -19,8 +19,9 @@ public:
   void ActivateForm(int index) override;
   // The number of tabs.
   int FormCount() const override;
-  // Frees every tab, from the last to the first.
-  void CloseAll() override;
+  // Closes every tab, from the last to the first, as the tab's "Close"
+  // does: a tab whose form refuses stays.
+  bool CloseAll() override;
 
   TMDIPager* Pager() const { return FPager.get(); }
   QWidget* OwnerForm() const { return FOwnerForm; }

@@ -71,13 +71,18 @@ void TMDIPager::ContextPopup(const QPoint& pos) {
 void TMDIPager::CloseTab() {
   const int index = FPopupIndex;
   FPopupIndex = -1;
-  if (!FPageControl || index < 0 || index >= FPageControl->count()) return;
+  CloseTabAt(index);
+}
+
+bool TMDIPager::CloseTabAt(int index) {
+  if (!FPageControl || index < 0 || index >= FPageControl->count()) return false;
   QWidget* tab = FPageControl->widget(index);
   // A form that refuses to close (it is busy) keeps its tab.
   for (QWidget* form : tab->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-    if (!form->close()) return;
+    if (!form->close()) return false;
   FPageControl->removeTab(index);
   delete tab;
+  return true;
 }
 
 void TMDIPager::RenameTab() {

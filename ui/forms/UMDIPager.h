@@ -51,6 +51,8 @@ public:
   // "Close": frees the remembered tab and the form inside it, unless the
   // form refuses to close (a form busy running keeps its tab).
   void CloseTab();
+  // Closes the tab of that index the same way; true when it is gone.
+  bool CloseTabAt(int index);
   // "Rename": the rename dialog with the remembered tab's caption; a new
   // name that is not blank becomes the caption as entered.
   void RenameTab();

@@ -1,5 +1,6 @@
 #include "UDBConvertFormManager.h"
 
+#include <QCloseEvent>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -25,6 +26,16 @@ public:
     layout->addWidget(Window->Widget());
   }
   TQueryWindow* Window = nullptr;
+
+protected:
+  // The tab closes only when its SQL window agrees: a window running a
+  // script is asked to stop and refuses.
+  void closeEvent(QCloseEvent* event) override {
+    if (Window->Widget()->close())
+      event->accept();
+    else
+      event->ignore();
+  }
 };
 
 TDBObjectFactory* QueryDatabase() {

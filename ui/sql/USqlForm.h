@@ -10,6 +10,7 @@
 
 #include "UDefinedValuesParser.h"
 #include "UQueryDataSet.h"
+#include "UQueryWindow.h"
 #include "UUniScript.h"
 
 class QAction;
@@ -29,19 +30,23 @@ class TSqlMruList;
 class TStringEditor;
 class TTextViewerForm;
 
-class TSqlForm : public QWidget {
+// It is the main window's query window: the tab it is made in owns it.
+class TSqlForm : public QWidget, public TQueryWindow {
   Q_OBJECT
 public:
   explicit TSqlForm(QWidget* parent = nullptr);
   ~TSqlForm() override;
 
+  QWidget* Widget() override { return this; }
   // Binds the form to a database side (not owned).
-  void SetConnection(TDBObjectFactory* factory);
+  void SetConnection(TDBObjectFactory* factory) override;
   TDBObjectFactory* Factory() const { return FFactory; }
   // The editor's text; for Access "select * from [name]" loses the brackets
   // of a name without blank or "/".
-  void SetSql(const std::string& sql);
-  void LoadSqlFile(const std::string& fileName);
+  void SetSql(const std::string& sql) override;
+  void LoadSqlFile(const std::string& fileName) override;
+  // Runs the editor's statement (actRunSqlExecute).
+  void RunSql() override { actRunSqlExecute(); }
 
   // Runs the selection, or the whole text when nothing is selected.
   void actRunSqlExecute();

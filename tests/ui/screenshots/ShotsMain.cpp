@@ -1,4 +1,5 @@
-// The main window logged on, the logon dialog's two pages, the start-task
+// The main window logged on (also with query tabs), the logon dialog's two
+// pages, the start-task
 // dialog, the error report, the update notice, the about box, the settings
 // and the database information.
 #include <QApplication>
@@ -27,10 +28,13 @@
 #include "ULog.h"
 #include "ULogFileUtils.h"
 #include "UMRUListFileStore.h"
+#include "UDBConvertFormManager.h"
 #include "UMainForm.h"
+#include "UMainHooks.h"
 #include "UMysqlLogonForm.h"
 #include "UNotifyUpdateDlg.h"
 #include "UScreenCapture.h"
+#include "USqlForm.h"
 #include "UStartTaskDlg.h"
 
 namespace {
@@ -67,6 +71,23 @@ std::unique_ptr<QWidget> MainLoggedOn() {
   form->ObjectView()->Bind(&dest);
   form->tvDB->setCurrentItem(form->tvDB->topLevelItem(0)->child(0)->child(1));
   form->resize(952, 650);
+  return form;
+}
+
+// Logged on with two query tabs, as the program opens them: an empty
+// "Sql Query" and "View Table Data" of the orders, which shows its rows.
+std::unique_ptr<QWidget> MainWithQueryTabs() {
+  {
+    TTestMariaDb db;
+    db.Exec("INSERT IGNORE INTO shop.orders VALUES (1001, 1, 1250.00), (1002, 2, 89.90), (1003, 1, 4310.50), "
+            "(1004, 3, 17.25)");
+  }
+  auto form = MainLoggedOn();
+  auto* main = static_cast<TMainForm*>(form.get());
+  TMainHooks::NewQueryWindow() = [](QWidget* parent) -> TQueryWindow* { return new TSqlForm(parent); };
+  main->FormManager()->NewQuery();
+  main->FormManager()->OpenQuery("select * from `shop`.`orders`");
+  TMainHooks::NewQueryWindow() = nullptr;
   return form;
 }
 
@@ -141,6 +162,7 @@ std::unique_ptr<QWidget> Settings() {
 
 TScreenshots mainShots({
     {"MainFormLoggedOn", MainLoggedOn},
+    {"MainFormQueryTabs", MainWithQueryTabs},
     {"LogonForm", [] { return std::unique_ptr<QWidget>(Logon(false)); }},
     {"LogonFormSSH", [] { return std::unique_ptr<QWidget>(Logon(true)); }},
     {"StartTaskDlg", StartTask},
