@@ -81,24 +81,6 @@ namespace {
 
 using TKind = TScriptedInteraction::TKind;
 
-// Runs fn on the modal window of class T as soon as it is the active one
-// (windows of other classes are left alone); gives up after ten seconds.
-template <class T>
-void WhenModalOf(std::function<void(T*)> fn) {
-  auto* timer = new QTimer;
-  auto tries = std::make_shared<int>(0);
-  timer->setInterval(10);
-  QObject::connect(timer, &QTimer::timeout, [timer, tries, fn] {
-    T* modal = qobject_cast<T*>(QApplication::activeModalWidget());
-    if (modal || ++*tries > 1000) {
-      timer->stop();
-      timer->deleteLater();
-      if (modal) fn(modal);
-    }
-  });
-  timer->start();
-}
-
 // What the first page of a wizard showed; the page is then cancelled.
 struct TFirstPage {
   QString Title;
