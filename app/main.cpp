@@ -5,44 +5,10 @@
 #include <vector>
 
 #include "UApp.h"
-#include "UAppConfig.h"
-#include "UDBConvertObjectFactory.h"
-#include "UDBExportSettings.h"
-#include "UDBImportSettings.h"
-#include "UDBReadSettings.h"
-#include "UDebugHelper.h"
-#include "UFileLineCountCache.h"
-#include "UInterface.h"
-#include "UMysqlWriter.h"
-#include "ULog.h"
 #include "USysUtils.h"
-#include "UTableStruct.h"
+#include "UInterface.h"
+#include "UProgramObjects.h"
 #include "UTabulon.h"
-#include "UTextFileModels.h"
-
-namespace {
-// The program-wide objects, created before the application object and freed
-// in reverse order after it.
-struct TProgramObjects {
-  TProgramObjects() {
-    TLog::Init();
-    TDebugHelper::Init();
-    GetRegexEngine();
-    // Table structures get the date-format parser of their database kind.
-    SetDateFormatParserFactory(&TDBConvertObjectFactory::CreateDateFormatParser);
-    TDBImportSettings::Load();
-    TDBReadSettings::Load();
-    TDBExportSettings::Load();
-    FileLineCountCache();
-    RegisterTextFileModels();
-    RegisterDatabaseWriters();
-  }
-  ~TProgramObjects() {
-    TDebugHelper::Done();
-    TLog::Done();
-  }
-};
-}  // namespace
 
 int main(int argc, char** argv) {
   TProgramObjects programObjects;

@@ -11,19 +11,10 @@
 #include <vector>
 
 #include "UApp.h"
-#include "UAppConfig.h"
 #include "UDBConvertObjectFactory.h"
-#include "UDBExportSettings.h"
-#include "UDBImportSettings.h"
-#include "UDBReadSettings.h"
-#include "UDebugHelper.h"
-#include "UFileLineCountCache.h"
-#include "ULog.h"
 #include "UMysqlWriter.h"
-#include "USysUtils.h"
-#include "UTableStruct.h"
+#include "UProgramObjects.h"
 #include "UTabulon.h"
-#include "UTextFileModels.h"
 
 int main(int argc, char** argv) {
   const char* method = std::getenv("TABULON_BENCH_WRITE_METHOD");
@@ -31,16 +22,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: TABULON_BENCH_WRITE_METHOD=<method> %s session=<file> logfile=<file> ...\n", argv[0]);
     return 2;
   }
-  TLog::Init();
-  TDebugHelper::Init();
-  GetRegexEngine();
-  SetDateFormatParserFactory(&TDBConvertObjectFactory::CreateDateFormatParser);
-  TDBImportSettings::Load();
-  TDBReadSettings::Load();
-  TDBExportSettings::Load();
-  FileLineCountCache();
-  RegisterTextFileModels();
-  RegisterDatabaseWriters();
+  TProgramObjects programObjects;
   const std::string forced = method;
   TDBConvertObjectFactory::SetWriterMaker([forced](TUniConnection* connection) -> std::unique_ptr<TDataWriter> {
     auto w = std::make_unique<TMysqlWriter>();
@@ -56,7 +38,5 @@ int main(int argc, char** argv) {
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s\n", e.what());
   }
-  TDebugHelper::Done();
-  TLog::Done();
   return status;
 }
