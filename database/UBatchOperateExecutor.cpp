@@ -9,6 +9,7 @@
 #include "URowReplay.h"
 #include "URowsRejected.h"
 #include "UUniParam.h"
+#include "UUniProvider.h"
 #include "ULog.h"
 #include "USqlCreator.h"
 #include "USysUtils.h"
@@ -147,8 +148,7 @@ void TBatchOperateExecutor::BeforeWork() {
   // Batches run side by side on further sessions of the server; each
   // commit opens the next transaction of its lane.
   FBulk.SetQuery(FQuery);
-  FBulk.SetLanes(kLanes);
-  FBulk.SetOrdered(TableNumbersRows());
+  ChooseLanes();
 }
 
 void TBatchOperateExecutor::NullPosition(int64_t position) {
@@ -344,16 +344,35 @@ void TBatchOperateExecutor::Replay(const TRecordList& records, int64_t firstRow,
       "TBatchOperateExecutor.Replay");
 }
 
-bool TBatchOperateExecutor::TableNumbersRows() {
+void TBatchOperateExecutor::ChooseLanes() {
+  // Batches run side by side where one that ran beside another can be
+  // undone and run again: on a transactional (InnoDB) table of MySQL. The
+  // rows of an auto-increment column's table reach it in order.
+  int lanes = 1;
+  bool ordered = true;
   TUniConnection* conn = FQuery->Connection();
-  if (!conn || conn->ProviderName() != "MySQL") return false;
-  try {
-    TUniQuery q(conn);
-    q.SetSQL("show columns from " + FSqlCreator->GetFullTableName() + " where extra like '%auto_increment%'");
-    q.Open();
-    return !q.Eof();
-  } catch (const std::exception&) {
-    // Unknown: the rows keep their order.
-    return true;
+  if (conn && conn->ProviderName() == "MySQL") {
+    try {
+      TUniDriverConnection& d = conn->Driver();
+      const std::string schema = FSqlCreator->GetSchema();
+      TUniQuery q(conn);
+      q.SetSQL("select ENGINE from information_schema.TABLES where TABLE_SCHEMA = " +
+               (schema.empty() ? std::string("database()") : "'" + d.EscapeString(schema) + "'") +
+               " and TABLE_NAME = '" + d.EscapeString(FSqlCreator->GetTableName()) + "'");
+      q.Open();
+      if (!q.Eof() && UpperCase(q.Fields(0).AsString()) == "INNODB") {
+        q.Close();
+        q.SetSQL("show columns from " + FSqlCreator->GetFullTableName() + " where extra like '%auto_increment%'");
+        q.Open();
+        ordered = !q.Eof();
+        lanes = kLanes;
+      }
+    } catch (const std::exception&) {
+      // Unknown: one lane, rows in order.
+      lanes = 1;
+      ordered = true;
+    }
   }
+  FBulk.SetLanes(lanes);
+  FBulk.SetOrdered(ordered);
 }

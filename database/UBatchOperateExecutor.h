@@ -11,7 +11,8 @@
 // is still being read and converted (the bulk-insert pipeline's threads
 // send them); the batch is still one transaction, undone when any of its
 // rows fails. Batches run on up to three sessions of the server side by
-// side (the pipeline's lanes), each committing in the order of the rows, so
+// side (the pipeline's lanes; an InnoDB table of MySQL only, where a batch
+// can be undone and run again), committing in the order of the rows, so
 // that a batch is sent while the ones before it still run or commit; the
 // outcome is that of batches run one after the other (see TUniBulkInsert).
 // For a table with an auto-increment column the rows of a batch reach the
@@ -92,8 +93,8 @@ private:
   void RejectOversizeRow(int64_t row);
   void NullPosition(int64_t position);
   void Bind(int64_t position, int column, std::string_view value);
-  // The table numbers its rows itself (an auto-increment column).
-  bool TableNumbersRows();
+  // Sets the pipeline's lanes and order for the destination table.
+  void ChooseLanes();
 
   std::vector<TFieldType> FParamTypes;
   std::vector<TUniParam*> FParams;

@@ -1053,6 +1053,32 @@ TEST_F(DBWriters, AutoIncrementNumbersFollowTheOrderOfTheRows) {
   }
 }
 
+TEST_F(DBWriters, BatchesRunSideBySideOnlyWhereTheyCanBeUndone) {
+  // Further sessions run batches on an InnoDB table; on MyISAM, which
+  // cannot undo a batch, the writer's own session runs them all.
+  for (const auto& [engine, further] : std::vector<std::pair<std::string, int>>{{"InnoDB", 2}, {"MyISAM", 0}}) {
+    SCOPED_TRACE(engine);
+    Exec("drop table if exists t");
+    Exec("create table t (id int primary key, name varchar(20)) engine=" + engine);
+    const std::string sessions =
+        "select count(*) from information_schema.PROCESSLIST where DB = '" + FDb->Database() + "'";
+    const int64_t before = StrToInt64Def(Scalar(sessions), -1);
+    TUniDBWriter& w = Writer("t", "Append");
+    w.BeforeWork();
+    for (int i = 0; i < 3500; ++i) {
+      w.NewRow();
+      w.SetValue(0, IntToStr(static_cast<int64_t>(i)));
+      w.SetValue(1, "n");
+      w.Write();
+    }
+    EXPECT_EQ(StrToInt64Def(Scalar(sessions), -1) - before, further);
+    w.FlushBatch();
+    w.AfterWork();
+    EXPECT_EQ(Scalar("select count(*) from " + T("t")), "3500");
+    EXPECT_EQ(Scalar(sessions), IntToStr(before));
+  }
+}
+
 TEST_F(DBWriters, BatchesSideBySideRejectWhatBatchesOneAfterTheOtherWould) {
   // Pairs of rows with one key, in neighbouring or distant batches (1000
   // rows each), the later row sometimes at the head of a batch that starts
