@@ -388,16 +388,18 @@ void TUniBulkInsert::Hold(std::unique_lock<std::mutex>& lock, TBatch& b) {
 }
 
 void TUniBulkInsert::HoldYounger(std::unique_lock<std::mutex>& lock, bool idleOnly) {
-  for (size_t i = 1; i < FBatches.size(); ++i) {
-    TBatch& y = FBatches[i];
-    if (y.Held || y.Lane < 0) continue;
-    if (y.State != TState::Running && y.State != TState::Failed) continue;
-    if (idleOnly) {
+  // Those that wait for nothing go first: one that runs may wait for a
+  // lock of theirs.
+  for (int pass = 0; pass < (idleOnly ? 1 : 2); ++pass) {
+    for (size_t i = 1; i < FBatches.size(); ++i) {
+      TBatch& y = FBatches[i];
+      if (y.Held || y.Lane < 0) continue;
+      if (y.State != TState::Running && y.State != TState::Failed) continue;
       // Only one that has run what it was sent and waits: it may hold
       // what the oldest waits for.
-      if (y.Executing || !y.Begun) continue;
+      if (pass == 0 && (y.Executing || (idleOnly && !y.Begun))) continue;
+      Hold(lock, y);
     }
-    Hold(lock, y);
   }
 }
 
