@@ -126,7 +126,7 @@ bool TUniBulkInsert::CommitTurn(const TBatch& b) const {
 
 bool TUniBulkInsert::HasWork(const TLane& lane) const {
   const TBatch* b = lane.Batch;
-  if (!b || lane.Busy || b->Held || b->State != TState::Running) return false;
+  if (!b || FClosing || lane.Busy || b->Held || b->State != TState::Running) return false;
   if (b->Taken < b->Sent) return MayRun(*b);
   return b->Sealed && CommitTurn(*b);
 }
@@ -219,7 +219,10 @@ void TUniBulkInsert::OpenLanes() {
     opened.push_back(std::move(lane));
   }
   TUniConnection* conn = Connection();
-  if (!FLanesTried && FLanesWanted > 1 && conn && conn->CanChainCommits() && !conn->InTransaction()) {
+  // Inside the caller's transaction batches keep to its connection; the
+  // lanes are tried with the first batch outside one.
+  const bool tried = !FLanesTried && FLanesWanted > 1 && conn && conn->CanChainCommits() && !conn->InTransaction();
+  if (tried) {
     for (int i = 1; i < FLanesWanted; ++i) {
       auto lane = std::make_unique<TLane>();
       lane->Own = std::make_unique<TUniConnection>();
@@ -237,7 +240,7 @@ void TUniBulkInsert::OpenLanes() {
     }
   }
   std::lock_guard<std::mutex> lock(FMutex);
-  FLanesTried = true;
+  if (tried) FLanesTried = true;
   for (auto& lane : opened) FLanes.push_back(std::move(lane));
 }
 
@@ -297,9 +300,9 @@ void TUniBulkInsert::Send(int first, int count) {
           OpenLanes();
         } else {
           // One lane, to tell the failure on.
-          const bool tried = std::exchange(FLanesTried, true);
+          const int wanted = std::exchange(FLanesWanted, 1);
           OpenLanes();
-          FLanesTried = tried;
+          FLanesWanted = wanted;
         }
         lock.lock();
       }
@@ -365,11 +368,15 @@ void TUniBulkInsert::UndoBatch(std::unique_lock<std::mutex>& lock, TBatch& b) {
   if (b.Lane < 0) return;
   TLane& lane = *FLanes[static_cast<size_t>(b.Lane)];
   WaitLaneIdle(lock, lane);
-  if (!b.Begun) return;
+  // A batch that never began still ends the transaction a chained commit
+  // opened for it.
+  const bool chained = !b.Begun && b.Own && lane.Chained;
+  if (!b.Begun && !chained) return;
   lane.Busy = true;  // the lane's thread keeps off meanwhile
+  lane.Chained = false;
   const bool own = b.Own;
   lock.unlock();
-  if (lane.Conn->Connected()) Undo(*lane.Conn, own);
+  if (lane.Conn->Connected() && (!chained || lane.Conn->InTransaction())) Undo(*lane.Conn, own);
   lock.lock();
   b.Begun = false;
   lane.Busy = false;
@@ -511,18 +518,24 @@ TBulkBatchResult TUniBulkInsert::Close() noexcept {
 }
 
 void TUniBulkInsert::ConnectionClosing() {
-  // The connection undoes what is open on it; the lane's thread is let
-  // finish first, and nothing more runs on it.
+  // The load ends with the connection: its lane's thread is let finish
+  // first, and nothing more runs on any lane. The connection undoes what
+  // is open on it; what the further lanes hold is undone when the batch is
+  // taken (their threads are not waited for: one may wait for a lock of
+  // this connection, which goes when it closes). A commit already running
+  // ends as it will.
   std::unique_lock<std::mutex> lock(FMutex);
   if (FLanes.empty()) return;
   TLane& lane = *FLanes[0];
+  FClosing = true;  // no lane starts anything meanwhile
   WaitLaneIdle(lock, lane);
+  FClosing = false;
   for (TBatch& b : FBatches) {
-    if (b.Lane != 0 || b.State == TState::Committed || b.State == TState::CommitFailed) continue;
+    if (b.State == TState::Committing || b.State == TState::Committed || b.State == TState::CommitFailed) continue;
     if (b.State != TState::Failed) b.Error = "The connection was closed";
     b.State = TState::Failed;
     b.ServerFailure = false;
-    b.Begun = false;
+    if (b.Lane == 0) b.Begun = false;
   }
   lane.Chained = false;
   FToCaller.notify_all();

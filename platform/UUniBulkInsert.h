@@ -20,8 +20,10 @@
 // engine chains commits (MySQL) and only for batches with a transaction of
 // their own. Whatever the lanes, the outcome is that of batches run one
 // after the other in the order sealed:
-// - batches commit in that order, and none commits while an older batch
-//   failed and has not been taken by WaitBatch;
+// - batches commit in that order, and none runs or commits while an older
+//   batch failed and has not been taken by WaitBatch (an older batch whose
+//   commit failed holds nothing back: its rows are gone, as if it had run
+//   alone and its commit had failed);
 // - when WaitBatch tells of a failed batch, the younger batches have been
 //   undone and are held: the caller may first write the failed batch's rows
 //   another way on the statement's connection; they run again with the next
@@ -44,6 +46,9 @@
 // savepoint. A commit with TBulkCommit::Later opens the lane's next
 // transaction in the same statement, where the engine can; Close commits
 // such a transaction (it holds nothing).
+//
+// Closing the statement's connection fails every batch not yet committing
+// ("The connection was closed"); nothing of them stays.
 //
 // While batches are open or pending the statement and the connection belong
 // to the pipeline's threads: the caller only fills positions not yet sent
@@ -107,7 +112,8 @@ public:
   TUniConnection* Connection() const;
 
   // Lanes wanted (at least 1, the default); read when a batch opens with
-  // no lane open beyond the statement's own connection.
+  // nothing pending and no lane open beyond the statement's own connection
+  // (until Close, once tried outside the caller's transaction).
   void SetLanes(int lanes) { FLanesWanted = lanes < 1 ? 1 : lanes; }
   int LanesWanted() const { return FLanesWanted; }
   // Lanes open: 1 (the statement's connection) until further ones opened.
@@ -206,4 +212,5 @@ private:
   std::vector<std::unique_ptr<TLane>> FLanes;  // lane 0: the statement's connection
   std::deque<TBatch> FBatches;  // oldest first; the youngest may be open (not sealed)
   bool FStop = false;
+  bool FClosing = false;  // the statement's connection closes
 };
