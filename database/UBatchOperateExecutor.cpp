@@ -1,6 +1,7 @@
 #include "UBatchOperateExecutor.h"
 
 #include <algorithm>
+#include <deque>
 #include <exception>
 #include <utility>
 
@@ -8,6 +9,7 @@
 #include "URowReplay.h"
 #include "URowsRejected.h"
 #include "UUniParam.h"
+#include "UUniProvider.h"
 #include "ULog.h"
 #include "USqlCreator.h"
 #include "USysUtils.h"
@@ -32,34 +34,42 @@ void MovePosition(TUniParam& p, int from, int to) {
 constexpr int kPartsPerBatch = 4;
 constexpr int kMinPartRows = 64;
 
+// Sessions that run batches side by side.
+constexpr int kLanes = 3;
+
 }  // namespace
 
 TBatchOperateExecutor::TBatchOperateExecutor() = default;
 
-TBatchOperateExecutor::~TBatchOperateExecutor() {
-  // Rows sent of a batch that was never finished are not written. Without
-  // an end of work nobody counts a last commit that failed: it is logged at
-  // least.
-  const TBulkBatchResult last = FBulk.Close();
-  if (last.Failed())
-    TLog::GetLogger()->Error("The last " + IntToStr(last.Rows) + " rows written were not committed: " +
-                             last.ErrorText);
+TBatchOperateExecutor::~TBatchOperateExecutor() { ClosePipeline(); }
+
+void TBatchOperateExecutor::ClosePipeline() noexcept {
+  // Rows sent of a batch that was never sealed are not written; the
+  // outcome of sealed ones nobody took is logged at least.
+  const TBulkBatchResult rest = FBulk.Close();
+  FSealed.clear();
+  for (TSlot& slot : FSlots) slot.Records.Clear();
+  if (rest.RowsUndone > 0) {
+    try {
+      TLog::GetLogger()->Error("The last " + IntToStr(rest.RowsUndone) + " rows written were not committed: " +
+                               rest.ErrorText);
+    } catch (...) {
+    }
+  }
 }
 
 void TBatchOperateExecutor::AfterWork() {
-  // A batch filled and sent but not yet ended is ended now; a commit still
-  // running belongs to the last batch: its failure rejects that batch's
-  // rows.
+  // Batches sealed and not yet settled are settled now: a failed one's
+  // rows are written again row by row, a failed commit rejects its rows.
   BeginReport();
-  try {
-    EndPending(TBulkCommit::Later);
-    CollectCommit();
-  } catch (...) {
-    FBulk.Close();
-    throw;
-  }
-  FBulk.Close();
+  Drain();
   EndReport();
+}
+
+int64_t TBatchOperateExecutor::BufferedRows() const {
+  int64_t n = FCount;
+  for (int slot : FSealed) n += FSlots[static_cast<size_t>(slot)].Count;
+  return n;
 }
 
 int64_t TBatchOperateExecutor::ByteLimit() const {
@@ -112,17 +122,20 @@ void TBatchOperateExecutor::BeforeWork() {
   FNullRowBytes = static_cast<int64_t>(FQuery->ParamPositions().size());
   FBatchSize = BatchSizeFor(FParamTypes);
   FPartSize = PartSizeFor(FBatchSize);
-  // Two halves: a batch is filled in one while the one before ends in the
-  // other.
-  FQuery->Params().SetArraySize(2 * FBatchSize);
+  // A slot of the arrays for each lane's batch and one for the batch being
+  // filled.
+  FSlots.resize(static_cast<size_t>(kLanes + 1));
+  FQuery->Params().SetArraySize(static_cast<int>(FSlots.size()) * FBatchSize);
   FQuery->Prepare();
   FRecords.SetFieldCount(n);
   FRecords.Clear();
-  FCommitRecords.SetFieldCount(n);
-  FCommitRecords.Clear();
-  FPendingRecords.SetFieldCount(n);
-  FPendingRecords.Clear();
-  FPendingCount = 0;
+  for (TSlot& slot : FSlots) {
+    slot.Records.SetFieldCount(n);
+    slot.Records.Clear();
+    slot.Count = 0;
+  }
+  FSealed.clear();
+  FFill = 0;
   FBase = 0;
   FCount = FSent = 0;
   FBatchBytes = FRowBytes = 0;
@@ -132,10 +145,10 @@ void TBatchOperateExecutor::BeforeWork() {
   FReplay.SetFieldNames(FFieldNames);
   FReplay.SetConnection(&FReplayQuery);
   FReplay.SetPacketLimit(FPacketLimit);
-  // Each batch's commit opens the next batch's transaction; while it runs,
-  // the next batch goes to the server on a second session.
+  // Batches run side by side on further sessions of the server; each
+  // commit opens the next transaction of its lane.
   FBulk.SetQuery(FQuery);
-  FBulk.SetSecondSession(true);
+  ChooseLanes();
 }
 
 void TBatchOperateExecutor::NullPosition(int64_t position) {
@@ -186,86 +199,103 @@ void TBatchOperateExecutor::Write(int64_t row) {
     const int64_t rowBytes = FRowBytes;
     FRecords.DropRecord();
     const int from = static_cast<int>(FBase + FCount);
-    auto restart = [&] {
-      // The batch ran for the positions before the row's: its bound values
-      // are still in place and move to the front as they are.
-      FRecords.NewRecord();
-      for (size_t c = 0; c < current.size(); ++c) FRecords.SetValue(static_cast<int>(c), current[c]);
-      for (TUniParam* p : FParams) MovePosition(*p, from, static_cast<int>(FBase));
-      FCount = 1;
-      FFirstRow = row;
-      FBatchBytes = rowBytes;
-    };
+    BeginReport();
+    std::exception_ptr failure;
     try {
-      ExecuteBatch(FCount, TBulkCommit::Later);
+      SealBatch(TBulkCommit::Later);
     } catch (...) {
-      restart();
-      throw;
+      failure = std::current_exception();
     }
-    restart();
+    // The row's bound values are still in place, after the sealed batch's
+    // positions, and move to the front of the next slot as they are.
+    FRecords.NewRecord();
+    for (size_t c = 0; c < current.size(); ++c) FRecords.SetValue(static_cast<int>(c), current[c]);
+    for (TUniParam* p : FParams) MovePosition(*p, from, static_cast<int>(FBase));
+    FCount = 1;
+    FFirstRow = row;
+    FBatchBytes = rowBytes;
+    if (failure) std::rethrow_exception(failure);
+    EndReport();
   } else {
     if (FCount == 0) FFirstRow = row;
     FBatchBytes += FRowBytes;
     ++FCount;
   }
   if (FCount >= FBatchSize) {
-    // The batch is full: its last rows go, and the next batch is filled in
-    // the other half while they run. It ends when the next one's first part
-    // is ready, so that neither the server nor this thread waits for the
-    // other at the end of a batch.
-    try {
-      SendPart();
-    } catch (...) {
-      SetPending();
-      throw;
-    }
-    SetPending();
+    // The batch is full: its last rows go and it is sealed; the next batch
+    // is filled in the next slot while it runs.
+    BeginReport();
+    SealBatch(TBulkCommit::Later);
+    EndReport();
   } else if (FCount - FSent >= FPartSize) {
     // The server runs these rows while the next ones are read.
+    BeginReport();
     SendPart();
+    EndReport();
   }
 }
 
 void TBatchOperateExecutor::SendPart() {
-  // The batch before ends first: this batch's rows reach the server only
-  // after it has ended and, when it failed, after its rows were written
-  // again one by one, so that the same rows are rejected as when every
-  // batch ran alone. Its rejected rows are reported once the part is sent.
-  std::exception_ptr failure;
-  const bool ending = FPendingCount > 0;
-  if (ending) {
-    BeginReport();
-    try {
-      EndPending(TBulkCommit::Later);
-    } catch (...) {
-      failure = std::current_exception();
-    }
-  }
-  if (FCount > FSent) FBulk.Send(static_cast<int>(FBase + FSent), static_cast<int>(FCount - FSent));
+  if (FCount <= FSent) return;
+  // A new batch needs a lane: the oldest batch's outcome is taken first
+  // when every lane runs one (its failed rows are written again before any
+  // row of this batch reaches the server).
+  if (FSent == 0 && !FBulk.CanOpenBatch()) SettleOldest();
+  FBulk.Send(static_cast<int>(FBase + FSent), static_cast<int>(FCount - FSent));
   FSent = FCount;
-  if (failure) std::rethrow_exception(failure);
-  if (ending) EndReport();
 }
 
-void TBatchOperateExecutor::SetPending() {
-  std::swap(FRecords, FPendingRecords);
-  FPendingCount = FCount;
-  FPendingFirst = FFirstRow;
+void TBatchOperateExecutor::SealBatch(TBulkCommit commit) {
+  if (FCount == 0) return;
+  SendPart();
+  FBulk.EndBatch(FFirstRow, commit);
+  TSlot& slot = FSlots[static_cast<size_t>(FFill)];
+  std::swap(slot.Records, FRecords);
+  FRecords.Clear();
+  slot.FirstRow = FFirstRow;
+  slot.Count = FCount;
+  FSealed.push_back(FFill);
+  FFill = (FFill + 1) % static_cast<int>(FSlots.size());
+  FBase = static_cast<int64_t>(FFill) * FBatchSize;
   FCount = FSent = 0;
   FBatchBytes = 0;
-  FBase = FBase == 0 ? FBatchSize : 0;
+  // The next slot still holds the oldest batch: its outcome is taken now.
+  if (!FSealed.empty() && FSealed.front() == FFill) SettleOldest();
 }
 
-void TBatchOperateExecutor::EndPending(TBulkCommit commit) {
-  if (FPendingCount == 0) return;
-  const int64_t n = std::exchange(FPendingCount, 0);
+void TBatchOperateExecutor::SettleOldest() {
+  if (FSealed.empty()) return;
+  const TBulkBatchResult result = FBulk.WaitBatch();
+  const int index = FSealed.front();
+  FSealed.pop_front();
+  TSlot& slot = FSlots[static_cast<size_t>(index)];
+  struct TClear {
+    TSlot& S;
+    ~TClear() {
+      S.Records.Clear();
+      S.Count = 0;
+    }
+  } clear{slot};
+  if (result.Outcome == TBulkBatchOutcome::CommitFailed) {
+    // The batch's rows were undone with their transaction.
+    TLog::GetLogger()->Debug("TBatchOperateExecutor.ExecureBatch \r\n" + result.ErrorText);
+    for (int64_t k = 0; k < slot.Count; ++k)
+      Reject(slot.Records.GetRecord(k), slot.FirstRow + k, "The row was not committed: " + result.ErrorText);
+  } else if (result.Outcome == TBulkBatchOutcome::Failed) {
+    TLog::GetLogger()->Debug("TBatchOperateExecutor.ExecureBatch \r\n" + result.ErrorText);
+    TLog::GetLogger()->Debug(FQuery->SQL());
+    Replay(slot.Records, slot.FirstRow, slot.Count);
+  }
+}
+
+void TBatchOperateExecutor::Drain() {
   try {
-    EndBatchOf(FPendingRecords, FPendingFirst, n, commit);
+    while (!FSealed.empty()) SettleOldest();
   } catch (...) {
-    FPendingRecords.Clear();
+    ClosePipeline();
     throw;
   }
-  FPendingRecords.Clear();
+  ClosePipeline();
 }
 
 void TBatchOperateExecutor::RejectOversizeRow(int64_t row) {
@@ -291,80 +321,20 @@ void TBatchOperateExecutor::Flush() {
     FRecords.DropRecord();
     FRowOpen = false;
   }
-  // No batch follows for now: the last commit opens no transaction, and one
-  // the commit before opened ends.
+  // No batch follows for now: the last one commits without opening a
+  // transaction, and every sealed batch is settled.
+  BeginReport();
   try {
-    if (FCount > 0) {
-      ExecuteBatch(FCount, TBulkCommit::Now);
-    } else {
-      // A batch ended by the flush alone commits as every other one, and
-      // its commit is waited for.
-      BeginReport();
-      EndPending(TBulkCommit::Later);
-      CollectCommit();
-      EndReport();
-    }
+    SealBatch(TBulkCommit::Now);
   } catch (...) {
-    FBulk.Close();
-    throw;
-  }
-  FBulk.Close();
-}
-
-void TBatchOperateExecutor::CollectCommit() {
-  const TBulkBatchResult commit = FBulk.WaitCommit();
-  if (commit.Outcome == TBulkBatchOutcome::None) return;
-  if (commit.Failed()) {
-    // The batch's rows were undone with their transaction.
-    TLog::GetLogger()->Debug("TBatchOperateExecutor.ExecureBatch \r\n" + commit.ErrorText);
-    for (int64_t k = 0; k < commit.Rows; ++k)
-      Reject(FCommitRecords.GetRecord(k), commit.FirstRow + k, "The row was not committed: " + commit.ErrorText);
-  }
-  FCommitRecords.Clear();
-}
-
-void TBatchOperateExecutor::ExecuteBatch(int64_t n, TBulkCommit commit) {
-  auto clear = [this] {
     FRecords.Clear();
     FCount = FSent = 0;
     FBatchBytes = 0;
-  };
-  BeginReport();
-  try {
-    // The batch before ends first (see SendPart); then the rows of this
-    // one not yet sent go, so that the server has them while the commit of
-    // the batch before is waited for.
-    EndPending(TBulkCommit::Later);
-    if (n > FSent) FBulk.Send(static_cast<int>(FBase + FSent), static_cast<int>(n - FSent));
-    FSent = 0;
-    EndBatchOf(FRecords, FFirstRow, n, commit);
-  } catch (...) {
-    clear();
+    ClosePipeline();
     throw;
   }
-  clear();
+  Drain();
   EndReport();
-}
-
-void TBatchOperateExecutor::EndBatchOf(TRecordList& records, int64_t firstRow, int64_t n, TBulkCommit commit) {
-  // The batch before this one: how its commit went. When it failed and
-  // this batch waited behind it (one session only), this batch's parts did
-  // not run, and it fails with the same error.
-  CollectCommit();
-  // One transaction per batch: the pipeline runs the parts in a transaction
-  // of their own (or under a savepoint of an open one), commits them
-  // together and undoes all of them when any row fails. While more rows
-  // follow, the commit runs as the next batch is filled; the batch's rows
-  // are kept until it is known.
-  const TBulkBatchResult result = FBulk.EndBatch(firstRow, commit);
-  if (result.Outcome == TBulkBatchOutcome::Committing) {
-    std::swap(records, FCommitRecords);
-  } else if (result.Outcome != TBulkBatchOutcome::Committed) {
-    TLog::GetLogger()->Debug("TBatchOperateExecutor.ExecureBatch \r\n" + result.ErrorText);
-    TLog::GetLogger()->Debug(FQuery->SQL());
-    Replay(records, firstRow, n);
-  }
-  records.Clear();
 }
 
 void TBatchOperateExecutor::Replay(const TRecordList& records, int64_t firstRow, int64_t n) {
@@ -372,4 +342,37 @@ void TBatchOperateExecutor::Replay(const TRecordList& records, int64_t firstRow,
       FReplay, FSqlCreator->GetInsertSql(), records, n,
       [&](int64_t k, const std::string& message) { Reject(records.GetRecord(k), firstRow + k, message); },
       "TBatchOperateExecutor.Replay");
+}
+
+void TBatchOperateExecutor::ChooseLanes() {
+  // Batches run side by side where one that ran beside another can be
+  // undone and run again: on a transactional (InnoDB) table of MySQL. The
+  // rows of an auto-increment column's table reach it in order.
+  int lanes = 1;
+  bool ordered = true;
+  TUniConnection* conn = FQuery->Connection();
+  if (conn && conn->ProviderName() == "MySQL") {
+    try {
+      TUniDriverConnection& d = conn->Driver();
+      const std::string schema = FSqlCreator->GetSchema();
+      TUniQuery q(conn);
+      q.SetSQL("select ENGINE from information_schema.TABLES where TABLE_SCHEMA = " +
+               (schema.empty() ? std::string("database()") : "'" + d.EscapeString(schema) + "'") +
+               " and TABLE_NAME = '" + d.EscapeString(FSqlCreator->GetTableName()) + "'");
+      q.Open();
+      if (!q.Eof() && UpperCase(q.Fields(0).AsString()) == "INNODB") {
+        q.Close();
+        q.SetSQL("show columns from " + FSqlCreator->GetFullTableName() + " where extra like '%auto_increment%'");
+        q.Open();
+        ordered = !q.Eof();
+        lanes = kLanes;
+      }
+    } catch (const std::exception&) {
+      // Unknown: one lane, rows in order.
+      lanes = 1;
+      ordered = true;
+    }
+  }
+  FBulk.SetLanes(lanes);
+  FBulk.SetOrdered(ordered);
 }

@@ -8,18 +8,21 @@
 // a row that alone exceeds it is rejected without being sent.
 //
 // The rows of a batch go to the server in parts while the rest of the batch
-// is still being read and converted (the bulk-insert pipeline's sender
-// thread sends them); the batch is still one transaction, undone when any of
-// its rows fails. The parameter arrays hold two batches: a full batch's last
-// rows run while the next batch is filled in the other half, and the full
-// batch is ended (its failure found and its rows replayed) when the next
-// one's first part is ready, before that part is sent, or by Flush. Its
-// commit opens the transaction of the next batch in the same statement and
-// runs while the next batch is filled and sent, on a second session of the
-// server (the pipeline's two lanes take turns); should the commit fail, the
-// batch's rows are rejected when the next batch ends (or at Flush). With one
-// session only, the next batch waits for the commit, and when it failed that
-// batch, which had no transaction to run in, is written row by row.
+// is still being read and converted (the bulk-insert pipeline's threads
+// send them); the batch is still one transaction, undone when any of its
+// rows fails. Batches run on up to three sessions of the server side by
+// side (the pipeline's lanes; an InnoDB table of MySQL only, where a batch
+// can be undone and run again), committing in the order of the rows, so
+// that a batch is sent while the ones before it still run or commit; the
+// outcome is that of batches run one after the other (see TUniBulkInsert).
+// For a table with an auto-increment column the rows of a batch reach the
+// server only after those of the batches before it, so that the numbers
+// follow the rows. The parameter arrays hold a batch per lane and one more,
+// the one being filled; a sealed batch's outcome is taken when its lane or
+// its place in the arrays is wanted again, or by Flush: should it have
+// failed, its rows are then written again row by row before any row of a
+// later batch reaches the table; should its commit have failed, its rows
+// are rejected.
 //
 // A failed batch is undone and written again row by row, so that exactly the
 // rows that fail alone are rejected. The rows a call rejects are reported
@@ -29,6 +32,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -59,50 +63,52 @@ public:
   // less the statement's own bytes); 0 for no limit.
   int64_t ByteLimit() const;
   // Rows buffered and not yet executed.
-  int64_t BufferedRows() const { return FCount + FPendingCount; }
+  int64_t BufferedRows() const;
 
 private:
-  // Runs the first n rows as one batch; with TBulkCommit::Later its commit
-  // runs while the next batch is filled.
-  void ExecuteBatch(int64_t n, TBulkCommit commit);
-  // Ends the batch of the given rows, whose positions have all been sent:
-  // takes the commit before, then commits it (or leaves the commit to the
-  // pipeline, keeping its rows) or, when it failed, replays it. Clears
-  // records.
-  void EndBatchOf(TRecordList& records, int64_t firstRow, int64_t n, TBulkCommit commit);
-  // Sends the open batch's rows not yet sent, after ending the batch
-  // before; raises the report of the rows that one rejected.
+  // A batch's place in the parameter arrays and its rows, kept until its
+  // outcome is taken.
+  struct TSlot {
+    TRecordList Records;
+    int64_t FirstRow = 0;
+    int64_t Count = 0;
+  };
+  // Sends the open batch's rows not yet sent; the first part of a batch
+  // takes the oldest batch's outcome first when no lane is free.
   void SendPart();
-  // The full open batch, all of it sent, waits to be ended; the next one
-  // is filled in the other half.
-  void SetPending();
-  // Ends the batch waiting to be ended, if any, into the report.
-  void EndPending(TBulkCommit commit);
+  // Sends the rest of the open batch and seals it: the next batch is
+  // filled in the next slot, whose batch's outcome is taken first.
+  void SealBatch(TBulkCommit commit);
+  // Takes the oldest sealed batch's outcome into the report: its rows are
+  // replayed when it failed and rejected when its commit failed.
+  void SettleOldest();
+  // Takes the outcome of every sealed batch, then ends the pipeline's work.
+  void Drain();
+  // Ends the pipeline's work; rows it had to undo are logged.
+  void ClosePipeline() noexcept;
   // Rejects, row by row, the rows of a batch that failed.
   void Replay(const TRecordList& records, int64_t firstRow, int64_t n);
-  // Takes how the commit left to the pipeline went: its rows are rejected
-  // when it failed.
-  void CollectCommit();
   // The open row alone is larger than a statement may be: it is rejected
   // (ERowsRejected) and its position freed.
   void RejectOversizeRow(int64_t row);
   void NullPosition(int64_t position);
   void Bind(int64_t position, int column, std::string_view value);
+  // Sets the pipeline's lanes and order for the destination table.
+  void ChooseLanes();
 
   std::vector<TFieldType> FParamTypes;
   std::vector<TUniParam*> FParams;
   std::vector<int64_t> FParamUses;  // per column: the placeholders that send its value
   int64_t FNullRowBytes = 0;        // bytes of a row of nulls: one per placeholder
   TUniQuery FReplayQuery;
-  TRecordList FRecords;
-  TRecordList FCommitRecords;  // the batch whose commit runs
-  TRecordList FPendingRecords; // the full batch sent and not yet ended
+  TRecordList FRecords;        // the rows of the batch being filled
+  std::vector<TSlot> FSlots;
+  std::deque<int> FSealed;     // slots of sealed batches, oldest first
+  int FFill = 0;               // the slot being filled
   TOneByOneExecutor FReplay;
   TUniBulkInsert FBulk;
   // The report: the rows rejected, their text and their numbers.
-  int64_t FBase = 0;           // the first position of the half the batch fills
-  int64_t FPendingCount = 0;   // rows of the batch waiting to be ended (0: none)
-  int64_t FPendingFirst = 0;   // number of its first row
+  int64_t FBase = 0;           // the first position of the slot being filled
   int64_t FCount = 0;          // rows in the current batch
   int64_t FSent = 0;           // rows of the batch already sent in parts
   int64_t FPartSize = 0;       // rows per part

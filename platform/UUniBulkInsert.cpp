@@ -1,5 +1,6 @@
 #include "UUniBulkInsert.h"
 
+#include <chrono>
 #include <utility>
 
 #include "USysUtils.h"
@@ -9,6 +10,10 @@ namespace {
 
 const char* const kBatchSavepoint = "tabulon_bulk";
 
+// How long the oldest batch may wait while a younger one sits idle before
+// the younger ones are undone (a lock of theirs may be what it waits for).
+constexpr std::chrono::milliseconds kLockPatience(200);
+
 std::string MessageOf(std::exception_ptr e) {
   try {
     std::rethrow_exception(std::move(e));
@@ -16,6 +21,17 @@ std::string MessageOf(std::exception_ptr e) {
     return x.what();
   } catch (...) {
     return "unknown error";
+  }
+}
+
+void Undo(TUniConnection& conn, bool own) noexcept {
+  try {
+    if (own)
+      conn.Rollback();
+    else
+      conn.ExecSQL(std::string("ROLLBACK TO SAVEPOINT ") + kBatchSavepoint);
+  } catch (const std::exception&) {
+    // the batch's own failure is the one to report
   }
 }
 
@@ -29,24 +45,13 @@ TUniBulkInsert::~TUniBulkInsert() {
   if (FClientOf) FClientOf->RemoveClient(this);
 }
 
-void TUniBulkInsert::StopThreads() noexcept {
-  if (!FSender.joinable() && !FCommitter.joinable()) return;
-  {
-    std::lock_guard<std::mutex> lock(FMutex);
-    FStop = true;
-  }
-  FToSender.notify_all();
-  FToCommitter.notify_all();
-  if (FSender.joinable()) FSender.join();
-  if (FCommitter.joinable()) FCommitter.join();
-  FStop = false;
-}
-
 void TUniBulkInsert::SetQuery(TUniQuery* query) {
   Close();
+  StopThreads();
   if (FClientOf) FClientOf->RemoveClient(this);
   FClientOf = nullptr;
   FQuery = query;
+  FLanes.clear();
   // Registered after the statement: the connection tells its clients last
   // first, so the threads have stopped before the statement lets go of its
   // provider statement.
@@ -54,319 +59,449 @@ void TUniBulkInsert::SetQuery(TUniQuery* query) {
   if (FClientOf) FClientOf->AddClient(this);
 }
 
-void TUniBulkInsert::SetSecondSession(bool value) {
-  FSecondSession = value;
-  FTwinRefused = false;
-}
-
 TUniConnection* TUniBulkInsert::Connection() const { return FQuery ? FQuery->Connection() : nullptr; }
 
-TUniConnection* TUniBulkInsert::LaneConnection(int lane) const {
-  return lane == 0 ? Connection() : const_cast<TUniConnection*>(&FTwin);
-}
-
-bool TUniBulkInsert::Chained(int lane) const {
-  // A transaction a commit opened holds the next batch only while nobody
-  // ended it on the connection (a replay of rows does).
-  TUniConnection* conn = LaneConnection(lane);
-  return FChained[lane] && conn && conn->Connected() && conn->InTransaction();
-}
-
-TBulkInsertState TUniBulkInsert::State() const {
+int TUniBulkInsert::LanesOpen() const {
   std::lock_guard<std::mutex> lock(FMutex);
-  switch (FBatch) {
-    case TBatch::Failed: return TBulkInsertState::Failed;
-    case TBatch::BehindCommit: return TBulkInsertState::FillingBehindCommit;
-    case TBatch::Filling: return TBulkInsertState::Filling;
-    case TBatch::None: break;
+  return FLanes.empty() ? 1 : static_cast<int>(FLanes.size());
+}
+
+bool TUniBulkInsert::BatchOpen() const {
+  std::lock_guard<std::mutex> lock(FMutex);
+  return !FBatches.empty() && !FBatches.back().Sealed;
+}
+
+bool TUniBulkInsert::CanOpenBatch() const {
+  std::lock_guard<std::mutex> lock(FMutex);
+  if (!FBatches.empty() && !FBatches.back().Sealed) return true;
+  if (FLanes.empty()) return true;
+  for (const auto& lane : FLanes)
+    if (!lane->Batch) return true;
+  return false;
+}
+
+int TUniBulkInsert::BatchesPending() const {
+  std::lock_guard<std::mutex> lock(FMutex);
+  int n = 0;
+  for (const TBatch& b : FBatches) n += b.Sealed ? 1 : 0;
+  return n;
+}
+
+void TUniBulkInsert::StopThreads() noexcept {
+  {
+    std::lock_guard<std::mutex> lock(FMutex);
+    FStop = true;
   }
-  if (FCommitQueued) return TBulkInsertState::Committing;
-  return FChained[0] || FChained[1] ? TBulkInsertState::Chained : TBulkInsertState::Idle;
+  FToLanes.notify_all();
+  for (auto& lane : FLanes)
+    if (lane->Thread.joinable()) lane->Thread.join();
+  std::lock_guard<std::mutex> lock(FMutex);
+  FStop = false;
 }
 
-void TUniBulkInsert::WaitIdle(std::unique_lock<std::mutex>& lock) {
-  FToCaller.wait(lock, [this] {
-    return !FBusy && !FCommitQueued && (FBatch == TBatch::Failed || FTaken >= FSent);
-  });
+bool TUniBulkInsert::Final(const TBatch& b) const {
+  return b.State == TState::Committed || b.State == TState::CommitFailed ||
+         (b.State == TState::Failed && !b.Executing);
 }
 
-void TUniBulkInsert::Undo(TUniConnection& conn, bool own) noexcept {
-  try {
-    if (own)
-      conn.Rollback();
-    else
-      conn.ExecSQL(std::string("ROLLBACK TO SAVEPOINT ") + kBatchSavepoint);
-  } catch (const std::exception&) {
-    // the batch's own failure is the one to report
+bool TUniBulkInsert::MayRun(const TBatch& b) const {
+  // Nothing of a batch runs while an older one failed and was not taken:
+  // its rows are written again first. Ordered: the older batches have run
+  // their parts.
+  for (const TBatch& o : FBatches) {
+    if (&o == &b) break;
+    if (o.State == TState::Failed || o.Held) return false;
+    if (FOrdered && o.State == TState::Running && (!o.Sealed || o.Taken < o.Sent || o.Executing)) return false;
+  }
+  return true;
+}
+
+bool TUniBulkInsert::CommitTurn(const TBatch& b) const {
+  for (const TBatch& o : FBatches) {
+    if (&o == &b) return true;
+    if (o.State != TState::Committed && o.State != TState::CommitFailed) return false;
+  }
+  return true;
+}
+
+bool TUniBulkInsert::HasWork(const TLane& lane) const {
+  const TBatch* b = lane.Batch;
+  if (!b || FClosing || lane.Busy || b->Held || b->State != TState::Running) return false;
+  if (b->Taken < b->Sent) return MayRun(*b);
+  return b->Sealed && CommitTurn(*b);
+}
+
+void TUniBulkInsert::LaneLoop(TLane& lane) {
+  std::unique_lock<std::mutex> lock(FMutex);
+  for (;;) {
+    FToLanes.wait(lock, [&] { return FStop || HasWork(lane); });
+    if (FStop) return;
+    TBatch& b = *lane.Batch;
+    TUniConnection& conn = *lane.Conn;
+    lane.Busy = true;
+    if (b.Taken < b.Sent) {
+      const int first = b.Taken, count = b.Sent - b.Taken;
+      b.Taken = b.Sent;
+      b.Executing = true;
+      const bool begin = !b.Begun;
+      const bool own = b.Own;
+      const bool chained = std::exchange(lane.Chained, false);
+      lock.unlock();
+      std::string error;
+      bool begun = !begin;
+      try {
+        if (begin) {
+          if (!own)
+            conn.ExecSQL(std::string("SAVEPOINT ") + kBatchSavepoint);
+          else if (!(chained && conn.InTransaction()))
+            conn.StartTransaction();
+          begun = true;
+        }
+        if (lane.Statement)
+          FQuery->ExecuteRange(*lane.Statement, first, count);
+        else
+          FQuery->ExecuteRange(first, count);
+      } catch (...) {
+        error = MessageOf(std::current_exception());
+        // What the batch wrote goes at once: its locks with it.
+        if (begun) Undo(conn, own);
+        begun = false;
+      }
+      lock.lock();
+      b.Executing = false;
+      b.Begun = begun;
+      if (!error.empty() && b.State == TState::Running) {
+        b.State = TState::Failed;
+        b.Error = error;
+        b.ServerFailure = true;
+      }
+    } else {
+      // Sealed, every part run, and every batch before it settled.
+      b.State = TState::Committing;
+      const bool own = b.Own;
+      const bool chain = own && b.Commit == TBulkCommit::Later && conn.CanChainCommits();
+      lock.unlock();
+      std::string error;
+      bool chained = false;
+      try {
+        if (!own)
+          conn.ExecSQL(std::string("RELEASE SAVEPOINT ") + kBatchSavepoint);
+        else if (chain)
+          chained = conn.CommitAndChain();
+        else
+          conn.Commit();
+      } catch (...) {
+        error = MessageOf(std::current_exception());
+        // Whatever the server still holds of the failed commit's
+        // transaction goes, so that no later statement commits its rows.
+        Undo(conn, own);
+      }
+      lock.lock();
+      b.Begun = false;
+      b.State = error.empty() ? TState::Committed : TState::CommitFailed;
+      b.Error = error;
+      lane.Chained = chained && error.empty();
+      lane.Batch = nullptr;
+    }
+    lane.Busy = false;
+    FToCaller.notify_all();
+    FToLanes.notify_all();
   }
 }
 
-bool TUniBulkInsert::OpenSecondSession() {
-  if (FTwinStatement) return true;
-  if (FTwinRefused || !FQuery) return false;
-  try {
-    Connection()->OpenTwin(FTwin);
-    FTwinStatement = FQuery->PrepareOn(FTwin);
-    return true;
-  } catch (const std::exception&) {
-    // one lane it is
-    CloseSecondSession();
-    FTwinRefused = true;
-    return false;
+void TUniBulkInsert::OpenLanes() {
+  // The statement's connection is lane 0; further lanes open once, when
+  // nothing runs (the caller's thread alone touches the connection).
+  std::vector<std::unique_ptr<TLane>> opened;
+  if (FLanes.empty()) {
+    auto lane = std::make_unique<TLane>();
+    lane->Conn = Connection();
+    opened.push_back(std::move(lane));
   }
+  TUniConnection* conn = Connection();
+  // Inside the caller's transaction batches keep to its connection; the
+  // lanes are tried with the first batch outside one.
+  const bool tried = !FLanesTried && FLanesWanted > 1 && conn && conn->CanChainCommits() && !conn->InTransaction();
+  if (tried) {
+    for (int i = 1; i < FLanesWanted; ++i) {
+      auto lane = std::make_unique<TLane>();
+      lane->Own = std::make_unique<TUniConnection>();
+      try {
+        conn->OpenTwin(*lane->Own);
+        // Preparing tells whether the session sees the table (a temporary
+        // one it does not).
+        lane->Statement = FQuery->PrepareOn(*lane->Own);
+      } catch (const std::exception&) {
+        // The batches run on the lanes that opened.
+        break;
+      }
+      lane->Conn = lane->Own.get();
+      opened.push_back(std::move(lane));
+    }
+  }
+  std::lock_guard<std::mutex> lock(FMutex);
+  if (tried) FLanesTried = true;
+  for (auto& lane : opened) FLanes.push_back(std::move(lane));
 }
 
-void TUniBulkInsert::CloseSecondSession() noexcept {
-  FTwinStatement.reset();
-  FTwin.Disconnect();
-  FChained[1] = false;
+void TUniBulkInsert::CloseLanes() noexcept {
+  StopThreads();
+  std::lock_guard<std::mutex> lock(FMutex);
+  while (FLanes.size() > 1) FLanes.pop_back();
+  if (!FLanes.empty()) FLanes[0]->Chained = false;
+  FLanesTried = false;
+}
+
+void TUniBulkInsert::MarkCrowded(TBatch& batch) {
+  for (TBatch& o : FBatches)
+    if (&o != &batch && o.State != TState::Committed && o.State != TState::CommitFailed)
+      o.Crowded = batch.Crowded = true;
+}
+
+void TUniBulkInsert::ResumeHeld() {
+  bool any = false;
+  for (TBatch& b : FBatches) {
+    if (!b.Held) continue;
+    b.Held = false;
+    MarkCrowded(b);
+    any = true;
+  }
+  if (any) FToLanes.notify_all();
 }
 
 void TUniBulkInsert::Send(int first, int count) {
   std::unique_lock<std::mutex> lock(FMutex);
-  if (FBatch == TBatch::None) {
-    FStart = FSent = FTaken = first;
-    FBatchError.clear();
-    if (FCommitQueued && (FCommitLane == 1 || FTwinStatement)) {
-      // The other lane is free: the batch runs there at once.
-      FLane = 1 - FCommitLane;
-      const bool chained = Chained(FLane);
-      FChained[FLane] = false;
-      FOwn = chained || !LaneConnection(FLane)->InTransaction();
-      FBegin = !chained;
-      FBegun = chained;
-      FBatch = TBatch::Filling;
-    } else if (FCommitQueued) {
-      // Runs in the transaction the commit opens, once it has.
-      FLane = FCommitLane;
-      FBatch = TBatch::BehindCommit;
-      FOwn = true;
-      FBegin = false;
-      FBegun = true;
-    } else {
-      // No commit runs and the threads are idle: the connections are ours.
-      // A lane whose commit opened a transaction takes the batch.
-      FLane = Chained(1) && !Chained(0) && FQuery && !Connection()->InTransaction() ? 1 : 0;
-      const bool chained = Chained(FLane);
-      FChained[FLane] = false;
+  ResumeHeld();
+  if (FBatches.empty() || FBatches.back().Sealed) {
+    TBatch b;
+    b.Start = b.Sent = b.Taken = first;
+    if (!FQuery) {
+      b.State = TState::Failed;
+      b.Error = "Array binding: no statement";
+      b.Lane = -1;
+      FBatches.push_back(std::move(b));
+      return;
+    }
+    if (FBatches.empty()) {
+      // Nothing runs: the connection is ours to prepare on and to open the
+      // further lanes from.
       lock.unlock();
       std::string error;
-      bool own = true;
       try {
-        if (!FQuery) throw Exception("Array binding: no statement");
         FQuery->Prepare();
         if (FQuery->Params().Count() == 0) throw Exception("Array binding: the statement has no parameters");
-        own = chained || !LaneConnection(FLane)->InTransaction();
       } catch (const std::exception& e) {
         error = e.what();
       }
       lock.lock();
-      FOwn = own;
-      FBegin = !chained;
-      FBegun = chained;
-      FBatch = error.empty() ? TBatch::Filling : TBatch::Failed;
-      FBatchError = error;
+      if (FLanes.empty() || (error.empty() && !FLanesTried && FLanesWanted > 1)) {
+        lock.unlock();
+        if (error.empty()) {
+          OpenLanes();
+        } else {
+          // One lane, to tell the failure on.
+          const int wanted = std::exchange(FLanesWanted, 1);
+          OpenLanes();
+          FLanesWanted = wanted;
+        }
+        lock.lock();
+      }
+      if (!error.empty()) {
+        b.State = TState::Failed;
+        b.Error = error;
+      }
+    }
+    int lane = -1;
+    for (size_t l = 0; l < FLanes.size() && lane < 0; ++l)
+      if (!FLanes[l]->Batch) lane = static_cast<int>(l);
+    if (lane < 0) throw Exception("Array binding: every lane runs a batch: take the oldest batch's outcome first");
+    TLane& l = *FLanes[static_cast<size_t>(lane)];
+    b.Lane = lane;
+    // The lane is idle (its batch was committed): its connection tells
+    // whether a transaction of the caller's is open on it.
+    if (l.Chained && !l.Conn->InTransaction()) l.Chained = false;
+    b.Own = l.Chained || !l.Conn->InTransaction();
+    FBatches.push_back(std::move(b));
+    TBatch& added = FBatches.back();
+    l.Batch = &added;
+    MarkCrowded(added);
+    if (!l.Thread.joinable()) {
+      TLane* lp = &l;
+      l.Thread = std::thread([this, lp] { LaneLoop(*lp); });
     }
   }
-  if (first != FSent || count < 1 || !FQuery || first + count > FQuery->Params().ArraySize()) {
-    if (FBatch != TBatch::Failed) {
-      FBatch = TBatch::Failed;
-      FBatchError = "Array binding: positions " + IntToStr(first) + ".." + IntToStr(first + count - 1) +
-                     " sent after " + IntToStr(FSent) + ", " + IntToStr(FQuery ? FQuery->Params().ArraySize() : 0) + " bound";
+  TBatch& b = FBatches.back();
+  if (first != b.Sent || count < 1 || !FQuery || first + count > FQuery->Params().ArraySize()) {
+    if (b.State == TState::Running) {
+      b.State = TState::Failed;
+      b.ServerFailure = false;
+      b.Error = "Array binding: positions " + IntToStr(first) + ".." + IntToStr(first + count - 1) + " sent after " +
+                IntToStr(b.Sent) + ", " + IntToStr(FQuery ? FQuery->Params().ArraySize() : 0) + " bound";
     }
     return;
   }
-  FSent = first + count;
-  if (FBatch == TBatch::Failed) return;  // nothing more of it runs
-  if (!FSender.joinable()) FSender = std::thread([this] { SenderLoop(); });
-  // While the thread runs parts, this one is taken with the next of them.
+  b.Sent = first + count;
+  if (b.State != TState::Running) return;  // nothing more of it runs
   // (No yield after the wake-up: on a busy machine it hands this processor
   // to whatever else waits for it, and the rows that follow wait with it.)
-  const bool wake = FBatch == TBatch::Filling && !FBusy;
   lock.unlock();
-  if (wake) FToSender.notify_one();
+  FToLanes.notify_all();
 }
 
-void TUniBulkInsert::SenderLoop() {
+void TUniBulkInsert::EndBatch(int64_t firstRow, TBulkCommit commit) {
   std::unique_lock<std::mutex> lock(FMutex);
-  for (;;) {
-    FToSender.wait(lock, [this] { return FStop || (FBatch == TBatch::Filling && FTaken < FSent); });
-    if (FStop) return;
-    const int lane = FLane;
-    TUniConnection* conn = LaneConnection(lane);
-    const int first = FTaken, count = FSent - FTaken;
-    FTaken = FSent;
-    const bool begin = std::exchange(FBegin, false);
-    const bool own = FOwn;
-    FBusy = true;
-    lock.unlock();
-    std::string error;
-    bool begun = false;
-    try {
-      if (begin) {
-        if (own)
-          conn->StartTransaction();
-        else
-          conn->ExecSQL(std::string("SAVEPOINT ") + kBatchSavepoint);
-        begun = true;
-      }
-      if (lane == 0)
-        FQuery->ExecuteRange(first, count);
-      else
-        FQuery->ExecuteRange(*FTwinStatement, first, count);
-    } catch (...) {
-      error = MessageOf(std::current_exception());
-    }
-    lock.lock();
-    FBusy = false;
-    if (begun) FBegun = true;
-    if (!error.empty() && FBatch != TBatch::Failed) {
-      FBatch = TBatch::Failed;
-      FBatchError = error;
-    }
-    FToCaller.notify_all();
+  ResumeHeld();
+  if (FBatches.empty() || FBatches.back().Sealed) return;
+  TBatch& b = FBatches.back();
+  b.Sealed = true;
+  b.FirstRow = firstRow;
+  b.Commit = commit;
+  lock.unlock();
+  FToLanes.notify_all();
+}
+
+void TUniBulkInsert::WaitLaneIdle(std::unique_lock<std::mutex>& lock, TLane& lane) {
+  FToCaller.wait(lock, [&] { return !lane.Busy; });
+}
+
+void TUniBulkInsert::UndoBatch(std::unique_lock<std::mutex>& lock, TBatch& b) {
+  if (b.Lane < 0) return;
+  TLane& lane = *FLanes[static_cast<size_t>(b.Lane)];
+  WaitLaneIdle(lock, lane);
+  // A batch that never began still ends the transaction a chained commit
+  // opened for it.
+  const bool chained = !b.Begun && b.Own && lane.Chained;
+  if (!b.Begun && !chained) return;
+  lane.Busy = true;  // the lane's thread keeps off meanwhile
+  lane.Chained = false;
+  const bool own = b.Own;
+  lock.unlock();
+  if (lane.Conn->Connected() && (!chained || lane.Conn->InTransaction())) Undo(*lane.Conn, own);
+  lock.lock();
+  b.Begun = false;
+  lane.Busy = false;
+  FToLanes.notify_all();
+}
+
+void TUniBulkInsert::Hold(std::unique_lock<std::mutex>& lock, TBatch& b) {
+  b.Held = true;  // before waiting: the lane takes nothing more of it
+  UndoBatch(lock, b);
+  b.Taken = b.Start;
+  if (b.State == TState::Failed && b.ServerFailure) {
+    // Its failure may have been the older batch's doing: it runs again.
+    b.State = TState::Running;
+    b.Error.clear();
   }
 }
 
-void TUniBulkInsert::CommitterLoop() {
-  std::unique_lock<std::mutex> lock(FMutex);
-  for (;;) {
-    FToCommitter.wait(lock, [this] { return FStop || FCommitQueued; });
-    if (FStop) return;
-    const int lane = FCommitLane;
-    TUniConnection* conn = LaneConnection(lane);
-    lock.unlock();
-    std::string error;
-    try {
-      conn->CommitAndChain();
-    } catch (...) {
-      error = MessageOf(std::current_exception());
-      // Whatever the server still holds of the failed commit's
-      // transaction goes, so that no later statement commits its rows.
-      try {
-        conn->Rollback();
-      } catch (...) {
-      }
+void TUniBulkInsert::HoldYounger(std::unique_lock<std::mutex>& lock, bool idleOnly) {
+  // Those that wait for nothing go first: one that runs may wait for a
+  // lock of theirs.
+  for (int pass = 0; pass < (idleOnly ? 1 : 2); ++pass) {
+    for (size_t i = 1; i < FBatches.size(); ++i) {
+      TBatch& y = FBatches[i];
+      if (y.Held || y.Lane < 0) continue;
+      if (y.State != TState::Running && y.State != TState::Failed) continue;
+      // Only one that has run what it was sent and waits: it may hold
+      // what the oldest waits for.
+      if (pass == 0 && (y.Executing || (idleOnly && !y.Begun))) continue;
+      Hold(lock, y);
     }
-    lock.lock();
-    FCommitQueued = false;
-    // A batch waiting for this commit runs in the transaction it opened;
-    // one that failed while it waited stays failed.
-    const bool behind = FBatch == TBatch::BehindCommit && FLane == lane;
-    if (error.empty()) {
-      FCommit.Outcome = TBulkBatchOutcome::Committed;
-      FCommit.RowsCommitted = FCommit.Rows;
-      if (behind)
-        FBatch = TBatch::Filling;
-      else
-        FChained[lane] = true;
-    } else {
-      FCommit.Outcome = TBulkBatchOutcome::CommitFailed;
-      FCommit.RowsUndone = FCommit.Rows;
-      FCommit.ErrorText = error;
-      FChained[lane] = false;
-      if (behind) {
-        // The transaction the batch behind was to run in was never opened.
-        FBatch = TBatch::Failed;
-        FBatchError = error;
-        FBegun = false;
-      }
-    }
-    FToCaller.notify_all();
-    if (behind) FToSender.notify_all();
   }
 }
 
-TBulkBatchResult TUniBulkInsert::EndBatch(int64_t firstRow, TBulkCommit commit) {
+TBulkBatchResult TUniBulkInsert::WaitBatch() {
   std::unique_lock<std::mutex> lock(FMutex);
-  if (FBatch == TBatch::None) return {};
-  WaitIdle(lock);
+  ResumeHeld();
+  if (FBatches.empty() || !FBatches.front().Sealed) return {};
+  TBatch& b = FBatches.front();
+  for (;;) {
+    if (!FToCaller.wait_for(lock, kLockPatience, [&] { return Final(b); })) {
+      // A part that waits may wait for a lock of a younger batch (a commit
+      // waits for nothing of theirs).
+      if (b.Executing) HoldYounger(lock, true);
+      continue;
+    }
+    if (b.State == TState::Failed && b.Crowded && b.ServerFailure) {
+      // It failed beside other batches: it runs again, alone.
+      UndoBatch(lock, b);
+      HoldYounger(lock, false);
+      b.Taken = b.Start;
+      b.State = TState::Running;
+      b.Error.clear();
+      b.Crowded = false;
+      FToLanes.notify_all();
+      continue;
+    }
+    break;
+  }
   TBulkBatchResult r;
-  r.FirstRow = firstRow;
-  r.Rows = FSent - FStart;
-  const bool failed = FBatch == TBatch::Failed;
-  const bool begun = FBegun;
-  const int lane = FLane;
-  const std::string error = std::exchange(FBatchError, std::string());
-  FBatch = TBatch::None;
-  FSent = FTaken = 0;
-  FBegun = false;
-  TUniConnection* conn = LaneConnection(lane);
-  if (failed) {
-    lock.unlock();
-    if (begun && conn && conn->Connected()) Undo(*conn, FOwn);
-    r.Outcome = TBulkBatchOutcome::Failed;
-    r.RowsUndone = r.Rows;
-    r.ErrorText = error;
-    return r;
-  }
-  // A commit result not yet taken is kept: this batch then commits now.
-  if (commit == TBulkCommit::Later && FOwn && !FCommitUntaken && conn->CanChainCommits()) {
-    lock.unlock();
-    // Nothing runs: the first session is free to open the second one.
-    if (FSecondSession && lane == 0) OpenSecondSession();
-    lock.lock();
-    FCommit = r;
-    FCommit.Outcome = TBulkBatchOutcome::Committing;
-    FCommitQueued = true;
-    FCommitLane = lane;
-    FCommitUntaken = true;
-    if (!FCommitter.joinable()) FCommitter = std::thread([this] { CommitterLoop(); });
-    lock.unlock();
-    FToCommitter.notify_one();
-    r.Outcome = TBulkBatchOutcome::Committing;
-    return r;
-  }
-  lock.unlock();
-  try {
-    if (FOwn)
-      conn->Commit();
-    else
-      conn->ExecSQL(std::string("RELEASE SAVEPOINT ") + kBatchSavepoint);
+  r.FirstRow = b.FirstRow;
+  r.Rows = b.Sent - b.Start;
+  r.ErrorText = b.Error;
+  if (b.State == TState::Committed) {
     r.Outcome = TBulkBatchOutcome::Committed;
     r.RowsCommitted = r.Rows;
-  } catch (const std::exception& e) {
-    Undo(*conn, FOwn);
-    r.Outcome = FOwn ? TBulkBatchOutcome::CommitFailed : TBulkBatchOutcome::Failed;
+  } else {
+    r.Outcome = b.State == TState::CommitFailed ? TBulkBatchOutcome::CommitFailed : TBulkBatchOutcome::Failed;
     r.RowsUndone = r.Rows;
-    r.ErrorText = e.what();
   }
+  if (b.State == TState::Failed) {
+    // Nothing younger runs until the caller has written these rows
+    // another way: it is undone and held.
+    UndoBatch(lock, b);
+    HoldYounger(lock, false);
+    if (b.Lane >= 0) FLanes[static_cast<size_t>(b.Lane)]->Batch = nullptr;
+    FBatches.pop_front();
+    FToLanes.notify_all();
+    return r;
+  }
+  FBatches.pop_front();
+  ResumeHeld();
   return r;
-}
-
-TBulkBatchResult TUniBulkInsert::WaitCommit() {
-  std::unique_lock<std::mutex> lock(FMutex);
-  if (!FCommitUntaken) return {};
-  FToCaller.wait(lock, [this] { return !FCommitQueued; });
-  FCommitUntaken = false;
-  return std::exchange(FCommit, TBulkBatchResult());
 }
 
 void TUniBulkInsert::Cancel() noexcept {
   std::unique_lock<std::mutex> lock(FMutex);
-  if (FBatch == TBatch::None) return;
-  WaitIdle(lock);
-  const bool begun = FBegun;
-  const int lane = FLane;
-  FBatch = TBatch::None;
-  FSent = FTaken = 0;
-  FBegun = false;
-  FBatchError.clear();
-  lock.unlock();
-  TUniConnection* conn = LaneConnection(lane);
-  if (begun && conn && conn->Connected()) Undo(*conn, FOwn);
+  if (FBatches.empty() || FBatches.back().Sealed) return;
+  TBatch& b = FBatches.back();
+  b.Held = true;  // the lane takes nothing more of it
+  b.State = TState::Failed;
+  b.ServerFailure = false;
+  UndoBatch(lock, b);
+  if (b.Lane >= 0) FLanes[static_cast<size_t>(b.Lane)]->Batch = nullptr;
+  FBatches.pop_back();
+  FToLanes.notify_all();
 }
 
 TBulkBatchResult TUniBulkInsert::Close() noexcept {
   Cancel();
-  TBulkBatchResult r = WaitCommit();
-  std::unique_lock<std::mutex> lock(FMutex);
-  bool chained[2] = {FChained[0], FChained[1]};
-  FChained[0] = FChained[1] = false;
-  lock.unlock();
-  for (int lane = 0; lane < 2; ++lane) {
-    TUniConnection* conn = LaneConnection(lane);
-    if (!chained[lane] || !conn || !conn->Connected() || !conn->InTransaction()) continue;
+  TBulkBatchResult all;
+  for (;;) {
+    TBulkBatchResult r;
+    try {
+      r = WaitBatch();
+    } catch (...) {
+      break;
+    }
+    if (r.Outcome == TBulkBatchOutcome::None) break;
+    if (all.Outcome == TBulkBatchOutcome::None) {
+      all.FirstRow = r.FirstRow;
+      all.Outcome = TBulkBatchOutcome::Committed;
+    }
+    all.Rows += r.Rows;
+    all.RowsCommitted += r.RowsCommitted;
+    all.RowsUndone += r.RowsUndone;
+    if (r.Failed()) {
+      if (!all.Failed()) all.ErrorText = r.ErrorText;
+      all.Outcome = TBulkBatchOutcome::Failed;
+    }
+  }
+  StopThreads();
+  for (auto& lane : FLanes) {
+    TUniConnection* conn = lane->Conn;
+    if (!lane->Chained || !conn || !conn->Connected() || !conn->InTransaction()) continue;
+    lane->Chained = false;
     try {
       conn->Commit();
     } catch (const std::exception&) {
@@ -378,23 +513,32 @@ TBulkBatchResult TUniBulkInsert::Close() noexcept {
       }
     }
   }
-  CloseSecondSession();
-  return r;
+  CloseLanes();
+  return all;
 }
 
 void TUniBulkInsert::ConnectionClosing() {
-  // The connection undoes what is open on it; the threads are let finish
-  // first.
+  // The load ends with the connection: its lane's thread is let finish
+  // first, and nothing more runs on any lane. The connection undoes what
+  // is open on it; what the further lanes hold is undone when the batch is
+  // taken (their threads are not waited for: one may wait for a lock of
+  // this connection, which goes when it closes). A commit already running
+  // ends as it will.
   std::unique_lock<std::mutex> lock(FMutex);
-  FToCaller.wait(lock, [this] {
-    return !FBusy && !FCommitQueued && (FBatch == TBatch::None || FBatch == TBatch::Failed || FTaken >= FSent);
-  });
-  if (FBatch != TBatch::None) {
-    if (FBatch != TBatch::Failed) FBatchError = "The connection was closed";
-    FBatch = TBatch::Failed;
-    if (FLane == 0) FBegun = false;
+  if (FLanes.empty()) return;
+  TLane& lane = *FLanes[0];
+  FClosing = true;  // no lane starts anything meanwhile
+  WaitLaneIdle(lock, lane);
+  FClosing = false;
+  for (TBatch& b : FBatches) {
+    if (b.State == TState::Committing || b.State == TState::Committed || b.State == TState::CommitFailed) continue;
+    if (b.State != TState::Failed) b.Error = "The connection was closed";
+    b.State = TState::Failed;
+    b.ServerFailure = false;
+    if (b.Lane == 0) b.Begun = false;
   }
-  FChained[0] = false;
+  lane.Chained = false;
+  FToCaller.notify_all();
 }
 
 void TUniBulkInsert::ConnectionDestroyed() {

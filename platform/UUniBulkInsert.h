@@ -3,90 +3,81 @@
 // server kept busy while the caller fills the rows that follow.
 //
 // The caller fills array positions of the statement's parameters and hands
-// them over in parts with Send; a sender thread of the pipeline's own runs
-// them while the caller fills the positions after them. EndBatch ends the
-// batch: it waits for its parts and commits it, or undoes it when any part
-// failed. The commit can be left to a committer thread (TBulkCommit::Later):
-// where the engine commits and opens the next transaction in one statement
-// (MySQL's COMMIT AND CHAIN), the caller fills the next batch while the
-// server commits, and the next batch's parts run in the transaction that
-// commit opened. Every batch ends in a TBulkBatchResult; the result of a
-// commit left to the thread is taken with WaitCommit, before the next
-// EndBatch (until it is taken, batches commit at once).
+// them over in parts with Send; a thread of the pipeline's own runs them on
+// the server while the caller fills the positions after them. EndBatch
+// seals the batch and returns at once: the pipeline commits it when its
+// parts have run and every batch before it is settled, or undoes it when a
+// part failed. WaitBatch takes the outcome of the oldest sealed batch, one
+// TBulkBatchResult per batch, in the order the batches were sealed.
 //
-// Second session (SetSecondSession): a commit makes the server wait for
-// its log to reach the disk, and the batch behind it waits as well. With a
-// second session of the same server the pipeline has two lanes: a batch
-// opened while a commit runs on one lane runs at once on the other, in a
-// transaction of its own, and the lanes take turns. The second session is
-// opened (with the first one's settings) when a commit is first left to the
-// thread, and closed by Close; where it cannot be opened the pipeline keeps
-// to one lane. Batches still commit one after the other, in the order they
-// ended.
+// Lanes (SetLanes): a commit makes the server wait for its log to reach
+// the disk, and one session runs one statement at a time. With more lanes
+// the pipeline opens further sessions of the same server (with the first
+// one's database and settings) and runs each batch on a lane of its own:
+// the next batch starts while the one before still runs or commits. Where
+// a session cannot be opened (or the statement cannot be prepared on it)
+// the pipeline keeps to the lanes it has; lanes are used only where the
+// engine chains commits (MySQL) and only for batches with a transaction of
+// their own. Whatever the lanes, the outcome is that of batches run one
+// after the other in the order sealed:
+// - batches commit in that order, and none runs or commits while an older
+//   batch failed and has not been taken by WaitBatch (an older batch whose
+//   commit failed holds nothing back: its rows are gone, as if it had run
+//   alone and its commit had failed);
+// - when WaitBatch tells of a failed batch, the younger batches have been
+//   undone and are held: the caller may first write the failed batch's rows
+//   another way on the statement's connection; they run again with the next
+//   call of Send, EndBatch or WaitBatch;
+// - a batch that failed while another ran beside it (a lock conflict, a
+//   deadlock, a duplicate of a row not yet committed) is not taken as
+//   failed: the younger batches are undone and held, and it runs again
+//   alone; the younger batches run again once it is settled;
+// - a batch that waits (a lock a younger batch holds) while a younger batch
+//   has run its parts: the younger batches idle then are undone and held,
+//   and run again once it is settled.
+// With SetOrdered(true) the parts of a batch start only when every older
+// batch has run its parts (rows reach the table in the order of the
+// batches, for an auto-increment column, say); only commits overlap then.
 //
-// States (State()), and what moves between them:
-//   Idle        no batch open, no commit running, nothing of the
-//               pipeline's open on the connection.
-//   Chained     as Idle, except that the last commit of a lane opened the
-//               transaction the next batch on it runs in; it holds nothing
-//               (Close commits it).
-//   Filling     a batch is open: its parts go to the sender thread as they
-//               are sent (the first Send opens it in Idle or Chained, or
-//               on the other lane in Committing).
-//   Committing  no batch open; the last batch's commit runs on the
-//               committer thread. Success gives Chained, failure Idle.
-//   FillingBehindCommit
-//               a batch opened in Committing on the lane of the commit (one
-//               lane only): its parts wait for the commit of the batch
-//               before. Success gives Filling; a failed commit opened no
-//               transaction, so the batch is not run and becomes Failed
-//               with the commit's error.
-//   Failed      a batch is open and failed (a part, the opening of its
-//               transaction, or the commit before it): nothing more of it
-//               is run, and EndBatch undoes it and reports it.
-// A batch open on one lane while a commit runs on the other is Filling or
-// Failed. EndBatch leaves Filling or Failed for Idle or Committing (after
-// waiting for what runs); Cancel leaves any state with an open batch for
-// Idle, and Close any state at all.
+// Transactions: a batch runs in a transaction of its own (or in the one a
+// chained commit of its lane opened); inside the caller's transaction (one
+// open on the statement's connection when a batch starts) it runs under a
+// savepoint, on that connection alone, and its commit releases the
+// savepoint. A commit with TBulkCommit::Later opens the lane's next
+// transaction in the same statement, where the engine can; Close commits
+// such a transaction (it holds nothing).
 //
-// Transactions: a batch started while the connection has no transaction
-// runs in a transaction of its own (or in the one a chained commit opened);
-// inside the caller's transaction it runs under a savepoint, and EndBatch
-// releases it (a commit is never left to the thread then, and the second
-// session is never used).
+// Closing the statement's connection fails every batch not yet committing
+// ("The connection was closed"); nothing of them stays.
 //
-// While a batch is open or a commit runs, the statement and the connection
-// belong to the pipeline's threads: the caller only fills positions not yet
-// sent, and runs nothing else on the connection until EndBatch, WaitCommit,
-// Cancel or Close has returned with no commit running. Positions sent keep
-// their values until the batch has ended.
+// While batches are open or pending the statement and the connection belong
+// to the pipeline's threads: the caller only fills positions not yet sent
+// and not in a pending batch, and runs nothing else on the connection, except
+// between a WaitBatch that told of a failed batch and the next call.
 #pragma once
 
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <string_view>
 #include <thread>
+#include <vector>
 
 #include "UUniConnection.h"
 #include "UUniQuery.h"
 
-enum class TBulkInsertState { Idle, Chained, Filling, Committing, FillingBehindCommit, Failed };
-
-// How EndBatch commits a batch that succeeded.
+// How the pipeline commits a batch that succeeded.
 enum class TBulkCommit {
-  Now,    // before EndBatch returns; no transaction is opened for a next batch
-  Later,  // on the sender thread, opening the next batch's transaction, where
-          // the engine chains commits and the batch has a transaction of its
-          // own; otherwise as Now
+  Now,    // a plain commit: no transaction is opened for a next batch
+  Later,  // more batches follow on the lane: the commit opens the lane's
+          // next transaction, where the engine chains commits
 };
 
 enum class TBulkBatchOutcome {
-  None,          // no batch (WaitCommit without a commit left to the thread)
+  None,          // no batch (WaitBatch with nothing sealed)
   Committed,     // every row of the batch is committed
-  Committing,    // the commit was left to the thread: WaitCommit tells
   Failed,        // a row (or the opening of the batch) failed: none is written
   CommitFailed,  // every row went in, the commit failed: none is written
 };
@@ -107,8 +98,7 @@ class TUniBulkInsert final : public TUniConnectionClient {
 public:
   // query: the statement, lent; see SetQuery.
   explicit TUniBulkInsert(TUniQuery* query = nullptr);
-  // Undoes an open batch, waits for a commit left to the thread (its result
-  // is dropped) and ends a chained transaction.
+  // As Close.
   ~TUniBulkInsert();
   TUniBulkInsert(const TUniBulkInsert&) = delete;
   TUniBulkInsert& operator=(const TUniBulkInsert&) = delete;
@@ -121,87 +111,106 @@ public:
   TUniQuery* Query() const { return FQuery; }
   TUniConnection* Connection() const;
 
-  TBulkInsertState State() const;
+  // Lanes wanted (at least 1, the default); read when a batch opens with
+  // nothing pending and no lane open beyond the statement's own connection
+  // (until Close, once tried outside the caller's transaction).
+  void SetLanes(int lanes) { FLanesWanted = lanes < 1 ? 1 : lanes; }
+  int LanesWanted() const { return FLanesWanted; }
+  // Lanes open: 1 (the statement's connection) until further ones opened.
+  int LanesOpen() const;
+  // Parts of a batch wait for the parts of the batches before it.
+  void SetOrdered(bool value) { FOrdered = value; }
+  bool Ordered() const { return FOrdered; }
 
-  // Lets batches run on a second session while a commit runs (see above);
-  // off by default. Takes effect with the next commit left to the thread.
-  void SetSecondSession(bool value);
-  bool SecondSession() const { return FSecondSession; }
-  // The second session is open (for tests).
-  bool SecondSessionOpen() const { return FTwin.Connected(); }
-
-  // Hands positions first..first+count-1 to the sender thread and returns at
-  // once; the first part opens the batch, at any position (a caller may
-  // fill the next batch in other positions while a batch ends), and the
-  // batch's parts follow each other from there. Parts sent while one runs go together in the next
-  // execution. Failures are told by EndBatch, never here.
+  // Hands positions first..first+count-1 to the pipeline and returns at
+  // once. Without an open batch it opens one, on a free lane, at any
+  // position; the batch's parts follow each other from there. Raises when
+  // no lane is free (take the oldest batch's outcome first: CanOpenBatch).
+  // Failures of the batch are told by WaitBatch, never here.
   void Send(int first, int count);
-  // Ends the open batch (all of its positions sent): waits for its parts,
-  // then commits it (see TBulkCommit) or, when it failed, undoes it. The
-  // result of a commit left to the thread before must have been taken
-  // (WaitCommit). Without an open batch: an empty result.
-  TBulkBatchResult EndBatch(int64_t firstRow, TBulkCommit commit);
-  // Waits for a commit left to the thread and returns its batch's result,
-  // once; an empty result without one. A failed commit fails the batch
-  // sent behind it, if any.
-  TBulkBatchResult WaitCommit();
-  // Waits for the open batch's parts and undoes them; nothing without one.
+  // A batch is open, or one can be opened now.
+  bool CanOpenBatch() const;
+  bool BatchOpen() const;
+  // Seals the open batch (all of its positions sent); firstRow is the
+  // caller's number of its first row. Nothing without an open batch.
+  void EndBatch(int64_t firstRow, TBulkCommit commit);
+  // Sealed batches whose outcome WaitBatch has not yet told.
+  int BatchesPending() const;
+  // Waits for the outcome of the oldest sealed batch and tells it, once;
+  // an empty result without one.
+  TBulkBatchResult WaitBatch();
+  // Undoes the open batch (not sealed); nothing without one.
   void Cancel() noexcept;
-  // Ends the work: Cancel, WaitCommit, and the transaction a chained commit
-  // opened is committed (it holds nothing, so a failure loses nothing).
-  // Returns the result WaitCommit gave.
+  // Ends the work: Cancel, then the outcomes of the pending batches are
+  // waited for (they commit or fail as ever; nobody writes a failed one's
+  // rows another way), the transactions chained commits opened are
+  // committed and the further lanes closed. Returns the pending batches'
+  // rows: committed, undone (with the first failure's text), as one result
+  // (Outcome Failed when any failed, None when none was pending).
   TBulkBatchResult Close() noexcept;
 
 private:
-  enum class TBatch { None, Filling, BehindCommit, Failed };
+  enum class TState { Running, Committing, Committed, Failed, CommitFailed };
+  struct TBatch {
+    int Start = 0;           // first position
+    int Sent = 0;            // positions handed over (up to)
+    int Taken = 0;           // positions the lane has taken of them
+    int Lane = 0;
+    bool Sealed = false;
+    TBulkCommit Commit = TBulkCommit::Now;
+    int64_t FirstRow = 0;
+    bool Own = true;         // a transaction of its own (else a savepoint)
+    bool Begun = false;      // its transaction or savepoint is open on the lane
+    bool Executing = false;  // the lane runs a part of it
+    bool Held = false;       // undone while an older batch ends; runs again
+    bool Crowded = false;    // another batch ran beside it
+    bool ServerFailure = false;  // the failure came from the server
+    TState State = TState::Running;
+    std::string Error;
+  };
+  struct TLane {
+    TUniConnection* Conn = nullptr;
+    std::unique_ptr<TUniConnection> Own;  // further lanes: the pipeline's session
+    std::unique_ptr<TUniDriverStatement> Statement;  // further lanes: the statement prepared there
+    TBatch* Batch = nullptr;  // the batch the lane runs, until it is committed or taken
+    bool Chained = false;     // a commit opened the lane's transaction for the next batch
+    bool Busy = false;        // its thread (or the caller, undoing) works on the connection
+    std::thread Thread;
+  };
 
   void ConnectionClosing() override;
   void ConnectionDestroyed() override;
-  void SenderLoop();
-  void CommitterLoop();
-  // Waits, holding lock, until the threads have run every part sent and no
-  // commit runs.
-  void WaitIdle(std::unique_lock<std::mutex>& lock);
-  void Undo(TUniConnection& conn, bool own) noexcept;
+  void LaneLoop(TLane& lane);
+  bool HasWork(const TLane& lane) const;
+  bool MayRun(const TBatch& batch) const;
+  bool CommitTurn(const TBatch& batch) const;
+  bool Final(const TBatch& batch) const;
+  void OpenLanes();
+  void CloseLanes() noexcept;
   void StopThreads() noexcept;
-  TUniConnection* LaneConnection(int lane) const;
-  // The lane holds a transaction a commit opened, for the next batch.
-  bool Chained(int lane) const;
-  // Opens the second session and prepares the statement on it, once; false
-  // when it cannot be had. The first session must be idle.
-  bool OpenSecondSession();
-  void CloseSecondSession() noexcept;
+  // Waits, holding lock, until nobody works on the lane's connection.
+  void WaitLaneIdle(std::unique_lock<std::mutex>& lock, TLane& lane);
+  // Undoes what the batch has on its lane (the lane idle), holding lock.
+  void UndoBatch(std::unique_lock<std::mutex>& lock, TBatch& batch);
+  // Undoes the batch and holds it: it runs again from its first position.
+  void Hold(std::unique_lock<std::mutex>& lock, TBatch& batch);
+  // Holds every batch younger than the oldest one; with idleOnly, only
+  // those whose lane is idle now.
+  void HoldYounger(std::unique_lock<std::mutex>& lock, bool idleOnly);
+  void ResumeHeld();
+  void MarkCrowded(TBatch& batch);
 
   TUniQuery* FQuery = nullptr;
   TUniConnection* FClientOf = nullptr;  // the connection this is a client of
-  bool FSecondSession = false;
-  bool FTwinRefused = false;  // the second session could not be opened
-  TUniConnection FTwin;       // the second session: lane 1 (lane 0 is the query's)
-  std::unique_ptr<TUniDriverStatement> FTwinStatement;
+  int FLanesWanted = 1;
+  bool FOrdered = false;
+  bool FLanesTried = false;  // further lanes were opened, or could not be
 
-  // The caller's side of the open batch.
-  bool FOwn = false;  // the batch has a transaction of its own (else a savepoint)
-
-  // Shared with the threads, under FMutex.
   mutable std::mutex FMutex;
-  std::condition_variable FToSender;
-  std::condition_variable FToCommitter;
+  std::condition_variable FToLanes;
   std::condition_variable FToCaller;
-  std::thread FSender;
-  std::thread FCommitter;
-  TBatch FBatch = TBatch::None;
-  int FLane = 0;              // the lane of the open batch
-  bool FChained[2] = {false, false};  // the lane holds a transaction a chained commit opened
-  int FStart = 0;             // the open batch's first position
-  int FSent = 0;              // positions of the open batch handed over (up to)
-  int FTaken = 0;             // positions the thread has taken of them
-  bool FBegin = false;        // the batch's transaction or savepoint is still to open
-  bool FBegun = false;        // it was opened (or chained): undoing has something to undo
-  bool FBusy = false;         // the sender thread runs positions
-  bool FCommitQueued = false; // a commit is left to the thread and not done
-  int FCommitLane = 0;        // the lane it runs on
-  bool FCommitUntaken = false;
+  std::vector<std::unique_ptr<TLane>> FLanes;  // lane 0: the statement's connection
+  std::deque<TBatch> FBatches;  // oldest first; the youngest may be open (not sealed)
   bool FStop = false;
-  std::string FBatchError;
-  TBulkBatchResult FCommit;   // the batch of the commit left to the thread
+  bool FClosing = false;  // the statement's connection closes
 };

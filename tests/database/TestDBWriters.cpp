@@ -218,9 +218,14 @@ TEST_F(DBWriters, BatchesRejectExactlyTheFailingRows) {
   w.AfterWork();
   EXPECT_EQ(r.ErrorRows, 3);
   EXPECT_EQ(r.BadText, BadLine(rows[500]) + BadLine(rows[1500]) + BadLine(rows[2100]));
-  EXPECT_EQ(r.WriteErrors, (std::vector<std::string>{"Write error at index:  500", "Write error at index:  1500",
-                                                      "Write error at index:  2100"}));
-  EXPECT_EQ(r.ErrorText.rfind("At: 2100, ", 0), 0u) << r.ErrorText;
+  // Batches run side by side: their rejections may come in one report.
+  std::string numbers;
+  for (const std::string& e : r.WriteErrors) {
+    ASSERT_EQ(e.rfind("Write error at index: ", 0), 0u) << e;
+    numbers += e.substr(std::string("Write error at index: ").size());
+  }
+  EXPECT_EQ(numbers, " 500 1500 2100");
+  EXPECT_NE(r.ErrorText.find("At: 2100, "), std::string::npos) << r.ErrorText;
   EXPECT_NE(r.ErrorText.find("Duplicate entry '2099'"), std::string::npos) << r.ErrorText;
   EXPECT_EQ(Scalar("select count(*) from " + T("t")), "2497");
   EXPECT_EQ(Scalar("select count(*) from " + T("t") + " where name in ('n500','n1500','n2100')"), "0");
@@ -1029,17 +1034,86 @@ TEST_F(DBWriters, LoaderPortionsOnSeveralConnectionsEndAsIfLoadedOneAfterTheOthe
   EXPECT_EQ(Scalar("select group_concat(distinct unix_timestamp(ts)) from " + T("t")), "1704085200");
 }
 
-TEST_F(DBWriters, LoaderKeepsAutoIncrementNumbersInTheOrderOfTheRows) {
-  Exec("create table t (n int auto_increment primary key, id int, key (id))");
-  FMethod = "loader";
-  TUniDBWriter& w = Writer("t", "Append");
-  TRows rows;
-  for (int i = 0; i < 7000; ++i) rows.push_back(R({nullptr, IntToStr(static_cast<int64_t>(i)).c_str()}));
-  TRunResult r = RunRows(w, rows);
-  EXPECT_EQ(r.ErrorRows, 0);
-  EXPECT_EQ(Scalar("select count(*) from " + T("t")), "7000");
-  EXPECT_EQ(Scalar("select count(*) from " + T("t") + " a join " + T("t") + " b on b.id = a.id + 1 where b.n < a.n"),
-            "0");
+TEST_F(DBWriters, AutoIncrementNumbersFollowTheOrderOfTheRows) {
+  // Portions and batches run on several sessions side by side; the numbers
+  // the table gives still follow the rows.
+  for (const char* method : {"loader", "batch_operate"}) {
+    SCOPED_TRACE(method);
+    Exec("drop table if exists t");
+    Exec("create table t (n int auto_increment primary key, id int, key (id))");
+    FMethod = method;
+    TUniDBWriter& w = Writer("t", "Append");
+    TRows rows;
+    for (int i = 0; i < 7000; ++i) rows.push_back(R({nullptr, IntToStr(static_cast<int64_t>(i)).c_str()}));
+    TRunResult r = RunRows(w, rows);
+    EXPECT_EQ(r.ErrorRows, 0);
+    EXPECT_EQ(Scalar("select count(*) from " + T("t")), "7000");
+    EXPECT_EQ(Scalar("select count(*) from " + T("t") + " a join " + T("t") + " b on b.id = a.id + 1 where b.n < a.n"),
+              "0");
+  }
+}
+
+TEST_F(DBWriters, BatchesRunSideBySideOnlyWhereTheyCanBeUndone) {
+  // Further sessions run batches on an InnoDB table; on MyISAM, which
+  // cannot undo a batch, the writer's own session runs them all.
+  for (const auto& [engine, further] : std::vector<std::pair<std::string, int>>{{"InnoDB", 2}, {"MyISAM", 0}}) {
+    SCOPED_TRACE(engine);
+    Exec("drop table if exists t");
+    Exec("create table t (id int primary key, name varchar(20)) engine=" + engine);
+    const std::string sessions =
+        "select count(*) from information_schema.PROCESSLIST where DB = '" + FDb->Database() + "'";
+    const int64_t before = StrToInt64Def(Scalar(sessions), -1);
+    TUniDBWriter& w = Writer("t", "Append");
+    w.BeforeWork();
+    for (int i = 0; i < 3500; ++i) {
+      w.NewRow();
+      w.SetValue(0, IntToStr(static_cast<int64_t>(i)));
+      w.SetValue(1, "n");
+      w.Write();
+    }
+    EXPECT_EQ(StrToInt64Def(Scalar(sessions), -1) - before, further);
+    w.FlushBatch();
+    w.AfterWork();
+    EXPECT_EQ(Scalar("select count(*) from " + T("t")), "3500");
+    EXPECT_EQ(Scalar(sessions), IntToStr(before));
+  }
+}
+
+TEST_F(DBWriters, BatchesSideBySideRejectWhatBatchesOneAfterTheOtherWould) {
+  // Pairs of rows with one key, in neighbouring or distant batches (1000
+  // rows each), the later row sometimes at the head of a batch that starts
+  // while the earlier row's batch still runs: the later row is the one
+  // rejected, whichever session reached the key first.
+  Exec("create table t (id int primary key, name varchar(20))");
+  const std::vector<std::vector<std::pair<int, int>>> cases = {
+      {{999, 1000}},                 // the last row of a batch, the first of the next
+      {{1990, 2003}, {2995, 3001}},  // a batch's last part, the next one's first
+      {{10, 3990}, {1500, 1501}},    // far apart; inside one batch
+  };
+  for (const auto& pairs : cases) {
+    SCOPED_TRACE(pairs.front().first);
+    Exec("truncate table t");
+    TRows rows;
+    std::vector<int> rejected;
+    for (int i = 0; i < 4000; ++i) {
+      int key = i;
+      for (const auto& [earlier, later] : pairs)
+        if (i == later) {
+          key = earlier;
+          rejected.push_back(i);
+        }
+      rows.push_back({IntToStr(static_cast<int64_t>(key)), "n" + IntToStr(static_cast<int64_t>(i))});
+    }
+    TRunResult r = RunRows(Writer("t", "Append"), rows);
+    std::string bad;
+    for (int i : rejected) bad += BadLine(rows[static_cast<size_t>(i)]);
+    EXPECT_EQ(r.ErrorRows, static_cast<int64_t>(rejected.size()));
+    EXPECT_EQ(r.BadText, bad);
+    EXPECT_EQ(Scalar("select count(*) from " + T("t")), IntToStr(static_cast<int64_t>(4000 - rejected.size())));
+    for (const auto& [earlier, later] : pairs)
+      EXPECT_EQ(Scalar("select name from " + T("t") + " where id = " + IntToStr(static_cast<int64_t>(earlier))),
+                "n" + IntToStr(static_cast<int64_t>(earlier)));
+  }
 }
 
 TEST(ValuesArrayExecutor, OracleStatementIsOneInsertAllWithAnIntoClausePerRow) {
