@@ -239,15 +239,31 @@ void TBatchOperateExecutor::SendPart() {
   if (FCount <= FSent) return;
   // A new batch needs a lane: the oldest batch's outcome is taken first
   // when every lane runs one (its failed rows are written again before any
-  // row of this batch reaches the server).
-  if (FSent == 0 && !FBulk.CanOpenBatch()) SettleOldest();
+  // row of this batch reaches the server). The lane is free even when that
+  // fails: the rows go, and the failure is raised after.
+  std::exception_ptr failure;
+  if (FSent == 0 && !FBulk.CanOpenBatch()) {
+    try {
+      SettleOldest();
+    } catch (...) {
+      failure = std::current_exception();
+    }
+  }
   FBulk.Send(static_cast<int>(FBase + FSent), static_cast<int>(FCount - FSent));
   FSent = FCount;
+  if (failure) std::rethrow_exception(failure);
 }
 
 void TBatchOperateExecutor::SealBatch(TBulkCommit commit) {
   if (FCount == 0) return;
-  SendPart();
+  // The batch is sealed whatever befalls another one meanwhile, so that
+  // the slot it fills is never filled beyond its end.
+  std::exception_ptr failure;
+  try {
+    SendPart();
+  } catch (...) {
+    failure = std::current_exception();
+  }
   FBulk.EndBatch(FFirstRow, commit);
   TSlot& slot = FSlots[static_cast<size_t>(FFill)];
   std::swap(slot.Records, FRecords);
@@ -260,7 +276,12 @@ void TBatchOperateExecutor::SealBatch(TBulkCommit commit) {
   FCount = FSent = 0;
   FBatchBytes = 0;
   // The next slot still holds the oldest batch: its outcome is taken now.
-  if (!FSealed.empty() && FSealed.front() == FFill) SettleOldest();
+  try {
+    if (!FSealed.empty() && FSealed.front() == FFill) SettleOldest();
+  } catch (...) {
+    if (!failure) failure = std::current_exception();
+  }
+  if (failure) std::rethrow_exception(failure);
 }
 
 void TBatchOperateExecutor::SettleOldest() {

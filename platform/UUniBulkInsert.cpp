@@ -75,8 +75,9 @@ bool TUniBulkInsert::CanOpenBatch() const {
   std::lock_guard<std::mutex> lock(FMutex);
   if (!FBatches.empty() && !FBatches.back().Sealed) return true;
   if (FLanes.empty()) return true;
-  for (const auto& lane : FLanes)
-    if (!lane->Batch) return true;
+  const size_t lanes = FInCallersTransaction ? 1 : FLanes.size();
+  for (size_t l = 0; l < lanes; ++l)
+    if (!FLanes[l]->Batch) return true;
   return false;
 }
 
@@ -311,8 +312,16 @@ void TUniBulkInsert::Send(int first, int count) {
         b.Error = error;
       }
     }
+    if (FBatches.empty()) {
+      // Nothing pending: the caller may have opened a transaction on the
+      // connection since; its batches keep to the connection.
+      TLane& first = *FLanes[0];
+      if (first.Chained && !first.Conn->InTransaction()) first.Chained = false;
+      FInCallersTransaction = !first.Chained && first.Conn->Connected() && first.Conn->InTransaction();
+    }
     int lane = -1;
-    for (size_t l = 0; l < FLanes.size() && lane < 0; ++l)
+    const size_t lanes = FInCallersTransaction ? 1 : FLanes.size();
+    for (size_t l = 0; l < lanes && lane < 0; ++l)
       if (!FLanes[l]->Batch) lane = static_cast<int>(l);
     if (lane < 0) throw Exception("Array binding: every lane runs a batch: take the oldest batch's outcome first");
     TLane& l = *FLanes[static_cast<size_t>(lane)];
@@ -384,7 +393,8 @@ void TUniBulkInsert::UndoBatch(std::unique_lock<std::mutex>& lock, TBatch& b) {
 }
 
 void TUniBulkInsert::Hold(std::unique_lock<std::mutex>& lock, TBatch& b) {
-  b.Held = true;  // before waiting: the lane takes nothing more of it
+  // The lane is idle: undone now, the batch runs again from its first
+  // position when resumed.
   UndoBatch(lock, b);
   b.Taken = b.Start;
   if (b.State == TState::Failed && b.ServerFailure) {
@@ -395,19 +405,48 @@ void TUniBulkInsert::Hold(std::unique_lock<std::mutex>& lock, TBatch& b) {
 }
 
 void TUniBulkInsert::HoldYounger(std::unique_lock<std::mutex>& lock, bool idleOnly) {
-  // Those that wait for nothing go first: one that runs may wait for a
-  // lock of theirs.
-  for (int pass = 0; pass < (idleOnly ? 1 : 2); ++pass) {
-    for (size_t i = 1; i < FBatches.size(); ++i) {
-      TBatch& y = FBatches[i];
-      if (y.Held || y.Lane < 0) continue;
-      if (y.State != TState::Running && y.State != TState::Failed) continue;
-      // Only one that has run what it was sent and waits: it may hold
-      // what the oldest waits for.
-      if (pass == 0 && (y.Executing || (idleOnly && !y.Begun))) continue;
-      Hold(lock, y);
-    }
+  // Every one is held first, so that none takes anything more; each is
+  // undone as soon as its lane is idle. Waiting for one lane in particular
+  // could wait for ever: a part that runs may wait for a lock of another
+  // held batch, which goes only when that one is undone.
+  std::vector<TBatch*> held;
+  for (size_t i = 1; i < FBatches.size(); ++i) {
+    TBatch& y = FBatches[i];
+    if (y.Held || y.Lane < 0) continue;
+    if (y.State != TState::Running && y.State != TState::Failed) continue;
+    // Only one that waits for nothing, when asked: it may hold what the
+    // oldest waits for.
+    if (idleOnly && (y.Executing || !y.Begun)) continue;
+    y.Held = true;
+    held.push_back(&y);
   }
+  while (!held.empty()) {
+    bool waited = true;
+    for (size_t i = 0; i < held.size();) {
+      TBatch& y = *held[i];
+      if (FLanes[static_cast<size_t>(y.Lane)]->Busy) {
+        ++i;
+        continue;
+      }
+      Hold(lock, y);
+      held.erase(held.begin() + static_cast<std::ptrdiff_t>(i));
+      waited = false;  // the lock was let go meanwhile: look again
+    }
+    if (!held.empty() && waited) FToCaller.wait(lock);
+  }
+}
+
+void TUniBulkInsert::ReleaseIdleLocks(std::unique_lock<std::mutex>& lock) {
+  // A failed batch's rows go at once; younger batches idle are held.
+  for (TBatch& b : FBatches) {
+    if (b.State != TState::Failed || b.Executing || !b.Begun || b.Lane < 0) continue;
+    if (!FLanes[static_cast<size_t>(b.Lane)]->Busy) UndoBatch(lock, b);
+  }
+  HoldYounger(lock, true);
+}
+
+void TUniBulkInsert::WaitLaneIdleBreaking(std::unique_lock<std::mutex>& lock, TLane& lane) {
+  while (!FToCaller.wait_for(lock, kLockPatience, [&] { return !lane.Busy; })) ReleaseIdleLocks(lock);
 }
 
 TBulkBatchResult TUniBulkInsert::WaitBatch() {
@@ -419,7 +458,7 @@ TBulkBatchResult TUniBulkInsert::WaitBatch() {
     if (!FToCaller.wait_for(lock, kLockPatience, [&] { return Final(b); })) {
       // A part that waits may wait for a lock of a younger batch (a commit
       // waits for nothing of theirs).
-      if (b.Executing) HoldYounger(lock, true);
+      if (b.Executing) ReleaseIdleLocks(lock);
       continue;
     }
     if (b.State == TState::Failed && b.Crowded && b.ServerFailure) {
@@ -468,6 +507,7 @@ void TUniBulkInsert::Cancel() noexcept {
   b.Held = true;  // the lane takes nothing more of it
   b.State = TState::Failed;
   b.ServerFailure = false;
+  if (b.Lane >= 0) WaitLaneIdleBreaking(lock, *FLanes[static_cast<size_t>(b.Lane)]);
   UndoBatch(lock, b);
   if (b.Lane >= 0) FLanes[static_cast<size_t>(b.Lane)]->Batch = nullptr;
   FBatches.pop_back();
@@ -528,7 +568,7 @@ void TUniBulkInsert::ConnectionClosing() {
   if (FLanes.empty()) return;
   TLane& lane = *FLanes[0];
   FClosing = true;  // no lane starts anything meanwhile
-  WaitLaneIdle(lock, lane);
+  WaitLaneIdleBreaking(lock, lane);
   FClosing = false;
   for (TBatch& b : FBatches) {
     if (b.State == TState::Committing || b.State == TState::Committed || b.State == TState::CommitFailed) continue;

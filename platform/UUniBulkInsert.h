@@ -194,9 +194,14 @@ private:
   void UndoBatch(std::unique_lock<std::mutex>& lock, TBatch& batch);
   // Undoes the batch and holds it: it runs again from its first position.
   void Hold(std::unique_lock<std::mutex>& lock, TBatch& batch);
-  // Holds every batch younger than the oldest one; with idleOnly, only
-  // those whose lane is idle now.
+  // Holds every batch younger than the oldest one (with idleOnly, only
+  // those idle now), undoing each as its lane comes idle.
   void HoldYounger(std::unique_lock<std::mutex>& lock, bool idleOnly);
+  // Undoes what idle batches hold that a running part may wait for: the
+  // rows of failed batches, and the younger batches (held).
+  void ReleaseIdleLocks(std::unique_lock<std::mutex>& lock);
+  // Waits for the lane to be idle, releasing idle batches' locks meanwhile.
+  void WaitLaneIdleBreaking(std::unique_lock<std::mutex>& lock, TLane& lane);
   void ResumeHeld();
   void MarkCrowded(TBatch& batch);
 
@@ -213,4 +218,5 @@ private:
   std::deque<TBatch> FBatches;  // oldest first; the youngest may be open (not sealed)
   bool FStop = false;
   bool FClosing = false;  // the statement's connection closes
+  bool FInCallersTransaction = false;  // the pending batches run in the caller's transaction
 };

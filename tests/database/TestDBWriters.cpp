@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <optional>
 
 #include "DatabaseTestConnection.h"
@@ -1083,36 +1084,56 @@ TEST_F(DBWriters, BatchesSideBySideRejectWhatBatchesOneAfterTheOtherWould) {
   // Pairs of rows with one key, in neighbouring or distant batches (1000
   // rows each), the later row sometimes at the head of a batch that starts
   // while the earlier row's batch still runs: the later row is the one
-  // rejected, whichever session reached the key first.
+  // rejected, whichever session reached the key first. A part waiting for
+  // a lock of a younger batch must not wait for the server to give up: the
+  // server's wait is long here, and the load must end well before it.
   Exec("create table t (id int primary key, name varchar(20))");
-  const std::vector<std::vector<std::pair<int, int>>> cases = {
-      {{999, 1000}},                 // the last row of a batch, the first of the next
-      {{1990, 2003}, {2995, 3001}},  // a batch's last part, the next one's first
-      {{10, 3990}, {1500, 1501}},    // far apart; inside one batch
+  Exec("set session innodb_lock_wait_timeout = 20");
+  struct TPair {
+    int Earlier, Later, Key;
+  };
+  auto same = [](int earlier, int later) { return TPair{earlier, later, earlier}; };
+  // Each batch's tail names a key of the next batch's head, and the next
+  // batch's head a key of the tail before it.
+  std::vector<TPair> crossing;
+  for (int b = 1000; b < 6000; b += 1000) {
+    crossing.push_back({b - 10, b + 10, b + 10});
+    crossing.push_back(same(b - 5, b + 5));
+  }
+  const std::vector<std::vector<TPair>> cases = {
+      {same(999, 1000)},                         // the last row of a batch, the first of the next
+      {same(1990, 2003), same(2995, 3001)},      // a batch's last part, the next one's first
+      {same(10, 3990), same(1500, 1501)},        // far apart; inside one batch
+      crossing,
   };
   for (const auto& pairs : cases) {
-    SCOPED_TRACE(pairs.front().first);
+    SCOPED_TRACE(pairs.front().Earlier);
     Exec("truncate table t");
     TRows rows;
     std::vector<int> rejected;
-    for (int i = 0; i < 4000; ++i) {
+    for (int i = 0; i < 6000; ++i) {
       int key = i;
-      for (const auto& [earlier, later] : pairs)
-        if (i == later) {
-          key = earlier;
+      for (const TPair& p : pairs) {
+        if (i == p.Earlier) key = p.Key;
+        if (i == p.Later) {
+          key = p.Key;
           rejected.push_back(i);
         }
+      }
       rows.push_back({IntToStr(static_cast<int64_t>(key)), "n" + IntToStr(static_cast<int64_t>(i))});
     }
+    std::sort(rejected.begin(), rejected.end());
+    const auto start = std::chrono::steady_clock::now();
     TRunResult r = RunRows(Writer("t", "Append"), rows);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
     std::string bad;
     for (int i : rejected) bad += BadLine(rows[static_cast<size_t>(i)]);
     EXPECT_EQ(r.ErrorRows, static_cast<int64_t>(rejected.size()));
     EXPECT_EQ(r.BadText, bad);
-    EXPECT_EQ(Scalar("select count(*) from " + T("t")), IntToStr(static_cast<int64_t>(4000 - rejected.size())));
-    for (const auto& [earlier, later] : pairs)
-      EXPECT_EQ(Scalar("select name from " + T("t") + " where id = " + IntToStr(static_cast<int64_t>(earlier))),
-                "n" + IntToStr(static_cast<int64_t>(earlier)));
+    EXPECT_EQ(Scalar("select count(*) from " + T("t")), IntToStr(static_cast<int64_t>(6000 - rejected.size())));
+    for (const TPair& p : pairs)
+      EXPECT_EQ(Scalar("select name from " + T("t") + " where id = " + IntToStr(static_cast<int64_t>(p.Key))),
+                "n" + IntToStr(static_cast<int64_t>(p.Earlier)));
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -318,13 +319,13 @@ protected:
     return std::stoi(
         FChecker->Scalar("select count(*) from information_schema.PROCESSLIST where DB = '" + FDb + "'"));
   }
-  // Sessions of the database waiting for a row lock. (The server refreshes
-  // what it shows of them only after 0.1 s without a look: poll slower.)
+  // Sessions of the database running a statement: in these tests, parts
+  // held by a row lock. (Not the server's lock-wait tables: it refreshes
+  // them only after 0.1 s without a look, which tests run side by side
+  // may never leave it.)
   int LockWaits() {
-    return std::stoi(FChecker->Scalar(
-        "select count(*) from information_schema.INNODB_TRX x join information_schema.PROCESSLIST p"
-        " on p.ID = x.trx_mysql_thread_id where x.trx_state = 'LOCK WAIT' and p.DB = '" +
-        FDb + "'"));
+    return std::stoi(FChecker->Scalar("select count(*) from information_schema.PROCESSLIST where DB = '" + FDb +
+                                      "' and COMMAND <> 'Sleep'"));
   }
   // Fills positions from first on with ids and sends them as one part.
   void Part(int first, const std::vector<int>& ids) {
@@ -635,4 +636,87 @@ TEST_F(UniBulkInsertServer, OrderedBatchesWriteNothingWhileAnOlderPartWaits) {
   EXPECT_EQ(bulk.Close().Outcome, O::None);
   EXPECT_EQ(Committed(), "1,2,3,7,8,9");
   EXPECT_EQ(FChecker->Scalar("select group_concat(id order by seq) from " + Table()), "1,2,9,3,7,8");
+}
+
+// A transaction the caller opens once the further sessions are open keeps
+// every batch on its connection: none commits beside it.
+TEST_F(UniBulkInsertServer, BatchesKeepToTheCallersTransactionOpenedAfterTheLanes) {
+  TUniBulkInsert& bulk = Pipeline(3);
+  Part(0, {1, 2});
+  bulk.EndBatch(0, TBulkCommit::Now);
+  ASSERT_EQ(bulk.WaitBatch().Outcome, O::Committed);
+  ASSERT_EQ(bulk.LanesOpen(), 3);
+  FConn.StartTransaction();
+  FConn.ExecSQL("insert into t (id) values (100)");
+  TRowLock lock(Table(), 50);
+  Part(0, {3, 50});  // waits for the lock, under a savepoint
+  bulk.EndBatch(2, TBulkCommit::Now);
+  ASSERT_TRUE(Eventually([&] { return LockWaits() == 1; }, 150));
+  EXPECT_FALSE(bulk.CanOpenBatch());
+  EXPECT_ANY_THROW(Part(2, {5, 6}));
+  lock.Release();
+  EXPECT_EQ(bulk.WaitBatch().Outcome, O::Committed);
+  Part(2, {5, 6});
+  bulk.EndBatch(4, TBulkCommit::Now);
+  EXPECT_EQ(bulk.WaitBatch().Outcome, O::Committed);
+  EXPECT_TRUE(FConn.InTransaction());
+  EXPECT_EQ(Committed(), "1,2");
+  FConn.Rollback();
+  EXPECT_EQ(Committed(), "1,2");
+}
+
+// A part that waits for a lock of a younger batch sitting idle on another
+// session must not wait for the server to give up: the younger batch is
+// undone meanwhile. (The server's lock wait is set long: a pipeline that
+// waited for it would take 20 s and see its part fail with a lock wait
+// timeout.)
+TEST_F(UniBulkInsertServer, ClosingTheConnectionUndoesWhatItsPartWaitsFor) {
+  FConn.ExecSQL("set session innodb_lock_wait_timeout = 20");
+  TUniBulkInsert& bulk = Pipeline(3);
+  TRowLock lock(Table(), 9);
+  Part(0, {1, 9, 7});  // waits at 9; 7 then waits for the younger batch
+  bulk.EndBatch(0, TBulkCommit::Later);
+  ASSERT_TRUE(Eventually([&] { return LockWaits() == 1; }, 150));
+  Part(3, {8, 7});
+  bulk.EndBatch(3, TBulkCommit::Later);
+  ASSERT_TRUE(Eventually([&] { return Written("id in (7, 8)") == "7,8"; })) << Written();
+  lock.Release();
+  ASSERT_TRUE(Eventually([&] { return Written("id = 9") == "9" && LockWaits() == 1; }, 150));
+  const auto start = std::chrono::steady_clock::now();
+  FConn.Disconnect();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  for (TBulkBatchResult r = bulk.WaitBatch(); r.Outcome != O::None; r = bulk.WaitBatch()) {
+    EXPECT_EQ(r.Outcome, O::Failed);
+    EXPECT_EQ(r.ErrorText, "The connection was closed");
+  }
+  bulk.Close();
+  EXPECT_EQ(Committed(), "");
+}
+
+// Cancelling an open batch whose part waits for a lock of an older batch,
+// itself held back behind a failed one, returns at once; the older batches
+// end as one after the other would.
+TEST_F(UniBulkInsertServer, CancellingABatchThatWaitsForAnOlderOneReturnsAtOnce) {
+  FConn.ExecSQL("set session innodb_lock_wait_timeout = 20");
+  TUniBulkInsert& bulk = Pipeline(3);
+  TRowLock lock(Table(), 9);
+  Part(0, {1, 9, 1});  // waits at 9, then fails on the second 1
+  bulk.EndBatch(0, TBulkCommit::Later);
+  ASSERT_TRUE(Eventually([&] { return LockWaits() == 1; }, 150));
+  Part(3, {7});
+  bulk.EndBatch(3, TBulkCommit::Later);
+  ASSERT_TRUE(Eventually([&] { return Written("id = 7") == "7"; }));
+  Part(4, {7});  // open, waits for the batch before
+  ASSERT_TRUE(Eventually([&] { return LockWaits() == 2; }, 150));
+  lock.Release();
+  ASSERT_TRUE(Eventually([&] { return Written("id in (1, 9)") == ""; }));  // the first batch failed
+  const auto start = std::chrono::steady_clock::now();
+  bulk.Cancel();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  TBulkBatchResult r = bulk.WaitBatch();
+  EXPECT_EQ(r.Outcome, O::Failed);
+  EXPECT_NE(r.ErrorText.find("Duplicate entry '1'"), std::string::npos) << r.ErrorText;
+  EXPECT_EQ(bulk.WaitBatch().Outcome, O::Committed);
+  EXPECT_EQ(bulk.Close().Outcome, O::None);
+  EXPECT_EQ(Committed(), "7");
 }
