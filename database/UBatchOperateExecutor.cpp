@@ -367,7 +367,8 @@ void TBatchOperateExecutor::Replay(const TRecordList& records, int64_t firstRow,
 
 void TBatchOperateExecutor::ChooseLanes() {
   // Batches run side by side where one that ran beside another can be
-  // undone and run again: on a transactional (InnoDB) table of MySQL. The
+  // undone and run again: on a transactional (InnoDB) table of MySQL that
+  // every session sees (not a temporary one). The
   // rows of an auto-increment column's table reach it in order.
   int lanes = 1;
   bool ordered = true;
@@ -381,7 +382,16 @@ void TBatchOperateExecutor::ChooseLanes() {
                (schema.empty() ? std::string("database()") : "'" + d.EscapeString(schema) + "'") +
                " and TABLE_NAME = '" + d.EscapeString(FSqlCreator->GetTableName()) + "'");
       q.Open();
-      if (!q.Eof() && UpperCase(q.Fields(0).AsString()) == "INNODB") {
+      bool innodb = !q.Eof() && UpperCase(q.Fields(0).AsString()) == "INNODB";
+      if (innodb) {
+        // A temporary table of this session, which may stand in for a
+        // table of the same name, is not one the other sessions see.
+        q.Close();
+        q.SetSQL("show create table " + FSqlCreator->GetFullTableName());
+        q.Open();
+        innodb = !q.Eof() && q.FieldCount() > 1 && !StartsText("CREATE TEMPORARY", q.Fields(1).AsString());
+      }
+      if (innodb) {
         q.Close();
         q.SetSQL("show columns from " + FSqlCreator->GetFullTableName() + " where extra like '%auto_increment%'");
         q.Open();

@@ -249,6 +249,7 @@ void TUniBulkInsert::CloseLanes() noexcept {
   StopThreads();
   std::lock_guard<std::mutex> lock(FMutex);
   while (FLanes.size() > 1) FLanes.pop_back();
+  FNextLane = 0;
   if (!FLanes.empty()) FLanes[0]->Chained = false;
   FLanesTried = false;
 }
@@ -319,12 +320,16 @@ void TUniBulkInsert::Send(int first, int count) {
       if (first.Chained && !first.Conn->InTransaction()) first.Chained = false;
       FInCallersTransaction = !first.Chained && first.Conn->Connected() && first.Conn->InTransaction();
     }
+    // The lanes take turns.
     int lane = -1;
     const size_t lanes = FInCallersTransaction ? 1 : FLanes.size();
-    for (size_t l = 0; l < lanes && lane < 0; ++l)
+    for (size_t k = 0; k < lanes && lane < 0; ++k) {
+      const size_t l = (FNextLane + k) % lanes;
       if (!FLanes[l]->Batch) lane = static_cast<int>(l);
+    }
     if (lane < 0) throw Exception("Array binding: every lane runs a batch: take the oldest batch's outcome first");
     TLane& l = *FLanes[static_cast<size_t>(lane)];
+    FNextLane = static_cast<size_t>(lane) + 1;
     b.Lane = lane;
     // The lane is idle (its batch was committed): its connection tells
     // whether a transaction of the caller's is open on it.

@@ -218,5 +218,6 @@ private:
   std::deque<TBatch> FBatches;  // oldest first; the youngest may be open (not sealed)
   bool FStop = false;
   bool FClosing = false;  // the statement's connection closes
-  bool FInCallersTransaction = false;  // the pending batches run in the caller's transaction
+  bool FInCallersTransaction = false;
+  size_t FNextLane = 0;  // the lane the next batch tries first  // the pending batches run in the caller's transaction
 };

@@ -1078,6 +1078,20 @@ TEST_F(DBWriters, BatchesRunSideBySideOnlyWhereTheyCanBeUndone) {
     EXPECT_EQ(Scalar("select count(*) from " + T("t")), "3500");
     EXPECT_EQ(Scalar(sessions), IntToStr(before));
   }
+  // A temporary table of the writer's session standing in for a table of
+  // the same name gets the rows; the table it hides gets none.
+  Exec("drop table t");
+  Exec("create table t (id int primary key, name varchar(20)) engine=InnoDB");
+  Exec("create temporary table t (id int primary key, name varchar(20)) engine=InnoDB");
+  TRows rows;
+  for (int i = 0; i < 3500; ++i) rows.push_back({IntToStr(static_cast<int64_t>(i)), std::string("n")});
+  TRunResult r = RunRows(Writer("t", "Append"), rows);
+  EXPECT_EQ(r.ErrorRows, 0);
+  TUniQuery q(&Conn());
+  q.SetSQL("select count(*) from t");
+  q.Open();
+  EXPECT_EQ(q.Fields(0).AsString(), "3500");
+  EXPECT_EQ(Scalar("select count(*) from " + T("t")), "0");
 }
 
 TEST_F(DBWriters, BatchesSideBySideRejectWhatBatchesOneAfterTheOtherWould) {
