@@ -9,6 +9,7 @@
 #include <functional>
 #include <chrono>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "PlatformTestDb.h"
@@ -331,6 +332,20 @@ protected:
   void Part(int first, const std::vector<int>& ids) {
     for (size_t i = 0; i < ids.size(); ++i) FQuery->ParamByName("id").SetInteger(first + static_cast<int>(i), ids[i]);
     FBulk->Send(first, static_cast<int>(ids.size()));
+  }
+  // Seals a batch of ids from position 0 whose part then waits for a row
+  // lock (one of the ids held by a TRowLock), and one more beside it from
+  // position 3, on another lane, whose rows are then written.
+  void SealWaitingAndBeside(const std::vector<int>& waiting, const std::vector<int>& beside) {
+    Part(0, waiting);
+    FBulk->EndBatch(0, TBulkCommit::Later);
+    ASSERT_TRUE(Eventually([&] { return LockWaits() == 1; }, 150));
+    Part(3, beside);
+    FBulk->EndBatch(3, TBulkCommit::Later);
+    std::string ids, all;
+    for (int id : beside) ids += (ids.empty() ? "" : ", ") + std::to_string(id);
+    for (int id : std::set<int>(beside.begin(), beside.end())) all += (all.empty() ? "" : ",") + std::to_string(id);
+    ASSERT_TRUE(Eventually([&] { return Written("id in (" + ids + ")") == all; })) << Written();
   }
   std::string ConnectionId() {
     TUniQuery q(&FConn);
@@ -674,12 +689,9 @@ TEST_F(UniBulkInsertServer, ClosingTheConnectionUndoesWhatItsPartWaitsFor) {
   FConn.ExecSQL("set session innodb_lock_wait_timeout = 20");
   TUniBulkInsert& bulk = Pipeline(3);
   TRowLock lock(Table(), 9);
-  Part(0, {1, 9, 7});  // waits at 9; 7 then waits for the younger batch
-  bulk.EndBatch(0, TBulkCommit::Later);
-  ASSERT_TRUE(Eventually([&] { return LockWaits() == 1; }, 150));
-  Part(3, {8, 7});
-  bulk.EndBatch(3, TBulkCommit::Later);
-  ASSERT_TRUE(Eventually([&] { return Written("id in (7, 8)") == "7,8"; })) << Written();
+  // The first waits at 9; its 7 then waits for the younger batch.
+  SealWaitingAndBeside({1, 9, 7}, {8, 7});
+  if (HasFatalFailure()) return;
   lock.Release();
   ASSERT_TRUE(Eventually([&] { return Written("id = 9") == "9" && LockWaits() == 1; }, 150));
   const auto start = std::chrono::steady_clock::now();
@@ -700,12 +712,9 @@ TEST_F(UniBulkInsertServer, CancellingABatchThatWaitsForAnOlderOneReturnsAtOnce)
   FConn.ExecSQL("set session innodb_lock_wait_timeout = 20");
   TUniBulkInsert& bulk = Pipeline(3);
   TRowLock lock(Table(), 9);
-  Part(0, {1, 9, 1});  // waits at 9, then fails on the second 1
-  bulk.EndBatch(0, TBulkCommit::Later);
-  ASSERT_TRUE(Eventually([&] { return LockWaits() == 1; }, 150));
-  Part(3, {7});
-  bulk.EndBatch(3, TBulkCommit::Later);
-  ASSERT_TRUE(Eventually([&] { return Written("id = 7") == "7"; }));
+  // The first waits at 9, then fails on the second 1.
+  SealWaitingAndBeside({1, 9, 1}, {7});
+  if (HasFatalFailure()) return;
   Part(4, {7});  // open, waits for the batch before
   ASSERT_TRUE(Eventually([&] { return LockWaits() == 2; }, 150));
   lock.Release();
