@@ -155,3 +155,20 @@ void TDBWriteExecutor::EndReport() {
   throw ERowsRejected("Write error at index: " + FFailedNumbers, std::move(FRejectedRows), std::move(FBadRowsText),
                       FErrors.Text());
 }
+
+bool TDBWriteExecutor::MayRejectMore() const {
+  if (!FErrorAllowance) return true;
+  const int64_t allowed = FErrorAllowance();
+  return allowed < 0 || allowed > RowsInReport();
+}
+
+void TDBWriteExecutor::ReportPerhapsCommitted(const std::vector<int64_t>& numbers,
+                                              const std::vector<std::string>& texts, const std::string& reason) {
+  if (numbers.empty()) return;
+  FPerhapsCommitted += static_cast<int64_t>(numbers.size());
+  std::string list;
+  for (int64_t n : numbers) list += (list.empty() ? "" : ", ") + IntToStr(n);
+  TLogger* log = TLog::GetLogger();
+  log->Error("Perhaps committed (" + reason + "), not in the rejected-rows file, rows at: " + list);
+  for (const std::string& t : texts) log->Error("Perhaps committed: " + t);
+}

@@ -1023,7 +1023,7 @@ TEST_F(DBWriters, LoaderPortionsOnSeveralConnectionsEndAsIfLoadedOneAfterTheOthe
     rows.push_back({IntToStr(id), "n" + IntToStr(i % 1000), "2024-01-01 10:00:00"});
   }
   TRunResult r = RunRows(w, rows, false);
-  EXPECT_EQ(loader->Loader().LaneCount(), TLoaderExecutor::kLanes);
+  EXPECT_EQ(loader->SessionCount(), 3);
   EXPECT_EQ(loader->PortionCount(), 5);
   w.AfterWork();
   EXPECT_EQ(r.ErrorRows, 4);
