@@ -265,6 +265,10 @@ void TBatchOperateExecutor::Write(int64_t row) {
     RejectOversizeRow(row);
     return;
   }
+  // Rows of earlier batches this call rejects are told once the row is in
+  // its place.
+  BeginReport();
+  std::exception_ptr failure;
   if (Filling().Rows() > 0 && byteLimit > 0 && FBatchBytes + FRowBytes > byteLimit) {
     // The batch would grow too large with this row: the rows before it go
     // now, and the row becomes the first of the next batch.
@@ -273,8 +277,6 @@ void TBatchOperateExecutor::Write(int64_t row) {
     from.Records.DropRecord();
     const int position = static_cast<int>(FBase + from.Count);
     const int64_t rowBytes = FRowBytes;
-    BeginReport();
-    std::exception_ptr failure;
     try {
       SealBatch();
     } catch (...) {
@@ -285,8 +287,6 @@ void TBatchOperateExecutor::Write(int64_t row) {
     for (size_t c = 0; c < current.size(); ++c) to.Records.SetValue(static_cast<int>(c), current[c]);
     for (TUniParam* p : FParams) MovePosition(*p, position, static_cast<int>(FBase + to.Count));
     FRowBytes = rowBytes;
-    if (failure) std::rethrow_exception(failure);
-    EndReport();
   }
   TSlot& slot = Filling();
   int position = static_cast<int>(FBase + slot.Count);
@@ -309,18 +309,16 @@ void TBatchOperateExecutor::Write(int64_t row) {
   slot.Positions.push_back(position);
   slot.Aside.push_back(aside ? 1 : 0);
   FBatchBytes += FRowBytes;
+  if (failure) std::rethrow_exception(failure);
   if (slot.Rows() >= FBatchSize) {
     // The batch is full: its last rows go and it is sealed; the next batch
     // is filled in the next slot while it runs.
-    BeginReport();
     SealBatch();
-    EndReport();
   } else if (slot.Count - FSent >= FPartSize) {
     // The server runs these rows while the next ones are read.
-    BeginReport();
     SendPart();
-    EndReport();
   }
+  EndReport();
 }
 
 TSessionPool::TPart TBatchOperateExecutor::ArrayPart(int first, int count) {
@@ -424,6 +422,14 @@ void TBatchOperateExecutor::SettleOldest() {
     return;
   }
   TLog::GetLogger()->Debug("TBatchOperateExecutor.ExecureBatch \r\n" + result.Error);
+  if (result.AtCommit) {
+    // Every row went in and the commit was refused (also when run alone):
+    // no row of it is at fault, and none is in the table.
+    for (int64_t k : all)
+      Reject(slot.Records.GetRecord(k), slot.Numbers[static_cast<size_t>(k)],
+             "The row was not committed: " + result.Error);
+    return;
+  }
   Isolate(slot, all, result.Code);
 }
 

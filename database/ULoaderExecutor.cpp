@@ -100,6 +100,7 @@ void TLoaderExecutor::BeforeWork() {
   FRecords.SetFieldCount(n);
   FRecords.Clear();
   FNumbers.clear();
+  FGiven.clear();
   for (TPortionRows& p : FRunning) FSpare.push_back(std::move(p));
   FRunning.clear();
   FRowOpen = false;
@@ -121,6 +122,7 @@ void TLoaderExecutor::NewRow() {
   // column of the next row starts null.
   for (int c = 0; c < FLoader.ColumnCount(); ++c) FLoader.PutNull(c);
   for (std::string& v : FValues) v.clear();
+  FRowGiven.assign(FValues.size(), 0);
   FRowOpen = true;
 }
 
@@ -129,6 +131,7 @@ void TLoaderExecutor::SetValue(int64_t row, int column, std::string_view value) 
   if (column < 0 || column >= FLoader.ColumnCount())
     throw Exception("TLoaderExecutor.SetValue: no column " + IntToStr(column));
   FValues[static_cast<size_t>(column)].assign(value.data(), value.size());
+  FRowGiven[static_cast<size_t>(column)] = 1;
   const TColumnValue v = FSqlCreator->Converter().Convert(column, value);
   switch (v.Kind) {
     case TColumnValueKind::Null: FLoader.PutNull(column); return;
@@ -161,6 +164,7 @@ void TLoaderExecutor::Write(int64_t row) {
   FRecords.NewRecord();
   for (size_t c = 0; c < FValues.size(); ++c) FRecords.SetValue(static_cast<int>(c), FValues[c]);
   FNumbers.push_back(row);
+  FGiven.insert(FGiven.end(), FRowGiven.begin(), FRowGiven.end());
   const int64_t byteLimit = PortionByteLimit();
   if (FRecords.RecordCount() >= kPortionRows || (byteLimit > 0 && FLoader.PendingBytes() >= byteLimit)) {
     BeginReport();
@@ -192,8 +196,10 @@ void TLoaderExecutor::StartPortion() {
   rows.Records.SetFieldCount(FRecords.FieldCount());
   rows.Records.Clear();
   rows.Numbers.clear();
+  rows.Given.clear();
   std::swap(FRecords, rows.Records);
   FNumbers.swap(rows.Numbers);
+  FGiven.swap(rows.Given);
   FLoader.TakeRows(rows.Data);
   FRunning.push_back(std::move(rows));
   ++FPortions;
@@ -243,19 +249,22 @@ void TLoaderExecutor::TakePortion() {
     // Nothing of the portion stays as the server stored it.
     TLog::GetLogger()->Debug("TLoaderExecutor.LoadPortion \r\n" + r.Error);
     ++FReplayedPortions;
-    Replay(rows.Records, rows.Numbers);
+    Replay(rows);
   }
   FSpare.push_back(std::move(rows));
 }
 
-void TLoaderExecutor::Replay(const TRecordList& records, const std::vector<int64_t>& numbers) {
+void TLoaderExecutor::Replay(const TPortionRows& rows) {
+  const TRecordList& records = rows.Records;
+  const std::vector<int64_t>& numbers = rows.Numbers;
   // Row by row on the logon's session, by its worker, while nothing else
   // runs (the younger portions are held).
   std::vector<std::pair<int64_t, std::string>> rejected;
   FPool.Query([&](TUniConnection&) {
     ReplayRowsOneByOne(
         FReplay, FSqlCreator->GetInsertSql(), records, records.RecordCount(),
-        [&](int64_t k, const std::string& message) { rejected.emplace_back(k, message); }, "TLoaderExecutor.Replay");
+        [&](int64_t k, const std::string& message) { rejected.emplace_back(k, message); }, "TLoaderExecutor.Replay",
+        &rows.Given);
     return TSessionStep();
   });
   for (const auto& [k, message] : rejected) Reject(records.GetRecord(k), numbers[static_cast<size_t>(k)], message);

@@ -64,12 +64,13 @@ public:
   int SessionCount() const { return FPool.SessionCount(); }
 
 private:
+  struct TPortionRows;
   // Takes the outcome of the oldest portion that runs, if any: its rows
   // are written again row by row when it was undone.
   void TakePortion();
   // The collected rows become the running portion.
   void StartPortion();
-  void Replay(const TRecordList& records, const std::vector<int64_t>& numbers);
+  void Replay(const TPortionRows& rows);
   void OpenPool();
   void LogNotes();
   int64_t PortionByteLimit() const;
@@ -79,9 +80,12 @@ private:
   TUniLoadRequest FRequest;  // the load's table and columns
   TRecordList FRecords;           // the collected rows as received
   std::vector<int64_t> FNumbers;  // and their numbers
+  std::vector<char> FGiven;       // and the values they give
+  std::vector<char> FRowGiven;    // the open row's
   struct TPortionRows {
     TRecordList Records;
     std::vector<int64_t> Numbers;
+    std::vector<char> Given;  // per row and column: the row gives the value
     std::string Data;  // the rows in the load format
   };
   std::deque<TPortionRows> FRunning;  // the same of the portions that run, oldest first

@@ -432,6 +432,7 @@ TBatchResult TSessionPool::TakeOldest() {
     }
     r.Code = cause.Code;
     r.Error = cause.Error;
+    r.AtCommit = atCommit;
     HoldYounger();
     if (cause.Kind == TSessionStep::TKind::Lost) {
       LoseSession(b.Session, cause.Error);

@@ -58,6 +58,7 @@ struct TBatchResult {
   TBatchOutcome Outcome = TBatchOutcome::None;
   int64_t Tag = 0;        // the caller's tag of the batch
   int Code = 0;           // the error's number (Failed, Unknown)
+  bool AtCommit = false;  // Failed: every part ran, the commit was refused
   std::string Error;      // its message
   int64_t Rows = 0;       // rows the parts wrote (summed)
   int64_t Warnings = 0;

@@ -310,8 +310,15 @@ TEST_F(DBWriters, RowsOfABatchWhoseCommitFailsAreRejected) {
       blocker.Release();
     }
     w.AfterWork();
-    first.resize(1000);
     EXPECT_FALSE(Conn().InTransaction());
+    if (total > 1000) {
+      // Released before it ran again alone: its commit went through then,
+      // and no row is rejected.
+      EXPECT_EQ(r.ErrorRows, 0);
+      EXPECT_EQ(Scalar("select count(*) from " + T("t")), IntToStr(total));
+      continue;
+    }
+    first.resize(1000);
     EXPECT_EQ(r.ErrorRows, 1000);
     std::string all;
     for (const TRow& row : first) all += BadLine(row);
@@ -578,8 +585,11 @@ TEST_F(DBWriters, BatchesStayUnderTheByteLimit) {
 }
 
 TEST_F(DBWriters, ALostConnectionRejectsEveryRowOfTheBatch) {
+  // One session: nothing else can write the batch (with more, its rows go
+  // to the sessions that live).
   Exec("create table t (id int primary key, name varchar(20))");
   TUniDBWriter& w = Writer("t", "Append");
+  w.SetWriteSessions(1);
   w.BeforeWork();
   TRows rows;
   for (int i = 0; i < 10; ++i) rows.push_back({IntToStr(i), "n"});
