@@ -195,6 +195,27 @@ void TBatchOperateExecutor::OpenPool() {
   LogNotes();
 }
 
+bool TBatchOperateExecutor::EnsurePool() {
+  if (FPool.IsOpen()) return true;
+  std::string why;
+  try {
+    OpenPool();
+    return true;
+  } catch (const std::exception& e) {
+    why = e.what();
+  }
+  // Nothing can be written: the sealed batches are settled as they ended,
+  // and the rows of the batch being filled are rejected.
+  while (!FSealed.empty()) SettleOldest();
+  TSlot& slot = Filling();
+  for (int64_t k = 0; k < slot.Rows(); ++k)
+    Reject(slot.Records.GetRecord(k), slot.Numbers[static_cast<size_t>(k)], "Not written: " + why);
+  slot.Clear();
+  FSent = 0;
+  FBatchBytes = 0;
+  return false;
+}
+
 void TBatchOperateExecutor::NullPosition(int64_t position) {
   for (TUniParam* p : FParams) p->SetNull(static_cast<int>(position));
 }
@@ -352,7 +373,7 @@ TSessionPool::TPart TBatchOperateExecutor::SinglesPart(std::vector<int> position
 void TBatchOperateExecutor::SendPart() {
   TSlot& slot = Filling();
   if (slot.Count <= FSent) return;
-  if (!FPool.IsOpen()) OpenPool();
+  if (!EnsurePool()) return;
   if (!FPool.BatchOpen()) {
     // A new batch needs a session: the oldest batch's outcome is taken
     // first when every session runs one.
@@ -367,8 +388,8 @@ void TBatchOperateExecutor::SealBatch() {
   TSlot& slot = Filling();
   if (slot.Rows() == 0) return;
   SendPart();
+  if (slot.Rows() == 0 || !EnsurePool()) return;
   if (slot.AsideCount > 0) {
-    if (!FPool.IsOpen()) OpenPool();
     if (!FPool.BatchOpen()) {
       while (!FPool.CanBegin() && !FSealed.empty()) SettleOldest();
       FPool.Begin(FFill);

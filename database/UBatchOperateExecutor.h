@@ -118,6 +118,10 @@ private:
   void NullPosition(int64_t position);
   void Bind(int64_t position, int column, std::string_view value);
   void OpenPool();
+  // Opens the pool when it is closed; when it cannot be opened the rows
+  // not yet written are rejected (those of sealed batches as their
+  // outcomes say) and false is returned.
+  bool EnsurePool();
 
   std::vector<TFieldType> FParamTypes;
   std::vector<TUniParam*> FParams;

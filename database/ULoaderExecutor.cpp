@@ -184,7 +184,27 @@ void TLoaderExecutor::Flush() {
 }
 
 void TLoaderExecutor::StartPortion() {
-  if (!FPool.IsOpen()) OpenPool();
+  if (!FPool.IsOpen()) {
+    std::string why;
+    try {
+      OpenPool();
+    } catch (const std::exception& e) {
+      why = e.what();
+    }
+    if (!why.empty()) {
+      // Nothing can be loaded: the portions that ran are settled as they
+      // ended, and the rows collected are rejected.
+      while (!FRunning.empty()) TakePortion();
+      for (int64_t k = 0; k < FRecords.RecordCount(); ++k)
+        Reject(FRecords.GetRecord(k), FNumbers[static_cast<size_t>(k)], "Not written: " + why);
+      FRecords.Clear();
+      FNumbers.clear();
+      FGiven.clear();
+      std::string dropped;
+      FLoader.TakeRows(dropped);
+      return;
+    }
+  }
   // A session for it: the oldest portion's outcome is taken first when
   // every session loads one.
   while (!FPool.CanBegin() && !FRunning.empty()) TakePortion();
@@ -260,13 +280,17 @@ void TLoaderExecutor::Replay(const TPortionRows& rows) {
   // Row by row on the logon's session, by its worker, while nothing else
   // runs (the younger portions are held).
   std::vector<std::pair<int64_t, std::string>> rejected;
-  FPool.Query([&](TUniConnection&) {
+  bool ran = false;
+  const TSessionStep step = FPool.Query([&](TUniConnection&) {
+    ran = true;
     ReplayRowsOneByOne(
         FReplay, FSqlCreator->GetInsertSql(), records, records.RecordCount(),
         [&](int64_t k, const std::string& message) { rejected.emplace_back(k, message); }, "TLoaderExecutor.Replay",
         &rows.Given);
     return TSessionStep();
   });
+  if (!ran)
+    for (int64_t k = 0; k < records.RecordCount(); ++k) rejected.emplace_back(k, "Not written: " + step.Error);
   for (const auto& [k, message] : rejected) Reject(records.GetRecord(k), numbers[static_cast<size_t>(k)], message);
 }
 

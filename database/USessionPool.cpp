@@ -107,6 +107,7 @@ std::vector<std::string> TSessionPool::TakeNotes() { return std::exchange(FNotes
 
 void TSessionPool::Open(TUniConnection& logon, int sessions, bool sideBySide, bool ordered, const TPrepare& prepare) {
   Close();
+  FClosed.clear();
   FLogon = &logon;
   FOrdered = ordered;
   FSavepoints = logon.InTransaction();
@@ -168,6 +169,28 @@ void TSessionPool::Close() noexcept {
         b.Commit.wait();
       }
     }
+    // What became of the sealed batches is kept for the caller.
+    for (TBatch& b : FBatches) {
+      if (!b.Sealed) continue;
+      TBatchResult r;
+      r.Tag = b.Tag;
+      r.Session = b.Session;
+      r.Outcome = TBatchOutcome::Failed;
+      r.Error = "The connection was closed";
+      if (b.State == TBatchState::Running && b.Commit.valid()) {
+        const TSessionStep c = b.Commit.get();
+        for (const auto& step : b.Steps) {
+          const TSessionStep& st = step.get();
+          r.Rows += st.Rows;
+          r.RowErrors.insert(r.RowErrors.end(), st.RowErrors.begin(), st.RowErrors.end());
+        }
+        if (c.Ok()) r.Outcome = TBatchOutcome::Committed;
+        else if (c.Kind == TSessionStep::TKind::Lost && !b.Steps.empty() && b.Steps.back().get().Ok())
+          r.Outcome = TBatchOutcome::Unknown;
+        if (b.Session >= 0) r.ServerThreadId = FSessions[static_cast<size_t>(b.Session)].Worker->ServerThreadId();
+      }
+      FClosed.push_back(std::move(r));
+    }
   } catch (...) {
   }
   FBatches.clear();
@@ -209,7 +232,7 @@ bool TSessionPool::CanBegin() const {
 bool TSessionPool::BatchOpen() const { return !FBatches.empty() && !FBatches.back().Sealed; }
 
 int TSessionPool::Pending() const {
-  int n = 0;
+  int n = static_cast<int>(FClosed.size());
   for (const TBatch& b : FBatches) n += b.Sealed ? 1 : 0;
   return n;
 }
@@ -388,6 +411,12 @@ void TSessionPool::LoseSession(int session, const std::string& why) {
 }
 
 TBatchResult TSessionPool::TakeOldest() {
+  if (FSessions.empty()) {
+    if (FClosed.empty()) return {};
+    TBatchResult r = std::move(FClosed.front());
+    FClosed.pop_front();
+    return r;
+  }
   ResumeHeld();
   if (FBatches.empty() || !FBatches.front().Sealed) return {};
   for (;;) {
@@ -475,7 +504,7 @@ TBatchResult TSessionPool::RunAlone(const TPart& part) {
     const int s = LiveSession();
     if (s < 0) {
       r.Outcome = TBatchOutcome::Failed;
-      r.Error = "No write session is left";
+      r.Error = FSessions.empty() ? "The write sessions are closed" : "No write session is left";
       return r;
     }
     TSession& session = FSessions[static_cast<size_t>(s)];

@@ -94,8 +94,10 @@ public:
   void Open(TUniConnection& logon, int sessions, bool sideBySide, bool ordered, const TPrepare& prepare);
   // Waits for the batches that run (those not committed are undone) and
   // closes the further sessions. The logon's connection stays open. Done
-  // also when the logon's connection closes or goes: batches begun after
-  // that fail with "The write sessions are closed".
+  // also when the logon's connection closes or goes: the outcomes of the
+  // sealed batches are still told by TakeOldest (committed, or failed with
+  // "The connection was closed"), and batches begun after that fail with
+  // "The write sessions are closed".
   void Close() noexcept;
   bool IsOpen() const { return !FSessions.empty(); }
   int SessionCount() const;
@@ -174,6 +176,9 @@ private:
   std::vector<TSession> FSessions;  // session 0: the logon's connection
   std::deque<TBatch> FBatches;      // oldest first; the youngest may be open
   std::vector<std::string> FNotes;
+  // The outcomes of the sealed batches not yet taken when the pool closed,
+  // oldest first: TakeOldest tells them.
+  std::deque<TBatchResult> FClosed;
   bool FOrdered = false;
   bool FSavepoints = false;  // inside the caller's transaction
   int FOwnLockWait = 50;     // the logon session's innodb_lock_wait_timeout

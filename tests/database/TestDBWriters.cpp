@@ -747,7 +747,10 @@ TEST_F(DBWriters, RowsALostConnectionUndidAreRejected) {
   EXPECT_EQ(Scalar("select count(*) from " + T("t")), "50");
 }
 
-TEST_F(DBWriters, RowsAFailedLastCommitUndidAreNamed) {
+TEST_F(DBWriters, RowsOfALastCommitWithoutAnAnswerAreNeitherRejectedNorCountedWritten) {
+  // The session is gone when the last commit is sent: whether the server
+  // committed cannot be told from here, so the rows are not rejected (they
+  // might be in the table) and the work fails naming them.
   Exec("create table t (id int primary key, name varchar(20))");
   const std::string connection = ConnectionId();
   TRows rows = {{"1", "a"}, {"2", "b"}, {"3", "c"}};
@@ -760,8 +763,9 @@ TEST_F(DBWriters, RowsAFailedLastCommitUndidAreNamed) {
     w.AfterWork();
     FAIL() << "no exception";
   } catch (const ERowsRejected& e) {
-    EXPECT_EQ(e.Rows(), (std::vector<int64_t>{0, 1, 2}));
-    EXPECT_EQ(e.GetBadRowsText(), BadLine(rows[0]) + BadLine(rows[1]) + BadLine(rows[2]));
+    FAIL() << "rows rejected: " << e.what();
+  } catch (const EWriterFailure& e) {
+    EXPECT_NE(std::string(e.what()).find("Perhaps committed"), std::string::npos) << e.what();
   }
   EXPECT_EQ(Scalar("select count(*) from " + T("t")), "0");
 }

@@ -448,6 +448,56 @@ TEST_F(WritePathFaults, ALoadInTheCallersTransactionLeavesItOpen) {
 // fails with a clear error. A row the writer took is in the table or comes
 // back rejected (from a write, the flush or the end of the work), never
 // both, never neither.
+TEST_F(WritePathFaults, ALogonClosedInTheMiddleOfALoadFailsTheNextCall) {
+  Check().Exec("create table " + T("t") + " (id int primary key, name varchar(20)) engine=InnoDB");
+  const TRows rows = NumberedRows(3000);
+  TUniDBWriter& w = Writer(Conn(), "t", "batch_operate", 3);
+  w.BeforeWork();
+  // Two batches sealed, the third one filled half.
+  const TRows first(rows.begin(), rows.begin() + 2500);
+  const TRows rest(rows.begin() + 2500, rows.end());
+  const TRunResult before = RunRows(w, first, false, false);
+  EXPECT_EQ(before.ErrorRows, 0);
+  ASSERT_EQ(before.Taken.size(), first.size());
+  Conn().Disconnect();
+  const TRunResult after = RunRows(w, rest, false, true);
+  ASSERT_FALSE(after.WriteErrors.empty()) << "neither a write nor the flush failed";
+  // The rows that could not be written say why.
+  EXPECT_NE(after.ErrorText.find("The connection was closed"), std::string::npos) << after.ErrorText.substr(0, 500);
+  std::set<int64_t> rejected(after.Rejected.begin(), after.Rejected.end());
+  const std::string end = ErrorOf([&] {
+    try {
+      w.AfterWork();
+    } catch (const ERowsRejected& e) {
+      rejected.insert(e.Rows().begin(), e.Rows().end());
+      throw;
+    }
+  });
+  std::set<int64_t> inTable;
+  for (const auto& row : Check().Query("select id from " + T("t"))) inTable.insert(StrToInt64Def(*row[0], -1));
+  std::vector<int64_t> taken;  // the writer numbers them on from the first row
+  for (size_t k : before.Taken) taken.push_back(static_cast<int64_t>(k));
+  for (size_t k : after.Taken) taken.push_back(static_cast<int64_t>(first.size() + k));
+  std::string lost, twice;
+  int64_t lostCount = 0;
+  for (int64_t n : taken) {
+    const bool written = inTable.count(n) > 0, refused = rejected.count(n) > 0;
+    if (!written && !refused) {
+      lost += " " + IntToStr(n);
+      ++lostCount;
+    }
+    if (written && refused) twice += " " + IntToStr(n);
+  }
+  for (int64_t n : rejected)
+    if (inTable.count(n) && std::find(taken.begin(), taken.end(), n) == taken.end()) twice += " " + IntToStr(n);
+  EXPECT_EQ(lost.substr(0, 200), "") << "taken rows neither in the table nor rejected: " << lostCount
+                                     << "; the end of the work said: " << end << "\nlog:\n"
+                                     << FLog->Text().substr(0, 3000);
+  EXPECT_EQ(twice.substr(0, 200), "") << "rows both in the table and rejected";
+  FWriter.reset();
+}
+
+
 TEST_F(WritePathFaults, RepeatedKeysAreRejectedAlikeOnThreeSessionsAndOnOne) {
   TRows rows = NumberedRows(3000);
   for (int i = 0; i < 3000; ++i) {

@@ -3,8 +3,11 @@
 // values strict mode refuses, missing parents, a row larger than a
 // statement may be) is loaded with array-bound batches and with the bulk
 // loader, each on three sessions and on one, and row by row. Every method
-// must end with the same table and reject the same rows in the same order as
-// row by row, and row by row must match a model of the file.
+// must end with the same table and reject the same rows as row by row, the
+// rows the server refused in the same order (a batch writer writes a row
+// whose value is refused when set to the rejected-rows file at once, ahead
+// of earlier rows its batches refuse later), and row by row must match a
+// model of the file.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -291,7 +294,20 @@ std::string Compare(const TFile& f, const TOutcome& got, const std::string& gotN
          IntToStr(static_cast<int64_t>(table.size())) + "\n";
     s += SortedDiff(got.Table, table, "in " + gotName, "in " + wantName, [](const std::string& l) { return Head(l); });
   }
-  if (got.Rejected != rejected) {
+  // The rows the server refused, in their order; those refused on the spot
+  // among them as they came.
+  auto sameRows = [&] {
+    std::vector<int64_t> a = got.Rejected, b = rejected;
+    std::sort(a.begin(), a.end());
+    std::sort(b.begin(), b.end());
+    if (a != b) return false;
+    std::vector<int64_t> laterGot, laterWant, spot;
+    for (int64_t row : got.Rejected) (got.OnTheSpot.count(row) ? spot : laterGot).push_back(row);
+    for (int64_t row : rejected)
+      if (!got.OnTheSpot.count(row)) laterWant.push_back(row);
+    return laterGot == laterWant && std::is_sorted(spot.begin(), spot.end());
+  };
+  if (!sameRows()) {
     s += "  rejected: " + IntToStr(static_cast<int64_t>(got.Rejected.size())) + " rows, " + wantName + " " +
          IntToStr(static_cast<int64_t>(rejected.size())) + "\n";
     auto show = [&](int64_t row) { return Describe(f, row); };

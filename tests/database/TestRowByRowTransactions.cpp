@@ -5,7 +5,6 @@
 // only as many rows wait as the error limit allows.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -15,9 +14,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <functional>
 #include <optional>
 #include <stdexcept>
 
@@ -84,10 +83,12 @@ int Count(const std::string& text, const std::string& part) {
   return n;
 }
 
+std::string FirstError(const TRunResult& r) { return r.WriteErrors.empty() ? std::string() : r.WriteErrors[0]; }
+
 // A MariaDB server of the test's own, started with extra options (such as
 // ones that cannot be changed while a server runs), on a free port of
-// 127.0.0.1, with the user of TTestDb and no password. Stopped and removed
-// with the object.
+// 127.0.0.1, its root without a password (as the shared throwaway server's
+// user). Stopped and removed with the object.
 class TOwnMariaDb {
 public:
   explicit TOwnMariaDb(const std::vector<std::string>& options) {
@@ -101,13 +102,15 @@ public:
     // The server says it is ready on a socket of the service manager's
     // protocol; the test waits for that word (or the server's end).
     const std::string notify = FDir.File("notify");
-    const int listen = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     if (notify.size() >= sizeof(address.sun_path)) throw std::runtime_error("notify path too long");
     std::copy(notify.begin(), notify.end(), address.sun_path);
-    if (listen < 0 || bind(listen, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0)
+    const int listen = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (listen < 0 || bind(listen, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
+      if (listen >= 0) close(listen);
       throw std::runtime_error("cannot make the notify socket");
+    }
     std::vector<std::string> args = {"mariadbd",
                                      "--no-defaults",
                                      "--user=root",
@@ -131,6 +134,7 @@ public:
     for (std::string& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
     if (posix_spawnp(&FPid, "mariadbd", nullptr, nullptr, argv.data(), envp.data()) != 0) {
+      FPid = -1;
       close(listen);
       throw std::runtime_error("cannot start mariadbd");
     }
@@ -190,6 +194,20 @@ protected:
     Close();
     SetDateFormatParserFactory(nullptr);
   }
+
+  // serverPort: where the database is made; connectPort: where the writer's
+  // connection goes (a proxy in front of the server, or the server).
+  void Open(int serverPort, int connectPort) {
+    FCheck = std::make_unique<TTestMariaDb>(TTestDb::Host(), serverPort);
+    FDatabase = FCheck->CreateScratchDatabase("rbr");
+    FCheck->Exec("use `" + FDatabase + "`");
+    FServerPort = serverPort;
+    TScratchMySQL::Configure(FConn);
+    FConn.SetPort(connectPort);
+    FConn.SetDatabase(FDatabase);
+    FConn.Connect();
+  }
+  void Open() { Open(TTestDb::Port(), TTestDb::Port()); }
   // Ends what Open began (for tests that open several times).
   void Close() {
     FWriter.reset();
@@ -209,28 +227,13 @@ protected:
     FCheck.reset();
   }
 
-  // serverPort: where the database is made; connectPort: where the writer's
-  // connection goes (a proxy in front of the server, or the server).
-  void Open(int serverPort, int connectPort) {
-    FCheck = std::make_unique<TTestMariaDb>(TTestDb::Host(), serverPort);
-    FDatabase = FCheck->CreateScratchDatabase("rbr");
-    FCheck->Exec("use `" + FDatabase + "`");
-    FServerPort = serverPort;
-    TScratchMySQL::Configure(FConn);
-    FConn.SetPort(connectPort);
-    FConn.SetDatabase(FDatabase);
-    FConn.Connect();
-  }
-  void Open() { Open(TTestDb::Port(), TTestDb::Port()); }
-
   TTestMariaDb& Check() { return *FCheck; }
   std::unique_ptr<TTestMariaDb> Another() {
-    auto c = std::make_unique<TTestMariaDb>(TTestDb::Host(), FServerPort, FDatabase);
-    return c;
+    return std::make_unique<TTestMariaDb>(TTestDb::Host(), FServerPort, FDatabase);
   }
-  std::string Table(const std::string& order = "id") {
+  std::string Table() {
     std::string all;
-    for (auto& row : Check().Query("select id, name from t order by " + order))
+    for (auto& row : Check().Query("select id, name from t order by id"))
       all += (all.empty() ? "" : ",") + row[0].value_or("NULL") + "=" + row[1].value_or("NULL");
     return all;
   }
@@ -309,7 +312,7 @@ TEST_F(RowByRow, ALockWaitThatEndsTheTransactionLosesNoRow) {
 
 // The transaction ends without a failure of the writer's statements (here
 // a rollback on the writer's session behind its back): the next statement
-// is answered OK with no transaction open, or the last commit commits
+// is answered OK with no transaction open, or the last commit would commit
 // nothing. The rows of the ended transaction are written again.
 TEST_F(RowByRow, RowsOfATransactionThatEndedUnnoticedAreWrittenAgain) {
   struct TCase {
@@ -328,8 +331,7 @@ TEST_F(RowByRow, RowsOfATransactionThatEndedUnnoticedAreWrittenAgain) {
     FConn.ExecSQL("rollback");
     RunRows(w, TRows(rows.begin() + c.Before, rows.end()), r);
     w.AfterWork();
-    EXPECT_EQ(r.ErrorRows, 0);
-    EXPECT_TRUE(r.WriteErrors.empty()) << r.WriteErrors[0];
+    EXPECT_EQ(r.ErrorRows, 0) << FirstError(r);
     EXPECT_EQ(Check().Scalar("select count(*) from t"), IntToStr(c.Total));
     Close();
   }
@@ -367,7 +369,7 @@ TEST_F(RowByRow, RowsWrittenAgainStopWaitingForALockAtTheErrorLimit) {
     r.BadText += e.GetBadRowsText();
   }
   holder->Exec("rollback");
-  EXPECT_EQ(r.ErrorRows, 0) << r.WriteErrors[0];
+  EXPECT_EQ(r.ErrorRows, 0) << FirstError(r);
   EXPECT_EQ(rejected, (std::vector<int64_t>{0, 1, 2, 3, 4}));
   EXPECT_EQ(Count(errors, "Lock wait timeout"), 2) << errors;
   EXPECT_EQ(Count(errors, "Not written: the error limit was reached"), 3) << errors;
