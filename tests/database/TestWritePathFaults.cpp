@@ -359,8 +359,9 @@ TEST_F(WritePathFaults, ASessionLostBeforeItsCommitHasItsBatchWrittenOnTheOthers
   EXPECT_EQ(r.BadText, "");
   EXPECT_TRUE(r.WriteErrors.empty()) << r.WriteErrors.front();
   ExpectEveryRowOnce("t", 6000);
+  // The rule fires on whichever further session gets there first.
   EXPECT_EQ(FLog->Count("was lost"), 1) << FLog->Text();
-  EXPECT_EQ(FLog->Count("Write session 2 was lost"), 1) << FLog->Text();
+  EXPECT_EQ(FLog->Count("Write session 2 was lost") + FLog->Count("Write session 3 was lost"), 1) << FLog->Text();
 }
 
 // How many sessions a destination gets, and the rows all arrive.
@@ -556,4 +557,133 @@ TEST_F(WritePathFaults, RepeatedKeysAreRejectedAlikeOnThreeSessionsAndOnOne) {
   EXPECT_EQ(outcomes[0].Run.BadText, outcomes[1].Run.BadText);
   EXPECT_EQ(outcomes[0].Table, outcomes[1].Table);
   EXPECT_EQ(StringReplace(outcomes[0].Run.ErrorText, "`t3`", "`t1`", true), outcomes[1].Run.ErrorText);
+}
+
+#include <functional>
+#include <utility>
+
+namespace {
+
+// Runs a function when it goes out of scope.
+class TOnExit {
+public:
+  explicit TOnExit(std::function<void()> f) : FDo(std::move(f)) {}
+  ~TOnExit() {
+    try {
+      FDo();
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << e.what();
+    }
+  }
+  TOnExit(const TOnExit&) = delete;
+  TOnExit& operator=(const TOnExit&) = delete;
+
+private:
+  std::function<void()> FDo;
+};
+
+}  // namespace
+
+// An account the server gives no more than 2 sessions: the pool writes on
+// the sessions it got, says once that the others could not be opened, and
+// every row arrives.
+TEST_F(WritePathFaults, AServerThatRefusesFurtherSessionsLeavesThePoolWithTheOnesItGave) {
+  Check().Exec("drop user if exists 'lim'@'%'");
+  Check().Exec("CREATE USER 'lim'@'%' IDENTIFIED BY 'pw' WITH MAX_USER_CONNECTIONS 2");
+  const TOnExit dropUser([this] { Check().Exec("drop user if exists 'lim'@'%'"); });
+  Check().Exec("grant all on `" + FDb->Database() + "`.* to 'lim'@'%'");
+  Check().Exec("create table " + T("t") + " (id int primary key, name varchar(20)) engine=InnoDB");
+  TUniConnection logon;
+  TScratchMySQL::Configure(logon);
+  logon.SetUsername("lim");
+  logon.SetPassword("pw");
+  logon.SetDatabase(FDb->Database());
+  logon.Connect();
+  const TOnExit releaseWriter([this] { FWriter.reset(); });  // before the logon goes
+  TUniDBWriter& w = Writer(logon, "t", "batch_operate", 3);
+  w.BeforeWork();
+  auto* executor = dynamic_cast<TBatchOperateExecutor*>(w.Executor());
+  ASSERT_NE(executor, nullptr);
+  EXPECT_EQ(executor->SessionCount(), 2);
+  const TRunResult r = RunRows(w, NumberedRows(5000), false);
+  EXPECT_NO_THROW(w.AfterWork());
+  EXPECT_EQ(r.ErrorRows, 0);
+  EXPECT_EQ(r.BadText, "");
+  EXPECT_TRUE(r.Rejected.empty());
+  EXPECT_TRUE(r.WriteErrors.empty()) << r.WriteErrors.front();
+  ExpectEveryRowOnce("t", 5000);
+  EXPECT_EQ(FLog->Count("could not be opened"), 1) << FLog->Text();
+  EXPECT_EQ(FLog->Count("Write session 3 of 3 could not be opened"), 1) << FLog->Text();
+  EXPECT_EQ(FLog->Count("the rows are written on 2 sessions."), 1) << FLog->Text();
+}
+
+// The rows held in batches (batch_operate) or collected for the next
+// portion (loader) keep to the buffer bound even where the packet limit
+// would let a batch grow far larger: 3000 rows of about 4 KB each.
+TEST_F(WritePathFaults, TheBytesHeldInBatchesKeepToTheBufferBoundWhateverThePacketLimit) {
+  constexpr int64_t kBuffer = 4LL << 20, kPacket = 512LL << 20;
+  constexpr int kRows = 3000, kSessions = 3;
+  constexpr size_t kText = 4000;
+  const int64_t rowBytes = static_cast<int64_t>(kText);  // no row binds fewer
+  TRows rows;
+  for (int i = 0; i < kRows; ++i)
+    rows.push_back({IntToStr(i), IntToStr(i) + ":" + std::string(kText, static_cast<char>('a' + i % 26))});
+  for (const std::string method : {"batch_operate", "loader"}) {
+    SCOPED_TRACE(method);
+    FWriter.reset();
+    Check().Exec("drop table if exists " + T("t"));
+    Check().Exec("create table " + T("t") + " (id int primary key, name varchar(4100)) engine=InnoDB");
+    TUniDBWriter& w = Writer(Conn(), "t", method, kSessions);
+    w.BeforeWork();
+    TDBWriteExecutor& e = *w.Executor();
+    e.SetPacketLimit(kPacket);
+    e.SetBufferBytes(kBuffer);
+    auto* batch = dynamic_cast<TBatchOperateExecutor*>(&e);
+    auto* loader = dynamic_cast<TLoaderExecutor*>(&e);
+    ASSERT_TRUE(batch || loader);
+    EXPECT_EQ(SessionCount(w), kSessions);
+    // The bytes the buffered rows may take: the whole bound for the
+    // batches (a slot per session, the one being filled and the rows
+    // written again share it), a portion's share for the loader's rows.
+    int64_t bound = kBuffer;
+    if (batch) {
+      EXPECT_LE(batch->ByteLimit(), kBuffer / (batch->SessionCount() + 1));
+      EXPECT_EQ(batch->ByteLimit(), kBuffer / (kSessions + 2));
+    } else {
+      bound = kBuffer / (kSessions + 1);
+    }
+    int64_t most = 0;
+    std::vector<std::string> errors;
+    for (const TRow& row : rows) {
+      try {
+        w.NewRow();
+        w.SetValue(0, *row[0]);
+        w.SetValue(1, *row[1]);
+        w.Write();
+      } catch (const std::exception& ex) {
+        errors.push_back(ex.what());
+      }
+      most = std::max(most, batch ? batch->BufferedRows() : loader->BufferedRows());
+    }
+    try {
+      w.FlushBatch();
+    } catch (const std::exception& ex) {
+      errors.push_back(ex.what());
+    }
+    const int64_t portions = loader ? loader->PortionCount() : 0;
+    EXPECT_NO_THROW(w.AfterWork());
+    EXPECT_TRUE(errors.empty()) << errors.front().substr(0, 500);
+    EXPECT_GT(most, 0);
+    EXPECT_LE(most * rowBytes, bound + rowBytes) << most << " rows buffered";
+    // Cut by bytes, not at 2000 rows.
+    if (loader) {
+      EXPECT_GE(portions, kRows * rowBytes / (bound + rowBytes)) << portions << " portions";
+    }
+    EXPECT_EQ(Scalar("select count(*) from " + T("t")), IntToStr(kRows));
+    EXPECT_EQ(Scalar("select count(*) from " + T("t") +
+                     " where name = concat(id, ':', repeat(char(97 + id % 26 using utf8mb4), " +
+                     IntToStr(static_cast<int64_t>(kText)) + "))"),
+              IntToStr(kRows));
+    FWriter.reset();
+  }
 }
