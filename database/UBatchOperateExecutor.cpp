@@ -78,7 +78,13 @@ void TBatchOperateExecutor::LogNotes() {
 
 void TBatchOperateExecutor::AfterWork() {
   BeginReport();
-  Drain();
+  try {
+    Drain();
+  } catch (const std::exception& e) {
+    AbandonRest(e.what());
+    ClosePipeline();
+    RaiseWithReport(e);
+  }
   ClosePipeline();
   EndReport();
 }
@@ -184,6 +190,7 @@ void TBatchOperateExecutor::BeforeWork() {
 void TBatchOperateExecutor::OpenPool() {
   if (!FQuery->Connection() || !FQuery->Connection()->Connected()) throw Exception("The connection was closed");
   TUniConnection& conn = *FQuery->Connection();
+  if (!FQuery->Prepared()) FQuery->Prepare();
   FStatements.clear();
   FStatements.resize(static_cast<size_t>(std::max(FWriteSessions, 1)));
   const bool sideBySide = FDestTable && FDestTable->SideBySide();
@@ -197,6 +204,8 @@ void TBatchOperateExecutor::OpenPool() {
 
 bool TBatchOperateExecutor::EnsurePool() {
   if (FPool.IsOpen()) return true;
+  // The batches the pool ran are settled first, as they ended.
+  while (!FSealed.empty()) SettleOldest();
   std::string why;
   try {
     OpenPool();
@@ -289,55 +298,61 @@ void TBatchOperateExecutor::Write(int64_t row) {
   // Rows of earlier batches this call rejects are told once the row is in
   // its place.
   BeginReport();
-  std::exception_ptr failure;
-  if (Filling().Rows() > 0 && byteLimit > 0 && FBatchBytes + FRowBytes > byteLimit) {
-    // The batch would grow too large with this row: the rows before it go
-    // now, and the row becomes the first of the next batch.
-    TSlot& from = Filling();
-    const std::vector<std::string> current = from.Records.GetRecord(from.Records.LastIndex());
-    from.Records.DropRecord();
-    const int position = static_cast<int>(FBase + from.Count);
-    const int64_t rowBytes = FRowBytes;
-    try {
-      SealBatch();
-    } catch (...) {
-      failure = std::current_exception();
+  try {
+    std::exception_ptr failure;
+    if (Filling().Rows() > 0 && byteLimit > 0 && FBatchBytes + FRowBytes > byteLimit) {
+      // The batch would grow too large with this row: the rows before it go
+      // now, and the row becomes the first of the next batch.
+      TSlot& from = Filling();
+      const std::vector<std::string> current = from.Records.GetRecord(from.Records.LastIndex());
+      from.Records.DropRecord();
+      const int position = static_cast<int>(FBase + from.Count);
+      const int64_t rowBytes = FRowBytes;
+      try {
+        SealBatch();
+      } catch (...) {
+        failure = std::current_exception();
+      }
+      TSlot& to = Filling();
+      to.Records.NewRecord();
+      for (size_t c = 0; c < current.size(); ++c) to.Records.SetValue(static_cast<int>(c), current[c]);
+      for (TUniParam* p : FParams) MovePosition(*p, position, static_cast<int>(FBase + to.Count));
+      FRowBytes = rowBytes;
     }
-    TSlot& to = Filling();
-    to.Records.NewRecord();
-    for (size_t c = 0; c < current.size(); ++c) to.Records.SetValue(static_cast<int>(c), current[c]);
-    for (TUniParam* p : FParams) MovePosition(*p, position, static_cast<int>(FBase + to.Count));
-    FRowBytes = rowBytes;
-  }
-  TSlot& slot = Filling();
-  int position = static_cast<int>(FBase + slot.Count);
-  bool aside = false;
-  if (!FKeys.empty()) {
-    KeyHashes(position, FHashes.data());
-    aside = FWindow.AnySeen(FHashes.data());
-    FWindow.Add(FHashes.data());
-  }
-  if (aside) {
-    // Likely a duplicate: written on its own, after the batch's statement.
-    const int to = static_cast<int>(FBase + FBatchSize - 1 - slot.AsideCount);
-    for (TUniParam* p : FParams) MovePosition(*p, position, to);
-    position = to;
-    ++slot.AsideCount;
-  } else {
-    ++slot.Count;
-  }
-  slot.Numbers.push_back(row);
-  slot.Positions.push_back(position);
-  slot.Aside.push_back(aside ? 1 : 0);
-  FBatchBytes += FRowBytes;
-  if (failure) std::rethrow_exception(failure);
-  if (slot.Rows() >= FBatchSize) {
-    // The batch is full: its last rows go and it is sealed; the next batch
-    // is filled in the next slot while it runs.
-    SealBatch();
-  } else if (slot.Count - FSent >= FPartSize) {
-    // The server runs these rows while the next ones are read.
-    SendPart();
+    TSlot& slot = Filling();
+    int position = static_cast<int>(FBase + slot.Count);
+    bool aside = false;
+    if (!FKeys.empty()) {
+      KeyHashes(position, FHashes.data());
+      aside = FWindow.AnySeen(FHashes.data());
+      FWindow.Add(FHashes.data());
+    }
+    if (aside) {
+      // Likely a duplicate: written on its own, after the batch's statement.
+      const int to = static_cast<int>(FBase + FBatchSize - 1 - slot.AsideCount);
+      for (TUniParam* p : FParams) MovePosition(*p, position, to);
+      position = to;
+      ++slot.AsideCount;
+    } else {
+      ++slot.Count;
+    }
+    slot.Numbers.push_back(row);
+    slot.Positions.push_back(position);
+    slot.Aside.push_back(aside ? 1 : 0);
+    FBatchBytes += FRowBytes;
+    if (failure) std::rethrow_exception(failure);
+    if (slot.Rows() >= FBatchSize) {
+      // The batch is full: its last rows go and it is sealed; the next batch
+      // is filled in the next slot while it runs.
+      SealBatch();
+    } else if (slot.Count - FSent >= FPartSize) {
+      // The server runs these rows while the next ones are read.
+      SendPart();
+    }
+  } catch (const ERowsRejected&) {
+    throw;
+  } catch (const std::exception& e) {
+    RaiseWithReport(e);
   }
   EndReport();
 }
@@ -420,10 +435,26 @@ void TBatchOperateExecutor::SettleOldest() {
   const int index = FSealed.front();
   FSealed.pop_front();
   TSlot& slot = FSlots[static_cast<size_t>(index)];
-  struct TClear {
-    TSlot& S;
-    ~TClear() { S.Clear(); }
-  } clear{slot};
+  try {
+    Settle(slot, result);
+  } catch (const std::exception& e) {
+    // What became of the rows not yet told is not known.
+    std::vector<int64_t> numbers;
+    std::vector<std::string> texts;
+    for (int64_t k = 0; k < slot.Rows(); ++k) {
+      const int64_t n = slot.Numbers[static_cast<size_t>(k)];
+      if (InReport(n)) continue;
+      numbers.push_back(n);
+      texts.push_back(slot.Records.GetRecordText(k));
+    }
+    slot.Clear();
+    ReportPerhapsCommitted(numbers, texts, std::string("the batch's outcome could not be taken: ") + e.what());
+    throw;
+  }
+  slot.Clear();
+}
+
+void TBatchOperateExecutor::Settle(const TSlot& slot, const TBatchResult& result) {
   // The rows written on their own are numbered in their order in the
   // slot.
   std::vector<int64_t> aside;
@@ -542,7 +573,14 @@ void TBatchOperateExecutor::Isolate(const TSlot& slot, const std::vector<int64_t
 }
 
 std::vector<int> TBatchOperateExecutor::LookupKey() const {
-  return FKeys.empty() ? std::vector<int>() : FKeys.front();
+  // A key whose values the statement converts (a date read by its format)
+  // is not looked up by the bound text.
+  for (const std::vector<int>& key : FKeys) {
+    bool plain = true;
+    for (int c : key) plain = plain && FSqlCreator->GetParamExpr(c) == ":" + FSqlCreator->GetParamName(c);
+    if (plain) return key;
+  }
+  return {};
 }
 
 int64_t TBatchOperateExecutor::CountFound(const TSlot& slot, const std::vector<int64_t>& rows, int64_t lostThread) {
@@ -629,12 +667,30 @@ void TBatchOperateExecutor::Resolve(const TSlot& slot, const TBatchResult& resul
 }
 
 void TBatchOperateExecutor::Drain() {
-  try {
-    while (!FSealed.empty()) SettleOldest();
-  } catch (...) {
-    ClosePipeline();
-    throw;
+  while (!FSealed.empty()) SettleOldest();
+}
+
+void TBatchOperateExecutor::AbandonRest(const std::string& why) noexcept {
+  // Nothing more is sent: the batches that ran are settled as they ended
+  // (the pool closed tells their outcomes), and the rows of the batch being
+  // filled are rejected.
+  FPool.Close();
+  while (!FSealed.empty()) {
+    try {
+      SettleOldest();
+    } catch (...) {
+      // told as perhaps committed
+    }
   }
+  try {
+    TSlot& slot = Filling();
+    for (int64_t k = 0; k < slot.Rows(); ++k)
+      Reject(slot.Records.GetRecord(k), slot.Numbers[static_cast<size_t>(k)], "Not written: " + why);
+    slot.Clear();
+  } catch (...) {
+  }
+  FSent = 0;
+  FBatchBytes = 0;
 }
 
 void TBatchOperateExecutor::RejectOversizeRow(int64_t row) {
@@ -665,13 +721,10 @@ void TBatchOperateExecutor::Flush() {
   BeginReport();
   try {
     SealBatch();
-  } catch (...) {
-    Filling().Clear();
-    FSent = 0;
-    FBatchBytes = 0;
-    ClosePipeline();
-    throw;
+    Drain();
+  } catch (const std::exception& e) {
+    AbandonRest(e.what());
+    RaiseWithReport(e);
   }
-  Drain();
   EndReport();
 }

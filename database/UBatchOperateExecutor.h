@@ -97,7 +97,10 @@ private:
   void SendPart();
   void SealBatch();
   void SettleOldest();
+  void Settle(const TSlot& slot, const TBatchResult& result);
   void Drain();
+  // After a failure nothing more is sent: see the .cpp.
+  void AbandonRest(const std::string& why) noexcept;
   void ClosePipeline() noexcept;
   void LogNotes();
   // The parts the pool runs.

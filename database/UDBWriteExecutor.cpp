@@ -156,6 +156,18 @@ void TDBWriteExecutor::EndReport() {
                       FErrors.Text());
 }
 
+void TDBWriteExecutor::RaiseWithReport(const std::exception& e) {
+  if (FRejectedRows.empty()) throw;
+  throw ERowsRejected("Write error at index: " + FFailedNumbers + "\r\n" + e.what(), std::move(FRejectedRows),
+                      std::move(FBadRowsText), FErrors.Text());
+}
+
+bool TDBWriteExecutor::InReport(int64_t number) const {
+  for (int64_t n : FRejectedRows)
+    if (n == number) return true;
+  return false;
+}
+
 bool TDBWriteExecutor::MayRejectMore() const {
   if (!FErrorAllowance) return true;
   const int64_t allowed = FErrorAllowance();

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -116,6 +117,12 @@ protected:
   // How many more rows may be rejected before the run stops, as the run
   // says now (below 0: no limit).
   int64_t ErrorAllowanceNow() const { return FErrorAllowance ? FErrorAllowance() : -1; }
+  // Raises the report made so far as ERowsRejected, with e's message after
+  // its own, when it names rows; else raises e again. For a call that fails
+  // after rejecting rows, so that they are not lost with the failure.
+  [[noreturn]] void RaiseWithReport(const std::exception& e);
+  // Whether the report being made names the row.
+  bool InReport(int64_t number) const;
   // Rows rejected by the report being made.
   int64_t RowsInReport() const { return static_cast<int64_t>(FRejectedRows.size()); }
   // Whether the run's error limit leaves room for another rejected row,

@@ -33,11 +33,13 @@ TDestTableInfo TDestTableInfo::Read(TUniConnection& connection, const std::strin
     return info;
   }
   if (!info.Known) return info;
+  // Only an engine that says it can roll back is taken for one (a view,
+  // whose text names no engine, is not).
   try {
     q.SetSQL("select TRANSACTIONS from information_schema.ENGINES where ENGINE = :e");
     q.ParamByName("e").SetAsString(info.Engine);
     q.Open();
-    info.Transactional = q.Eof() || !SameText(q.Fields(0).AsString(), "NO");
+    info.Transactional = !q.Eof() && SameText(q.Fields(0).AsString(), "YES");
     q.Close();
   } catch (const std::exception&) {
     info.Transactional = SameText(info.Engine, "InnoDB");

@@ -13,7 +13,8 @@ struct TDestTableInfo {
   std::string FullName;     // as it stands in SQL (quoted, qualified)
   std::string Engine;       // "InnoDB", "MyISAM" ... (empty when unknown)
   bool Known = false;       // the table was found
-  bool Transactional = true;   // its engine can roll back
+  bool Transactional = true;   // its engine can roll back (true while the
+                               // table is not found: nothing is written then)
   bool Temporary = false;      // a temporary table of the logon's session
   bool AutoIncrement = false;  // it has an auto-increment column
   bool Triggers = false;       // it has triggers

@@ -168,7 +168,13 @@ void TLoaderExecutor::Write(int64_t row) {
   const int64_t byteLimit = PortionByteLimit();
   if (FRecords.RecordCount() >= kPortionRows || (byteLimit > 0 && FLoader.PendingBytes() >= byteLimit)) {
     BeginReport();
-    StartPortion();
+    try {
+      StartPortion();
+    } catch (const ERowsRejected&) {
+      throw;
+    } catch (const std::exception& e) {
+      RaiseWithReport(e);
+    }
     EndReport();
   }
 }
@@ -178,13 +184,21 @@ void TLoaderExecutor::Flush() {
   FRowOpen = false;
   // No portion runs afterwards.
   BeginReport();
-  if (FRecords.RecordCount() > 0) StartPortion();
-  while (!FRunning.empty()) TakePortion();
+  try {
+    if (FRecords.RecordCount() > 0) StartPortion();
+    while (!FRunning.empty()) TakePortion();
+  } catch (const ERowsRejected&) {
+    throw;
+  } catch (const std::exception& e) {
+    RaiseWithReport(e);
+  }
   EndReport();
 }
 
 void TLoaderExecutor::StartPortion() {
   if (!FPool.IsOpen()) {
+    // The portions the pool ran are settled first, as they ended.
+    while (!FRunning.empty()) TakePortion();
     std::string why;
     try {
       OpenPool();
@@ -208,6 +222,7 @@ void TLoaderExecutor::StartPortion() {
   // A session for it: the oldest portion's outcome is taken first when
   // every session loads one.
   while (!FPool.CanBegin() && !FRunning.empty()) TakePortion();
+  FPool.Begin(FPortions + 1);
   TPortionRows rows;
   if (!FSpare.empty()) {
     rows = std::move(FSpare.back());
@@ -228,7 +243,6 @@ void TLoaderExecutor::StartPortion() {
   const std::string* data = &FRunning.back().Data;
   const int64_t sent = static_cast<int64_t>(FRunning.back().Numbers.size());
   TUniLoadRequest request = FRequest;
-  FPool.Begin(FPortions);
   FPool.Part([request, data, sent](TUniConnection& c, int) mutable {
     request.Data = *data;
     request.RowCount = sent;
@@ -281,7 +295,9 @@ void TLoaderExecutor::Replay(const TPortionRows& rows) {
   // runs (the younger portions are held).
   std::vector<std::pair<int64_t, std::string>> rejected;
   bool ran = false;
-  const TSessionStep step = FPool.Query([&](TUniConnection&) {
+  const TSessionStep step = FPool.Query([&](TUniConnection& c) {
+    // Only the logon's session has the statement the rows are written by.
+    if (&c != FQuery->Connection()) return TSessionStep::Fail(TSessionStep::TKind::Failed, 0, "The connection was lost");
     ran = true;
     ReplayRowsOneByOne(
         FReplay, FSqlCreator->GetInsertSql(), records, records.RecordCount(),

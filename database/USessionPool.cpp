@@ -267,6 +267,7 @@ void TSessionPool::PostPart(TBatch& b, const TPart& part) {
   int lockWait = 0;
   if (first) {
     const int wanted = WantedLockWait(b);
+    b.ShortWait = wanted > 0 && wanted < FOwnLockWait;
     if (wanted > 0 && wanted != session.LockWait) {
       lockWait = wanted;
       session.LockWait = wanted;
@@ -483,7 +484,7 @@ TBatchResult TSessionPool::TakeOldest() {
       Start(b);
       continue;
     }
-    if (IsConcurrencyError(cause.Code) && !b.RanAlone && (b.Crowded || atCommit)) {
+    if (IsConcurrencyError(cause.Code) && !b.RanAlone && (b.Crowded || b.ShortWait || atCommit)) {
       // It may have failed for what ran beside it: again, alone.
       b.State = TBatchState::Held;
       if (!FSessions[static_cast<size_t>(b.Session)].Live) b.Session = FreeSession();
@@ -559,7 +560,17 @@ TSessionStep TSessionPool::Query(const std::function<TSessionStep(TUniConnection
   for (;;) {
     const int s = LiveSession();
     if (s < 0) return TSessionStep::Fail(TSessionStep::TKind::Lost, 2006, "No write session is left");
-    const TSessionStep r = FSessions[static_cast<size_t>(s)].Worker->Post(command).get();
+    // A look-up waits for a lock as long as the session's own setting says.
+    TSession& session = FSessions[static_cast<size_t>(s)];
+    int lockWait = 0;
+    if (FOwnLockWait > 0 && session.LockWait != FOwnLockWait) lockWait = session.LockWait = FOwnLockWait;
+    const TSessionStep r = session.Worker
+                               ->Post([&, lockWait](TUniConnection& c) {
+                                 if (lockWait > 0)
+                                   c.ExecSQL("set session innodb_lock_wait_timeout = " + IntToStr(lockWait));
+                                 return command(c);
+                               })
+                               .get();
     if (r.Kind != TSessionStep::TKind::Lost) return r;
     LoseSession(s, r.Error);
   }

@@ -99,7 +99,8 @@ public:
   // "The connection was closed"), and batches begun after that fail with
   // "The write sessions are closed".
   void Close() noexcept;
-  bool IsOpen() const { return !FSessions.empty(); }
+  // Open, with a session that lives.
+  bool IsOpen() const { return SessionCount() > 0; }
   int SessionCount() const;
   // Lines for the log (sessions refused or lost), taken once.
   std::vector<std::string> TakeNotes();
@@ -148,6 +149,7 @@ private:
     bool Crowded = false;  // another batch ran beside it
     bool Alone = false;    // runs alone; nothing younger runs meanwhile
     bool RanAlone = false; // has run alone already
+    bool ShortWait = false;  // ran waiting less for a lock than the session would
   };
   struct TSession {
     std::unique_ptr<TSessionWorker> Worker;
