@@ -20,84 +20,22 @@
 #include "UTableStruct.h"
 #include "UUniQuery.h"
 #include "UValuesArrayExecutor.h"
+#include "WriterTestRuns.h"
 
 namespace {
 
-using TRow = std::vector<std::optional<std::string>>;  // nullopt: the column is not given
-using TRows = std::vector<TRow>;
+using WriterTestRuns::BadLine;
+using WriterTestRuns::R;
+using WriterTestRuns::TRow;
+using WriterTestRuns::TRows;
+using WriterTestRuns::TRunResult;
 
-TRow R(std::initializer_list<const char*> values) {
-  TRow r;
-  for (const char* v : values) r.push_back(v ? std::optional<std::string>(v) : std::nullopt);
-  return r;
-}
-
-// What the run engine makes of a writer's answers, as far as rows go.
-struct TRunResult {
-  int64_t ErrorRows = 0;
-  std::string BadText;      // rejected rows in the rejected-rows file's form
-  std::string ErrorText;    // the last write error text
-  std::vector<std::string> WriteErrors;
-  std::string Notice;       // what the writer asked the log to state
-};
-
-std::string BadLine(const TRow& row) {
-  std::vector<std::string> values;
-  for (const auto& v : row) values.push_back(v.value_or(""));
-  std::string s;
-  TDBWriteExecutor::AppendBadRow(s, values);
-  return s;
-}
-
-// Drives a writer the way the record loop does: a value that cannot be set
-// rejects its row on the spot; a failed write rejects the rows its failure
-// names, and for a row-by-row writer the row itself.
+// Drives a writer the way the record loop does (see WriterTestRuns);
+// ErrorText is the last error text of a batch writer's rejection.
 TRunResult RunRows(TDataWriter& w, const TRows& rows, bool beginAndEnd = true) {
-  TRunResult r;
-  auto writeFailed = [&](const std::exception& e, const TRow* row) {
-    r.WriteErrors.push_back(e.what());
-    // A lost transaction takes the rows since the last commit along.
-    if (const auto* rejected = dynamic_cast<const ERowsRejected*>(&e)) {
-      r.ErrorRows += rejected->GetErrorRowCount();
-      r.BadText += rejected->GetBadRowsText();
-      if (w.IsBatchWriter()) r.ErrorText = rejected->GetErrorText();
-    }
-    if (!w.IsBatchWriter()) {
-      r.ErrorRows += 1;
-      if (row) r.BadText += BadLine(*row);
-    }
-  };
-  if (beginAndEnd) w.BeforeWork();
-  for (const TRow& row : rows) {
-    w.NewRow();
-    bool setFailed = false;
-    for (size_t i = 0; i < row.size() && !setFailed; ++i) {
-      if (!row[i]) continue;
-      try {
-        w.SetValue(static_cast<int>(i), *row[i]);
-      } catch (const std::exception&) {
-        ++r.ErrorRows;
-        r.BadText += BadLine(row);
-        setFailed = true;
-      }
-    }
-    if (setFailed) continue;
-    try {
-      w.Write();
-    } catch (const std::exception& e) {
-      writeFailed(e, &row);
-    }
-  }
-  if (w.IsBatchWriter()) {
-    try {
-      w.FlushBatch();
-    } catch (const std::exception& e) {
-      writeFailed(e, nullptr);
-    }
-  }
-  r.Notice = w.TakeNotice();
-  if (beginAndEnd) w.AfterWork();
-  return r;
+  WriterTestRuns::TRunWay way;
+  way.BeginAndEnd = beginAndEnd;
+  return WriterTestRuns::RunRows(w, rows, way);
 }
 
 // A scratch database, the database kinds' date parsers and a MySQL writer
@@ -134,21 +72,8 @@ protected:
     FStruct->TableName = table;
     FStruct->LoadType = loadType;
     FStruct->UpdateKey = key;
-    TUniQuery q(&Conn());
-    q.SetSQL("select * from `" + table + "` where 1=0");
-    q.Open();
-    for (int i = 0; i < q.FieldCount(); ++i) {
-      FStruct->FieldNames.Add(q.Fields(i).FieldName());
-      FStruct->FieldTypes[q.Fields(i).FieldName()] = q.Fields(i).DataType();
-    }
-    q.Close();
-    for (auto& row : Check().Query("select COLUMN_NAME, COLUMN_TYPE from information_schema.COLUMNS where "
-                                   "TABLE_SCHEMA = '" + FDb->Database() + "' and TABLE_NAME = '" + table + "'"))
-      FStruct->FieldDBTypes.SetValue(*row[0], *row[1]);
-    TDBConvertObjectFactory f;
-    f.SetConnection(&Conn());
-    std::unique_ptr<TDataWriter> w = f.CreateWriter();
-    FWriter.reset(dynamic_cast<TUniDBWriter*>(w.release()));
+    WriterTestRuns::ReadTableColumns(*FStruct, Conn(), Check(), FDb->Database(), table);
+    FWriter = WriterTestRuns::FactoryWriter(Conn());
     EXPECT_NE(dynamic_cast<TMysqlWriter*>(FWriter.get()), nullptr);
     FWriter->SetTableStruct(FStruct.get());
     // The write method under test, for the load types that insert;

@@ -30,45 +30,24 @@
 #include "UTableStruct.h"
 #include "UUniQuery.h"
 #include "UWriterFailure.h"
+#include "WriterTestRuns.h"
 
 extern char** environ;
 
 namespace {
 
-using TRow = std::vector<std::string>;
-using TRows = std::vector<TRow>;
+using WriterTestRuns::BadLine;
+using WriterTestRuns::TRow;
+using WriterTestRuns::TRows;
+using WriterTestRuns::TRunResult;
 
-// What the record loop makes of a row-by-row writer's answers.
-struct TRunResult {
-  int64_t ErrorRows = 0;
-  std::string BadText;  // rejected rows in the rejected-rows file's form
-  std::vector<std::string> WriteErrors;
-};
-
-std::string BadLine(const TRow& row) {
-  std::string s;
-  TDBWriteExecutor::AppendBadRow(s, row);
-  return s;
-}
-
-// Drives a row-by-row writer the way the record loop does: a failed write
-// rejects the rows its failure names and the row itself.
+// Drives a row-by-row writer the way the record loop does, between the
+// test's own BeforeWork and AfterWork, adding to r: a failed write rejects
+// the rows its failure names and the row itself.
 void RunRows(TDataWriter& w, const TRows& rows, TRunResult& r) {
-  for (const TRow& row : rows) {
-    w.NewRow();
-    for (size_t i = 0; i < row.size(); ++i) w.SetValue(static_cast<int>(i), row[i]);
-    try {
-      w.Write();
-    } catch (const std::exception& e) {
-      r.WriteErrors.push_back(e.what());
-      if (const auto* rejected = dynamic_cast<const ERowsRejected*>(&e)) {
-        r.ErrorRows += rejected->GetErrorRowCount();
-        r.BadText += rejected->GetBadRowsText();
-      }
-      r.ErrorRows += 1;
-      r.BadText += BadLine(row);
-    }
-  }
+  WriterTestRuns::TRunWay way;
+  way.BeginAndEnd = false;
+  WriterTestRuns::RunRowsInto(w, rows, r, way);
 }
 
 TRows Rows(int first, int last, const std::string& name) {
@@ -244,21 +223,8 @@ protected:
     FStruct->TableName = "t";
     FStruct->LoadType = loadType;
     FStruct->UpdateKey = key;
-    TUniQuery q(&FConn);
-    q.SetSQL("select * from `t` where 1=0");
-    q.Open();
-    for (int i = 0; i < q.FieldCount(); ++i) {
-      FStruct->FieldNames.Add(q.Fields(i).FieldName());
-      FStruct->FieldTypes[q.Fields(i).FieldName()] = q.Fields(i).DataType();
-    }
-    q.Close();
-    for (auto& row : Check().Query("select COLUMN_NAME, COLUMN_TYPE from information_schema.COLUMNS where "
-                                   "TABLE_SCHEMA = '" + FDatabase + "' and TABLE_NAME = 't'"))
-      FStruct->FieldDBTypes.SetValue(*row[0], *row[1]);
-    TDBConvertObjectFactory f;
-    f.SetConnection(&FConn);
-    std::unique_ptr<TDataWriter> w = f.CreateWriter();
-    FWriter.reset(dynamic_cast<TUniDBWriter*>(w.release()));
+    WriterTestRuns::ReadTableColumns(*FStruct, FConn, Check(), FDatabase, "t");
+    FWriter = WriterTestRuns::FactoryWriter(FConn);
     EXPECT_NE(dynamic_cast<TMysqlWriter*>(FWriter.get()), nullptr);
     FWriter->SetTableStruct(FStruct.get());
     FWriter->SetWriteMethod("one_by_one");

@@ -34,11 +34,14 @@
 #include "UTableStruct.h"
 #include "UUniConnection.h"
 #include "UUniQuery.h"
+#include "WriterTestRuns.h"
 
 namespace {
 
-using TRow = std::vector<std::optional<std::string>>;  // nullopt: the column is not given (NULL)
-using TRows = std::vector<TRow>;
+using WriterTestRuns::BadLine;
+using WriterTestRuns::TRow;
+using WriterTestRuns::TRows;
+using WriterTestRuns::TRunResult;
 
 // The server's packet limit while the test runs: a batch of a thousand rows
 // fits, a row with a memo of kOversized bytes does not.
@@ -46,78 +49,12 @@ constexpr int64_t kPacketLimit = 512 * 1024;
 constexpr size_t kOversized = 600 * 1000;
 constexpr size_t kBig = 400 * 1000;  // fits alone, but not with a full batch beside it
 
-std::string BadLine(const TRow& row) {
-  std::vector<std::string> values;
-  for (const auto& v : row) values.push_back(v.value_or(""));
-  std::string s;
-  TDBWriteExecutor::AppendBadRow(s, values);
-  return s;
-}
-
-struct TRunResult {
-  int64_t ErrorRows = 0;
-  std::string BadText;  // rejected rows in the rejected-rows file's form
-  std::vector<std::string> WriteErrors;
-  // Rows rejected while they were handed over: a value refused when set, or
-  // the row's own Write naming it. The others are rejected later, with a
-  // batch's or portion's outcome.
-  std::set<int64_t> OnTheSpot;
-};
-
-// Drives a writer the way the record loop does: a value that cannot be set
-// rejects its row on the spot; a failed write rejects the rows its failure
-// names, and for a row-by-row writer the row itself.
+// Drives a writer from BeforeWork to AfterWork the way the record loop does
+// (see WriterTestRuns); a failed AfterWork counts as a failed write.
 TRunResult RunRows(TDataWriter& w, const TRows& rows) {
-  TRunResult r;
-  int64_t number = -1;
-  auto writeFailed = [&](const std::exception& e, const TRow* row) {
-    r.WriteErrors.push_back(e.what());
-    if (const auto* rejected = dynamic_cast<const ERowsRejected*>(&e)) {
-      r.ErrorRows += rejected->GetErrorRowCount();
-      r.BadText += rejected->GetBadRowsText();
-      if (row && rejected->GetBadRowsText().find(BadLine(*row)) != std::string::npos) r.OnTheSpot.insert(number);
-    }
-    if (!w.IsBatchWriter()) {
-      r.ErrorRows += 1;
-      if (row) r.BadText += BadLine(*row);
-    }
-  };
-  w.BeforeWork();
-  for (const TRow& row : rows) {
-    ++number;
-    w.NewRow();
-    bool setFailed = false;
-    for (size_t i = 0; i < row.size() && !setFailed; ++i) {
-      if (!row[i]) continue;
-      try {
-        w.SetValue(static_cast<int>(i), *row[i]);
-      } catch (const std::exception&) {
-        ++r.ErrorRows;
-        r.BadText += BadLine(row);
-        r.OnTheSpot.insert(number);
-        setFailed = true;
-      }
-    }
-    if (setFailed) continue;
-    try {
-      w.Write();
-    } catch (const std::exception& e) {
-      writeFailed(e, &row);
-    }
-  }
-  if (w.IsBatchWriter()) {
-    try {
-      w.FlushBatch();
-    } catch (const std::exception& e) {
-      writeFailed(e, nullptr);
-    }
-  }
-  try {
-    w.AfterWork();
-  } catch (const std::exception& e) {
-    writeFailed(e, nullptr);
-  }
-  return r;
+  WriterTestRuns::TRunWay way;
+  way.AfterWorkRejects = true;
+  return WriterTestRuns::RunRows(w, rows, way);
 }
 
 // A file of rows for t(id, code, kind, amount, note, pid, memo) with faults,
@@ -394,21 +331,8 @@ protected:
     FStruct->SetDBType("MySQL");
     FStruct->TableName = "t";
     FStruct->LoadType = "Append";
-    TUniQuery q(&FConn);
-    q.SetSQL("select * from t where 1=0");
-    q.Open();
-    for (int i = 0; i < q.FieldCount(); ++i) {
-      FStruct->FieldNames.Add(q.Fields(i).FieldName());
-      FStruct->FieldTypes[q.Fields(i).FieldName()] = q.Fields(i).DataType();
-    }
-    q.Close();
-    for (auto& row : FChecker->Query("select COLUMN_NAME, COLUMN_TYPE from information_schema.COLUMNS where "
-                                     "TABLE_SCHEMA = '" + FDatabase + "' and TABLE_NAME = 't'"))
-      FStruct->FieldDBTypes.SetValue(*row[0], *row[1]);
-    TDBConvertObjectFactory factory;
-    factory.SetConnection(&FConn);
-    std::unique_ptr<TDataWriter> w = factory.CreateWriter();
-    FWriter.reset(dynamic_cast<TUniDBWriter*>(w.release()));
+    WriterTestRuns::ReadTableColumns(*FStruct, FConn, *FChecker, FDatabase, "t");
+    FWriter = WriterTestRuns::FactoryWriter(FConn);
     if (!FWriter) throw std::runtime_error("the factory made no database writer");
     FWriter->SetTableStruct(FStruct.get());
     FWriter->SetWriteMethod(m.WriteMethod);

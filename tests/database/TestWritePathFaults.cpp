@@ -29,75 +29,23 @@
 #include "UTableStruct.h"
 #include "UUniQuery.h"
 #include "UWriterFailure.h"
+#include "WriterTestRuns.h"
 
 namespace {
 
-using TRow = std::vector<std::optional<std::string>>;  // nullopt: the column is not given
-using TRows = std::vector<TRow>;
+using WriterTestRuns::BadLine;
+using WriterTestRuns::TRow;
+using WriterTestRuns::TRows;
+using WriterTestRuns::TRunResult;
 
-// What the run engine makes of a writer's answers, as far as rows go.
-struct TRunResult {
-  int64_t ErrorRows = 0;
-  std::string BadText;     // rejected rows in the rejected-rows file's form
-  std::string ErrorText;   // every write error text, in the order raised
-  std::vector<std::string> WriteErrors;
-  std::vector<int64_t> Rejected;  // the writer's numbers of the rejected rows
-  std::vector<size_t> Taken;      // the rows (their indices) whose Write raised nothing
-};
-
-std::string BadLine(const TRow& row) {
-  std::vector<std::string> values;
-  for (const auto& v : row) values.push_back(v.value_or(""));
-  std::string s;
-  TDBWriteExecutor::AppendBadRow(s, values);
-  return s;
-}
-
-// Drives a batch writer the way the record loop does: a value that cannot
-// be set rejects its row on the spot; a failed write or flush rejects the
-// rows its failure names.
+// Drives a batch writer the way the record loop does (see WriterTestRuns);
+// ErrorText is every write error text, in the order raised.
 TRunResult RunRows(TDataWriter& w, const TRows& rows, bool beginAndEnd = true, bool flush = true) {
-  TRunResult r;
-  auto writeFailed = [&](const std::exception& e) {
-    r.WriteErrors.push_back(e.what());
-    if (const auto* rejected = dynamic_cast<const ERowsRejected*>(&e)) {
-      r.ErrorRows += rejected->GetErrorRowCount();
-      r.BadText += rejected->GetBadRowsText();
-      r.ErrorText += rejected->GetErrorText();
-      r.Rejected.insert(r.Rejected.end(), rejected->Rows().begin(), rejected->Rows().end());
-    }
-  };
-  if (beginAndEnd) w.BeforeWork();
-  for (const TRow& row : rows) {
-    w.NewRow();
-    bool setFailed = false;
-    for (size_t i = 0; i < row.size() && !setFailed; ++i) {
-      if (!row[i]) continue;
-      try {
-        w.SetValue(static_cast<int>(i), *row[i]);
-      } catch (const std::exception&) {
-        ++r.ErrorRows;
-        r.BadText += BadLine(row);
-        setFailed = true;
-      }
-    }
-    if (setFailed) continue;
-    try {
-      w.Write();
-      r.Taken.push_back(static_cast<size_t>(&row - rows.data()));
-    } catch (const std::exception& e) {
-      writeFailed(e);
-    }
-  }
-  if (flush) {
-    try {
-      w.FlushBatch();
-    } catch (const std::exception& e) {
-      writeFailed(e);
-    }
-  }
-  if (beginAndEnd) w.AfterWork();
-  return r;
+  WriterTestRuns::TRunWay way;
+  way.BeginAndEnd = beginAndEnd;
+  way.Flush = flush;
+  way.EveryErrorText = true;
+  return WriterTestRuns::RunRows(w, rows, way);
 }
 
 // id, "n" + id for ids 0 .. n-1.
@@ -196,21 +144,8 @@ protected:
     FStruct->SetDBType("MySQL");
     FStruct->TableName = table;
     FStruct->LoadType = "Append";
-    TUniQuery q(&logon);
-    q.SetSQL("select * from `" + name + "` where 1=0");
-    q.Open();
-    for (int i = 0; i < q.FieldCount(); ++i) {
-      FStruct->FieldNames.Add(q.Fields(i).FieldName());
-      FStruct->FieldTypes[q.Fields(i).FieldName()] = q.Fields(i).DataType();
-    }
-    q.Close();
-    for (auto& row : Check().Query("select COLUMN_NAME, COLUMN_TYPE from information_schema.COLUMNS where "
-                                   "TABLE_SCHEMA = '" + FDb->Database() + "' and TABLE_NAME = '" + name + "'"))
-      FStruct->FieldDBTypes.SetValue(*row[0], *row[1]);
-    TDBConvertObjectFactory f;
-    f.SetConnection(&logon);
-    std::unique_ptr<TDataWriter> w = f.CreateWriter();
-    FWriter.reset(dynamic_cast<TUniDBWriter*>(w.release()));
+    WriterTestRuns::ReadTableColumns(*FStruct, logon, Check(), FDb->Database(), name);
+    FWriter = WriterTestRuns::FactoryWriter(logon);
     EXPECT_NE(dynamic_cast<TMysqlWriter*>(FWriter.get()), nullptr);
     FWriter->SetTableStruct(FStruct.get());
     FWriter->SetWriteMethod(method);
