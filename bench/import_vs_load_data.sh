@@ -8,16 +8,32 @@
 # (bench/BenchWriteMethod, the same program otherwise), "loader" (LOAD DATA
 # LOCAL fed from memory), "values_array" (multi-row INSERT statements) and
 # "simple_upsert" (update, then insert). Every import must store what LOAD
-# DATA stored (same row count, same table checksum). Two shapes of file:
+# DATA stored (same row count, same table checksum). Three shapes of file:
 #   plain  8 columns, the datetime column with a date format in the session;
 #   mixed  id INT, big BIGINT, amount DECIMAL(12,2), a VARCHAR(40),
 #          b VARCHAR(200), d DATE, dt DATETIME, x DOUBLE; ISO dates with no
-#          date format in the session, about 10% of the fields quoted.
+#          date format in the session, about 10% of the fields quoted;
+#   dirty  the mixed shape, but 2 rows in 100 repeat the id of an earlier row
+#          with values of their own: row i with i % 100 == 50 repeats row
+#          i - 37 (the same 1000-row batch), row i with i % 100 == 90 and
+#          i >= 2000 repeats row i - 1503 (an earlier batch): 19,980 repeats
+#          in 1,000,000 rows. LOAD DATA LOCAL skips them (the first occurrence
+#          stays); every import must reject exactly those rows (its
+#          rejected-rows file and its log's count) and store what LOAD DATA
+#          stored. The session allows any number of errors (ErrorsToAllow=-1).
+#          Only batch_operate and loader run on it: values_array would write
+#          every statement again row by row, and simple_upsert would update
+#          the first row with the repeat's values instead of rejecting it.
 # Also the row-by-row Upsert (plain shape).
-#   [ROUNDS=n] [SHAPES="plain mixed"] [METHODS="loader batch_operate ..."]
-#   [PROGRAM=path] [BENCH_PROGRAM=path] bench/import_vs_load_data.sh [rows]
-#   (default 5 rounds of 1000000 rows per shape; prints the best of each and
-#   the median of the rounds' ratios, and each run's peak RSS)
+# Each import runs once for every number of write sessions in SESSIONS, with
+# "WriteSessions" in [App] of the program's conf.ini set to it before the run
+# (1: everything on one connection), and is reported as method/s<n>.
+#   [ROUNDS=n] [SHAPES="plain mixed dirty"] [METHODS="loader batch_operate ..."]
+#   [SESSIONS="3 1"] [PROGRAM=path] [BENCH_PROGRAM=path]
+#   bench/import_vs_load_data.sh [rows]
+#   (default 5 rounds of 1000000 rows per shape, SESSIONS="3"; prints the best
+#   of each and the median of the rounds' ratios to LOAD DATA in the same
+#   round, each run's peak RSS, and the load average of each round)
 # Needs build/release/tabulon and build/release/bench/BenchWriteMethod
 # (scripts/build.sh builds both); starts its own server.
 set -euo pipefail
@@ -26,6 +42,10 @@ rows=${1:-1000000}
 program=${PROGRAM:-"$root/build/release/tabulon"}
 bench_program=${BENCH_PROGRAM:-"$root/build/release/bench/BenchWriteMethod"}
 methods=${METHODS:-loader batch_operate values_array simple_upsert}
+write_sessions=${SESSIONS:-3}
+for n in $write_sessions; do
+  case $n in ''|*[!0-9]*) echo "SESSIONS: \"$n\" is not a number of sessions" >&2; exit 1 ;; esac
+done
 [ -x "$program" ] || { echo "build first: scripts/build.sh" >&2; exit 1; }
 case " $methods " in *" loader "*|*" values_array "*|*" simple_upsert "*)
   [ -x "$bench_program" ] || { echo "build first: scripts/build.sh (needs $bench_program)" >&2; exit 1; } ;;
@@ -43,10 +63,11 @@ sql() { mariadb --no-defaults --protocol=tcp -h127.0.0.1 -P"$port" -uroot --loca
 
 now() { date +%s.%N; }
 
-generate() { # shape
+generate() { # shape; prints the number of rows that repeat an earlier row's id
   python3 - "$work/$1.csv" "$rows" "$1" <<'PY'
 import sys
 path, rows, shape = sys.argv[1], int(sys.argv[2]), sys.argv[3]
+repeats = 0
 with open(path, "w", newline="") as f:
     if shape == "plain":
         f.write("id,name,qty,price,city,placed,big,note\r\n")
@@ -56,12 +77,24 @@ with open(path, "w", newline="") as f:
     else:
         f.write("id,big,amount,a,b,d,dt,x\r\n")
         for i in range(rows):
+            key = i
+            if shape == "dirty":
+                # Each repeat's original (i % 100 == 13 or 87) is no repeat.
+                if i % 100 == 50:
+                    key = i - 37
+                elif i % 100 == 90 and i >= 2000:
+                    key = i - 1503
+                if key != i:
+                    repeats += 1
             a = f'"label, {i % 997}"' if i % 5 == 0 else f"label {i % 997}"
             b = (f'"a ""quoted"" description of row {i}, with commas"' if i % 3 == 0
                  else f"a longer description of row {i} for the wide column")
             d = f"20{i % 30:02d}-{1 + i % 12:02d}-{1 + i % 28:02d}"
             dt = f"{d} {i % 24:02d}:{i % 60:02d}:{(i * 7) % 60:02d}"
-            f.write(f"{i},{i * 7919 - 3000000000},{(i % 1000000) / 100:.2f},{a},{b},{d},{dt},{i / 7:.6f}\r\n")
+            f.write(f"{key},{i * 7919 - 3000000000},{(i % 1000000) / 100:.2f},{a},{b},{d},{dt},{i / 7:.6f}\r\n")
+if shape == "dirty" and rows == 1000000 and repeats != 19980:
+    sys.exit(f"{repeats} repeated keys in 1000000 rows, not 19980")
+print(repeats)
 PY
 }
 
@@ -70,7 +103,7 @@ table_sql() { # shape
     echo "create table bench.plain (id int primary key, name varchar(40), qty int, price double,
      city varchar(40), placed datetime, big bigint, note varchar(80)) engine=InnoDB"
   else
-    echo "create table bench.mixed (id int primary key, big bigint, amount decimal(12,2), a varchar(40),
+    echo "create table bench.$1 (id int primary key, big bigint, amount decimal(12,2), a varchar(40),
      b varchar(200), d date, dt datetime, x double) engine=InnoDB"
   fi
 }
@@ -85,24 +118,66 @@ session() { # shape, load type number, file
   printf '%s\r\n' '[Load]' 'ConvertType=TxtToTable' 'SourceType=Txt' 'DestType=Table' \
     "SourceFile=$3" 'SourceDelimiter=,' 'SourceQuotedBy="' 'SourceHeader=1' \
     'DestSchema=bench' "DestTable=$1" "LoadType=$2" "UpdateKey=id" 'SaveTo=Database Table' \
-    "DestFields=$fields" 'ErrorsToAllow=0' >"$work/s-$1-$2.ldr"
+    "DestFields=$fields" "ErrorsToAllow=$([ "$1" = dirty ] && echo -1 || echo 0)" >"$work/s-$1-$2.ldr"
   echo "$work/s-$1-$2.ldr"
+}
+# A program keeps its conf.ini and rejected-rows files in $XDG_DATA_HOME/<the
+# name of its executable>: tabulon, or BenchWriteMethod for the forced methods.
+data_dir() { echo "$XDG_DATA_HOME/$(basename "$(readlink -f "$1")")"; }
+set_write_sessions() { # n, program: "WriteSessions" in [App] of its conf.ini, the rest kept
+  local dir
+  dir=$(data_dir "$2")
+  mkdir -p "$dir"
+  python3 - "$dir/conf.ini" "$1" <<'PY'
+import os, sys
+path, n = sys.argv[1], sys.argv[2]
+lines = open(path, newline="").read().splitlines() if os.path.exists(path) else []
+out, section, done = [], None, False
+for line in lines:
+    t = line.strip()
+    if t.startswith("[") and t.endswith("]"):
+        if section == "app" and not done:
+            out.append(f"WriteSessions={n}"); done = True
+        section = t[1:-1].strip().lower()
+    elif section == "app" and t.split("=", 1)[0].strip().lower() == "writesessions":
+        if not done:
+            out.append(f"WriteSessions={n}"); done = True
+        continue
+    out.append(line)
+if not done:
+    if section != "app":
+        out.append("[App]")
+    out.append(f"WriteSessions={n}")
+with open(path, "w", newline="") as f:
+    f.write("".join(l + "\r\n" for l in out))
+PY
 }
 run_import() {
   "$program" session="$1" logfile="$work/run.log" server=127.0.0.1 port="$port" username=root database=bench
 }
 
 sql "create database bench"
-shapes=${SHAPES:-plain mixed}
+shapes=${SHAPES:-plain mixed dirty}
 rounds=${ROUNDS:-5}
 summary=()
 for shape in $shapes; do
   echo "generating $rows rows of the $shape shape"
-  generate "$shape"
+  repeats=$(generate "$shape")
+  stored=$(( rows - repeats ))
+  [ "$shape" = dirty ] && echo "rows repeating an earlier row's id: $repeats"
   ls -l "$work/$shape.csv" | awk '{printf "file: %.0f MB\n", $5/1048576}'
   sql "$(table_sql "$shape")"
   # The machine may be shared: the loads alternate, round after round, and
   # each round's ratios compare runs made side by side.
+  shape_methods=$methods
+  if [ "$shape" = dirty ]; then
+    shape_methods=
+    for method in $methods; do
+      case $method in batch_operate|loader) shape_methods+="$method " ;; *) echo "dirty: $method skipped" ;; esac
+    done
+  fi
+  runs=()
+  for method in $shape_methods; do for n in $write_sessions; do runs+=("$method/s$n"); done; done
   loads=()
   declare -A rates=()
   for round in $(seq 1 "$rounds"); do
@@ -111,42 +186,59 @@ for shape in $shapes; do
     sql "load data local infile '$work/$shape.csv' into table bench.$shape fields terminated by ','
          optionally enclosed by '\"' lines terminated by '\r\n' ignore 1 lines"
     t1=$(now)
-    n=$(sql "select count(*) from bench.$shape"); [ "$n" = "$rows" ] || { echo "LOAD DATA loaded $n rows" >&2; exit 1; }
+    n=$(sql "select count(*) from bench.$shape"); [ "$n" = "$stored" ] || { echo "LOAD DATA loaded $n rows" >&2; exit 1; }
     load=$(python3 -c "print($rows/($t1-$t0))")
     loads+=("$load")
     reference=$(sql "checksum table bench.$shape" | awk '{print $2}')
-    line="$shape round $round: LOAD DATA LOCAL $(printf '%.0f' "$load") rows/s"
+    line="$shape round $round (load $(cut -d' ' -f1 /proc/loadavg)): LOAD DATA LOCAL $(printf '%.0f' "$load") rows/s"
     s=$(session "$shape" 0 "$work/$shape.csv")
-    for method in $methods; do
-      sql "truncate table bench.$shape"
+    for label in "${runs[@]}"; do
+      method=${label%/s*}
       if [ "$method" = batch_operate ]; then
-        run=("$program")  # the program's own choice for Append
+        exe=$program  # the program's own choice for Append
+        run=("$exe")
       else
-        run=(env TABULON_BENCH_WRITE_METHOD="$method" "$bench_program")
+        exe=$bench_program
+        run=(env TABULON_BENCH_WRITE_METHOD="$method" "$exe")
       fi
-      t0=$(now); /usr/bin/time -f '%M %U %S' -o "$work/rss" "${run[@]}" session="$s" logfile="$work/run.log" \
-        server=127.0.0.1 port="$port" username=root database=bench; t1=$(now)
+      set_write_sessions "${label##*/s}" "$exe"
+      sql "truncate table bench.$shape"
+      rm -f "$work/run.log" "$(data_dir "$exe")/$shape"_bad*
+      # The exit status is 1 when any row was rejected.
+      status=0
+      t0=$(now); /usr/bin/time -q -f '%M %U %S' -o "$work/rss" "${run[@]}" session="$s" logfile="$work/run.log" \
+        server=127.0.0.1 port="$port" username=root database=bench || status=$?; t1=$(now)
+      [ "$status" = $(( repeats > 0 )) ] ||
+        { echo "$label exited with status $status" >&2; tail "$work/run.log" >&2; exit 1; }
       n=$(sql "select count(*) from bench.$shape")
-      [ "$n" = "$rows" ] || { echo "$method loaded $n rows" >&2; tail "$work/run.log" >&2; exit 1; }
+      [ "$n" = "$stored" ] || { echo "$label loaded $n rows, not $stored" >&2; tail "$work/run.log" >&2; exit 1; }
       [ "$(sql "checksum table bench.$shape" | awk '{print $2}')" = "$reference" ] ||
-        { echo "$method stored other values than LOAD DATA ($shape)" >&2; exit 1; }
+        { echo "$label stored other values than LOAD DATA ($shape)" >&2; exit 1; }
+      if [ "$repeats" -gt 0 ]; then
+        # The rejected-rows file holds the header and one line per row.
+        bad=$(cat "$(data_dir "$exe")/$shape"_bad* 2>/dev/null | grep -c . || true)
+        logged=$(grep -o '[0-9]* rows can not convert' "$work/run.log" | tail -1 | cut -d' ' -f1)
+        [ "$bad" = $(( repeats + 1 )) ] && [ "$logged" = "$repeats" ] ||
+          { echo "$label rejected ${logged:-no} rows (log), $bad lines in the rejected-rows file; $repeats repeat a key" >&2
+            tail "$work/run.log" >&2; exit 1; }
+      fi
       rate=$(python3 -c "print($rows/($t1-$t0))")
-      rates[$method]+="$rate "
-      line+=", $method $(printf '%.0f' "$rate") ($(python3 -c "print(f'{$rate/$load:.2f}')"), "
+      rates[$label]+="$rate "
+      line+=", $label $(printf '%.0f' "$rate") ($(python3 -c "print(f'{$rate/$load:.2f}')"), "
       line+="$(awk '{printf "%d MB, CPU %.1f s", $1/1024, $2+$3}' "$work/rss"))"
     done
     echo "$line"
   done
-  for method in $methods; do
-    read -r best_load best median_ratio < <(python3 - "${loads[*]}" "${rates[$method]}" <<'PY'
+  for label in "${runs[@]}"; do
+    read -r best_load best median_ratio < <(python3 - "${loads[*]}" "${rates[$label]}" <<'PY'
 import sys, statistics
 loads = [float(x) for x in sys.argv[1].split()]
 rates = [float(x) for x in sys.argv[2].split()]
 print(max(loads), max(rates), statistics.median(r / l for l, r in zip(loads, rates)))
 PY
 )
-    summary+=("$(printf '%-6s %-14s %10.0f rows/s   LOAD DATA LOCAL %10.0f rows/s   median ratio %.2f' \
-      "$shape" "$method" "$best" "$best_load" "$median_ratio")")
+    summary+=("$(printf '%-6s %-18s %10.0f rows/s   LOAD DATA LOCAL %10.0f rows/s   median ratio %.2f' \
+      "$shape" "$label" "$best" "$best_load" "$median_ratio")")
   done
   unset rates
 done
@@ -157,6 +249,7 @@ case " $shapes " in *" plain "*)
   upsert_rows=$(( rows / 20 ))
   head -n $(( upsert_rows + 1 )) "$work/plain.csv" >"$work/part.csv"
   s=$(session plain 3 "$work/part.csv")
+  set -- $write_sessions; set_write_sessions "$1" "$program"
   t0=$(now); run_import "$s"; t1=$(now)
   upsert=$(python3 -c "print($upsert_rows/($t1-$t0))")
   printf 'plain  Upsert, one_by_one %12.0f rows/s\n' "$upsert"

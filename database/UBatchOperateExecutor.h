@@ -4,42 +4,47 @@
 // from batch to batch. Rows per batch follow the width of a row (1000 for up
 // to 19 weight units, down to 100 from 50; a date column weighs 2, a
 // large-object column 5, any other 1) and a batch is also cut short before
-// its statement would exceed the packet limit (the server's largest packet);
-// a row that alone exceeds it is rejected without being sent.
+// its statement would exceed the packet limit (the server's largest packet)
+// or its share of the bytes all batches may hold; a row that alone exceeds
+// the packet limit is rejected without being sent.
 //
 // The rows of a batch go to the server in parts while the rest of the batch
-// is still being read and converted (the bulk-insert pipeline's threads
-// send them); the batch is still one transaction, undone when any of its
-// rows fails. Batches run on up to three sessions of the server side by
-// side (the pipeline's lanes; an InnoDB table of MySQL only, where a batch
-// can be undone and run again), committing in the order of the rows, so
-// that a batch is sent while the ones before it still run or commit; the
-// outcome is that of batches run one after the other (see TUniBulkInsert).
-// For a table with an auto-increment column the rows of a batch reach the
-// server only after those of the batches before it, so that the numbers
-// follow the rows. The parameter arrays hold a batch per lane and one more,
-// the one being filled; a sealed batch's outcome is taken when its lane or
-// its place in the arrays is wanted again, or by Flush: should it have
-// failed, its rows are then written again row by row before any row of a
-// later batch reaches the table; should its commit have failed, its rows
-// are rejected.
+// is still being read and converted. Batches run on the writer's session
+// pool (TSessionPool): side by side on several sessions of the server where
+// the destination allows it (an InnoDB table every session sees), committed
+// in the order of the rows, so that the outcome is that of batches run one
+// after the other; for a table with an auto-increment column the rows of a
+// batch reach the server after those of the batches before it. The
+// parameter arrays hold a batch per session, the one being filled, and room
+// for writing a failed batch's rows again.
 //
-// A failed batch is undone and written again row by row, so that exactly the
-// rows that fail alone are rejected. The rows a call rejects are reported
-// together: the call raises ERowsRejected with "Write error at index: " and
-// their numbers, their text for the rejected-rows file and one error line
-// for each.
+// A row whose unique key repeats one of the rows written shortly before it
+// (a duplicate, most likely) is not put in the batch's statement: it is
+// written on its own after the others, in the same transaction, so that a
+// file with repeated keys does not make whole batches fail. A batch that
+// fails all the same is undone and its bad rows are found in few statements
+// (halves of the batch tried as one statement each, down to single rows),
+// so that exactly the rows that fail alone are rejected, each with the
+// server's own message, in the order of the rows. A batch whose commit got
+// no answer is looked up by its key: rows found are counted written, rows
+// not found are written again; without a key its rows are logged as
+// "Perhaps committed" and the work fails.
+//
+// The rows a call rejects are reported together: the call raises
+// ERowsRejected with "Write error at index: " and their numbers, their text
+// for the rejected-rows file and one error line for each.
 #pragma once
 
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "UDBWriteExecutor.h"
-#include "UOneByOneExecutor.h"
+#include "UKeyWindow.h"
 #include "URecordList.h"
-#include "UUniBulkInsert.h"
+#include "USessionPool.h"
 #include "UUniQuery.h"
 
 class TBatchOperateExecutor : public TDBWriteExecutor {
@@ -60,59 +65,83 @@ public:
   static int PartSizeFor(int batchSize);
 
   // Bound bytes of values one batch statement may carry (the packet limit
-  // less the statement's own bytes); 0 for no limit.
+  // less the statement's own bytes, and the batch's share of the buffer
+  // bound); 0 for no limit.
   int64_t ByteLimit() const;
-  // Rows buffered and not yet executed.
+  // Rows buffered and not yet settled.
   int64_t BufferedRows() const;
+  // Sessions the batches run on (after BeforeWork).
+  int SessionCount() const { return FPool.SessionCount(); }
 
 private:
   // A batch's place in the parameter arrays and its rows, kept until its
-  // outcome is taken.
+  // outcome is taken. Rows written on their own ("aside") fill the slot
+  // from its end.
   struct TSlot {
-    TRecordList Records;
-    int64_t FirstRow = 0;
-    int64_t Count = 0;
+    TRecordList Records;           // in the order written
+    std::vector<int64_t> Numbers;  // their numbers
+    std::vector<int> Positions;    // their positions in the arrays
+    std::vector<char> Aside;
+    int64_t Count = 0;             // rows in the statement's part of the slot
+    int64_t AsideCount = 0;
+    int64_t Rows() const { return Count + AsideCount; }
+    void Clear() {
+      Records.Clear();
+      Numbers.clear();
+      Positions.clear();
+      Aside.clear();
+      Count = AsideCount = 0;
+    }
   };
-  // Sends the open batch's rows not yet sent; the first part of a batch
-  // takes the oldest batch's outcome first when no lane is free.
+  TSlot& Filling() { return FSlots[static_cast<size_t>(FFill)]; }
   void SendPart();
-  // Sends the rest of the open batch and seals it: the next batch is
-  // filled in the next slot, whose batch's outcome is taken first.
-  void SealBatch(TBulkCommit commit);
-  // Takes the oldest sealed batch's outcome into the report: its rows are
-  // replayed when it failed and rejected when its commit failed.
+  void SealBatch();
   void SettleOldest();
-  // Takes the outcome of every sealed batch, then ends the pipeline's work.
+  void Settle(const TSlot& slot, const TBatchResult& result);
   void Drain();
-  // Ends the pipeline's work; rows it had to undo are logged.
+  // After a failure nothing more is sent: see the .cpp.
+  void AbandonRest(const std::string& why) noexcept;
   void ClosePipeline() noexcept;
-  // Rejects, row by row, the rows of a batch that failed.
-  void Replay(const TRecordList& records, int64_t firstRow, int64_t n);
-  // The open row alone is larger than a statement may be: it is rejected
-  // (ERowsRejected) and its position freed.
+  void LogNotes();
+  // The parts the pool runs.
+  TSessionPool::TPart ArrayPart(int first, int count);
+  TSessionPool::TPart SinglesPart(std::vector<int> positions);
+  // Finds the bad rows of a failed batch (record indices of slot).
+  void Isolate(const TSlot& slot, const std::vector<int64_t>& rows, int code);
+  // A batch whose commit got no answer.
+  void Resolve(const TSlot& slot, const TBatchResult& result);
+  // Rows of slot (record indices) found in the table by key: -1 when that
+  // cannot be found out.
+  int64_t CountFound(const TSlot& slot, const std::vector<int64_t>& rows, int64_t lostThread);
+  // The first unique key whose every column is a parameter: their indices.
+  std::vector<int> LookupKey() const;
+  std::string RowMessage(const std::string& message) const;
+  void KeyHashes(int position, uint64_t* out) const;
   void RejectOversizeRow(int64_t row);
   void NullPosition(int64_t position);
   void Bind(int64_t position, int column, std::string_view value);
-  // Sets the pipeline's lanes and order for the destination table.
-  void ChooseLanes();
+  void OpenPool();
+  // Opens the pool when it is closed; when it cannot be opened the rows
+  // not yet written are rejected (those of sealed batches as their
+  // outcomes say) and false is returned.
+  bool EnsurePool();
 
   std::vector<TFieldType> FParamTypes;
   std::vector<TUniParam*> FParams;
   std::vector<int64_t> FParamUses;  // per column: the placeholders that send its value
   int64_t FNullRowBytes = 0;        // bytes of a row of nulls: one per placeholder
-  TUniQuery FReplayQuery;
-  TRecordList FRecords;        // the rows of the batch being filled
+  std::vector<std::vector<int>> FKeys;  // per usable unique key: its columns
+  std::vector<uint64_t> FHashes;        // the open row's key hashes
+  TKeyWindow FWindow;
   std::vector<TSlot> FSlots;
   std::deque<int> FSealed;     // slots of sealed batches, oldest first
   int FFill = 0;               // the slot being filled
-  TOneByOneExecutor FReplay;
-  TUniBulkInsert FBulk;
-  // The report: the rows rejected, their text and their numbers.
+  int64_t FScratch = 0;        // the first position of the rows written again
+  TSessionPool FPool;
+  std::vector<std::unique_ptr<TUniDriverStatement>> FStatements;  // per further session
   int64_t FBase = 0;           // the first position of the slot being filled
-  int64_t FCount = 0;          // rows in the current batch
   int64_t FSent = 0;           // rows of the batch already sent in parts
   int64_t FPartSize = 0;       // rows per part
-  int64_t FFirstRow = 0;       // number of the batch's first row
   bool FRowOpen = false;       // a row was started and not yet written
   int64_t FBatchBytes = 0;     // value bytes of the written rows of the batch
   int64_t FRowBytes = 0;       // value bytes of the open row

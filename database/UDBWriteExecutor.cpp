@@ -155,3 +155,32 @@ void TDBWriteExecutor::EndReport() {
   throw ERowsRejected("Write error at index: " + FFailedNumbers, std::move(FRejectedRows), std::move(FBadRowsText),
                       FErrors.Text());
 }
+
+void TDBWriteExecutor::RaiseWithReport(const std::exception& e) {
+  if (FRejectedRows.empty()) throw;
+  throw ERowsRejected("Write error at index: " + FFailedNumbers + "\r\n" + e.what(), std::move(FRejectedRows),
+                      std::move(FBadRowsText), FErrors.Text());
+}
+
+bool TDBWriteExecutor::InReport(int64_t number) const {
+  for (int64_t n : FRejectedRows)
+    if (n == number) return true;
+  return false;
+}
+
+bool TDBWriteExecutor::MayRejectMore() const {
+  if (!FErrorAllowance) return true;
+  const int64_t allowed = FErrorAllowance();
+  return allowed < 0 || allowed > RowsInReport();
+}
+
+void TDBWriteExecutor::ReportPerhapsCommitted(const std::vector<int64_t>& numbers,
+                                              const std::vector<std::string>& texts, const std::string& reason) {
+  if (numbers.empty()) return;
+  FPerhapsCommitted += static_cast<int64_t>(numbers.size());
+  std::string list;
+  for (int64_t n : numbers) list += (list.empty() ? "" : ", ") + IntToStr(n);
+  TLogger* log = TLog::GetLogger();
+  log->Error("Perhaps committed (" + reason + "), not in the rejected-rows file, rows at: " + list);
+  for (const std::string& t : texts) log->Error("Perhaps committed: " + t);
+}

@@ -15,6 +15,8 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +25,7 @@
 #include "UStringList.h"
 
 class TSqlCreator;
+struct TDestTableInfo;
 struct TStatementTemplate;
 class TUniParam;
 class TUniQuery;
@@ -54,6 +57,13 @@ public:
   // being sent (the server would drop the connection), and batches are cut
   // short before they grow larger.
   void SetPacketLimit(int64_t bytes) { FPacketLimit = bytes; }
+  // The destination table as the writer read it (lent; may be null), the
+  // server sessions that may write side by side, and the bytes the rows
+  // held in batches may take across every session (0: no bound beyond the
+  // packet limit).
+  void SetDestTable(const TDestTableInfo* table) { FDestTable = table; }
+  void SetWriteSessions(int sessions) { FWriteSessions = sessions < 1 ? 1 : sessions; }
+  void SetBufferBytes(int64_t bytes) { FBufferBytes = bytes; }
   int64_t PacketLimit() const { return FPacketLimit; }
   // Bytes the value at a position of the parameter takes in a statement:
   // its indicator, its length and its data.
@@ -74,6 +84,14 @@ public:
     return n;
   }
   const TStringList& Errors() const { return FErrors; }
+
+  // How many more rows may be rejected before the run stops (below 0: no
+  // limit); see TDataWriter::SetErrorAllowance.
+  void SetErrorAllowance(std::function<int64_t()> allowance) { FErrorAllowance = std::move(allowance); }
+  // Rows whose commit was sent but whose outcome could not be found out
+  // (the server's answer was lost and the table has no key to look them up
+  // by): they are neither counted as rejected nor in the rejected-rows file.
+  int64_t PerhapsCommittedRows() const { return FPerhapsCommitted; }
   int WriteErrorCount() const { return FWriteErrorCount; }
   int BatchSize() const { return FBatchSize; }
   int64_t RowIndex() const { return FRowIndex; }
@@ -96,6 +114,25 @@ protected:
   void BeginReport();
   void Reject(const std::vector<std::string>& record, int64_t number, const std::string& message);
   void EndReport();
+  // How many more rows may be rejected before the run stops, as the run
+  // says now (below 0: no limit).
+  int64_t ErrorAllowanceNow() const { return FErrorAllowance ? FErrorAllowance() : -1; }
+  // Raises the report made so far as ERowsRejected, with e's message after
+  // its own, when it names rows; else raises e again. For a call that fails
+  // after rejecting rows, so that they are not lost with the failure.
+  [[noreturn]] void RaiseWithReport(const std::exception& e);
+  // Whether the report being made names the row.
+  bool InReport(int64_t number) const;
+  // Rows rejected by the report being made.
+  int64_t RowsInReport() const { return static_cast<int64_t>(FRejectedRows.size()); }
+  // Whether the run's error limit leaves room for another rejected row,
+  // counting the rows of the report being made.
+  bool MayRejectMore() const;
+  // Logs the rows (by number) whose commit had no answer and whose outcome
+  // could not be found out: one warning line "Perhaps committed ..." with
+  // the reason, then their text, one line each.
+  void ReportPerhapsCommitted(const std::vector<int64_t>& numbers, const std::vector<std::string>& texts,
+                              const std::string& reason);
 
   void ReadUseUnicode();
   // Binds the column's value, as the creator's converter reads it, at an
@@ -122,6 +159,9 @@ protected:
   TUniQuery* FQuery = nullptr;
   int FBatchSize = 1;
   int64_t FPacketLimit = 0;
+  const TDestTableInfo* FDestTable = nullptr;
+  int FWriteSessions = 1;
+  int64_t FBufferBytes = 0;
   TStringList FErrors;
   int64_t FUnmatchedRowCount = 0;
   int FWriteErrorCount = 0;
@@ -130,6 +170,8 @@ protected:
   TSqlCreator* FSqlCreator = nullptr;
 
 private:
+  std::function<int64_t()> FErrorAllowance;
+  int64_t FPerhapsCommitted = 0;
   std::vector<int64_t> FRejectedRows;
   std::string FBadRowsText;
   std::string FFailedNumbers;

@@ -1,8 +1,12 @@
 #include "ULoaderExecutor.h"
 
+#include <algorithm>
 #include <charconv>
+#include <utility>
 
+#include "UDestTableInfo.h"
 #include "ULog.h"
+#include "UUniProvider.h"
 #include "URowReplay.h"
 #include "URowsRejected.h"
 #include "USqlCreator.h"
@@ -14,15 +18,37 @@ TLoaderExecutor::TLoaderExecutor() = default;
 TLoaderExecutor::~TLoaderExecutor() {
   // Portions that run end as they end (each commits only when it is
   // whole); rows collected after them are not written.
-  try {
-    while (FLoader.PortionRunning()) {
-      const TUniLoader::TPortionResult r = FLoader.WaitPortion();
-      if (!r.Committed)
-        TLog::GetLogger()->Error(IntToStr(r.Sent) + " rows loaded were not written: " + r.Why);
+  if (!FRunning.empty()) {
+    int64_t rows = 0;
+    for (const TPortionRows& p : FRunning) rows += static_cast<int64_t>(p.Numbers.size());
+    try {
+      TLog::GetLogger()->Error("The last " + IntToStr(rows) + " rows loaded may not have been committed.");
+    } catch (...) {
     }
-  } catch (const std::exception& e) {
-    TLog::GetLogger()->Error(std::string("The rows being loaded were not written: ") + e.what());
   }
+  FPool.Close();
+}
+
+void TLoaderExecutor::LogNotes() {
+  for (const std::string& note : FPool.TakeNotes()) TLog::GetLogger()->Info("Warning: " + note);
+}
+
+int64_t TLoaderExecutor::PortionByteLimit() const {
+  if (FBufferBytes <= 0) return 0;
+  return std::max<int64_t>(1, FBufferBytes / (std::max(FWriteSessions, 1) + 1));
+}
+
+void TLoaderExecutor::OpenPool() {
+  if (!FQuery->Connection() || !FQuery->Connection()->Connected()) throw Exception("The connection was closed");
+  TUniConnection& conn = *FQuery->Connection();
+  const bool sideBySide = FDestTable && FDestTable->SideBySide();
+  const bool ordered = !FDestTable || FDestTable->AutoIncrement;
+  const std::string table = FSqlCreator->GetFullTableName();
+  FPool.Open(conn, FWriteSessions, sideBySide, ordered, [table](TUniConnection& twin, int) {
+    // The table is one the other sessions see.
+    twin.ExecSQL("select 1 from " + table + " limit 0");
+  });
+  LogNotes();
 }
 
 TDBWriteExecutor& TLoaderExecutor::SetConnection(TUniQuery* query) {
@@ -65,13 +91,16 @@ void TLoaderExecutor::BeforeWork() {
     set += FSqlCreator->QuoteName(field) + " = " + value;
   }
   FLoader.SetTableName(FSqlCreator->GetFullTableName());
-  FLoader.SetLaneCount(kLanes);
   FLoader.SetColumns(names);
   if (expressions) FLoader.SetTargets(targets, set);
+  FRequest = FLoader.Request();
+  FPool.Close();
+  OpenPool();
   FValues.assign(static_cast<size_t>(n), std::string());
   FRecords.SetFieldCount(n);
   FRecords.Clear();
   FNumbers.clear();
+  FGiven.clear();
   for (TPortionRows& p : FRunning) FSpare.push_back(std::move(p));
   FRunning.clear();
   FRowOpen = false;
@@ -82,13 +111,18 @@ void TLoaderExecutor::BeforeWork() {
   FReplay.SetPacketLimit(FPacketLimit);
 }
 
-void TLoaderExecutor::AfterWork() { Flush(); }
+void TLoaderExecutor::AfterWork() {
+  Flush();
+  FPool.Close();
+  LogNotes();
+}
 
 void TLoaderExecutor::NewRow() {
   // A row started and never written (a value failed) is dropped: every
   // column of the next row starts null.
   for (int c = 0; c < FLoader.ColumnCount(); ++c) FLoader.PutNull(c);
   for (std::string& v : FValues) v.clear();
+  FRowGiven.assign(FValues.size(), 0);
   FRowOpen = true;
 }
 
@@ -97,6 +131,7 @@ void TLoaderExecutor::SetValue(int64_t row, int column, std::string_view value) 
   if (column < 0 || column >= FLoader.ColumnCount())
     throw Exception("TLoaderExecutor.SetValue: no column " + IntToStr(column));
   FValues[static_cast<size_t>(column)].assign(value.data(), value.size());
+  FRowGiven[static_cast<size_t>(column)] = 1;
   const TColumnValue v = FSqlCreator->Converter().Convert(column, value);
   switch (v.Kind) {
     case TColumnValueKind::Null: FLoader.PutNull(column); return;
@@ -129,10 +164,17 @@ void TLoaderExecutor::Write(int64_t row) {
   FRecords.NewRecord();
   for (size_t c = 0; c < FValues.size(); ++c) FRecords.SetValue(static_cast<int>(c), FValues[c]);
   FNumbers.push_back(row);
-  if (FRecords.RecordCount() >= kPortionRows) {
+  FGiven.insert(FGiven.end(), FRowGiven.begin(), FRowGiven.end());
+  const int64_t byteLimit = PortionByteLimit();
+  if (FRecords.RecordCount() >= kPortionRows || (byteLimit > 0 && FLoader.PendingBytes() >= byteLimit)) {
     BeginReport();
-    while (FLoader.PortionsRunning() >= FLoader.LaneCount()) TakePortion();
-    StartPortion();
+    try {
+      StartPortion();
+    } catch (const ERowsRejected&) {
+      throw;
+    } catch (const std::exception& e) {
+      RaiseWithReport(e);
+    }
     EndReport();
   }
 }
@@ -142,15 +184,45 @@ void TLoaderExecutor::Flush() {
   FRowOpen = false;
   // No portion runs afterwards.
   BeginReport();
-  while (FLoader.PortionRunning()) TakePortion();
-  if (FRecords.RecordCount() > 0) {
-    StartPortion();
-    while (FLoader.PortionRunning()) TakePortion();
+  try {
+    if (FRecords.RecordCount() > 0) StartPortion();
+    while (!FRunning.empty()) TakePortion();
+  } catch (const ERowsRejected&) {
+    throw;
+  } catch (const std::exception& e) {
+    RaiseWithReport(e);
   }
   EndReport();
 }
 
 void TLoaderExecutor::StartPortion() {
+  if (!FPool.IsOpen()) {
+    // The portions the pool ran are settled first, as they ended.
+    while (!FRunning.empty()) TakePortion();
+    std::string why;
+    try {
+      OpenPool();
+    } catch (const std::exception& e) {
+      why = e.what();
+    }
+    if (!why.empty()) {
+      // Nothing can be loaded: the portions that ran are settled as they
+      // ended, and the rows collected are rejected.
+      while (!FRunning.empty()) TakePortion();
+      for (int64_t k = 0; k < FRecords.RecordCount(); ++k)
+        Reject(FRecords.GetRecord(k), FNumbers[static_cast<size_t>(k)], "Not written: " + why);
+      FRecords.Clear();
+      FNumbers.clear();
+      FGiven.clear();
+      std::string dropped;
+      FLoader.TakeRows(dropped);
+      return;
+    }
+  }
+  // A session for it: the oldest portion's outcome is taken first when
+  // every session loads one.
+  while (!FPool.CanBegin() && !FRunning.empty()) TakePortion();
+  FPool.Begin(FPortions + 1);
   TPortionRows rows;
   if (!FSpare.empty()) {
     rows = std::move(FSpare.back());
@@ -159,33 +231,82 @@ void TLoaderExecutor::StartPortion() {
   rows.Records.SetFieldCount(FRecords.FieldCount());
   rows.Records.Clear();
   rows.Numbers.clear();
-  FLoader.StartPortion();
+  rows.Given.clear();
   std::swap(FRecords, rows.Records);
   FNumbers.swap(rows.Numbers);
+  FGiven.swap(rows.Given);
+  FLoader.TakeRows(rows.Data);
   FRunning.push_back(std::move(rows));
   ++FPortions;
+  // The portion's data stays where it is (a deque keeps its elements in
+  // place) until its outcome is taken.
+  const std::string* data = &FRunning.back().Data;
+  const int64_t sent = static_cast<int64_t>(FRunning.back().Numbers.size());
+  TUniLoadRequest request = FRequest;
+  FPool.Part([request, data, sent](TUniConnection& c, int) mutable {
+    request.Data = *data;
+    request.RowCount = sent;
+    TSessionStep r;
+    const TUniLoadResult loaded = c.Driver().Load(request);
+    r.Rows = loaded.Rows;
+    r.Warnings = loaded.Warnings;
+    // A LOCAL load skips or changes what it cannot store, with a warning:
+    // such a portion is undone and its rows written one by one.
+    if (loaded.Rows == sent && loaded.Warnings == 0) return r;
+    std::string why = IntToStr(loaded.Rows) + " of " + IntToStr(sent) + " rows stored, " +
+                      IntToStr(loaded.Warnings) + " warnings";
+    try {
+      int64_t affected = 0;
+      std::unique_ptr<TUniDriverCursor> w = c.Driver().OpenDirect("show warnings limit 3", false, affected);
+      while (w && w->Fetch()) why += "; " + std::string(w->Value(2));
+    } catch (const std::exception&) {
+    }
+    r.Kind = TSessionStep::TKind::Failed;
+    r.Error = why;
+    return r;
+  });
+  FPool.Seal();
 }
 
 void TLoaderExecutor::TakePortion() {
-  const TUniLoader::TPortionResult r = FLoader.WaitPortion();
-  if (!r.Started) return;
+  if (FRunning.empty()) return;
+  const TBatchResult r = FPool.TakeOldest();
+  LogNotes();
   TPortionRows rows = std::move(FRunning.front());
   FRunning.pop_front();
-  if (!r.Committed) {
+  if (r.Outcome == TBatchOutcome::Unknown) {
+    // Its rows may be in the table: never loaded again.
+    std::vector<std::string> texts;
+    for (int64_t k = 0; k < rows.Records.RecordCount(); ++k) texts.push_back(rows.Records.GetRecordText(k));
+    ReportPerhapsCommitted(rows.Numbers, texts, "the server's answer to the commit was lost: " + r.Error);
+  } else if (r.Outcome != TBatchOutcome::Committed) {
     // Nothing of the portion stays as the server stored it.
-    TLog::GetLogger()->Debug("TLoaderExecutor.LoadPortion \r\n" + r.Why);
+    TLog::GetLogger()->Debug("TLoaderExecutor.LoadPortion \r\n" + r.Error);
     ++FReplayedPortions;
-    Replay(rows.Records, rows.Numbers);
+    Replay(rows);
   }
   FSpare.push_back(std::move(rows));
 }
 
-void TLoaderExecutor::Replay(const TRecordList& records, const std::vector<int64_t>& numbers) {
-  ReplayRowsOneByOne(
-      FReplay, FSqlCreator->GetInsertSql(), records, records.RecordCount(),
-      [&](int64_t k, const std::string& message) {
-        Reject(records.GetRecord(k), numbers[static_cast<size_t>(k)], message);
-      },
-      "TLoaderExecutor.Replay");
+void TLoaderExecutor::Replay(const TPortionRows& rows) {
+  const TRecordList& records = rows.Records;
+  const std::vector<int64_t>& numbers = rows.Numbers;
+  // Row by row on the logon's session, by its worker, while nothing else
+  // runs (the younger portions are held).
+  std::vector<std::pair<int64_t, std::string>> rejected;
+  bool ran = false;
+  const TSessionStep step = FPool.Query([&](TUniConnection& c) {
+    // Only the logon's session has the statement the rows are written by.
+    if (&c != FQuery->Connection()) return TSessionStep::Fail(TSessionStep::TKind::Failed, 0, "The connection was lost");
+    ran = true;
+    ReplayRowsOneByOne(
+        FReplay, FSqlCreator->GetInsertSql(), records, records.RecordCount(),
+        [&](int64_t k, const std::string& message) { rejected.emplace_back(k, message); }, "TLoaderExecutor.Replay",
+        &rows.Given);
+    return TSessionStep();
+  });
+  if (!ran)
+    for (int64_t k = 0; k < records.RecordCount(); ++k) rejected.emplace_back(k, "Not written: " + step.Error);
+  for (const auto& [k, message] : rejected) Reject(records.GetRecord(k), numbers[static_cast<size_t>(k)], message);
 }
 

@@ -6,12 +6,15 @@
 // column's format) goes through the same expression in the load's SET
 // clause, so the user's formats hold here as they do in an INSERT.
 //
-// A portion is loaded on a thread of the loader's while the next one is
-// filled, on one of kLanes connections (see TUniLoader::StartPortion), so
-// that one portion's load and commit overlap the next one's load; the
-// outcome is that of portions loaded one after the other. The oldest
-// portion's outcome is taken when every lane has a portion and the next one
-// is full, and by Flush, which leaves no portion running.
+// A portion (kPortionRows rows, or fewer when their bytes reach the
+// portion's share of the bytes all portions may hold) is loaded by the
+// writer's session pool (TSessionPool) while the next one is filled, side by
+// side on several sessions where the table allows it, committed in the
+// order of the rows: the outcome is that of portions loaded one after the
+// other. The oldest portion's outcome is taken when no session is free and
+// the next one is full, and by Flush, which leaves no portion running. A
+// portion whose commit got no answer is not loaded again: its rows are
+// logged as "Perhaps committed" and the work fails.
 //
 // A LOCAL load does not fail for a row it cannot store as it is: it skips
 // duplicate keys and cuts or replaces bad values, with a warning. So every
@@ -32,13 +35,13 @@
 #include "UDBWriteExecutor.h"
 #include "UOneByOneExecutor.h"
 #include "URecordList.h"
+#include "USessionPool.h"
 #include "UUniLoader.h"
 #include "UUniQuery.h"
 
 class TLoaderExecutor : public TDBWriteExecutor {
 public:
   static constexpr int kPortionRows = 2000;
-  static constexpr int kLanes = 3;
 
   TLoaderExecutor();
   ~TLoaderExecutor() override;
@@ -57,21 +60,33 @@ public:
   int64_t PortionCount() const { return FPortions; }
   int64_t ReplayedPortionCount() const { return FReplayedPortions; }
   TUniLoader& Loader() { return FLoader; }
+  // Sessions the portions run on (after BeforeWork).
+  int SessionCount() const { return FPool.SessionCount(); }
 
 private:
+  struct TPortionRows;
   // Takes the outcome of the oldest portion that runs, if any: its rows
   // are written again row by row when it was undone.
   void TakePortion();
   // The collected rows become the running portion.
   void StartPortion();
-  void Replay(const TRecordList& records, const std::vector<int64_t>& numbers);
+  void Replay(const TPortionRows& rows);
+  void OpenPool();
+  void LogNotes();
+  int64_t PortionByteLimit() const;
 
   TUniLoader FLoader;
+  TSessionPool FPool;
+  TUniLoadRequest FRequest;  // the load's table and columns
   TRecordList FRecords;           // the collected rows as received
   std::vector<int64_t> FNumbers;  // and their numbers
+  std::vector<char> FGiven;       // and the values they give
+  std::vector<char> FRowGiven;    // the open row's
   struct TPortionRows {
     TRecordList Records;
     std::vector<int64_t> Numbers;
+    std::vector<char> Given;  // per row and column: the row gives the value
+    std::string Data;  // the rows in the load format
   };
   std::deque<TPortionRows> FRunning;  // the same of the portions that run, oldest first
   std::vector<TPortionRows> FSpare;   // reused

@@ -1,5 +1,6 @@
 #include "UMysqlWriter.h"
 
+#include "UAppConfig.h"
 #include "UBatchOperateExecutor.h"
 #include "UDBConvertObjectFactory.h"
 #include "ULog.h"
@@ -17,19 +18,16 @@ std::string Unquoted(std::string name) {
 
 }  // namespace
 
-bool TMysqlWriter::TableIsTransactional() {
-  TUniQuery q(Connection());
-  q.SetSQL(
-      "select e.TRANSACTIONS from information_schema.TABLES t join information_schema.ENGINES e"
-      " on e.ENGINE = t.ENGINE where t.TABLE_SCHEMA = coalesce(nullif(:s, ''), database())"
-      " and t.TABLE_NAME = :t");
-  q.ParamByName("s").SetAsString(Unquoted(SqlCreator().GetSchema()));
-  q.ParamByName("t").SetAsString(Unquoted(SqlCreator().GetTableName()));
-  q.Open();
-  const bool transactional = q.Eof() || !SameText(q.Fields(0).AsString(), "NO");
-  q.Close();
-  return transactional;
+const TDestTableInfo& TMysqlWriter::ReadTable() {
+  if (!FTableRead) {
+    FTable = TDestTableInfo::Read(*Connection(), Unquoted(SqlCreator().GetSchema()),
+                                  Unquoted(SqlCreator().GetTableName()), SqlCreator().GetFullTableName());
+    FTableRead = true;
+  }
+  return FTable;
 }
+
+bool TMysqlWriter::TableIsTransactional() { return ReadTable().Transactional; }
 
 void TMysqlWriter::ChooseWriteMethod() {
   SqlCreator().Prepare();
@@ -45,6 +43,7 @@ void TMysqlWriter::ChooseWriteMethod() {
 }
 
 void TMysqlWriter::BeforeExecutorHook() {
+  FTableRead = false;
   TUniConnection* c = Connection();
   if (!c) return;
   TUniQuery q(c);
@@ -74,7 +73,13 @@ void TMysqlWriter::BeforeExecutorHook() {
   }
 }
 
-void TMysqlWriter::ConfigureExecutor(TDBWriteExecutor& executor) { executor.SetPacketLimit(FMaxPacket); }
+void TMysqlWriter::ConfigureExecutor(TDBWriteExecutor& executor) {
+  executor.SetPacketLimit(FMaxPacket);
+  executor.SetDestTable(&ReadTable());
+  executor.SetWriteSessions(WriteSessions());
+  const int64_t mb = StrToInt64Def(Trim(ReadAppConfig(AppConfigKeys::WriteBufferMB)), 64);
+  executor.SetBufferBytes((mb < 1 ? 1 : mb) * 1024 * 1024);
+}
 
 void TMysqlWriter::AfterWorkHook() {
   if (!FSqlModeChanged) return;

@@ -14,6 +14,7 @@
 
 #include <string>
 
+#include "UDestTableInfo.h"
 #include "UUniDBWriter.h"
 
 class TMysqlWriter : public TUniDBWriter {
@@ -21,6 +22,8 @@ public:
   // Whether the destination table's engine supports transactions; true
   // when the table cannot be found in the catalogue.
   bool TableIsTransactional();
+  // The destination table as read when the work began.
+  const TDestTableInfo& DestTable() const { return FTable; }
 
 protected:
   void ChooseWriteMethod() override;
@@ -32,6 +35,10 @@ private:
   std::string FSavedSqlMode;
   bool FSqlModeChanged = false;
   int64_t FMaxPacket = 0;
+  TDestTableInfo FTable;
+  bool FTableRead = false;
+  // Reads the table's description once per work.
+  const TDestTableInfo& ReadTable();
 };
 
 // Installs the makers of the database writers in TDBConvertObjectFactory:

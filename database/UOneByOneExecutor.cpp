@@ -12,22 +12,27 @@
 
 namespace {
 
-// Errors after which the server holds nothing of the open transaction: a
-// deadlock victim (1213), a lock wait timeout (1205, rolled back here so
-// that the same holds), a connection gone (2006) or lost (2013).
-bool IsTransactionLostError(int code) { return code == 1213 || code == 1205 || code == 2006 || code == 2013; }
+constexpr int kLockWaitTimeout = 1205;
+constexpr int kServerGone = 2006;
+constexpr int kServerLost = 2013;
 
-// One value in the rejected-rows file's form, after a "," unless it is the
-// first of its row.
-void AppendBadValue(std::string& row, std::string_view value) {
-  if (!row.empty()) row += ',';
-  row += '"';
-  for (char c : value) {
-    if (c == '"') row += '"';
-    row += c;
-  }
-  row += '"';
+int ErrorCodeOf(const std::exception& e) {
+  const auto* u = dynamic_cast<const EUniError*>(&e);
+  return u ? u->ErrorCode() : 0;
 }
+
+std::string MessageOf(const std::exception& e) {
+  const std::string m = e.what();
+  return m.empty() ? std::string("The server ended the transaction") : m;
+}
+
+// What each kept row became while the rows are written again.
+enum : char {
+  kToWrite = 0,  // not yet written (or undone with its transaction)
+  kWritten = 1,  // written in the transaction that is open
+  kSettled = 2,  // committed, rejected, or written on its own
+  kPerhaps = 3,  // its commit's answer was lost
+};
 
 }  // namespace
 
@@ -39,6 +44,11 @@ TDBWriteExecutor& TOneByOneExecutor::SetConnection(TUniQuery* query) {
   FDialect = query && query->Connection() ? TDBObjectFactory::CreateDBHelper(query->Connection()->ProviderName())
                                           : nullptr;
   return *this;
+}
+
+TUniConnection& TOneByOneExecutor::Conn() const {
+  if (!FQuery || !FQuery->Connection()) throw Exception("Connection is not defined");
+  return *FQuery->Connection();
 }
 
 void TOneByOneExecutor::BeforeWork() {
@@ -55,22 +65,23 @@ void TOneByOneExecutor::BeforeWorkWithSql(const std::string& sql) {
   FDebugRowText.clear();
   FCountUnmatched = false;
   FUnmatchedRowCount = 0;
-  FRowText.clear();
-  FPendingText.clear();
-  FPendingRows.clear();
-  FUndoneText.clear();
-  FUndoneRows.clear();
   FProviderName = LowerCase(conn.ProviderName());
   FBatchSize = FDialect ? FDialect->GetCommitCount() : 1000;
+  if (FBatchSize < 1) FBatchSize = 1;
   ReadUseUnicode();
   FQuery->Options().QueryRecCount = false;
-  if (UseTransaction() && conn.TransactionCount() == 1 && conn.InTransaction()) conn.Rollback();
+  // A transaction open now is the caller's: its rows and its end are the
+  // caller's business.
+  const bool useTransaction = !FDialect || FDialect->UseTransaction();
+  FMode = !useTransaction ? TMode::Autocommit : conn.InTransaction() ? TMode::Callers : TMode::Own;
+  FCallersTransactionLost = false;
   if (FQuery->Prepared()) FQuery->UnPrepare();
   FQuery->SetSQL(sql);
   FPrepared = !FSqlCreator->HasLobColumns();
   if (FPrepared) FQuery->Prepare();
-  if (UseTransaction()) conn.StartTransaction();
+  if (FMode == TMode::Own) conn.StartTransaction();
   const int n = FFieldNames ? FFieldNames->Count() : 0;
+  FColumns = n;
   FParams.assign(static_cast<size_t>(n), nullptr);
   FParamTypes.assign(static_cast<size_t>(n), TFieldType::ftUnknown);
   for (int i = 0; i < n; ++i) {
@@ -79,121 +90,507 @@ void TOneByOneExecutor::BeforeWorkWithSql(const std::string& sql) {
     FParams[static_cast<size_t>(i)] = FQuery->Params().FindParam(FSqlCreator->GetParamName(i));
     FParamTypes[static_cast<size_t>(i)] = FSqlCreator->GetColumnFieldType(i);
   }
+  FKept.SetFieldCount(n);
+  ClearKept();
+  FReportMessages.clear();
+  FReportedMessages.clear();
+  FDeferredRows.clear();
+  FDeferredText.clear();
+  FDeferredErrors.clear();
+  FDeferredMessages.clear();
+}
+
+void TOneByOneExecutor::OpenRecord() {
+  FKept.NewRecord();
+  const size_t end = static_cast<size_t>(FKept.RecordCount()) * static_cast<size_t>(FColumns);
+  if (FGiven.size() < end) FGiven.resize(end);
+  for (size_t i = end - static_cast<size_t>(FColumns); i < end; ++i) FGiven[i] = 0;
+  FRowOpen = true;
+}
+
+void TOneByOneExecutor::ClearKept() {
+  FKept.Clear();
+  FKeptRows.clear();
+  FRowOpen = false;
+}
+
+void TOneByOneExecutor::BindColumn(int column, std::string_view value) {
+  TUniParam* p = FParams[static_cast<size_t>(column)];
+  if (!p) return;
+  p->SetNull(0);
+  p->SetDataType(FParamTypes[static_cast<size_t>(column)]);
+  BindValue(*p, 0, column, value);
 }
 
 void TOneByOneExecutor::SetValue(int64_t row, int column, std::string_view value) {
   if (column < 0 || static_cast<size_t>(column) >= FParams.size())
     throw Exception("TOneByOneExecutor.SetValue: no column " + IntToStr(column));
-  AppendBadValue(FRowText, value);
-  TUniParam* p = FParams[static_cast<size_t>(column)];
-  if (!p) return;
-  const TFieldType t = FParamTypes[static_cast<size_t>(column)];
+  if (!FRowOpen) OpenRecord();
+  FKept.SetValue(column, value);
+  FGiven[static_cast<size_t>(FKept.LastIndex()) * static_cast<size_t>(FColumns) + static_cast<size_t>(column)] = 1;
   try {
-    p->SetNull(0);
-    p->SetDataType(t);
-    if (IsDateTimeFieldType(t)) {
+    if (FParams[static_cast<size_t>(column)] && IsDateTimeFieldType(FParamTypes[static_cast<size_t>(column)]))
       FDebugRowText += FFieldNames->Strings(column) + "=>\"" + Trim(value) + "\"    ";
-    }
-    BindValue(*p, 0, column, value);
+    BindColumn(column, value);
   } catch (const std::exception& e) {
     throw Exception("TOneByOneExecutor.SetValue " + FFieldNames->Strings(column) + "\r\n" + e.what());
   }
 }
 
 void TOneByOneExecutor::NewRow() {
-  FRowText.clear();
+  // A row whose values were set but that was not written is forgotten.
+  if (FRowOpen) FKept.DropRecord();
+  OpenRecord();
   // A column the row gives no value is null, never the value of the row
   // before.
   for (TUniParam* p : FParams)
     if (p) p->SetNull(0);
 }
 
-void TOneByOneExecutor::LoseTransaction() {
-  FUndoneRows.swap(FPendingRows);
-  FPendingRows.clear();
-  FUndoneText.swap(FPendingText);
-  FPendingText.clear();
+void TOneByOneExecutor::BindKept(int64_t k) {
+  const std::vector<std::string>& record = FKept.GetRecord(k);
+  const size_t base = static_cast<size_t>(k) * static_cast<size_t>(FColumns);
+  for (int c = 0; c < FColumns; ++c) {
+    TUniParam* p = FParams[static_cast<size_t>(c)];
+    if (!p) continue;
+    if (FGiven[base + static_cast<size_t>(c)])
+      BindColumn(c, record[static_cast<size_t>(c)]);
+    else
+      p->SetNull(0);
+  }
+}
+
+void TOneByOneExecutor::ExecuteBound(bool countUnmatched) {
+  if (FPacketLimit > 0) {
+    // A statement larger than the server takes would lose the
+    // connection, and every row after it.
+    const std::vector<TUniParam*>& positions = FQuery->ParamPositions();
+    int64_t bytes = 0;
+    for (const TUniParam* p : positions) bytes += BoundBytes(*p, 0);
+    CheckRowFitsPacket(bytes, static_cast<int64_t>(positions.size()));
+  }
+  FQuery->Execute();
+  if (countUnmatched && FQuery->RowsAffected() == 0) ++FUnmatchedRowCount;
+}
+
+bool TOneByOneExecutor::ServerInTransaction() const {
+  try {
+    return Conn().ServerInTransaction();
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+bool TOneByOneExecutor::ConnectionGone(const std::exception& e) const {
+  const int code = ErrorCodeOf(e);
+  if (code == kServerGone || code == kServerLost) return true;
+  if (FProviderName != "mysql") return false;
+  // Whatever the error, a session that no longer answers lost the answer.
+  try {
+    Conn().ExecSQL("DO 0");
+    return false;
+  } catch (const std::exception&) {
+    return true;
+  }
+}
+
+void TOneByOneExecutor::ForgetTransaction() {
   // Whatever the server still holds of the transaction goes, so that the
-  // rows counted as undone are undone; a connection that is gone refuses
+  // rows taken as undone are undone; a connection that is gone refuses
   // it, and its next statement reports that.
   try {
-    FQuery->Connection()->Rollback();
+    Conn().Rollback();
   } catch (const std::exception&) {
   }
 }
 
+void TOneByOneExecutor::RejectKept(int64_t k, const std::string& message) {
+  Reject(FKept.GetRecord(k), FKeptRows[static_cast<size_t>(k)], message);
+  FReportMessages.push_back(message);
+}
+
+void TOneByOneExecutor::RaiseFor(const std::string& message) {
+  std::vector<int64_t> rows;
+  std::string text, errors;
+  std::vector<std::string> messages;
+  rows.swap(FDeferredRows);
+  text.swap(FDeferredText);
+  errors.swap(FDeferredErrors);
+  messages.swap(FDeferredMessages);
+  if (RowsInReport() > 0) {
+    try {
+      EndReport();
+    } catch (const ERowsRejected& r) {
+      rows.insert(rows.end(), r.Rows().begin(), r.Rows().end());
+      text += r.GetBadRowsText();
+      errors += r.GetErrorText();
+    }
+    messages.insert(messages.end(), FReportMessages.begin(), FReportMessages.end());
+  }
+  FReportMessages.clear();
+  FReportedMessages = std::move(messages);
+  if (rows.empty()) throw Exception(message);
+  throw ERowsRejected(message, std::move(rows), std::move(text), std::move(errors));
+}
+
+void TOneByOneExecutor::DeferReport() {
+  if (RowsInReport() == 0) return;
+  try {
+    EndReport();
+  } catch (const ERowsRejected& r) {
+    FDeferredRows.insert(FDeferredRows.end(), r.Rows().begin(), r.Rows().end());
+    FDeferredText += r.GetBadRowsText();
+    FDeferredErrors += r.GetErrorText();
+  }
+  FDeferredMessages.insert(FDeferredMessages.end(), FReportMessages.begin(), FReportMessages.end());
+  FReportMessages.clear();
+}
+
+void TOneByOneExecutor::ReportPerhaps(const std::vector<int64_t>& kept, const std::string& reason) {
+  if (kept.empty()) return;
+  std::vector<int64_t> numbers;
+  std::vector<std::string> texts;
+  for (int64_t k : kept) {
+    numbers.push_back(FKeptRows[static_cast<size_t>(k)]);
+    std::string line;
+    AppendBadRow(line, FKept.GetRecord(k));
+    if (line.size() >= 2) line.resize(line.size() - 2);  // without its CR LF
+    texts.push_back(std::move(line));
+  }
+  ReportPerhapsCommitted(numbers, texts, reason);
+}
+
+TOneByOneExecutor::TCurrent TOneByOneExecutor::WriteAgain(const std::string& reason, bool withCurrent,
+                                                          std::string& currentMessage) {
+  TUniConnection& conn = Conn();
+  ForgetTransaction();
+  BeginReport();
+  FReportMessages.clear();
+  const int64_t n = static_cast<int64_t>(FKeptRows.size());
+  const int64_t current = withCurrent ? n - 1 : -1;
+  TCurrent outcome = withCurrent ? TCurrent::Written : TCurrent::None;
+  std::vector<char> state(static_cast<size_t>(n), kToWrite);
+  std::vector<int64_t> perhaps;
+  bool limitReached = false;
+  const std::string sql = FQuery->SQL();
+
+  auto reject = [&](int64_t k, const std::string& message) {
+    state[static_cast<size_t>(k)] = kSettled;
+    if (k == current) {
+      outcome = TCurrent::Rejected;
+      currentMessage = message;
+    } else {
+      RejectKept(k, message);
+    }
+  };
+  // A row that waited for a lock in vain while the error limit leaves no
+  // room: the rows after it would wait as well, and are not tried.
+  auto noteLockWait = [&](const std::exception& e) {
+    if (ErrorCodeOf(e) == kLockWaitTimeout && !MayRejectMore()) limitReached = true;
+  };
+  // Whether row k is to be written now.
+  auto mayWrite = [&](int64_t k) {
+    if (limitReached) {
+      reject(k, "Not written: the error limit was reached");
+      return false;
+    }
+    if (k == current && RowsInReport() > 0) {
+      // Written, it would stay while the caller rejects it with the rows
+      // before it.
+      reject(k, sql + "\r\nNot written: rows before it in its transaction were rejected when written again after "
+                      "the server ended that transaction (" + reason + ")");
+      return false;
+    }
+    return true;
+  };
+
+  // All of them in one new transaction.
+  bool ended = false;
+  try {
+    conn.StartTransaction();
+  } catch (const std::exception&) {
+    ended = true;
+  }
+  for (int64_t k = 0; k < n && !ended; ++k) {
+    if (!mayWrite(k)) continue;
+    BindKept(k);
+    try {
+      ExecuteBound(false);
+    } catch (const std::exception& e) {
+      if (ServerInTransaction()) {
+        reject(k, sql + "\r\n" + e.what());
+        noteLockWait(e);
+      } else {
+        ended = true;
+      }
+      continue;
+    }
+    if (!ServerInTransaction()) {
+      // Answered with no transaction open: it ran on its own and stays;
+      // the rows before it went with the transaction.
+      state[static_cast<size_t>(k)] = kSettled;
+      ended = true;
+      continue;
+    }
+    state[static_cast<size_t>(k)] = kWritten;
+  }
+  if (!ended) {
+    try {
+      conn.Commit();
+      return outcome;
+    } catch (const std::exception& e) {
+      if (ConnectionGone(e)) {
+        ForgetTransaction();
+        for (int64_t k = 0; k < n; ++k)
+          if (state[static_cast<size_t>(k)] == kWritten) perhaps.push_back(k);
+        if (current >= 0 && state[static_cast<size_t>(current)] == kWritten) outcome = TCurrent::PerhapsCommitted;
+        ReportPerhaps(perhaps, e.what());
+        return outcome;
+      }
+    }
+  }
+  ForgetTransaction();
+
+  // Ended again: each in a transaction of its own.
+  for (int64_t k = 0; k < n; ++k) {
+    if (state[static_cast<size_t>(k)] == kSettled) continue;
+    state[static_cast<size_t>(k)] = kToWrite;
+    if (!mayWrite(k)) continue;
+    try {
+      conn.StartTransaction();
+    } catch (const std::exception& e) {
+      ForgetTransaction();
+      reject(k, sql + "\r\n" + MessageOf(e));
+      continue;
+    }
+    BindKept(k);
+    try {
+      ExecuteBound(false);
+    } catch (const std::exception& e) {
+      // Its own failure, or one that ended its transaction: either way
+      // the server's message is the row's.
+      ForgetTransaction();
+      reject(k, sql + "\r\n" + MessageOf(e));
+      noteLockWait(e);
+      continue;
+    }
+    if (!ServerInTransaction()) {
+      // It ran on its own, and stays.
+      ForgetTransaction();
+      state[static_cast<size_t>(k)] = kSettled;
+      continue;
+    }
+    try {
+      conn.Commit();
+      state[static_cast<size_t>(k)] = kSettled;
+    } catch (const std::exception& e) {
+      if (ConnectionGone(e)) {
+        ForgetTransaction();
+        state[static_cast<size_t>(k)] = kPerhaps;
+        perhaps.push_back(k);
+        if (k == current) outcome = TCurrent::PerhapsCommitted;
+      } else {
+        ForgetTransaction();
+        reject(k, "The row was not committed: " + MessageOf(e));
+      }
+    }
+  }
+  ReportPerhaps(perhaps, "the answer to the commit of a row written again was lost");
+  return outcome;
+}
+
+TOneByOneExecutor::TCurrent TOneByOneExecutor::CommitKept(bool chain, bool withCurrent,
+                                                          std::string& currentMessage) {
+  TUniConnection& conn = Conn();
+  // A transaction the server ended before this commit took its rows: the
+  // commit would answer OK with nothing to commit.
+  if (!ServerInTransaction()) return WriteAgain("The server ended the transaction", withCurrent, currentMessage);
+  try {
+    if (chain)
+      conn.CommitAndChain();
+    else
+      conn.Commit();
+    return withCurrent ? TCurrent::Written : TCurrent::None;
+  } catch (const std::exception& e) {
+    if (ConnectionGone(e)) {
+      // Sent, and perhaps committed: neither written nor rejected.
+      ForgetTransaction();
+      std::vector<int64_t> all;
+      for (int64_t k = 0; k < static_cast<int64_t>(FKeptRows.size()); ++k) all.push_back(k);
+      ReportPerhaps(all, e.what());
+      return withCurrent ? TCurrent::PerhapsCommitted : TCurrent::None;
+    }
+    // Refused: the rows are not in the table.
+    return WriteAgain(MessageOf(e), withCurrent, currentMessage);
+  }
+}
+
+void TOneByOneExecutor::WriteInOwnTransaction(int64_t row) {
+  TUniConnection& conn = Conn();
+  const std::string* sql = &FQuery->SQL();
+  // The rows between two commits share a transaction, opened before the
+  // first of them (the commit before opens it itself where the engine
+  // can).
+  try {
+    if (!conn.InTransaction()) conn.StartTransaction();
+  } catch (const std::exception& e) {
+    FKept.DropRecord();
+    RaiseFor(*sql + "\r\n" + e.what());
+  }
+  bool failed = false;
+  std::string failure;
+  try {
+    ExecuteBound(FCountUnmatched);
+  } catch (const std::exception& e) {
+    failed = true;
+    failure = e.what();
+  }
+  const bool open = ServerInTransaction();
+  if (failed && open) {
+    // The row failed alone; the rows before it stay in the transaction.
+    FKept.DropRecord();
+    RaiseFor(*sql + "\r\n" + failure);
+  }
+  std::string currentMessage;
+  TCurrent outcome = TCurrent::Written;
+  if (!open && !failed) {
+    // Answered with no transaction open: the statement ran on its own and
+    // stays; the rows before it went with the transaction. Rows of theirs
+    // rejected now go with the next failure (the caller would reject this
+    // row with them).
+    FKept.DropRecord();
+    WriteAgain("The server ended the transaction", false, currentMessage);
+    ClearKept();
+    DeferReport();
+    return;
+  }
+  FKeptRows.push_back(row);
+  if (failed) {
+    // The failure ended the transaction: its rows, this one too, are
+    // written again.
+    outcome = WriteAgain(failure.empty() ? std::string("The server ended the transaction") : failure, true,
+                         currentMessage);
+    ClearKept();
+  } else if ((row + 1) % FBatchSize == 0) {
+    outcome = CommitKept(true, true, currentMessage);
+    ClearKept();
+  }
+  if (outcome == TCurrent::Rejected) RaiseFor(currentMessage);
+  DeferReport();
+}
+
+void TOneByOneExecutor::WriteInCallersTransaction(int64_t row) {
+  TUniConnection& conn = Conn();
+  const std::string& sql = FQuery->SQL();
+  if (FCallersTransactionLost) {
+    FKept.DropRecord();
+    RaiseFor(sql + "\r\nNot written: the server ended the transaction the rows were written in (the caller's)");
+  }
+  bool failed = false;
+  std::string failure;
+  try {
+    conn.ExecSQL("SAVEPOINT tabulon_row");
+    ExecuteBound(FCountUnmatched);
+  } catch (const std::exception& e) {
+    failed = true;
+    failure = e.what();
+  }
+  bool open = ServerInTransaction();
+  if (open && failed) {
+    // Only this row is undone.
+    try {
+      conn.ExecSQL("ROLLBACK TO SAVEPOINT tabulon_row");
+    } catch (const std::exception&) {
+    }
+    FKept.DropRecord();
+    RaiseFor(sql + "\r\n" + failure);
+  }
+  if (open) {
+    try {
+      conn.ExecSQL("RELEASE SAVEPOINT tabulon_row");
+    } catch (const std::exception&) {
+      // the row stays written in the transaction
+    }
+    open = ServerInTransaction();
+  }
+  if (open) {
+    FKeptRows.push_back(row);
+    return;
+  }
+  // The server ended the caller's transaction: the rows written in it are
+  // undone, and no row is written outside it. The transaction stays the
+  // caller's to end.
+  FCallersTransactionLost = true;
+  BeginReport();
+  FReportMessages.clear();
+  const std::string why =
+      "The server ended the transaction the row was written in (the caller's)" + (failed ? ": " + failure : "");
+  FKept.DropRecord();
+  for (int64_t k = 0; k < static_cast<int64_t>(FKeptRows.size()); ++k) RejectKept(k, why);
+  ClearKept();
+  // A row answered with no transaction open ran on its own and stays.
+  if (!failed) {
+    DeferReport();
+    return;
+  }
+  RaiseFor(sql + "\r\n" + why);
+}
+
 void TOneByOneExecutor::Write(int64_t row) {
   FRowIndex = row;
-  FUndoneRows.clear();
-  FUndoneText.clear();
+  if (!FRowOpen) OpenRecord();
+  FRowOpen = false;  // the open record is the current row's, the last one kept
   try {
-    if (!FQuery->Connection()) throw Exception("Connection is not defined");
-    TUniConnection& conn = *FQuery->Connection();
-    // The rows between two commits share a transaction, opened before the
-    // first of them (the commit before opens it itself where the engine
-    // can).
-    if (FPacketLimit > 0) {
-      // A statement larger than the server takes would lose the
-      // connection, and every row after it.
-      const std::vector<TUniParam*>& positions = FQuery->ParamPositions();
-      int64_t bytes = 0;
-      for (const TUniParam* p : positions) bytes += BoundBytes(*p, 0);
-      CheckRowFitsPacket(bytes, static_cast<int64_t>(positions.size()));
+    if (!FQuery->Connection()) {
+      FKept.DropRecord();
+      RaiseFor(FQuery->SQL() + "\r\nConnection is not defined");
     }
-    if (UseTransaction() && !conn.InTransaction()) conn.StartTransaction();
-    try {
-      FQuery->Execute();
-    } catch (const EUniError& e) {
-      if (UseTransaction() && IsTransactionLostError(e.ErrorCode())) LoseTransaction();
-      throw;
+    switch (FMode) {
+      case TMode::Own: WriteInOwnTransaction(row); break;
+      case TMode::Callers: WriteInCallersTransaction(row); break;
+      case TMode::Autocommit:
+        try {
+          ExecuteBound(FCountUnmatched);
+        } catch (const std::exception& e) {
+          ClearKept();
+          RaiseFor(FQuery->SQL() + "\r\n" + e.what());
+        }
+        ClearKept();
+        break;
     }
-    if (FCountUnmatched && FQuery->RowsAffected() == 0) ++FUnmatchedRowCount;
-    if (UseTransaction() && (row + 1) % FBatchSize == 0) {
-      try {
-        conn.CommitAndChain();
-      } catch (const std::exception&) {
-        // The rows before this one are undone; this one is the caller's.
-        LoseTransaction();
-        throw;
-      }
-      FPendingText.clear();
-      FPendingRows.clear();
-    } else if (UseTransaction()) {
-      FPendingText += FRowText;
-      FPendingText += "\r\n";
-      FPendingRows.push_back(row);
-    }
-  } catch (const std::exception& e) {
-    FRowText.clear();
+  } catch (const std::exception&) {
     if (row >= 0 && row <= 20 && !FDebugRowText.empty())
       TLog::GetLogger()->Error("In TUniDBWriter.Write, All Date: " + FDebugRowText);
     FDebugRowText.clear();
-    const std::string message = FQuery->SQL() + "\r\n" + e.what();
-    if (!FUndoneRows.empty())
-      throw ERowsRejected(message, std::move(FUndoneRows), std::move(FUndoneText), std::string());
-    throw Exception(message);
+    throw;
   }
-  FRowText.clear();
   FDebugRowText.clear();
 }
 
 void TOneByOneExecutor::AfterWork() {
+  if (FRowOpen) {
+    FKept.DropRecord();
+    FRowOpen = false;
+  }
+  std::exception_ptr failure;
   TUniConnection* conn = FQuery->Connection();
-  if (UseTransaction() && conn && conn->InTransaction()) {
+  if (FMode == TMode::Own && conn && conn->InTransaction()) {
+    std::string unused;
     try {
-      conn->Commit();
-    } catch (const std::exception& e) {
-      LoseTransaction();
-      std::vector<int64_t> rows = std::move(FUndoneRows);
-      std::string text = std::move(FUndoneText);
-      FUndoneRows.clear();
-      FUndoneText.clear();
-      throw ERowsRejected(e.what(), std::move(rows), std::move(text), std::string());
+      CommitKept(false, false, unused);
+    } catch (...) {
+      failure = std::current_exception();
     }
   }
-  FPendingText.clear();
-  FPendingRows.clear();
+  ClearKept();
   if (FPrepared) FQuery->UnPrepare();
   FPrepared = false;
   FDebugRowText.clear();
+  if (failure) std::rethrow_exception(failure);
+  DeferReport();
+  if (!FDeferredRows.empty()) {
+    std::string numbers;
+    for (int64_t n : FDeferredRows) numbers += " " + IntToStr(n);
+    RaiseFor("Rows written again after the server ended their transaction were rejected, at index:" + numbers);
+  }
 }

@@ -1,14 +1,34 @@
 // Writes rows one statement at a time: the statement of the load type
 // (INSERT, UPDATE or upsert), prepared once when the table has no
-// large-object column, with a commit every GetCommitCount rows (MySQL: 50)
-// and at the end. An UPDATE whose key matches no row of the table changes
-// nothing and is no failure: TakeUnmatchedRowCount counts such rows. A
-// failing row raises the statement text and the server's message; the rows
-// before it stay written, unless the failure took the open transaction with
-// it (a failed commit, a deadlock, a lost connection): then it raises
-// ERowsRejected naming the rows before it that were undone since the last
-// commit (the failing row itself is the caller's to reject). A failed last
-// commit in AfterWork raises ERowsRejected for its rows.
+// large-object column. An UPDATE whose key matches no row of the table
+// changes nothing and is no failure: TakeUnmatchedRowCount counts such rows.
+//
+// Transactions, where the dialect uses them:
+// - Its own, when the connection has none open at BeforeWork: a commit
+//   every GetCommitCount rows (MySQL: 50, COMMIT AND CHAIN) and at the end.
+//   The values of the rows since the last commit are kept. After every
+//   statement the server is asked whether the transaction is still open; a
+//   transaction the server ended (a deadlock, a lock wait timeout rolled
+//   back, a lost connection, a refused commit ...) undid those rows: they
+//   are written again in a new transaction, the failing row with them when
+//   the failure was the transaction's and not the row's own. Should that
+//   transaction end too, each row is written in a transaction of its own,
+//   and a row whose own transaction ends is rejected with the server's
+//   message. Rows written again that fail are rejected with their own
+//   messages (ERowsRejected; ReportedMessages). Once a row that waited for
+//   a lock has used up the run's error limit, the rows not yet written
+//   again are rejected without being tried ("Not written: the error limit
+//   was reached").
+// - The caller's, when one is open at BeforeWork: it is never committed
+//   nor rolled back; each row runs under a savepoint, so that a failing row
+//   undoes only itself. Should the server end that transaction, the rows
+//   written in it are rejected, and the rows after them are not written.
+//
+// A failing row raises the statement text and the server's message; the
+// rows before it stay written. A commit whose answer was lost with the
+// connection has an unknown outcome: its rows are reported as perhaps
+// committed (ReportPerhapsCommitted), neither written nor rejected, and
+// the next row raises the connection's error.
 #pragma once
 
 #include <memory>
@@ -16,6 +36,7 @@
 
 #include "UDBHelper.h"
 #include "UDBWriteExecutor.h"
+#include "URecordList.h"
 
 class TOneByOneExecutor : public TDBWriteExecutor {
 public:
@@ -23,21 +44,75 @@ public:
   ~TOneByOneExecutor() override;
 
   TDBWriteExecutor& SetConnection(TUniQuery* query) override;
-  // Runs with the creator's GetSql (the statement of the load type).
+  // Runs with the creator's GetSql (the statement of the load type). A
+  // transaction open on the connection now is the caller's.
   void BeforeWork() override;
-  // The same with a statement of the caller's (the batch executor replays
-  // its INSERT without preparing the creator again).
+  // The same with a statement of the caller's (the loader replays its
+  // INSERT without preparing the creator again).
   void BeforeWorkWithSql(const std::string& sql);
   void AfterWork() override;
   void Write(int64_t row) override;
   void SetValue(int64_t row, int column, std::string_view value) override;
   void NewRow() override;
 
+  // The messages of the rows the last ERowsRejected of this executor
+  // named, in the same order.
+  const std::vector<std::string>& ReportedMessages() const { return FReportedMessages; }
+
 private:
-  bool UseTransaction() const { return !FDialect || FDialect->UseTransaction(); }
-  // The rows since the last commit become the rows reported undone, and
-  // the transaction is rolled back; the next row opens a new one.
-  void LoseTransaction();
+  enum class TMode {
+    Autocommit,  // the dialect writes without transactions
+    Own,         // transactions of the executor's, committed every FBatchSize rows
+    Callers,     // the caller's transaction: a savepoint per row
+  };
+  // What became of the current row when the rows were written again.
+  enum class TCurrent { None, Written, Rejected, PerhapsCommitted };
+
+  TUniConnection& Conn() const;
+  // Binds a value of the open row (as SetValue does, without keeping it).
+  void BindColumn(int column, std::string_view value);
+  // Binds the values of the kept row k.
+  void BindKept(int64_t k);
+  // Runs the bound row's statement (after the packet check).
+  void ExecuteBound(bool countUnmatched);
+  // The open row's record, made when none is open.
+  void OpenRecord();
+  // The server's word on the open transaction; false when it cannot be
+  // asked (the connection is gone).
+  bool ServerInTransaction() const;
+  // Whether the connection is gone after the failure (the outcome of a
+  // commit it answered is then unknown).
+  bool ConnectionGone(const std::exception& e) const;
+  // Forgets the kept rows (committed, rejected or perhaps committed).
+  void ClearKept();
+  // Resets the connection's own idea of the open transaction after the
+  // server ended it.
+  void ForgetTransaction();
+
+  void WriteInOwnTransaction(int64_t row);
+  void WriteInCallersTransaction(int64_t row);
+  // Commits the kept rows (chained: the next transaction opens with it);
+  // on failure settles them as WriteAgain does. Returns what became of the
+  // current row, the last kept one when withCurrent.
+  TCurrent CommitKept(bool chain, bool withCurrent, std::string& currentMessage);
+  // Writes the kept rows again after the server ended their transaction
+  // (reason: why), in one new transaction, then, should that end as well,
+  // each in a transaction of its own; rows that fail are added to the
+  // report. When withCurrent, the last kept row is the one being written:
+  // it is not written when rows before it were rejected (the caller rejects
+  // it; currentMessage tells why). Forgets the kept rows.
+  TCurrent WriteAgain(const std::string& reason, bool withCurrent, std::string& currentMessage);
+  // Rejects kept row k into the report.
+  void RejectKept(int64_t k, const std::string& message);
+  // Raises for the current row with message: ERowsRejected when rows of
+  // the report or rows set aside earlier go with it.
+  [[noreturn]] void RaiseFor(const std::string& message);
+  // Sets the report's rows aside for the next failure or AfterWork (rows
+  // rejected while the current row was written: the caller would reject it
+  // with them).
+  void DeferReport();
+  // Reports the kept rows whose state is perhaps-committed.
+  void ReportPerhaps(const std::vector<int64_t>& kept, const std::string& reason);
 
   std::string FDebugRowText;
   std::string FProviderName;
@@ -46,12 +121,23 @@ private:
   std::vector<TFieldType> FParamTypes;
   bool FPrepared = false;
   bool FCountUnmatched = false;  // an UPDATE: rows matching no row are counted
-  // The values of the row being set, and the rows written since the last
-  // commit, in the rejected-rows file's form (reused buffers), with their
-  // numbers; then the rows a lost transaction undid.
-  std::string FRowText;
-  std::string FPendingText;
-  std::vector<int64_t> FPendingRows;
-  std::string FUndoneText;
-  std::vector<int64_t> FUndoneRows;
+  TMode FMode = TMode::Own;
+  // The server ended the caller's transaction: nothing more is written.
+  bool FCallersTransactionLost = false;
+  // The values of the rows written since the last commit (in the caller's
+  // transaction: since BeforeWork), then the open row's, reused from
+  // commit to commit; which columns each row gave (a column left out is
+  // null, unlike an empty text); their numbers.
+  TRecordList FKept;
+  std::vector<char> FGiven;
+  std::vector<int64_t> FKeptRows;
+  bool FRowOpen = false;
+  int FColumns = 0;
+  // The messages of the report being made, and of the rows set aside.
+  std::vector<std::string> FReportMessages;
+  std::vector<std::string> FReportedMessages;
+  std::vector<int64_t> FDeferredRows;
+  std::string FDeferredText;
+  std::string FDeferredErrors;
+  std::vector<std::string> FDeferredMessages;
 };

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 class TOneByOneExecutor;
 class TRecordList;
@@ -15,6 +16,8 @@ class TRecordList;
 // no row is lost without being counted. When the preparation fails every
 // record is rejected with its message; a failure after the last row is only
 // logged as "<logName> <message>".
+// given, when not null, tells which values each record gives (record k's
+// column c at k * columns + c): a value it does not give stays null.
 void ReplayRowsOneByOne(TOneByOneExecutor& replay, const std::string& insertSql, const TRecordList& records,
                         int64_t n, const std::function<void(int64_t k, const std::string& message)>& reject,
-                        const std::string& logName);
+                        const std::string& logName, const std::vector<char>* given = nullptr);

@@ -1,5 +1,6 @@
 #include "UUniDBWriter.h"
 
+#include "UAppConfig.h"
 #include "UBatchOperateExecutor.h"
 #include "ULoaderExecutor.h"
 #include "UOneByOneExecutor.h"
@@ -85,6 +86,7 @@ void TUniDBWriter::BeforeWork() {
     FExecutor->SetSqlCreator(FSqlCreator.get());
     FExecutor->SetFieldNames(&GetFieldNames());
     FExecutor->SetConnection(FQuery.get());
+    FExecutor->SetErrorAllowance(ErrorAllowance());
     ConfigureExecutor(*FExecutor);
     FExecutor->BeforeWork();
   } catch (...) {
@@ -96,6 +98,7 @@ void TUniDBWriter::BeforeWork() {
 }
 
 void TUniDBWriter::AfterWork() {
+  int64_t perhaps = 0;
   if (FExecutor) {
     try {
       FExecutor->AfterWork();
@@ -104,9 +107,22 @@ void TUniDBWriter::AfterWork() {
       AfterWorkHook();
       throw;
     }
+    perhaps = FExecutor->PerhapsCommittedRows();
     FExecutor.reset();
   }
   AfterWorkHook();
+  // Rows whose outcome is unknown are neither counted as rejected nor
+  // reported as written: the work has not ended well.
+  if (perhaps > 0)
+    throw EWriterFailure(IntToStr(perhaps) + (perhaps == 1 ? " row was" : " rows were") +
+                         " sent with a commit whose answer was lost, and whether they are in the table could not be "
+                         "found out: see the \"Perhaps committed\" lines of the log.");
+}
+
+int TUniDBWriter::WriteSessions() const {
+  if (FWriteSessions > 0) return FWriteSessions;
+  const int n = StrToIntDef(Trim(ReadAppConfig(AppConfigKeys::WriteSessions)), 3);
+  return n < 1 ? 1 : n > 16 ? 16 : n;
 }
 
 void TUniDBWriter::NewRow() { CheckExecutor().NewRow(); }

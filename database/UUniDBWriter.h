@@ -53,6 +53,12 @@ public:
   // "values_array", "simple_upsert"; any other text writes row by row);
   // empty lets ChooseWriteMethod choose again.
   void SetWriteMethod(const std::string& writeMethod) { FForcedWriteMethod = writeMethod; }
+  // Server sessions that write batches side by side (1: everything on the
+  // logon's connection); 0, the default, reads "WriteSessions" of conf.ini
+  // (missing: 3).
+  void SetWriteSessions(int sessions) { FWriteSessions = sessions < 0 ? 0 : sessions; }
+  // The sessions wanted for the next work.
+  int WriteSessions() const;
 
 protected:
   void TableStructChanged() override;
@@ -82,4 +88,5 @@ private:
   int64_t FRowIndex = 0;
   bool FEmptyPending = false;
   std::string FForcedWriteMethod;
+  int FWriteSessions = 0;
 };

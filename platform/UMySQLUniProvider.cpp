@@ -1,10 +1,12 @@
 #include "UMySQLUniProvider.h"
 
+#include <errmsg.h>
 #include <mysql.h>
 
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <exception>
 
 #include "UStringList.h"
 #include "USysUtils.h"
@@ -252,6 +254,23 @@ void SetCursorType(MYSQL_STMT* stmt, bool readOnly) {
   if (mysql_stmt_attr_set(stmt, STMT_ATTR_CURSOR_TYPE, &type) != 0) RaiseStmt(stmt);
 }
 
+// Around one command of a connection: the server's status flags (the open
+// transaction among them) are known once the command got its reply; an
+// error reply does not carry them, so after a failure they are not.
+class TReplyWatch {
+public:
+  explicit TReplyWatch(bool& known) : FKnown(known), FExceptions(std::uncaught_exceptions()) { known = false; }
+  ~TReplyWatch() {
+    if (std::uncaught_exceptions() == FExceptions) FKnown = true;
+  }
+  TReplyWatch(const TReplyWatch&) = delete;
+  TReplyWatch& operator=(const TReplyWatch&) = delete;
+
+private:
+  bool& FKnown;
+  int FExceptions;
+};
+
 // Binding buffers of one "?" position, reused from execution to execution.
 struct TPositionScratch {
   std::vector<char> Indicators;
@@ -303,6 +322,7 @@ public:
   std::string ServerVersion() override { return mysql_get_server_info(Handle()); }
   void SelectDatabase(const std::string& database) override {
     CheckIdle();
+    TReplyWatch watch(FStatusKnown);
     if (mysql_select_db(Handle(), database.c_str()) != 0) RaiseMysql(FMysql);
   }
   TSqlSyntax Syntax() const override { return TSqlSyntax::MySQL(); }
@@ -322,6 +342,7 @@ public:
   std::unique_ptr<TUniDriverCursor> OpenDirect(std::string_view sql, bool streaming,
                                                int64_t& rowsAffected) override {
     CheckIdle();
+    TReplyWatch watch(FStatusKnown);
     if (mysql_real_query(Handle(), sql.data(), static_cast<unsigned long>(sql.size())) != 0) RaiseMysql(FMysql);
     if (mysql_field_count(FMysql) == 0) {
       rowsAffected = static_cast<int64_t>(mysql_affected_rows(FMysql));
@@ -354,6 +375,7 @@ public:
   std::unique_ptr<TUniDriverCursor> OpenCursor(std::string_view sql, int prefetchRows,
                                                int64_t& rowsAffected) override {
     CheckIdle();
+    TReplyWatch watch(FStatusKnown);
     MYSQL_STMT* stmt = mysql_stmt_init(Handle());
     if (!stmt) RaiseMysql(FMysql);
     if (mysql_stmt_prepare(stmt, sql.data(), static_cast<unsigned long>(sql.size())) != 0) {
@@ -381,15 +403,38 @@ public:
   void StartTransaction() override { ExecDirect("START TRANSACTION"); }
   void Commit() override {
     CheckIdle();
+    TReplyWatch watch(FStatusKnown);
     if (mysql_commit(Handle()) != 0) RaiseMysql(FMysql);
   }
   void Rollback() override {
     CheckIdle();
+    TReplyWatch watch(FStatusKnown);
     if (mysql_rollback(Handle()) != 0) RaiseMysql(FMysql);
   }
   // One round trip for both.
   bool CanChainCommits() const override { return true; }
   void CommitAndChain() override { ExecDirect("COMMIT AND CHAIN"); }
+  bool ServerInTransaction() override {
+    if (!FMysql) return false;
+    // After a failed command the flags are those of the reply before it:
+    // one statement without effect fetches them (unless a streamed result
+    // is being read, whose last reply they are).
+    if ((!FStatusKnown || mysql_errno(FMysql) != 0) && !FBusy) {
+      CheckIdle();
+      if (mysql_real_query(FMysql, "DO 0", 4) != 0) {
+        // The session is lost (a client library error such as 2006 or
+        // 2013, or killed): the server dropped its transaction with it.
+        const unsigned int code = mysql_errno(FMysql);
+        if (code >= CR_MIN_ERROR || code == ER_CONNECTION_KILLED_CODE) return false;
+        RaiseMysql(FMysql);
+      }
+      FStatusKnown = true;
+    }
+    unsigned int status = 0;
+    if (mariadb_get_infov(FMysql, MARIADB_CONNECTION_SERVER_STATUS, &status) != 0) return false;
+    return (status & SERVER_STATUS_IN_TRANS) != 0;
+  }
+  int64_t ServerThreadId() const override { return FMysql ? static_cast<int64_t>(mysql_thread_id(FMysql)) : 0; }
 
   std::string EscapeString(std::string_view text) override {
     // Connector/C escapes by the connection's character set and by the
@@ -424,9 +469,19 @@ public:
     }
   }
   const void*& BusySlot() { return FBusy; }
+  bool& StatusKnown() { return FStatusKnown; }
 
 private:
   static constexpr int ER_UNSUPPORTED_PS_CODE = 1295;
+  static constexpr unsigned int ER_CONNECTION_KILLED_CODE = 1927;
+  static constexpr unsigned int DefaultReadWriteTimeout = 300;
+  // Seconds of a timeout option: the default when missing or not a count.
+  static unsigned int TimeoutOption(const TStringList& options, const char* name) {
+    int64_t t = 0;
+    if (!TryStrToInt64(Trim(options.Values(name)), t) || t < 0 || t > 365LL * 24 * 3600)
+      return DefaultReadWriteTimeout;
+    return static_cast<unsigned int>(t);
+  }
   static int InfileInit(void** ptr, const char* filename, void* userdata);
   static int InfileRead(void* ptr, char* buf, unsigned int len);
   static void InfileEnd(void* ptr);
@@ -435,6 +490,9 @@ private:
   MYSQL* FMysql = nullptr;
   bool FBulkAllowed = true;
   const void* FBusy = nullptr;
+  // Whether the status flags the client library holds are those of the
+  // session now (see TReplyWatch).
+  bool FStatusKnown = true;
   // The data of the LOAD DATA LOCAL statement being run, if any.
   const TUniLoadRequest* FLoad = nullptr;
   size_t FLoadPos = 0;
@@ -454,14 +512,22 @@ void TMySQLConnection::Connect(const TUniConnectParams& p) {
   mysql_options(FMysql, MYSQL_OPT_LOCAL_INFILE, &on);
   mysql_set_local_infile_handler(FMysql, InfileInit, InfileRead, InfileEnd, InfileError, this);
   unsigned int timeout = 15;
+  // A reply that does not come (or a request the server does not take)
+  // within these seconds fails the command with a lost connection instead
+  // of waiting for ever; 0 waits without limit.
+  unsigned int readTimeout = DefaultReadWriteTimeout, writeTimeout = DefaultReadWriteTimeout;
   if (p.SpecificOptions) {
     int t = StrToIntDef(p.SpecificOptions->Values("ConnectionTimeout"), 15);
     if (t > 0) timeout = static_cast<unsigned int>(t);
+    readTimeout = TimeoutOption(*p.SpecificOptions, "ReadTimeout");
+    writeTimeout = TimeoutOption(*p.SpecificOptions, "WriteTimeout");
     // "BulkExecute=False" sends array-bound rows one by one even to a server
     // that takes them in one command.
     FBulkAllowed = StrToBoolDef(p.SpecificOptions->Values("BulkExecute"), true);
   }
   mysql_options(FMysql, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
+  if (readTimeout > 0) mysql_options(FMysql, MYSQL_OPT_READ_TIMEOUT, &readTimeout);
+  if (writeTimeout > 0) mysql_options(FMysql, MYSQL_OPT_WRITE_TIMEOUT, &writeTimeout);
   const char* host = p.Server.empty() ? nullptr : p.Server.c_str();
   const char* db = p.Database.empty() ? nullptr : p.Database.c_str();
   unsigned int port = p.Port > 0 ? static_cast<unsigned int>(p.Port) : 3306;
@@ -472,6 +538,7 @@ void TMySQLConnection::Connect(const TUniConnectParams& p) {
     FMysql = nullptr;
     throw Exception(msg);
   }
+  FStatusKnown = true;
 }
 
 // LOAD DATA LOCAL handler: serves the request being loaded and nothing else,
@@ -732,6 +799,7 @@ void TMySQLStatement::BindColumns(const std::vector<TUniParam*>& positions, int 
 
 int64_t TMySQLStatement::Execute(const std::vector<TUniParam*>& positions, int first, int count) {
   FOwner.CheckIdle();
+  TReplyWatch watch(FOwner.StatusKnown());
   if (count <= 1) {
     SetArraySize(0);
     BindRow(positions, first);
@@ -767,6 +835,7 @@ int64_t TMySQLStatement::Execute(const std::vector<TUniParam*>& positions, int f
 std::unique_ptr<TUniDriverCursor> TMySQLStatement::Open(const std::vector<TUniParam*>& positions, bool streaming,
                                                          int64_t& rowsAffected) {
   FOwner.CheckIdle();
+  TReplyWatch watch(FOwner.StatusKnown());
   SetArraySize(0);
   BindRow(positions, 0);
   RunOnce();
@@ -792,6 +861,7 @@ std::unique_ptr<TUniDriverCursor> TMySQLStatement::OpenCursor(const std::vector<
   // Without columns known before running (a CALL) the rows are read whole.
   if (mysql_stmt_field_count(FStmt) == 0) return Open(positions, false, rowsAffected);
   FOwner.CheckIdle();
+  TReplyWatch watch(FOwner.StatusKnown());
   SetArraySize(0);
   BindRow(positions, 0);
   if (mysql_stmt_bind_param(FStmt, FBinds.data()) != 0) RaiseStmt(FStmt);

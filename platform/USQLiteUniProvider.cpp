@@ -230,6 +230,7 @@ public:
   void StartTransaction() override { ExecDirect("BEGIN"); }
   void Commit() override { ExecDirect("COMMIT"); }
   void Rollback() override { ExecDirect("ROLLBACK"); }
+  bool ServerInTransaction() override { return FDb && !sqlite3_get_autocommit(FDb); }
 
   std::string EscapeString(std::string_view text) override { return StringReplace(text, "'", "''", true); }
   std::string QuoteIdentifier(std::string_view name) const override {

@@ -64,29 +64,118 @@ TUniDriverConnection& TUniConnection::Driver() const {
 
 std::string TUniConnection::ServerVersion() const { return Driver().ServerVersion(); }
 
+bool TUniConnection::ServerInTransaction() const { return FDriver && FDriver->ServerInTransaction(); }
+
+int64_t TUniConnection::ServerThreadId() const { return FDriver ? FDriver->ServerThreadId() : 0; }
+
+namespace {
+
+constexpr int ErUnknownSystemVariable = 1193;
+
+// A session setting a second session takes over: the names a server may
+// know it by, the first the one it most likely has. A core setting decides
+// what the rows written become (how values are checked and converted), so a
+// second session that cannot take it must not write.
+struct TSessionSetting {
+  std::vector<const char*> Names;
+  bool Core = false;
+};
+
+std::vector<TSessionSetting> SessionSettings(bool mariaDb) {
+  return {
+      {{"sql_mode"}, true},
+      {{"time_zone"}, true},
+      {{"character_set_client"}, true},
+      {{"character_set_connection"}, true},
+      {{"character_set_results"}, true},
+      // after character_set_connection, which sets it to its default
+      {{"collation_connection"}, true},
+      {{"foreign_key_checks"}, true},
+      {{"unique_checks"}, true},
+      {{"innodb_lock_wait_timeout"}, false},
+      {{"lock_wait_timeout"}, false},
+      {mariaDb ? std::vector<const char*>{"tx_isolation", "transaction_isolation"}
+               : std::vector<const char*>{"transaction_isolation", "tx_isolation"},
+       false},
+      {{"autocommit"}, false},
+      {{"sql_auto_is_null"}, false},
+      {{"div_precision_increment"}, false},
+      {mariaDb ? std::vector<const char*>{"max_statement_time"} : std::vector<const char*>{"max_execution_time"}, false},
+      {{"wsrep_sync_wait"}, false},
+  };
+}
+
+// A setting's value as the first session has it.
+struct TSettingValue {
+  std::string Name;
+  bool Null = false;
+  bool Number = false;
+  std::string Text;
+  bool Core = false;
+};
+
+bool IsNumberType(TFieldType t) {
+  switch (t) {
+    case TFieldType::ftSmallint:
+    case TFieldType::ftInteger:
+    case TFieldType::ftLargeint:
+    case TFieldType::ftFloat:
+    case TFieldType::ftBCD:
+    case TFieldType::ftFMTBcd: return true;
+    default: return false;
+  }
+}
+
+TSettingValue ValueAt(TUniDriverCursor& c, int column, const std::string& name, bool core) {
+  TSettingValue v;
+  v.Name = name;
+  v.Core = core;
+  v.Null = c.IsNull(column);
+  v.Number = IsNumberType(c.Fields()[static_cast<size_t>(column)].DataType);
+  if (!v.Null) v.Text = c.Value(column);
+  return v;
+}
+
+std::string Assignment(const TSettingValue& v, TUniConnection& target) {
+  std::string literal = v.Null ? "NULL" : v.Number ? v.Text : "'" + target.EscapeString(v.Text) + "'";
+  return v.Name + " = " + literal;
+}
+
+}  // namespace
+
 void TUniConnection::OpenTwin(TUniConnection& twin) const {
   if (FProviderName != "MySQL") throw Exception("A second session is not available for " + FProviderName);
   TUniDriverConnection& d = Driver();
-  // What to set: the current database, and each variable of this session
-  // that differs from the server's value (variables of the session alone,
-  // without a server value, describe the session itself and stay).
+  const bool mariaDb = UpperCase(d.ServerVersion()).find("MARIADB") != std::string::npos;
+  const std::vector<TSessionSetting> settings = SessionSettings(mariaDb);
+  // The current database and every setting's value, read in one query; a
+  // server that lacks one of the names is asked setting by setting.
   std::string database;
-  std::vector<std::string> settings;
-  {
-    int64_t affected = 0;
+  std::vector<TSettingValue> values;
+  int64_t affected = 0;
+  std::string sql = "select database()";
+  for (const TSessionSetting& s : settings) sql += std::string(", @@session.") + s.Names.front();
+  try {
+    std::unique_ptr<TUniDriverCursor> c = d.OpenDirect(sql, false, affected);
+    if (!c || !c->Fetch()) throw Exception("The session's settings could not be read");
+    if (!c->IsNull(0)) database = c->Value(0);
+    for (size_t i = 0; i < settings.size(); ++i)
+      values.push_back(ValueAt(*c, static_cast<int>(i + 1), settings[i].Names.front(), settings[i].Core));
+  } catch (const EUniError& e) {
+    if (e.ErrorCode() != ErUnknownSystemVariable) throw;
     std::unique_ptr<TUniDriverCursor> c = d.OpenDirect("select database()", false, affected);
     if (c && c->Fetch() && !c->IsNull(0)) database = c->Value(0);
-    c = d.OpenDirect(
-        "select variable_name, session_value, variable_type from information_schema.SYSTEM_VARIABLES"
-        " where variable_scope = 'SESSION' and global_value is not null and session_value is not null"
-        " and session_value <> global_value",
-        false, affected);
-    while (c && c->Fetch()) {
-      const std::string name(c->Value(0));
-      const std::string type = UpperCase(c->Value(2));
-      const bool number = type.find("INT") != std::string::npos || type == "DOUBLE";
-      settings.push_back("set session " + d.QuoteIdentifier(name) + " = " +
-                         (number ? std::string(c->Value(1)) : "'" + d.EscapeString(c->Value(1)) + "'"));
+    for (const TSessionSetting& s : settings) {
+      for (const char* name : s.Names) {
+        try {
+          c = d.OpenDirect(std::string("select @@session.") + name, false, affected);
+        } catch (const EUniError& unknown) {
+          if (unknown.ErrorCode() != ErUnknownSystemVariable) throw;
+          continue;  // the server has no such variable
+        }
+        if (c && c->Fetch()) values.push_back(ValueAt(*c, 0, name, s.Core));
+        break;
+      }
     }
   }
   twin.Disconnect();
@@ -99,12 +188,29 @@ void TUniConnection::OpenTwin(TUniConnection& twin) const {
   twin.FLoginPrompt = false;
   twin.FSpecificOptions = FSpecificOptions;
   twin.Connect();
-  for (const std::string& sql : settings) {
+  // Every value is set, whatever the server gave the new session (an
+  // account's init_connect, say): in one statement, or, when that fails,
+  // one by one to find the setting the session cannot take.
+  if (values.empty()) return;
+  std::string all = "set session ";
+  for (size_t i = 0; i < values.size(); ++i) all += (i ? ", " : "") + Assignment(values[i], twin);
+  try {
+    twin.ExecSQL(all);
+    return;
+  } catch (const Exception&) {
+    // one by one below
+  }
+  for (const TSettingValue& v : values) {
+    const std::string assignment = Assignment(v, twin);
     try {
-      twin.ExecSQL(sql);
-    } catch (const Exception&) {
-      // a variable the user may not set (or that cannot be set once the
-      // session runs) keeps the server's value
+      twin.ExecSQL("set session " + assignment);
+    } catch (const Exception& e) {
+      // Others (a timeout, the isolation level) keep the server's value.
+      if (!v.Core) continue;
+      const auto* uni = dynamic_cast<const EUniError*>(&e);
+      const int code = uni ? uni->ErrorCode() : 0;
+      twin.Disconnect();
+      throw EUniError("The second session cannot take the setting " + assignment + ": " + e.Message(), code);
     }
   }
 }

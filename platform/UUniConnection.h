@@ -53,9 +53,12 @@ public:
   bool LoginPrompt() const { return FLoginPrompt; }
   void SetLoginPrompt(bool v) { FLoginPrompt = v; }
   // Provider-specific name=value options, read when connecting:
-  // "ConnectionTimeout" (seconds, MySQL, default 15), "BulkExecute" ("False"
-  // makes MySQL array binding go row by row), "UseUnicode" (kept for the
-  // logon settings; text is always UTF-8).
+  // "ConnectionTimeout" (seconds, MySQL, default 15), "ReadTimeout" and
+  // "WriteTimeout" (seconds a MySQL command waits for the server's reply or
+  // for the server to take the request; 0 waits without limit, default 300;
+  // past it the command fails with a lost connection, 2013), "BulkExecute"
+  // ("False" makes MySQL array binding go row by row), "UseUnicode" (kept
+  // for the logon settings; text is always UTF-8).
   TStringList& SpecificOptions() { return FSpecificOptions; }
   const TStringList& SpecificOptions() const { return FSpecificOptions; }
 
@@ -66,13 +69,32 @@ public:
   void SetConnected(bool value) { value ? Connect() : Disconnect(); }
 
   std::string ServerVersion() const;
+  // Whether the server holds a transaction open for this session, in the
+  // server's own word (unlike InTransaction, which tells what this object
+  // started): MySQL's status flag as the server's last reply left it, valid
+  // after every statement, array-bound execution and commit; after a failed
+  // statement it is fetched afresh with one statement of no effect (the
+  // server may have rolled the transaction back: a deadlock victim). SQLite:
+  // outside autocommit. False when closed or the session is lost; raises
+  // only when a live session refuses that statement.
+  bool ServerInTransaction() const;
+  // The server's number of this session (MySQL: CONNECTION_ID()); 0 when
+  // closed and for SQLite.
+  int64_t ServerThreadId() const;
 
   // Opens twin, a closed connection, as a second session of the same server,
-  // user and current database with the settings this session changed (on
-  // MySQL every session variable whose value differs from the server's, and
-  // that the user may set). Raises when twin cannot be connected, and for
-  // providers without such sessions (SQLite). This connection must be open
-  // and idle.
+  // user, current database and SpecificOptions, and sets on it this
+  // session's values of sql_mode, time_zone, the character sets and
+  // collation_connection, foreign_key_checks, unique_checks, the lock wait
+  // timeouts, the isolation level, autocommit, sql_auto_is_null,
+  // div_precision_increment, the statement time limit and wsrep_sync_wait,
+  // whatever the server gave the new session (an account's init_connect).
+  // Variables the server does not have are left out. Raises, naming the
+  // setting, when twin cannot take one of the settings that decide what is
+  // written (sql_mode, time_zone, character sets, collation, foreign and
+  // unique checks); the others then keep the server's value. Raises when
+  // twin cannot be connected, and for providers without such sessions
+  // (SQLite). This connection must be open and idle.
   void OpenTwin(TUniConnection& twin) const;
 
   // One transaction at a time; StartTransaction raises while one is open.

@@ -133,6 +133,15 @@ public:
   // statement; CommitAndChain is called only when it does.
   virtual bool CanChainCommits() const { return false; }
   virtual void CommitAndChain() { throw Exception("Chained commits are not supported"); }
+  // Whether the server holds a transaction open for this session, in its own
+  // word: MySQL's status flag as the last reply of the server left it (after
+  // a statement that failed, the flag is fetched afresh, since an error
+  // reply does not carry it: a deadlock victim's transaction is gone);
+  // SQLite's autocommit state. False once the session is lost.
+  virtual bool ServerInTransaction() = 0;
+  // The server's number of this session (MySQL: CONNECTION_ID()); 0 where
+  // there is none.
+  virtual int64_t ServerThreadId() const { return 0; }
 
   // The body of a single-quoted string literal for this connection.
   virtual std::string EscapeString(std::string_view text) = 0;

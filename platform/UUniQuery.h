@@ -15,8 +15,8 @@
 // transaction of its own) and the provider's message is raised.
 //
 // ExecuteRange runs positions as they stand, inside whatever transaction
-// the caller holds: the bulk-insert pipeline (TUniBulkInsert) builds its
-// batches on it.
+// the caller holds: the MySQL writer's session pool builds its batches on
+// it.
 #pragma once
 
 #include <cstdint>

@@ -22,6 +22,9 @@ bash scripts/setup.sh
 
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTABULON_SANITIZE=ON -DTABULON_BUILD_BENCH=OFF
 cmake --build build/asan
+# The write path's session threads also run under ThreadSanitizer.
+cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTABULON_TSAN=ON -DTABULON_BUILD_BENCH=OFF
+cmake --build build/tsan --target test_database
 
 work=$(mktemp -d /tmp/tabulon-test.XXXXXX)
 cleanup() {
@@ -64,6 +67,10 @@ export QT_QPA_PLATFORM=offscreen
 # Tests keep their per-user files in a folder of their own.
 export XDG_DATA_HOME="$work/xdg"
 mkdir -p "$XDG_DATA_HOME"
+
+# The session pool's tests under ThreadSanitizer (any report fails them).
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" build/tsan/tests/test_database \
+  --gtest_filter='WritePathFaults*:RowByRow*:DBWriters.Batches*:DBWriters.Loader*:DBWriters.AutoIncrement*'
 
 cd build/asan
 ctest --output-on-failure -j"$(nproc)" --timeout 600 2>&1 | tee "$work/ctest.log"

@@ -1,5 +1,7 @@
 #include "UGridDataConverter.h"
 
+#include <algorithm>
+
 #include "UBadFileCreator.h"
 #include "UConvertItem.h"
 #include "UDBExportSettings.h"
@@ -32,6 +34,10 @@ void TGridDataConverter::Init() {
   FBadFileCreator->SetOnSaveError([this](const std::string& text) { ReportRecordError(text); });
   if (!FDataReader || !FDataWriter) throw Exception("The item has no reader or no writer.");
   MaxErrors = FConvertItem->GetErrorsToAllow();
+  // The run stops once more rows than MaxErrors were rejected.
+  FDataWriter->SetErrorAllowance([this]() -> int64_t {
+    return MaxErrors > 0 ? std::max<int64_t>(0, MaxErrors + 1 - Status().ErrorRows) : -1;
+  });
   Status().SourceDescription = FDataReader->GetDescription();
   Status().DestDescription = FDataWriter->GetDescription();
   Debug("TGridDataConverter.SetupNeedDebugOnRecordLevel: -1");
@@ -227,5 +233,6 @@ void TGridDataConverter::Finish() {
     FBadFileCreator->Finish();
     FBadFileCreator->SetOnSaveError(nullptr);
   }
+  if (FDataWriter) FDataWriter->SetErrorAllowance(nullptr);
   if (FDataReader) FDataReader->Close();
 }

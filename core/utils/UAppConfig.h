@@ -23,6 +23,16 @@ inline constexpr std::string_view NotNotifyUpdate = "NotNotifyUpdate";          
 inline constexpr std::string_view CheckUpdateDate = "CheckUpdateDate";            // "yyyymmdd"
 inline constexpr std::string_view LastOpenFolder = "LastOpenFolder";
 inline constexpr std::string_view Font = "Font";
+// Seconds a MySQL command waits for the server's reply / for the server to
+// take the request before it fails (0 = no limit); missing, empty or not a
+// count: the connection's default (300).
+inline constexpr std::string_view ReadTimeout = "ReadTimeout";
+inline constexpr std::string_view WriteTimeout = "WriteTimeout";
+// Server sessions that write batches side by side, 1..16 (default 3).
+inline constexpr std::string_view WriteSessions = "WriteSessions";
+// Bytes (in MiB) the rows held in batches and load portions may take across
+// every session (default 64).
+inline constexpr std::string_view WriteBufferMB = "WriteBufferMB";
 }  // namespace AppConfigKeys
 
 // The per-user application folder + "conf.ini".

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -56,6 +57,12 @@ public:
   // (rows an update found no row for ...), or the empty text; asked once
   // the rows of an item are written.
   virtual std::string TakeNotice() { return {}; }
+  // How many more rows may be rejected before the run stops (its error
+  // limit), asked by a writer that writes again, one by one, rows it
+  // buffered: it stops trying rows that would only wait once the limit is
+  // reached. Null, or a value below 0, for no limit.
+  void SetErrorAllowance(std::function<int64_t()> allowance) { FErrorAllowance = std::move(allowance); }
+  const std::function<int64_t()>& ErrorAllowance() const { return FErrorAllowance; }
   virtual bool NeedSourceTableStruct() { return true; }
   virtual void InitBySourceTableStruct(const TTableStruct& source) {}
   virtual bool NeedSourceSample() { return false; }
@@ -65,4 +72,7 @@ public:
   std::string Describe();
   // The count of GetFieldNames.
   int GetFieldCount();
+
+private:
+  std::function<int64_t()> FErrorAllowance;
 };

@@ -20,84 +20,22 @@
 #include "UTableStruct.h"
 #include "UUniQuery.h"
 #include "UValuesArrayExecutor.h"
+#include "WriterTestRuns.h"
 
 namespace {
 
-using TRow = std::vector<std::optional<std::string>>;  // nullopt: the column is not given
-using TRows = std::vector<TRow>;
+using WriterTestRuns::BadLine;
+using WriterTestRuns::R;
+using WriterTestRuns::TRow;
+using WriterTestRuns::TRows;
+using WriterTestRuns::TRunResult;
 
-TRow R(std::initializer_list<const char*> values) {
-  TRow r;
-  for (const char* v : values) r.push_back(v ? std::optional<std::string>(v) : std::nullopt);
-  return r;
-}
-
-// What the run engine makes of a writer's answers, as far as rows go.
-struct TRunResult {
-  int64_t ErrorRows = 0;
-  std::string BadText;      // rejected rows in the rejected-rows file's form
-  std::string ErrorText;    // the last write error text
-  std::vector<std::string> WriteErrors;
-  std::string Notice;       // what the writer asked the log to state
-};
-
-std::string BadLine(const TRow& row) {
-  std::vector<std::string> values;
-  for (const auto& v : row) values.push_back(v.value_or(""));
-  std::string s;
-  TDBWriteExecutor::AppendBadRow(s, values);
-  return s;
-}
-
-// Drives a writer the way the record loop does: a value that cannot be set
-// rejects its row on the spot; a failed write rejects the rows its failure
-// names, and for a row-by-row writer the row itself.
+// Drives a writer the way the record loop does (see WriterTestRuns);
+// ErrorText is the last error text of a batch writer's rejection.
 TRunResult RunRows(TDataWriter& w, const TRows& rows, bool beginAndEnd = true) {
-  TRunResult r;
-  auto writeFailed = [&](const std::exception& e, const TRow* row) {
-    r.WriteErrors.push_back(e.what());
-    // A lost transaction takes the rows since the last commit along.
-    if (const auto* rejected = dynamic_cast<const ERowsRejected*>(&e)) {
-      r.ErrorRows += rejected->GetErrorRowCount();
-      r.BadText += rejected->GetBadRowsText();
-      if (w.IsBatchWriter()) r.ErrorText = rejected->GetErrorText();
-    }
-    if (!w.IsBatchWriter()) {
-      r.ErrorRows += 1;
-      if (row) r.BadText += BadLine(*row);
-    }
-  };
-  if (beginAndEnd) w.BeforeWork();
-  for (const TRow& row : rows) {
-    w.NewRow();
-    bool setFailed = false;
-    for (size_t i = 0; i < row.size() && !setFailed; ++i) {
-      if (!row[i]) continue;
-      try {
-        w.SetValue(static_cast<int>(i), *row[i]);
-      } catch (const std::exception&) {
-        ++r.ErrorRows;
-        r.BadText += BadLine(row);
-        setFailed = true;
-      }
-    }
-    if (setFailed) continue;
-    try {
-      w.Write();
-    } catch (const std::exception& e) {
-      writeFailed(e, &row);
-    }
-  }
-  if (w.IsBatchWriter()) {
-    try {
-      w.FlushBatch();
-    } catch (const std::exception& e) {
-      writeFailed(e, nullptr);
-    }
-  }
-  r.Notice = w.TakeNotice();
-  if (beginAndEnd) w.AfterWork();
-  return r;
+  WriterTestRuns::TRunWay way;
+  way.BeginAndEnd = beginAndEnd;
+  return WriterTestRuns::RunRows(w, rows, way);
 }
 
 // A scratch database, the database kinds' date parsers and a MySQL writer
@@ -134,21 +72,8 @@ protected:
     FStruct->TableName = table;
     FStruct->LoadType = loadType;
     FStruct->UpdateKey = key;
-    TUniQuery q(&Conn());
-    q.SetSQL("select * from `" + table + "` where 1=0");
-    q.Open();
-    for (int i = 0; i < q.FieldCount(); ++i) {
-      FStruct->FieldNames.Add(q.Fields(i).FieldName());
-      FStruct->FieldTypes[q.Fields(i).FieldName()] = q.Fields(i).DataType();
-    }
-    q.Close();
-    for (auto& row : Check().Query("select COLUMN_NAME, COLUMN_TYPE from information_schema.COLUMNS where "
-                                   "TABLE_SCHEMA = '" + FDb->Database() + "' and TABLE_NAME = '" + table + "'"))
-      FStruct->FieldDBTypes.SetValue(*row[0], *row[1]);
-    TDBConvertObjectFactory f;
-    f.SetConnection(&Conn());
-    std::unique_ptr<TDataWriter> w = f.CreateWriter();
-    FWriter.reset(dynamic_cast<TUniDBWriter*>(w.release()));
+    WriterTestRuns::ReadTableColumns(*FStruct, Conn(), Check(), FDb->Database(), table);
+    FWriter = WriterTestRuns::FactoryWriter(Conn());
     EXPECT_NE(dynamic_cast<TMysqlWriter*>(FWriter.get()), nullptr);
     FWriter->SetTableStruct(FStruct.get());
     // The write method under test, for the load types that insert;
@@ -310,8 +235,15 @@ TEST_F(DBWriters, RowsOfABatchWhoseCommitFailsAreRejected) {
       blocker.Release();
     }
     w.AfterWork();
-    first.resize(1000);
     EXPECT_FALSE(Conn().InTransaction());
+    if (total > 1000) {
+      // Released before it ran again alone: its commit went through then,
+      // and no row is rejected.
+      EXPECT_EQ(r.ErrorRows, 0);
+      EXPECT_EQ(Scalar("select count(*) from " + T("t")), IntToStr(total));
+      continue;
+    }
+    first.resize(1000);
     EXPECT_EQ(r.ErrorRows, 1000);
     std::string all;
     for (const TRow& row : first) all += BadLine(row);
@@ -578,8 +510,11 @@ TEST_F(DBWriters, BatchesStayUnderTheByteLimit) {
 }
 
 TEST_F(DBWriters, ALostConnectionRejectsEveryRowOfTheBatch) {
+  // One session: nothing else can write the batch (with more, its rows go
+  // to the sessions that live).
   Exec("create table t (id int primary key, name varchar(20))");
   TUniDBWriter& w = Writer("t", "Append");
+  w.SetWriteSessions(1);
   w.BeforeWork();
   TRows rows;
   for (int i = 0; i < 10; ++i) rows.push_back({IntToStr(i), "n"});
@@ -737,7 +672,10 @@ TEST_F(DBWriters, RowsALostConnectionUndidAreRejected) {
   EXPECT_EQ(Scalar("select count(*) from " + T("t")), "50");
 }
 
-TEST_F(DBWriters, RowsAFailedLastCommitUndidAreNamed) {
+TEST_F(DBWriters, RowsOfALastCommitWithoutAnAnswerAreNeitherRejectedNorCountedWritten) {
+  // The session is gone when the last commit is sent: whether the server
+  // committed cannot be told from here, so the rows are not rejected (they
+  // might be in the table) and the work fails naming them.
   Exec("create table t (id int primary key, name varchar(20))");
   const std::string connection = ConnectionId();
   TRows rows = {{"1", "a"}, {"2", "b"}, {"3", "c"}};
@@ -750,8 +688,9 @@ TEST_F(DBWriters, RowsAFailedLastCommitUndidAreNamed) {
     w.AfterWork();
     FAIL() << "no exception";
   } catch (const ERowsRejected& e) {
-    EXPECT_EQ(e.Rows(), (std::vector<int64_t>{0, 1, 2}));
-    EXPECT_EQ(e.GetBadRowsText(), BadLine(rows[0]) + BadLine(rows[1]) + BadLine(rows[2]));
+    FAIL() << "rows rejected: " << e.what();
+  } catch (const EWriterFailure& e) {
+    EXPECT_NE(std::string(e.what()).find("Perhaps committed"), std::string::npos) << e.what();
   }
   EXPECT_EQ(Scalar("select count(*) from " + T("t")), "0");
 }
@@ -1023,7 +962,7 @@ TEST_F(DBWriters, LoaderPortionsOnSeveralConnectionsEndAsIfLoadedOneAfterTheOthe
     rows.push_back({IntToStr(id), "n" + IntToStr(i % 1000), "2024-01-01 10:00:00"});
   }
   TRunResult r = RunRows(w, rows, false);
-  EXPECT_EQ(loader->Loader().LaneCount(), TLoaderExecutor::kLanes);
+  EXPECT_EQ(loader->SessionCount(), 3);
   EXPECT_EQ(loader->PortionCount(), 5);
   w.AfterWork();
   EXPECT_EQ(r.ErrorRows, 4);

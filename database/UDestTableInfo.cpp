@@ -1,0 +1,97 @@
+#include "UDestTableInfo.h"
+
+#include <exception>
+
+#include "USysUtils.h"
+#include "UUniConnection.h"
+#include "UUniQuery.h"
+
+TDestTableInfo TDestTableInfo::Read(TUniConnection& connection, const std::string& schema, const std::string& table,
+                                    const std::string& fullName) {
+  TDestTableInfo info;
+  info.FullName = fullName;
+  if (connection.ProviderName() != "MySQL") return info;
+  TUniQuery q(&connection);
+  // The table the logon's session sees by that name: a temporary table of
+  // the session stands in for a table of the same name.
+  try {
+    q.SetSQL("show create table " + fullName);
+    q.Open();
+    if (!q.Eof() && q.FieldCount() > 1) {
+      const std::string create = q.Fields(1).AsString();
+      info.Known = true;
+      info.Temporary = StartsText("CREATE TEMPORARY", create);
+      const size_t at = UpperCase(create).rfind("ENGINE=");
+      if (at != std::string::npos) {
+        size_t end = at + 7;
+        while (end < create.size() && create[end] != ' ' && create[end] != '\n') ++end;
+        info.Engine = create.substr(at + 7, end - at - 7);
+      }
+    }
+    q.Close();
+  } catch (const std::exception&) {
+    return info;
+  }
+  if (!info.Known) return info;
+  // Only an engine that says it can roll back is taken for one (a view,
+  // whose text names no engine, is not).
+  try {
+    q.SetSQL("select TRANSACTIONS from information_schema.ENGINES where ENGINE = :e");
+    q.ParamByName("e").SetAsString(info.Engine);
+    q.Open();
+    info.Transactional = !q.Eof() && SameText(q.Fields(0).AsString(), "YES");
+    q.Close();
+  } catch (const std::exception&) {
+    info.Transactional = SameText(info.Engine, "InnoDB");
+  }
+  try {
+    q.SetSQL("show columns from " + fullName + " where extra like '%auto_increment%'");
+    q.Open();
+    info.AutoIncrement = !q.Eof();
+    q.Close();
+  } catch (const std::exception&) {
+    info.AutoIncrement = true;  // unknown: keep the rows in order
+  }
+  try {
+    q.SetSQL("show index from " + fullName);
+    q.Open();
+    std::vector<std::string> names;
+    while (!q.Eof()) {
+      // Non_unique, Key_name, Seq_in_index, Column_name
+      if (q.FieldByName("Non_unique").AsString() == "0") {
+        const std::string key = q.FieldByName("Key_name").AsString();
+        size_t k = 0;
+        while (k < names.size() && names[k] != key) ++k;
+        if (k == names.size()) {
+          names.push_back(key);
+          info.UniqueKeys.emplace_back();
+        }
+        info.UniqueKeys[k].push_back(q.FieldByName("Column_name").AsString());
+      }
+      q.Next();
+    }
+    q.Close();
+  } catch (const std::exception&) {
+    info.UniqueKeys.clear();
+  }
+  try {
+    q.SetSQL(
+        "select count(*) from information_schema.TRIGGERS where EVENT_OBJECT_SCHEMA = coalesce(nullif(:s, ''), "
+        "database()) and EVENT_OBJECT_TABLE = :t");
+    q.ParamByName("s").SetAsString(schema);
+    q.ParamByName("t").SetAsString(table);
+    q.Open();
+    info.Triggers = !q.Eof() && q.Fields(0).AsString() != "0";
+    q.Close();
+  } catch (const std::exception&) {
+  }
+  try {
+    q.SetSQL("select @@global.wsrep_on");
+    q.Open();
+    info.ClusterReplicated = !q.Eof() && (q.Fields(0).AsString() == "1" || SameText(q.Fields(0).AsString(), "ON"));
+    q.Close();
+  } catch (const std::exception&) {
+    info.ClusterReplicated = false;  // not a cluster's server
+  }
+  return info;
+}

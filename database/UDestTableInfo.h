@@ -1,0 +1,35 @@
+// What the MySQL writer knows of its destination table, read once when its
+// work begins; every decision about how rows are written (side by side on
+// several sessions or not, in order or not, how a failed batch's bad rows
+// are found) is taken from it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+class TUniConnection;
+
+struct TDestTableInfo {
+  std::string FullName;     // as it stands in SQL (quoted, qualified)
+  std::string Engine;       // "InnoDB", "MyISAM" ... (empty when unknown)
+  bool Known = false;       // the table was found
+  bool Transactional = true;   // its engine can roll back (true while the
+                               // table is not found: nothing is written then)
+  bool Temporary = false;      // a temporary table of the logon's session
+  bool AutoIncrement = false;  // it has an auto-increment column
+  bool Triggers = false;       // it has triggers
+  bool ClusterReplicated = false;  // the server is a Galera node (wsrep_on)
+  // The columns of its primary key and of each unique key, primary first.
+  std::vector<std::vector<std::string>> UniqueKeys;
+
+  // Batches may run on several sessions: a batch that ran beside another
+  // can be undone and run again, and every session sees the table.
+  bool SideBySide() const { return Known && Transactional && !Temporary; }
+
+  // Reads the description of the table fullName (schema and table as plain
+  // names, schema empty for the current database) on connection. A table
+  // that cannot be found gives Known = false (and Transactional = true:
+  // the statement itself will say what is wrong).
+  static TDestTableInfo Read(TUniConnection& connection, const std::string& schema, const std::string& table,
+                             const std::string& fullName);
+};

@@ -1,0 +1,188 @@
+// The ordered-commit session pool of the MySQL writer: batches of rows, each
+// all or nothing in a transaction of its own, run side by side on several
+// sessions of the server and commit in the order they were begun, so that
+// the outcome is that of batches run one after the other on one session.
+//
+// The caller's thread owns every batch's state; each session is a
+// TSessionWorker that runs one command at a time and hands back its outcome.
+// A batch is a list of parts (commands that write rows on the session given
+// them) followed by a commit. The commit of a batch waits on its session
+// for the outcome of the commit before it: when that one did not commit,
+// this one is rolled back instead, and is run again later. So:
+// - a batch commits only after every older batch committed;
+// - when the oldest batch fails, every younger batch is undone (rolled
+//   back) and held; TakeOldest tells the failure, the caller writes its
+//   rows another way (RunAlone), and the held batches run again with the
+//   next Begin or TakeOldest;
+// - a batch that failed with an error concurrency can cause (a lock wait
+//   timeout, a deadlock, a transaction the server ended) while other
+//   batches ran beside it, or whose commit met a conflict, runs again alone
+//   (nothing younger runs meanwhile) before its failure is believed;
+// - while batches run beside each other the sessions wait at most
+//   kSideBySideLockWait seconds for a row lock (an older batch that waits
+//   for a younger one's lock would otherwise wait for the younger one's
+//   commit, which waits for it); alone a batch waits as long as the
+//   session's own setting says.
+// After every part the session must still be in the batch's transaction
+// by the server's own word; a transaction the server ended (whatever its
+// error, or with none) is a batch undone, never a batch written.
+//
+// Sessions: the logon's connection is session 0; further ones are opened
+// as its twins (same logon, database and session settings). A session the
+// server refuses leaves the pool with the ones it has; a session lost while
+// working drops out, its batches run on the others; each says so once in
+// Notes(). Inside a transaction the caller opened, the pool keeps to
+// session 0 and each batch runs under a savepoint: it never commits or
+// rolls back what it did not open.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <future>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "USessionWorker.h"
+#include "UUniConnection.h"
+
+enum class TBatchOutcome {
+  None,       // no batch
+  Committed,  // every row of it is in the table
+  Failed,     // refused (a part or its commit): nothing of it stays
+  Unknown,    // its commit was sent and the answer lost: the caller finds out
+};
+
+struct TBatchResult {
+  TBatchOutcome Outcome = TBatchOutcome::None;
+  int64_t Tag = 0;        // the caller's tag of the batch
+  int Code = 0;           // the error's number (Failed, Unknown)
+  bool AtCommit = false;  // Failed: every part ran, the commit was refused
+  std::string Error;      // its message
+  int64_t Rows = 0;       // rows the parts wrote (summed)
+  int64_t Warnings = 0;
+  std::vector<TRowError> RowErrors;  // rows refused alone while the batch went on
+  int Session = -1;       // the session the outcome comes from
+  int64_t ServerThreadId = 0;  // that session's server thread (Unknown)
+};
+
+class TSessionPool final : public TUniConnectionClient {
+public:
+  // A part: writes rows on the session given (its connection, and its
+  // number, to find what was prepared there). It raises, or returns a
+  // Failed step, when the rows cannot be written; rows it wrote are undone
+  // with the batch.
+  using TPart = std::function<TSessionStep(TUniConnection&, int session)>;
+  // Prepares a further session (e.g. the statement the parts run); raising
+  // leaves the session out.
+  using TPrepare = std::function<void(TUniConnection&, int session)>;
+
+  // Seconds a part waits for a row lock while batches run side by side.
+  static constexpr int kSideBySideLockWait = 2;
+
+  TSessionPool();
+  // As Close.
+  ~TSessionPool();
+  TSessionPool(const TSessionPool&) = delete;
+  TSessionPool& operator=(const TSessionPool&) = delete;
+
+  // Opens the pool on logon (lent, idle) with up to sessions sessions
+  // (only where sideBySide; else session 0 alone). ordered: the parts of a
+  // batch start only once every older batch's parts have run (rows reach
+  // the table in the order of the batches: an auto-increment column).
+  void Open(TUniConnection& logon, int sessions, bool sideBySide, bool ordered, const TPrepare& prepare);
+  // Waits for the batches that run (those not committed are undone) and
+  // closes the further sessions. The logon's connection stays open. Done
+  // also when the logon's connection closes or goes: the outcomes of the
+  // sealed batches are still told by TakeOldest (committed, or failed with
+  // "The connection was closed"), and batches begun after that fail with
+  // "The write sessions are closed".
+  void Close() noexcept;
+  // Open, with a session that lives.
+  bool IsOpen() const { return SessionCount() > 0; }
+  int SessionCount() const;
+  // Lines for the log (sessions refused or lost), taken once.
+  std::vector<std::string> TakeNotes();
+
+  // A session is free for a new batch (else take the oldest outcome first).
+  bool CanBegin() const;
+  // Opens a batch on a free session, tagged for the caller. Raises when no
+  // session is free.
+  void Begin(int64_t tag);
+  // Adds a part to the open batch; it runs as soon as its session is free.
+  void Part(TPart part);
+  // Seals the open batch: it commits when its parts have run and every
+  // older batch committed.
+  void Seal();
+  bool BatchOpen() const;
+  // Sealed batches not yet taken.
+  int Pending() const;
+  // Waits for the oldest sealed batch's outcome and tells it, once.
+  TBatchResult TakeOldest();
+  // Runs one batch of one part alone on a session of its own choice (the
+  // logon's while it lives) and waits: the way a failed batch's rows are
+  // written again. Only while nothing runs (no batch open, any younger
+  // batches held).
+  TBatchResult RunAlone(const TPart& part);
+  // Runs a command outside any batch on a live session (the logon's while
+  // it lives) and waits: a look-up. Only while nothing runs.
+  TSessionStep Query(const std::function<TSessionStep(TUniConnection&)>& command);
+
+private:
+  void ConnectionClosing() override { Close(); }
+  void ConnectionDestroyed() override { Close(); }
+
+  enum class TBatchState {
+    Running,  // its session runs its parts (and its commit, once sealed)
+    Held,     // undone; runs again (from its first part) when resumed
+  };
+  struct TBatch {
+    int64_t Tag = 0;
+    TBatchState State = TBatchState::Running;
+    bool Sealed = false;  // every part is given; its commit follows them
+    int Session = -1;
+    std::vector<TPart> Parts;
+    std::vector<std::shared_future<TSessionStep>> Steps;  // of the current run
+    std::shared_future<TSessionStep> Commit;              // of the current run
+    std::shared_future<TSessionStep> PartsDone;           // the current run's last part
+    bool Crowded = false;  // another batch ran beside it
+    bool Alone = false;    // runs alone; nothing younger runs meanwhile
+    bool RanAlone = false; // has run alone already
+    bool ShortWait = false;  // ran waiting less for a lock than the session would
+  };
+  struct TSession {
+    std::unique_ptr<TSessionWorker> Worker;
+    bool Live = true;
+    int LockWait = 0;  // the innodb_lock_wait_timeout it runs with now
+  };
+
+  int FreeSession() const;
+  int LiveSession() const;
+  void Start(TBatch& batch);
+  void PostPart(TBatch& batch, const TPart& part);
+  void PostCommit(TBatch& batch);
+  // Waits for the younger batches to be undone and holds them.
+  void HoldYounger();
+  void HoldOne(TBatch& batch);
+  void ResumeHeld();
+  void LoseSession(int session, const std::string& why);
+  std::shared_future<TSessionStep> PreviousCommit(const TBatch& batch) const;
+  std::shared_future<TSessionStep> PreviousParts(const TBatch& batch) const;
+  std::string BeginSql() const;
+  std::string CommitSql() const;
+  std::string RollbackSql() const;
+  int WantedLockWait(const TBatch& batch) const;
+
+  TUniConnection* FLogon = nullptr;
+  std::vector<TSession> FSessions;  // session 0: the logon's connection
+  std::deque<TBatch> FBatches;      // oldest first; the youngest may be open
+  std::vector<std::string> FNotes;
+  // The outcomes of the sealed batches not yet taken when the pool closed,
+  // oldest first: TakeOldest tells them.
+  std::deque<TBatchResult> FClosed;
+  bool FOrdered = false;
+  bool FSavepoints = false;  // inside the caller's transaction
+  int FOwnLockWait = 50;     // the logon session's innodb_lock_wait_timeout
+  size_t FNext = 0;          // the session the next batch tries first
+};

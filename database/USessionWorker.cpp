@@ -1,0 +1,79 @@
+#include "USessionWorker.h"
+
+#include <exception>
+
+#include "UUniConnection.h"
+#include "UUniProvider.h"
+#include "USysUtils.h"
+
+bool IsConnectionLostCode(int code) {
+  return code == 2006 || code == 2013 || code == 2055 || code == 2002 || code == 2003;
+}
+
+TSessionWorker::TSessionWorker(int number, TUniConnection* lent, std::unique_ptr<TUniConnection> owned)
+    : FNumber(number), FConnection(owned ? owned.get() : lent), FOwned(std::move(owned)) {
+  if (FConnection && FConnection->Connected() && FConnection->ProviderName() == "MySQL") {
+    try {
+      int64_t affected = 0;
+      std::unique_ptr<TUniDriverCursor> c = FConnection->Driver().OpenDirect("select connection_id()", false, affected);
+      if (c && c->Fetch()) FThreadId = StrToInt64Def(std::string(c->Value(0)), 0);
+    } catch (const std::exception&) {
+      // unknown: a lost commit of this session cannot be cut short
+    }
+  }
+  FThread = std::thread([this] { Loop(); });
+}
+
+TSessionWorker::~TSessionWorker() {
+  {
+    std::lock_guard<std::mutex> lock(FMutex);
+    FStop = true;
+  }
+  FWake.notify_all();
+  FThread.join();
+  // Queued commands never ran: their futures say so.
+  for (auto& task : FQueue) task();
+}
+
+std::shared_future<TSessionStep> TSessionWorker::Post(TCommand command) {
+  TUniConnection* conn = FConnection;
+  std::packaged_task<TSessionStep()> task([this, conn, command = std::move(command)]() -> TSessionStep {
+    {
+      std::lock_guard<std::mutex> lock(FMutex);
+      if (FStop && std::this_thread::get_id() != FThread.get_id())
+        return TSessionStep::Fail(TSessionStep::TKind::Skipped, 0, "The session was stopped");
+    }
+    if (!conn || !conn->Connected())
+      return TSessionStep::Fail(TSessionStep::TKind::Lost, 2006, "The session's connection is closed");
+    try {
+      return command(*conn);
+    } catch (const EUniError& e) {
+      return TSessionStep::Fail(IsConnectionLostCode(e.ErrorCode()) ? TSessionStep::TKind::Lost
+                                                                    : TSessionStep::TKind::Failed,
+                                e.ErrorCode(), e.what());
+    } catch (const std::exception& e) {
+      return TSessionStep::Fail(TSessionStep::TKind::Failed, 0, e.what());
+    }
+  });
+  std::shared_future<TSessionStep> result = task.get_future().share();
+  {
+    std::lock_guard<std::mutex> lock(FMutex);
+    FQueue.push_back(std::move(task));
+  }
+  FWake.notify_one();
+  return result;
+}
+
+void TSessionWorker::Loop() {
+  for (;;) {
+    std::packaged_task<TSessionStep()> task;
+    {
+      std::unique_lock<std::mutex> lock(FMutex);
+      FWake.wait(lock, [&] { return FStop || !FQueue.empty(); });
+      if (FStop) return;
+      task = std::move(FQueue.front());
+      FQueue.pop_front();
+    }
+    task();
+  }
+}

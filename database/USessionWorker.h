@@ -1,0 +1,94 @@
+// A server session with a thread of its own. The worker runs the commands
+// handed to it one at a time, in the order given, and hands back each one's
+// outcome through a future. It keeps no state of the work: whoever posts the
+// commands owns that. While the worker lives its connection is used by its
+// thread alone, inside the commands.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+class TUniConnection;
+
+// A row a command could not write while the rest of its work went on (a
+// statement of its own that the server refused without ending the
+// transaction).
+struct TRowError {
+  int64_t Row = 0;  // the command's own number of the row
+  int Code = 0;
+  std::string Message;
+};
+
+// What one command did.
+struct TSessionStep {
+  enum class TKind {
+    Done,     // it did what it was asked
+    Failed,   // the server refused it; the session lives on
+    Skipped,  // it did nothing (the transaction it belongs to had ended)
+    Lost,     // the connection is gone (or gave no answer in time): what the
+              // server did of the command is unknown
+  };
+  TKind Kind = TKind::Done;
+  int Code = 0;        // the server's or client library's error number
+  std::string Error;   // its message
+  int64_t Rows = 0;    // rows the command wrote
+  int64_t Warnings = 0;
+  std::vector<TRowError> RowErrors;
+
+  bool Ok() const { return Kind == TKind::Done; }
+  static TSessionStep Fail(TKind kind, int code, std::string error) {
+    TSessionStep s;
+    s.Kind = kind;
+    s.Code = code;
+    s.Error = std::move(error);
+    return s;
+  }
+};
+
+// Client error numbers after which a MySQL connection is gone: the server
+// went away (2006), the connection was lost (2013), or it broke while
+// talking (2055); 2002/2003 when it could not be reached at all.
+bool IsConnectionLostCode(int code);
+
+class TSessionWorker {
+public:
+  using TCommand = std::function<TSessionStep(TUniConnection&)>;
+
+  // The session's connection: lent (the logon's) or owned.
+  TSessionWorker(int number, TUniConnection* lent, std::unique_ptr<TUniConnection> owned);
+  // The command running is let finish; the ones queued are not run (their
+  // futures tell "The session was stopped").
+  ~TSessionWorker();
+  TSessionWorker(const TSessionWorker&) = delete;
+  TSessionWorker& operator=(const TSessionWorker&) = delete;
+
+  // Queues command; its outcome comes through the future. A command that
+  // raises is told as Failed with the exception's text (Lost for a lost
+  // connection).
+  std::shared_future<TSessionStep> Post(TCommand command);
+  int Number() const { return FNumber; }
+  // The server's number of the session (its CONNECTION_ID()), read when
+  // the worker was made; 0 when unknown.
+  int64_t ServerThreadId() const { return FThreadId; }
+
+private:
+  void Loop();
+
+  const int FNumber;
+  TUniConnection* FConnection;
+  std::unique_ptr<TUniConnection> FOwned;
+  int64_t FThreadId = 0;
+  std::mutex FMutex;
+  std::condition_variable FWake;
+  std::deque<std::packaged_task<TSessionStep()>> FQueue;
+  bool FStop = false;
+  std::thread FThread;
+};

@@ -1,0 +1,624 @@
+// The MySQL writer's session pool when the network fails under it: the
+// writer's logon goes through the tests' TCP proxy, so the further sessions
+// the pool opens (twins of the logon) go through it too, and the proxy's
+// rules lose a commit's answer, hold it back past the read timeout or cut a
+// session before its commit. What reaches the table is checked through an
+// independent client; the rejected rows, the counts and the log lines
+// through the writer's own answers. Beside them: how many sessions a
+// destination gets, a load inside the caller's transaction, a logon
+// closed in the middle of a load, and repeated keys on 3 sessions and on 1.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <map>
+#include <optional>
+#include <set>
+
+#include "DatabaseTestConnection.h"
+#include "TestTcpProxy.h"
+#include "UBatchOperateExecutor.h"
+#include "UDBConvertObjectFactory.h"
+#include "UDateFormatParser.h"
+#include "ULoaderExecutor.h"
+#include "ULog.h"
+#include "UMemoryLogAppender.h"
+#include "UMysqlWriter.h"
+#include "URowsRejected.h"
+#include "USysUtils.h"
+#include "UTableStruct.h"
+#include "UUniQuery.h"
+#include "UWriterFailure.h"
+#include "WriterTestRuns.h"
+
+namespace {
+
+using WriterTestRuns::BadLine;
+using WriterTestRuns::TRow;
+using WriterTestRuns::TRows;
+using WriterTestRuns::TRunResult;
+
+// Drives a batch writer the way the record loop does (see WriterTestRuns);
+// ErrorText is every write error text, in the order raised.
+TRunResult RunRows(TDataWriter& w, const TRows& rows, bool beginAndEnd = true, bool flush = true) {
+  WriterTestRuns::TRunWay way;
+  way.BeginAndEnd = beginAndEnd;
+  way.Flush = flush;
+  way.EveryErrorText = true;
+  return WriterTestRuns::RunRows(w, rows, way);
+}
+
+// id, "n" + id for ids 0 .. n-1.
+TRows NumberedRows(int n) {
+  TRows rows;
+  for (int i = 0; i < n; ++i) rows.push_back({IntToStr(i), "n" + IntToStr(i)});
+  return rows;
+}
+
+// The lines of text, each ended by CR LF.
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < text.size();) {
+    const size_t end = text.find("\r\n", at);
+    lines.push_back(text.substr(at, end == std::string::npos ? std::string::npos : end - at));
+    at = end == std::string::npos ? text.size() : end + 2;
+  }
+  return lines;
+}
+
+// "first, first+1, ..., last"
+std::string NumberList(int64_t first, int64_t last) {
+  std::string s;
+  for (int64_t n = first; n <= last; ++n) s += (n == first ? "" : ", ") + IntToStr(n);
+  return s;
+}
+
+// The lines of the program's log while it lives.
+class TLogLines {
+public:
+  TLogLines() { TLog::GetLogger()->AddAppender(&FAppender); }
+  ~TLogLines() { TLog::GetLogger()->RemoveAppender(&FAppender); }
+  TLogLines(const TLogLines&) = delete;
+  TLogLines& operator=(const TLogLines&) = delete;
+  const std::string& Text() const { return FAppender.GetText(); }
+  // Lines that contain text.
+  int Count(const std::string& text) const {
+    int n = 0;
+    for (size_t at = Text().find(text); at != std::string::npos; at = Text().find(text, at + text.size())) ++n;
+    return n;
+  }
+
+private:
+  TMemoryLogAppender FAppender;
+};
+
+// A scratch database, the database kinds' date parsers, the log's lines,
+// and a MySQL writer for one table on a logon of the test's choice: the
+// fixture's direct connection, or one through a TCP proxy in front of the
+// server.
+class WritePathFaults : public ::testing::Test {
+protected:
+  void SetUp() override {
+    REQUIRE_TEST_DB();
+    SetDateFormatParserFactory(TDBConvertObjectFactory::CreateDateFormatParser);
+    RegisterDatabaseWriters();
+    FDb = std::make_unique<TScratchMySQL>("wpf");
+    FLog = std::make_unique<TLogLines>();
+  }
+  void TearDown() override {
+    FWriter.reset();
+    FProxied.reset();
+    FProxy.reset();
+    FLog.reset();
+    FDb.reset();
+    SetDateFormatParserFactory(nullptr);
+  }
+
+  TTestMariaDb& Check() { return FDb->Checker(); }
+  TUniConnection& Conn() { return FDb->Connection(); }
+  std::string Scalar(const std::string& sql) { return Check().Scalar(sql); }
+  std::string T(const std::string& table) { return "`" + FDb->Database() + "`.`" + table + "`"; }
+
+  // The writer's logon through a new proxy: the proxy's connection 1;
+  // options are the logon's SpecificOptions (name=value).
+  TUniConnection& ProxiedLogon(const std::vector<std::string>& options = {}) {
+    FProxy = std::make_unique<TTestTcpProxy>(TTestDb::Host(), TTestDb::Port());
+    FProxied = std::make_unique<TUniConnection>();
+    TScratchMySQL::Configure(*FProxied);
+    FProxied->SetServer("127.0.0.1");
+    FProxied->SetPort(FProxy->Port());
+    FProxied->SetDatabase(FDb->Database());
+    for (const std::string& o : options) FProxied->SpecificOptions().Add(o);
+    FProxied->Connect();
+    EXPECT_EQ(FProxy->Connections(), 1);
+    return *FProxied;
+  }
+
+  // The writer, made through the factory, for table as the user names it
+  // (perhaps back-quoted) on logon, with the columns and types of the table
+  // plain as logon sees it.
+  TUniDBWriter& Writer(TUniConnection& logon, const std::string& table, const std::string& method, int sessions,
+                       const std::string& plain = "") {
+    const std::string name = plain.empty() ? table : plain;
+    FStruct = std::make_unique<TTableStruct>();
+    FStruct->SetDBType("MySQL");
+    FStruct->TableName = table;
+    FStruct->LoadType = "Append";
+    WriterTestRuns::ReadTableColumns(*FStruct, logon, Check(), FDb->Database(), name);
+    FWriter = WriterTestRuns::FactoryWriter(logon);
+    EXPECT_NE(dynamic_cast<TMysqlWriter*>(FWriter.get()), nullptr);
+    FWriter->SetTableStruct(FStruct.get());
+    FWriter->SetWriteMethod(method);
+    FWriter->SetWriteSessions(sessions);
+    return *FWriter;
+  }
+
+  int SessionCount(TUniDBWriter& w) {
+    if (auto* b = dynamic_cast<TBatchOperateExecutor*>(w.Executor())) return b->SessionCount();
+    if (auto* l = dynamic_cast<TLoaderExecutor*>(w.Executor())) return l->SessionCount();
+    ADD_FAILURE() << "the executor is neither batch_operate nor loader: " << w.WriteMethod();
+    return -1;
+  }
+
+  // Table t holds the rows of NumberedRows(n), each once.
+  void ExpectEveryRowOnce(const std::string& table, int n) {
+    EXPECT_EQ(Scalar("select count(*) from " + T(table)), IntToStr(n));
+    EXPECT_EQ(Scalar("select count(distinct id) from " + T(table)), IntToStr(n));
+    EXPECT_EQ(Scalar("select concat(min(id), '..', max(id)) from " + T(table)), "0.." + IntToStr(n - 1));
+    EXPECT_EQ(Scalar("select count(*) from " + T(table) + " where name <> concat('n', id) or name is null"), "0");
+  }
+
+  std::unique_ptr<TScratchMySQL> FDb;
+  std::unique_ptr<TLogLines> FLog;
+  std::unique_ptr<TTestTcpProxy> FProxy;
+  std::unique_ptr<TUniConnection> FProxied;
+  std::unique_ptr<TTableStruct> FStruct;
+  std::unique_ptr<TUniDBWriter> FWriter;
+};
+
+// A commit of a further session whose answer does not come back: lost on
+// the way, or held back longer than the session waits for an answer.
+struct TLostAnswerCase {
+  const char* Name;
+  std::vector<std::string> Options;  // the logon's SpecificOptions
+  TProxyFault Fault;
+};
+
+class LostAnswer : public WritePathFaults, public ::testing::WithParamInterface<TLostAnswerCase> {};
+
+std::string LostAnswerName(const ::testing::TestParamInfo<TLostAnswerCase>& info) { return info.param.Name; }
+
+}  // namespace
+
+INSTANTIATE_TEST_SUITE_P(
+    WritePathFaults, LostAnswer,
+    ::testing::Values(TLostAnswerCase{"Cut", {}, TProxyFault::CutAfterServerAnswers()},
+                      TLostAnswerCase{"HeldPastTheReadTimeout", {"ReadTimeout=2"}, TProxyFault::HoldAnswer(5000)}),
+    LostAnswerName);
+
+TEST_P(LostAnswer, AKeyedBatchIsLookedUpAndCountedWrittenOnce) {
+  Check().Exec("create table " + T("t") + " (id int primary key, name varchar(20)) engine=InnoDB");
+  TUniConnection& logon = ProxiedLogon(GetParam().Options);
+  const int rule =
+      FProxy->AddRule(TProxyConnections::From(2), TProxyTrigger::Query("COMMIT"), GetParam().Fault);
+  TUniDBWriter& w = Writer(logon, "t", "batch_operate", 3);
+  const auto start = std::chrono::steady_clock::now();
+  w.BeforeWork();
+  ASSERT_EQ(SessionCount(w), 3);
+  EXPECT_EQ(FProxy->Connections(), 3);
+  const TRows rows = NumberedRows(6000);
+  const TRunResult r = RunRows(w, rows, false);
+  EXPECT_EQ(w.Executor()->PerhapsCommittedRows(), 0);
+  const std::string batch = IntToStr(w.Executor()->BatchSize());
+  EXPECT_NO_THROW(w.AfterWork());
+  const auto took = std::chrono::steady_clock::now() - start;
+
+  EXPECT_EQ(FProxy->Fired(rule), 1);
+  EXPECT_EQ(r.ErrorRows, 0);
+  EXPECT_EQ(r.BadText, "");
+  EXPECT_TRUE(r.WriteErrors.empty()) << r.WriteErrors.front();
+  ExpectEveryRowOnce("t", 6000);
+  EXPECT_EQ(FLog->Count("Write session 2 was lost"), 1) << FLog->Text();
+  // The lost batch was looked up by its key, and found whole.
+  EXPECT_EQ(FLog->Count("the server's answer to a commit was lost"), 1) << FLog->Text();
+  EXPECT_EQ(FLog->Count(batch + " of its " + batch + " rows are in the table"), 1) << FLog->Text();
+  EXPECT_EQ(FLog->Count("Perhaps committed"), 0) << FLog->Text();
+  // A held answer is given up after the read timeout, not waited for.
+  if (GetParam().Fault.Kind == TProxyFault::TKind::HoldAnswer) {
+    EXPECT_LT(took, std::chrono::milliseconds(GetParam().Fault.HoldMs)) << FLog->Text();
+  }
+}
+
+// Without a key the rows of the batch or portion whose commit answer was
+// lost cannot be looked up: they are neither written again nor rejected,
+// but named "Perhaps committed", and the work fails.
+TEST_F(WritePathFaults, ALostCommitAnswerWithoutAKeyLeavesItsRowsPerhapsCommitted) {
+  for (const std::string method : {"batch_operate", "loader"}) {
+    SCOPED_TRACE(method);
+    Check().Exec("drop table if exists " + T("t"));
+    Check().Exec("create table " + T("t") + " (id int, name varchar(20)) engine=InnoDB");
+    FWriter.reset();
+    FLog = std::make_unique<TLogLines>();
+    TUniConnection& logon = ProxiedLogon();
+    const int rule = FProxy->AddRule(TProxyConnections::From(2), TProxyTrigger::Query("COMMIT"),
+                                     TProxyFault::CutAfterServerAnswers());
+    TUniDBWriter& w = Writer(logon, "t", method, 3);
+    w.BeforeWork();
+    ASSERT_EQ(SessionCount(w), 3);
+    EXPECT_EQ(FProxy->Connections(), 3);
+    const TRunResult r = RunRows(w, NumberedRows(6000), false);
+    // The lost commit is the second batch's (the first of session 2).
+    const int64_t batch = w.Executor()->BatchSize();
+    EXPECT_EQ(w.Executor()->PerhapsCommittedRows(), batch);
+    const std::string failure = ErrorOf([&] {
+      try {
+        w.AfterWork();
+      } catch (const EWriterFailure&) {
+        throw;
+      } catch (const std::exception& e) {
+        throw std::runtime_error(std::string("not an EWriterFailure: ") + e.what());
+      }
+    });
+    EXPECT_NE(failure.find("Perhaps committed"), std::string::npos) << failure;
+    EXPECT_EQ(FProxy->Fired(rule), 1);
+    EXPECT_EQ(r.ErrorRows, 0);
+    EXPECT_EQ(r.BadText, "");
+    EXPECT_TRUE(r.WriteErrors.empty()) << r.WriteErrors.front();
+    ExpectEveryRowOnce("t", 6000);
+    EXPECT_EQ(FLog->Count("Write session 2 was lost"), 1) << FLog->Text();
+    EXPECT_EQ(FLog->Count("Perhaps committed: "), batch) << FLog->Text();
+    EXPECT_NE(FLog->Text().find("rows at: " + NumberList(batch, 2 * batch - 1) + "\r\n"), std::string::npos)
+        << FLog->Text().substr(0, 2000);
+    FWriter.reset();
+    FProxied.reset();
+    FProxy.reset();
+  }
+}
+
+TEST_F(WritePathFaults, ASessionLostBeforeItsCommitHasItsBatchWrittenOnTheOthers) {
+  Check().Exec("create table " + T("t") + " (id int primary key, name varchar(20)) engine=InnoDB");
+  TUniConnection& logon = ProxiedLogon();
+  TUniDBWriter& w = Writer(logon, "t", "batch_operate", 3);
+  w.BeforeWork();
+  ASSERT_EQ(SessionCount(w), 3);
+  EXPECT_EQ(FProxy->Connections(), 3);
+  // Counted from now: the lock wait setting, the transaction's start, then
+  // the first execution of the batch's rows.
+  const int rule =
+      FProxy->AddRule(TProxyConnections::From(2), TProxyTrigger::Command(3), TProxyFault::CutBeforeForward());
+  const TRunResult r = RunRows(w, NumberedRows(6000), false);
+  EXPECT_EQ(w.Executor()->PerhapsCommittedRows(), 0);
+  EXPECT_NO_THROW(w.AfterWork());
+  EXPECT_EQ(FProxy->Fired(rule), 1);
+  EXPECT_EQ(r.ErrorRows, 0);
+  EXPECT_EQ(r.BadText, "");
+  EXPECT_TRUE(r.WriteErrors.empty()) << r.WriteErrors.front();
+  ExpectEveryRowOnce("t", 6000);
+  // The rule fires on whichever further session gets there first.
+  EXPECT_EQ(FLog->Count("was lost"), 1) << FLog->Text();
+  EXPECT_EQ(FLog->Count("Write session 2 was lost") + FLog->Count("Write session 3 was lost"), 1) << FLog->Text();
+}
+
+// How many sessions a destination gets, and the rows all arrive.
+TEST_F(WritePathFaults, SessionsFollowTheDestination) {
+  struct TCase {
+    const char* Name;
+    const char* Create;  // %s: the table
+    bool OnLogon;        // created by the logon's session (a temporary table)
+    std::string WriterName;
+    int Wanted;
+    int Expected;
+  };
+  const std::vector<TCase> cases = {
+      {"plain name", "create table %s (id int primary key, name varchar(20)) engine=InnoDB", false, "t", 3, 3},
+      {"back-quoted name", "create table %s (id int primary key, name varchar(20)) engine=InnoDB", false, "`t`", 3, 3},
+      {"MyISAM", "create table %s (id int primary key, name varchar(20)) engine=MyISAM", false, "t", 3, 1},
+      {"temporary", "create temporary table %s (id int primary key, name varchar(20)) engine=InnoDB", true, "t", 3,
+       1},
+      {"one wanted", "create table %s (id int primary key, name varchar(20)) engine=InnoDB", false, "t", 1, 1},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    FWriter.reset();
+    Conn().ExecSQL("drop temporary table if exists t");
+    Check().Exec("drop table if exists " + T("t"));
+    if (c.OnLogon)
+      Conn().ExecSQL(StringReplace(c.Create, "%s", "t", true));
+    else
+      Check().Exec(StringReplace(c.Create, "%s", T("t"), true));
+    TUniDBWriter& w = Writer(Conn(), c.WriterName, "batch_operate", c.Wanted, "t");
+    w.BeforeWork();
+    EXPECT_EQ(SessionCount(w), c.Expected);
+    const TRunResult r = RunRows(w, NumberedRows(2500), false);
+    w.AfterWork();
+    EXPECT_EQ(r.ErrorRows, 0);
+    EXPECT_TRUE(r.WriteErrors.empty()) << r.WriteErrors.front();
+    TUniQuery q(&Conn());
+    q.SetSQL("select count(*), count(distinct id), sum(name = concat('n', id)) from t");
+    q.Open();
+    EXPECT_EQ(q.Fields(0).AsString() + " " + q.Fields(1).AsString() + " " + q.Fields(2).AsString(),
+              "2500 2500 2500");
+    q.Close();
+  }
+  Conn().ExecSQL("drop temporary table if exists t");
+}
+
+// A load inside a transaction the caller opened keeps to it: nothing is
+// committed or rolled back that the caller did not do.
+TEST_F(WritePathFaults, ALoadInTheCallersTransactionLeavesItOpen) {
+  Check().Exec("create table " + T("t") + " (id int primary key, name varchar(5)) engine=InnoDB");
+  TRows rows = NumberedRows(2500);
+  rows[10][0] = "3";       // repeats row 3
+  rows[1200][0] = "-1";    // repeats the caller's row
+  rows[2000][1] = "sixsix";  // longer than the column: rejected as its value is set
+  Conn().StartTransaction();
+  Conn().ExecSQL("insert into t values (-1, 'own')");
+  TUniDBWriter& w = Writer(Conn(), "t", "batch_operate", 3);
+  const TRunResult r = RunRows(w, rows);
+  EXPECT_EQ(r.ErrorRows, 3);
+  // In the order the rows are rejected: one as its value is set, the others
+  // when their batch's outcome is taken.
+  std::vector<std::string> bad = SplitLines(r.BadText);
+  std::sort(bad.begin(), bad.end());
+  std::vector<std::string> expected = SplitLines(BadLine(rows[10]) + BadLine(rows[1200]) + BadLine(rows[2000]));
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(bad, expected);
+  EXPECT_EQ(r.Rejected, (std::vector<int64_t>{10, 1200}));
+  EXPECT_TRUE(Conn().InTransaction());
+  EXPECT_TRUE(Conn().ServerInTransaction());
+  {
+    TUniQuery q(&Conn());
+    q.SetSQL("select count(*), sum(id = -1 and name = 'own'), sum(name = concat('n', id)) from t");
+    q.Open();
+    EXPECT_EQ(q.Fields(0).AsString() + " " + q.Fields(1).AsString() + " " + q.Fields(2).AsString(),
+              "2498 1 2497");
+    q.Close();
+  }
+  EXPECT_EQ(Scalar("select count(*) from " + T("t")), "0");  // nothing committed
+  Conn().Rollback();
+  EXPECT_EQ(Scalar("select count(*) from " + T("t")), "0");
+  EXPECT_FALSE(Conn().ServerInTransaction());
+}
+
+// The logon's connection closed while a load runs: the next write or flush
+// fails with a clear error. A row the writer took is in the table or comes
+// back rejected (from a write, the flush or the end of the work), never
+// both, never neither.
+TEST_F(WritePathFaults, ALogonClosedInTheMiddleOfALoadFailsTheNextCall) {
+  Check().Exec("create table " + T("t") + " (id int primary key, name varchar(20)) engine=InnoDB");
+  const TRows rows = NumberedRows(3000);
+  TUniDBWriter& w = Writer(Conn(), "t", "batch_operate", 3);
+  w.BeforeWork();
+  // Two batches sealed, the third one filled half.
+  const TRows first(rows.begin(), rows.begin() + 2500);
+  const TRows rest(rows.begin() + 2500, rows.end());
+  const TRunResult before = RunRows(w, first, false, false);
+  EXPECT_EQ(before.ErrorRows, 0);
+  ASSERT_EQ(before.Taken.size(), first.size());
+  Conn().Disconnect();
+  const TRunResult after = RunRows(w, rest, false, true);
+  ASSERT_FALSE(after.WriteErrors.empty()) << "neither a write nor the flush failed";
+  // The rows that could not be written say why.
+  EXPECT_NE(after.ErrorText.find("The connection was closed"), std::string::npos) << after.ErrorText.substr(0, 500);
+  std::set<int64_t> rejected(after.Rejected.begin(), after.Rejected.end());
+  const std::string end = ErrorOf([&] {
+    try {
+      w.AfterWork();
+    } catch (const ERowsRejected& e) {
+      rejected.insert(e.Rows().begin(), e.Rows().end());
+      throw;
+    }
+  });
+  std::set<int64_t> inTable;
+  for (const auto& row : Check().Query("select id from " + T("t"))) inTable.insert(StrToInt64Def(*row[0], -1));
+  std::vector<int64_t> taken;  // the writer numbers them on from the first row
+  for (size_t k : before.Taken) taken.push_back(static_cast<int64_t>(k));
+  for (size_t k : after.Taken) taken.push_back(static_cast<int64_t>(first.size() + k));
+  std::string lost, twice;
+  int64_t lostCount = 0;
+  for (int64_t n : taken) {
+    const bool written = inTable.count(n) > 0, refused = rejected.count(n) > 0;
+    if (!written && !refused) {
+      lost += " " + IntToStr(n);
+      ++lostCount;
+    }
+    if (written && refused) twice += " " + IntToStr(n);
+  }
+  for (int64_t n : rejected)
+    if (inTable.count(n) && std::find(taken.begin(), taken.end(), n) == taken.end()) twice += " " + IntToStr(n);
+  EXPECT_EQ(lost.substr(0, 200), "") << "taken rows neither in the table nor rejected: " << lostCount
+                                     << "; the end of the work said: " << end << "\nlog:\n"
+                                     << FLog->Text().substr(0, 3000);
+  EXPECT_EQ(twice.substr(0, 200), "") << "rows both in the table and rejected";
+  FWriter.reset();
+}
+
+
+TEST_F(WritePathFaults, RepeatedKeysAreRejectedAlikeOnThreeSessionsAndOnOne) {
+  TRows rows = NumberedRows(3000);
+  for (int i = 0; i < 3000; ++i) {
+    if (i % 100 == 50) rows[static_cast<size_t>(i)][0] = IntToStr(i - 37);
+    if (i % 100 == 80) rows[static_cast<size_t>(i)][0] = IntToStr(i >= 1500 ? i - 1499 : i - 77);
+  }
+  std::vector<int64_t> expectedRejected;
+  std::string expectedBad;
+  std::map<std::string, std::string> expectedTable;  // id: name, first occurrences
+  for (int i = 0; i < 3000; ++i) {
+    const TRow& row = rows[static_cast<size_t>(i)];
+    if (!expectedTable.emplace(*row[0], *row[1]).second) {
+      expectedRejected.push_back(i);
+      expectedBad += BadLine(row);
+    }
+  }
+  ASSERT_EQ(expectedRejected.size(), 60u);
+
+  struct TOutcome {
+    TRunResult Run;
+    std::vector<std::vector<std::optional<std::string>>> Table;
+  };
+  std::vector<TOutcome> outcomes;
+  for (const int sessions : {3, 1}) {
+    SCOPED_TRACE(IntToStr(sessions) + " sessions");
+    const std::string table = "t" + IntToStr(sessions);
+    Check().Exec("create table " + T(table) + " (id int primary key, name varchar(20)) engine=InnoDB");
+    TUniDBWriter& w = Writer(Conn(), table, "batch_operate", sessions);
+    w.BeforeWork();
+    EXPECT_EQ(SessionCount(w), sessions);
+    TOutcome o;
+    o.Run = RunRows(w, rows, false);
+    w.AfterWork();
+    o.Table = Check().Query("select id, name from " + T(table) + " order by id");
+    const TRunResult& r = o.Run;
+    EXPECT_EQ(r.ErrorRows, 60);
+    EXPECT_EQ(r.Rejected, expectedRejected);
+    EXPECT_EQ(r.BadText, expectedBad);
+    // The write errors: one entry "At: n, ..." per rejected row, up to 50.
+    std::vector<int64_t> numbers;
+    std::vector<std::string> entries;
+    for (size_t at = 0; (at = r.ErrorText.find("At: ", at)) != std::string::npos; at += 4) {
+      if (at > 0 && r.ErrorText[at - 1] != '\n') continue;
+      numbers.push_back(StrToInt64Def(r.ErrorText.substr(at + 4, r.ErrorText.find(',', at) - at - 4), -1));
+      const size_t next = r.ErrorText.find("\nAt: ", at);
+      entries.push_back(r.ErrorText.substr(at, next == std::string::npos ? std::string::npos : next - at));
+    }
+    EXPECT_EQ(numbers, std::vector<int64_t>(expectedRejected.begin(), expectedRejected.begin() + 50));
+    for (const std::string& e : entries) EXPECT_NE(e.find("Duplicate entry"), std::string::npos) << e;
+    ASSERT_EQ(o.Table.size(), expectedTable.size());
+    for (const auto& row : o.Table) EXPECT_EQ(expectedTable[*row[0]], *row[1]) << *row[0];
+    outcomes.push_back(std::move(o));
+  }
+  ASSERT_EQ(outcomes.size(), 2u);
+  EXPECT_EQ(outcomes[0].Run.Rejected, outcomes[1].Run.Rejected);
+  EXPECT_EQ(outcomes[0].Run.BadText, outcomes[1].Run.BadText);
+  EXPECT_EQ(outcomes[0].Table, outcomes[1].Table);
+  EXPECT_EQ(StringReplace(outcomes[0].Run.ErrorText, "`t3`", "`t1`", true), outcomes[1].Run.ErrorText);
+}
+
+#include <functional>
+#include <utility>
+
+namespace {
+
+// Runs a function when it goes out of scope.
+class TOnExit {
+public:
+  explicit TOnExit(std::function<void()> f) : FDo(std::move(f)) {}
+  ~TOnExit() {
+    try {
+      FDo();
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << e.what();
+    }
+  }
+  TOnExit(const TOnExit&) = delete;
+  TOnExit& operator=(const TOnExit&) = delete;
+
+private:
+  std::function<void()> FDo;
+};
+
+}  // namespace
+
+// An account the server gives no more than 2 sessions: the pool writes on
+// the sessions it got, says once that the others could not be opened, and
+// every row arrives.
+TEST_F(WritePathFaults, AServerThatRefusesFurtherSessionsLeavesThePoolWithTheOnesItGave) {
+  Check().Exec("drop user if exists 'lim'@'%'");
+  Check().Exec("CREATE USER 'lim'@'%' IDENTIFIED BY 'pw' WITH MAX_USER_CONNECTIONS 2");
+  const TOnExit dropUser([this] { Check().Exec("drop user if exists 'lim'@'%'"); });
+  Check().Exec("grant all on `" + FDb->Database() + "`.* to 'lim'@'%'");
+  Check().Exec("create table " + T("t") + " (id int primary key, name varchar(20)) engine=InnoDB");
+  TUniConnection logon;
+  TScratchMySQL::Configure(logon);
+  logon.SetUsername("lim");
+  logon.SetPassword("pw");
+  logon.SetDatabase(FDb->Database());
+  logon.Connect();
+  const TOnExit releaseWriter([this] { FWriter.reset(); });  // before the logon goes
+  TUniDBWriter& w = Writer(logon, "t", "batch_operate", 3);
+  w.BeforeWork();
+  auto* executor = dynamic_cast<TBatchOperateExecutor*>(w.Executor());
+  ASSERT_NE(executor, nullptr);
+  EXPECT_EQ(executor->SessionCount(), 2);
+  const TRunResult r = RunRows(w, NumberedRows(5000), false);
+  EXPECT_NO_THROW(w.AfterWork());
+  EXPECT_EQ(r.ErrorRows, 0);
+  EXPECT_EQ(r.BadText, "");
+  EXPECT_TRUE(r.Rejected.empty());
+  EXPECT_TRUE(r.WriteErrors.empty()) << r.WriteErrors.front();
+  ExpectEveryRowOnce("t", 5000);
+  EXPECT_EQ(FLog->Count("could not be opened"), 1) << FLog->Text();
+  EXPECT_EQ(FLog->Count("Write session 3 of 3 could not be opened"), 1) << FLog->Text();
+  EXPECT_EQ(FLog->Count("the rows are written on 2 sessions."), 1) << FLog->Text();
+}
+
+// The rows held in batches (batch_operate) or collected for the next
+// portion (loader) keep to the buffer bound even where the packet limit
+// would let a batch grow far larger: 3000 rows of about 4 KB each.
+TEST_F(WritePathFaults, TheBytesHeldInBatchesKeepToTheBufferBoundWhateverThePacketLimit) {
+  constexpr int64_t kBuffer = 4LL << 20, kPacket = 512LL << 20;
+  constexpr int kRows = 3000, kSessions = 3;
+  constexpr size_t kText = 4000;
+  const int64_t rowBytes = static_cast<int64_t>(kText);  // no row binds fewer
+  TRows rows;
+  for (int i = 0; i < kRows; ++i)
+    rows.push_back({IntToStr(i), IntToStr(i) + ":" + std::string(kText, static_cast<char>('a' + i % 26))});
+  for (const std::string method : {"batch_operate", "loader"}) {
+    SCOPED_TRACE(method);
+    FWriter.reset();
+    Check().Exec("drop table if exists " + T("t"));
+    Check().Exec("create table " + T("t") + " (id int primary key, name varchar(4100)) engine=InnoDB");
+    TUniDBWriter& w = Writer(Conn(), "t", method, kSessions);
+    w.BeforeWork();
+    TDBWriteExecutor& e = *w.Executor();
+    e.SetPacketLimit(kPacket);
+    e.SetBufferBytes(kBuffer);
+    auto* batch = dynamic_cast<TBatchOperateExecutor*>(&e);
+    auto* loader = dynamic_cast<TLoaderExecutor*>(&e);
+    ASSERT_TRUE(batch || loader);
+    EXPECT_EQ(SessionCount(w), kSessions);
+    // The bytes the buffered rows may take: the whole bound for the
+    // batches (a slot per session, the one being filled and the rows
+    // written again share it), a portion's share for the loader's rows.
+    int64_t bound = kBuffer;
+    if (batch) {
+      EXPECT_LE(batch->ByteLimit(), kBuffer / (batch->SessionCount() + 1));
+      EXPECT_EQ(batch->ByteLimit(), kBuffer / (kSessions + 2));
+    } else {
+      bound = kBuffer / (kSessions + 1);
+    }
+    int64_t most = 0;
+    std::vector<std::string> errors;
+    for (const TRow& row : rows) {
+      try {
+        w.NewRow();
+        w.SetValue(0, *row[0]);
+        w.SetValue(1, *row[1]);
+        w.Write();
+      } catch (const std::exception& ex) {
+        errors.push_back(ex.what());
+      }
+      most = std::max(most, batch ? batch->BufferedRows() : loader->BufferedRows());
+    }
+    try {
+      w.FlushBatch();
+    } catch (const std::exception& ex) {
+      errors.push_back(ex.what());
+    }
+    const int64_t portions = loader ? loader->PortionCount() : 0;
+    EXPECT_NO_THROW(w.AfterWork());
+    EXPECT_TRUE(errors.empty()) << errors.front().substr(0, 500);
+    EXPECT_GT(most, 0);
+    EXPECT_LE(most * rowBytes, bound + rowBytes) << most << " rows buffered";
+    // Cut by bytes, not at 2000 rows.
+    if (loader) {
+      EXPECT_GE(portions, kRows * rowBytes / (bound + rowBytes)) << portions << " portions";
+    }
+    EXPECT_EQ(Scalar("select count(*) from " + T("t")), IntToStr(kRows));
+    EXPECT_EQ(Scalar("select count(*) from " + T("t") +
+                     " where name = concat(id, ':', repeat(char(97 + id % 26 using utf8mb4), " +
+                     IntToStr(static_cast<int64_t>(kText)) + "))"),
+              IntToStr(kRows));
+    FWriter.reset();
+  }
+}

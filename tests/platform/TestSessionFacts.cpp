@@ -1,0 +1,320 @@
+// What a connection learns from the server about its own session: whether
+// the server holds a transaction open, the session's number, the settings a
+// second session takes over, and how long a command waits for a reply.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "PlatformTestDb.h"
+#include "TestFileLock.h"
+#include "TestMariaDb.h"
+#include "TestSupport.h"
+#include "USysUtils.h"
+#include "UUniConnection.h"
+#include "UUniProvider.h"
+#include "UUniQuery.h"
+
+namespace {
+
+// Polls a condition every few milliseconds, for up to ten seconds.
+bool Eventually(const std::function<bool()>& condition) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (condition()) return true;
+    ::usleep(5000);
+  }
+  return condition();
+}
+
+std::string ScalarOf(TUniConnection& conn, const std::string& sql) {
+  TUniQuery q(&conn);
+  q.SetSQL(sql);
+  q.Open();
+  return q.Eof() || q.Fields(0).IsNull() ? std::string("NULL") : q.Fields(0).AsString();
+}
+
+// The error code of what call raises: -1 for no error, 0 for one that is
+// no EUniError.
+int ErrorCodeOf(const std::function<void()>& call) {
+  try {
+    call();
+  } catch (const EUniError& e) {
+    return e.ErrorCode();
+  } catch (const std::exception&) {
+    return 0;
+  }
+  return -1;
+}
+
+class SessionFacts : public TProviderTest {
+protected:
+  void SetUp() override {
+    Connect("sfa");
+    if (HasFatalFailure() || IsSkipped()) return;
+    FConn.ExecSQL(IsMySQL() ? "create table t (id int primary key, v int) engine=InnoDB"
+                            : "create table t (id int primary key, v int)");
+  }
+  // Runs "insert into t (id, v) values (:id, :v)" array-bound for ids
+  // first..first+count-1, as the bulk-insert pipeline runs its batches.
+  void InsertRange(int first, int count) {
+    TUniQuery q(&FConn);
+    q.SetSQL("insert into t (id, v) values (:id, :v)");
+    q.Params().SetArraySize(count);
+    for (int i = 0; i < count; ++i) {
+      q.ParamByName("id").SetInteger(i, first + i);
+      q.ParamByName("v").SetInteger(i, i);
+    }
+    q.Prepare();
+    EXPECT_EQ(q.ExecuteRange(0, count), count);
+  }
+};
+
+// The same on a MySQL server alone: its row locks and session settings.
+class ServerSessionFacts : public SessionFacts {};
+
+}  // namespace
+
+TEST_P(SessionFacts, ServerTellsWhetherATransactionIsOpen) {
+  EXPECT_FALSE(FConn.ServerInTransaction());
+  FConn.StartTransaction();
+  EXPECT_TRUE(FConn.ServerInTransaction());
+  InsertRange(1, 5);
+  EXPECT_TRUE(FConn.ServerInTransaction());
+  FConn.Commit();
+  EXPECT_FALSE(FConn.ServerInTransaction());
+
+  // A COMMIT sent as a statement: the object still takes its transaction
+  // for open, the server does not.
+  FConn.StartTransaction();
+  InsertRange(10, 3);
+  FConn.ExecSQL("COMMIT");
+  EXPECT_TRUE(FConn.InTransaction());
+  EXPECT_FALSE(FConn.ServerInTransaction());
+  ErrorCodeOf([&] { FConn.Rollback(); });  // SQLite: nothing to undo
+  EXPECT_FALSE(FConn.InTransaction());
+  EXPECT_EQ(ScalarOf(FConn, "select count(*) from t"), "8");
+  FConn.Disconnect();
+  EXPECT_FALSE(FConn.ServerInTransaction());
+}
+
+TEST_P(SessionFacts, ServerThreadIdIsTheSessionsNumber) {
+  if (!IsMySQL()) {
+    EXPECT_EQ(FConn.ServerThreadId(), 0);
+    return;
+  }
+  EXPECT_GT(FConn.ServerThreadId(), 0);
+  EXPECT_EQ(std::to_string(FConn.ServerThreadId()), ScalarOf(FConn, "select connection_id()"));
+  TUniConnection twin;
+  FConn.OpenTwin(twin);
+  EXPECT_EQ(std::to_string(twin.ServerThreadId()), ScalarOf(twin, "select connection_id()"));
+  EXPECT_NE(twin.ServerThreadId(), FConn.ServerThreadId());
+  FConn.Disconnect();
+  EXPECT_EQ(FConn.ServerThreadId(), 0);
+}
+
+TEST_P(ServerSessionFacts, ArrayBoundStatementOpensTheServersTransaction) {
+  // Without autocommit the server opens a transaction at the first row
+  // written: only the reply of the array-bound execution tells.
+  FConn.ExecSQL("set session autocommit = 0");
+  EXPECT_FALSE(FConn.ServerInTransaction());
+  InsertRange(1, 4);
+  EXPECT_TRUE(FConn.ServerInTransaction());
+  EXPECT_FALSE(FConn.InTransaction());
+  FConn.Commit();
+  EXPECT_FALSE(FConn.ServerInTransaction());
+  // A statement that commits by itself (CREATE TABLE) ends the transaction.
+  FConn.StartTransaction();
+  InsertRange(10, 2);
+  FConn.ExecSQL("create table u (id int)");
+  EXPECT_TRUE(FConn.InTransaction());
+  EXPECT_FALSE(FConn.ServerInTransaction());
+  FConn.Rollback();
+  EXPECT_EQ(ScalarOf(FConn, "select count(*) from t"), "6");
+}
+
+// A deadlock: the server rolls back the lighter transaction, this one, and
+// its error reply says nothing of it.
+TEST_P(ServerSessionFacts, ADeadlockVictimsTransactionIsGone) {
+  FConn.ExecSQL("insert into t (id, v) values (1, 0), (2, 0)");
+  TUniConnection other;
+  FConn.OpenTwin(other);
+  other.ExecSQL("create table heavy (id int primary key) engine=InnoDB");
+
+  FConn.StartTransaction();
+  FConn.ExecSQL("update t set v = 1 where id = 1");
+  other.StartTransaction();
+  other.ExecSQL("insert into heavy (id) select seq from seq_1_to_200");
+  other.ExecSQL("update t set v = 2 where id = 2");
+  int otherCode = -2;
+  std::thread waiter([&] { otherCode = ErrorCodeOf([&] { other.ExecSQL("update t set v = 2 where id = 1"); }); });
+  const std::string otherId = std::to_string(other.ServerThreadId());
+  const bool waiting = Eventually([&] {
+    return FChecker->Scalar("select count(*) from information_schema.PROCESSLIST where ID = " + otherId +
+                            " and COMMAND <> 'Sleep'") == "1";
+  });
+  int code = -1;
+  if (waiting) {
+    TUniQuery q(&FConn);
+    q.SetSQL("update t set v = :v where id = :id");
+    q.Params().SetArraySize(2);
+    q.ParamByName("id").SetInteger(0, 2);
+    q.ParamByName("v").SetInteger(0, 1);
+    q.ParamByName("id").SetInteger(1, 1);
+    q.ParamByName("v").SetInteger(1, 1);
+    q.Prepare();
+    code = ErrorCodeOf([&] { q.ExecuteRange(0, 2); });
+  }
+  waiter.join();
+  ASSERT_TRUE(waiting) << "the other session never waited for the row";
+  ASSERT_EQ(code, 1213) << "this session was not the deadlock's victim";
+  EXPECT_EQ(otherCode, -1);
+  EXPECT_TRUE(FConn.InTransaction());
+  EXPECT_FALSE(FConn.ServerInTransaction());
+  EXPECT_TRUE(other.ServerInTransaction());
+  other.Commit();
+  FConn.Rollback();
+}
+
+// A lock wait that gives up undoes the statement alone: the transaction
+// stays open, and the server says so after the error too.
+TEST_P(ServerSessionFacts, ALockWaitTimeoutKeepsTheTransaction) {
+  FConn.ExecSQL("insert into t (id, v) values (1, 0)");
+  TTestMariaDb holder(FDatabase);
+  holder.Exec("start transaction");
+  holder.Exec("update t set v = 9 where id = 1");
+  FConn.ExecSQL("set session innodb_lock_wait_timeout = 1");
+  FConn.StartTransaction();
+  FConn.ExecSQL("insert into t (id, v) values (5, 5)");
+  EXPECT_EQ(ErrorCodeOf([&] { FConn.ExecSQL("update t set v = 1 where id = 1"); }), 1205);
+  EXPECT_TRUE(FConn.ServerInTransaction());
+  holder.Exec("rollback");
+  FConn.Commit();
+  EXPECT_EQ(ScalarOf(FConn, "select group_concat(id order by id) from t"), "1,5");
+}
+
+// A session the server ends (KILL): the next statement fails, and no
+// transaction is open any more.
+TEST_P(ServerSessionFacts, AKilledSessionHasNoTransaction) {
+  FConn.StartTransaction();
+  InsertRange(1, 3);
+  FChecker->Exec("kill connection " + std::to_string(FConn.ServerThreadId()));
+  EXPECT_GT(ErrorCodeOf([&] { FConn.ExecSQL("insert into t (id, v) values (9, 9)"); }), 0);
+  EXPECT_TRUE(FConn.InTransaction());
+  EXPECT_FALSE(FConn.ServerInTransaction());
+}
+
+INSTANTIATE_TEST_SUITE_P(Providers, SessionFacts, ::testing::Values("SQLite", "MySQL", "MySQL row by row"));
+INSTANTIATE_TEST_SUITE_P(Providers, ServerSessionFacts, ::testing::Values("MySQL", "MySQL row by row"));
+
+// A second session of an account the server gives a lax SQL mode at each
+// logon (init_connect): it writes as strictly as the first one, whose mode
+// the program set back to the server's strict one (so that it does not
+// differ from the server's value). On the solo server, since init_connect
+// is global.
+class TwinSettings : public ::testing::Test {
+protected:
+  void SetUp() override {
+    REQUIRE_TEST_SOLO_DB();
+    FLock = std::make_unique<TTestFileLock>("solo-server");
+    FRoot = std::make_unique<TTestMariaDb>(TTestSoloDb::Host(), TTestSoloDb::Port());
+    FDatabase = FRoot->CreateScratchDatabase("tws");
+    FInitConnect = FRoot->Scalar("select @@global.init_connect");
+    FRoot->Exec("drop user if exists 'tabtwin'@'%'");
+    FRoot->Exec("create user 'tabtwin'@'%' identified by 'pw'");
+    FRoot->Exec("grant all on `" + FDatabase + "`.* to 'tabtwin'@'%'");
+    FRoot->Exec("set global init_connect = 'SET SESSION sql_mode=\"\"'");
+    FRestore = true;
+  }
+  void TearDown() override {
+    if (!FRoot) return;
+    if (FRestore) FRoot->Exec("set global init_connect = '" + StringReplace(FInitConnect, "'", "''", true) + "'");
+    FRoot->Exec("drop user if exists 'tabtwin'@'%'");
+    FRoot->Exec("drop database if exists `" + FDatabase + "`");
+  }
+  void ConfigureAccount(TUniConnection& conn) {
+    conn.SetProviderName("MySQL");
+    conn.SetServer(TTestSoloDb::Host());
+    conn.SetPort(TTestSoloDb::Port());
+    conn.SetUsername("tabtwin");
+    conn.SetPassword("pw");
+    conn.SetDatabase(FDatabase);
+  }
+
+  std::unique_ptr<TTestFileLock> FLock;
+  std::unique_ptr<TTestMariaDb> FRoot;
+  std::string FDatabase, FInitConnect;
+  bool FRestore = false;
+};
+
+TEST_F(TwinSettings, TwinTakesTheFirstSessionsSettingsOverInitConnect) {
+  TUniConnection first;
+  ConfigureAccount(first);
+  first.Connect();
+  ASSERT_EQ(ScalarOf(first, "select @@session.sql_mode"), "") << "init_connect did not run for the account";
+
+  const std::vector<std::pair<std::string, std::string>> settings = {
+      {"sql_mode", "@@global.sql_mode"},
+      {"time_zone", "'+03:00'"},
+      {"character_set_results", "NULL"},
+      {"collation_connection", "'utf8mb4_bin'"},
+      {"foreign_key_checks", "0"},
+      {"unique_checks", "0"},
+      {"innodb_lock_wait_timeout", "7"},
+      {"lock_wait_timeout", "9"},
+      {"tx_isolation", "'READ-COMMITTED'"},
+      {"autocommit", "0"},
+      {"div_precision_increment", "9"},
+      {"max_statement_time", "12.5"},
+  };
+  for (const auto& [name, value] : settings) first.ExecSQL("set session " + name + " = " + value);
+  first.ExecSQL("create table e (id int primary key, c enum('a','b') not null)");
+
+  TUniConnection twin;
+  first.OpenTwin(twin);
+  EXPECT_NE(twin.ServerThreadId(), first.ServerThreadId());
+  EXPECT_EQ(ScalarOf(twin, "select database()"), FDatabase);
+  for (const auto& [name, value] : settings) {
+    const std::string sql = "select @@session." + name;
+    EXPECT_EQ(ScalarOf(twin, sql), ScalarOf(first, sql)) << name;
+  }
+  ASSERT_NE(ScalarOf(first, "select @@session.sql_mode").find("STRICT_"), std::string::npos)
+      << "the server's own mode is not strict";
+
+  // A value outside the ENUM: refused by both (a lax session would store
+  // an empty value with a warning).
+  for (TUniConnection* conn : {&first, &twin}) {
+    EXPECT_EQ(ErrorCodeOf([&] { conn->ExecSQL("insert into e (id, c) values (1, 'z')"); }), 1265)
+        << (conn == &first ? "first" : "twin");
+    conn->Rollback();
+  }
+  EXPECT_EQ(ScalarOf(twin, "select count(*) from e"), "0");
+}
+
+// A reply that does not come within the read timeout fails the statement
+// (the connection is lost) instead of waiting; a second session has the
+// same timeout.
+TEST(ReadTimeout, AStatementWithoutAnAnswerFailsInsteadOfWaiting) {
+  REQUIRE_TEST_DB();
+  TUniConnection conn;
+  ConfigureTestDbConnection(conn);
+  conn.SpecificOptions().SetValue("ReadTimeout", "1");
+  conn.Connect();
+  TUniConnection twin;
+  conn.OpenTwin(twin);
+  for (TUniConnection* c : {&conn, &twin}) {
+    const char* which = c == &conn ? "first" : "twin";
+    const auto start = std::chrono::steady_clock::now();
+    const int code = ErrorCodeOf([&] { c->ExecSQL("DO SLEEP(5)"); });
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_TRUE(code == 2013 || code == 2006) << which << ": error " << code;
+    EXPECT_LT(elapsed.count(), 4.0) << which;
+    EXPECT_FALSE(c->ServerInTransaction()) << which << ": the session is gone";
+  }
+}
