@@ -276,6 +276,34 @@ TEST_F(RowByRow, ALockWaitThatEndsTheTransactionLosesNoRow) {
             static_cast<int64_t>(rows.size()));
 }
 
+// The same server, array-bound batches side by side: a batch whose
+// transaction the lock wait ended is undone whole, never counted written;
+// only the row that waits alone is rejected.
+TEST_F(RowByRow, ABatchWhoseTransactionALockWaitEndedIsWrittenAgain) {
+  TOwnMariaDb server({"--innodb-rollback-on-timeout=ON"});
+  Open(server.Port(), server.Port());
+  Check().Exec("create table t (id int primary key, name varchar(20)) engine=InnoDB");
+  // Another session inserts row 150 and keeps it uncommitted.
+  std::unique_ptr<TTestMariaDb> holder = Another();
+  holder->Exec("start transaction");
+  holder->Exec("insert into t values (150, 'held')");
+  FConn.ExecSQL("set session innodb_lock_wait_timeout = 1");
+  TUniDBWriter& w = Writer("Append");
+  w.SetWriteMethod("batch_operate");
+  w.SetWriteSessions(3);
+  const TRows rows = Rows(1, 300, "n");
+  TRunResult r;
+  w.BeforeWork();
+  RunRows(w, rows, r);
+  w.AfterWork();
+  holder->Exec("rollback");
+  EXPECT_EQ(r.ErrorRows, 1) << FirstError(r);
+  EXPECT_EQ(r.BadText, BadLine(rows[149]));
+  EXPECT_NE(r.ErrorText.find("Lock wait timeout"), std::string::npos) << r.ErrorText;
+  EXPECT_EQ(Check().Scalar("select count(*) from t"), "299");
+  EXPECT_EQ(Check().Scalar("select count(*) from t where id = 150"), "0");
+}
+
 // The transaction ends without a failure of the writer's statements (here
 // a rollback on the writer's session behind its back): the next statement
 // is answered OK with no transaction open, or the last commit would commit
