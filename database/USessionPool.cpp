@@ -243,22 +243,18 @@ int TSessionPool::WantedLockWait(const TBatch& batch) const {
   return std::min(FOwnLockWait, kSideBySideLockWait);
 }
 
-std::shared_future<TSessionStep> TSessionPool::PreviousCommit(const TBatch& batch) const {
+const TSessionPool::TBatch* TSessionPool::Older(const TBatch& batch) const {
   const TBatch* prev = nullptr;
   for (const TBatch& b : FBatches) {
     if (&b == &batch) break;
     prev = &b;
   }
-  return prev ? prev->Commit : std::shared_future<TSessionStep>();
+  return prev;
 }
 
-std::shared_future<TSessionStep> TSessionPool::PreviousParts(const TBatch& batch) const {
-  const TBatch* prev = nullptr;
-  for (const TBatch& b : FBatches) {
-    if (&b == &batch) break;
-    prev = &b;
-  }
-  return prev ? prev->PartsDone : std::shared_future<TSessionStep>();
+int TSessionPool::OwnLockWaitFor(TSession& session) {
+  if (FOwnLockWait <= 0 || session.LockWait == FOwnLockWait) return 0;
+  return session.LockWait = FOwnLockWait;
 }
 
 void TSessionPool::PostPart(TBatch& b, const TPart& part) {
@@ -276,7 +272,8 @@ void TSessionPool::PostPart(TBatch& b, const TPart& part) {
   const bool savepoints = FSavepoints;
   const int number = b.Session;
   // Ordered: the batch's rows reach the server after the older batch's.
-  std::shared_future<TSessionStep> before = FOrdered && first ? PreviousParts(b) : std::shared_future<TSessionStep>();
+  const TBatch* older = first && FOrdered ? Older(b) : nullptr;
+  std::shared_future<TSessionStep> before = older ? older->PartsDone : std::shared_future<TSessionStep>();
   std::shared_future<TSessionStep> previous = first ? std::shared_future<TSessionStep>() : b.Steps.back();
   b.Steps.push_back(session.Worker->Post([=](TUniConnection& c) -> TSessionStep {
     if (before.valid()) before.wait();
@@ -297,7 +294,8 @@ void TSessionPool::PostPart(TBatch& b, const TPart& part) {
 void TSessionPool::PostCommit(TBatch& b) {
   TSession& session = FSessions[static_cast<size_t>(b.Session)];
   const bool savepoints = FSavepoints;
-  std::shared_future<TSessionStep> older = PreviousCommit(b);
+  const TBatch* prev = Older(b);
+  std::shared_future<TSessionStep> older = prev ? prev->Commit : std::shared_future<TSessionStep>();
   std::shared_future<TSessionStep> parts = b.PartsDone;
   b.Commit = session.Worker->Post([=](TUniConnection& c) -> TSessionStep {
     // Every older batch commits first; when one did not, this one is
@@ -509,8 +507,7 @@ TBatchResult TSessionPool::RunAlone(const TPart& part) {
       return r;
     }
     TSession& session = FSessions[static_cast<size_t>(s)];
-    int lockWait = 0;
-    if (FOwnLockWait > 0 && session.LockWait != FOwnLockWait) lockWait = session.LockWait = FOwnLockWait;
+    const int lockWait = OwnLockWaitFor(session);
     const bool savepoints = FSavepoints;
     bool atCommit = false;
     const TSessionStep step = session.Worker
@@ -562,8 +559,7 @@ TSessionStep TSessionPool::Query(const std::function<TSessionStep(TUniConnection
     if (s < 0) return TSessionStep::Fail(TSessionStep::TKind::Lost, 2006, "No write session is left");
     // A look-up waits for a lock as long as the session's own setting says.
     TSession& session = FSessions[static_cast<size_t>(s)];
-    int lockWait = 0;
-    if (FOwnLockWait > 0 && session.LockWait != FOwnLockWait) lockWait = session.LockWait = FOwnLockWait;
+    const int lockWait = OwnLockWaitFor(session);
     const TSessionStep r = session.Worker
                                ->Post([&, lockWait](TUniConnection& c) {
                                  if (lockWait > 0)

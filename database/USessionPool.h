@@ -167,8 +167,11 @@ private:
   void HoldOne(TBatch& batch);
   void ResumeHeld();
   void LoseSession(int session, const std::string& why);
-  std::shared_future<TSessionStep> PreviousCommit(const TBatch& batch) const;
-  std::shared_future<TSessionStep> PreviousParts(const TBatch& batch) const;
+  // The batch begun right before batch, if it is still pending.
+  const TBatch* Older(const TBatch& batch) const;
+  // The lock wait to set on the session for a command that waits as long
+  // as the logon's session would (0: it does already).
+  int OwnLockWaitFor(TSession& session);
   std::string BeginSql() const;
   std::string CommitSql() const;
   std::string RollbackSql() const;
