@@ -28,12 +28,18 @@ void MovePosition(TUniParam& p, int from, int to) {
   }
 }
 
-// A batch goes to the server in about four parts: the server starts on a
-// batch early and little of it is left when its last row arrives, while
-// each execution is paid a few times per batch only. Parts have at least
-// kMinPartRows rows.
-constexpr int kPartsPerBatch = 4;
+// A transaction goes to the server in about four parts: the server starts
+// on it early and little of it is left when its last row arrives, while
+// each execution is paid a few times per transaction only. Parts have at
+// least kMinPartRows rows.
+constexpr int kPartsPerTransaction = 4;
 constexpr int kMinPartRows = 64;
+
+// A transaction holds the rows of a few batches: each commit waits for the
+// server's log to reach the disk, and fewer, larger transactions let the
+// sessions spend their time on rows. A statement still carries at most a
+// batch.
+constexpr int kBatchesPerTransaction = 3;
 
 // Rows whose keys are remembered to find repeated keys.
 constexpr size_t kKeyWindowRows = 1 << 16;
@@ -103,12 +109,17 @@ int64_t TBatchOperateExecutor::ByteLimit() const {
     const int64_t share = std::max<int64_t>(1, FBufferBytes / static_cast<int64_t>(FSlots.size() + 1));
     limit = limit > 0 ? std::min(limit, share) : share;
   }
+  const int64_t writeSet = WriteSetBytes();
+  if (writeSet > 0) limit = limit > 0 ? std::min(limit, writeSet) : writeSet;
   return limit;
 }
 
-int TBatchOperateExecutor::PartSizeFor(int batchSize) {
-  if (batchSize < 2 * kMinPartRows) return batchSize;
-  return std::max(kMinPartRows, (batchSize + kPartsPerBatch - 1) / kPartsPerBatch);
+int TBatchOperateExecutor::TransactionRowsFor(int batchSize) { return batchSize * kBatchesPerTransaction; }
+
+int TBatchOperateExecutor::PartSizeFor(int transactionRows) {
+  if (transactionRows < 2 * kMinPartRows) return transactionRows;
+  const int batchSize = transactionRows / kBatchesPerTransaction;
+  return std::min(std::max(batchSize, 1), std::max(kMinPartRows, (transactionRows + kPartsPerTransaction - 1) / kPartsPerTransaction));
 }
 
 int TBatchOperateExecutor::BatchSizeFor(const std::vector<TFieldType>& types) {
@@ -150,7 +161,13 @@ void TBatchOperateExecutor::BeforeWork() {
       if (FParams[k] == p) ++FParamUses[k];
   FNullRowBytes = static_cast<int64_t>(FQuery->ParamPositions().size());
   FBatchSize = BatchSizeFor(FParamTypes);
-  FPartSize = PartSizeFor(FBatchSize);
+  FTransactionRows = TransactionRowsFor(FBatchSize);
+  // The share of the buffer bound a slot may hold (see ByteLimit).
+  const int64_t share =
+      FBufferBytes > 0 ? std::max<int64_t>(1, FBufferBytes / static_cast<int64_t>(std::max(FWriteSessions, 1) + 2)) : 0;
+  NoteWriteSetLimits(FTransactionRows, share);
+  FTransactionRows = WriteSetRows(FTransactionRows);
+  FPartSize = PartSizeFor(static_cast<int>(FTransactionRows));
   // The unique keys whose every column the rows give.
   FKeys.clear();
   if (FDestTable) {
@@ -174,8 +191,8 @@ void TBatchOperateExecutor::BeforeWork() {
   // A slot of the arrays for each session's batch, one for the batch being
   // filled, and room to write a failed batch's rows again.
   FSlots.assign(static_cast<size_t>(std::max(FWriteSessions, 1) + 1), TSlot());
-  FQuery->Params().SetArraySize(static_cast<int>(FSlots.size() + 1) * FBatchSize);
-  FScratch = static_cast<int64_t>(FSlots.size()) * FBatchSize;
+  FQuery->Params().SetArraySize(static_cast<int>(FSlots.size() + 1) * FTransactionRows);
+  FScratch = static_cast<int64_t>(FSlots.size()) * FTransactionRows;
   FQuery->Prepare();
   OpenPool();
   for (TSlot& slot : FSlots) slot.Records.SetFieldCount(n);
@@ -329,7 +346,7 @@ void TBatchOperateExecutor::Write(int64_t row) {
     }
     if (aside) {
       // Likely a duplicate: written on its own, after the batch's statement.
-      const int to = static_cast<int>(FBase + FBatchSize - 1 - slot.AsideCount);
+      const int to = static_cast<int>(FBase + FTransactionRows - 1 - slot.AsideCount);
       for (TUniParam* p : FParams) MovePosition(*p, position, to);
       position = to;
       ++slot.AsideCount;
@@ -341,7 +358,7 @@ void TBatchOperateExecutor::Write(int64_t row) {
     slot.Aside.push_back(aside ? 1 : 0);
     FBatchBytes += FRowBytes;
     if (failure) std::rethrow_exception(failure);
-    if (slot.Rows() >= FBatchSize) {
+    if (slot.Rows() >= FTransactionRows) {
       // The batch is full: its last rows go and it is sealed; the next batch
       // is filled in the next slot while it runs.
       SealBatch();
@@ -417,7 +434,7 @@ void TBatchOperateExecutor::SealBatch() {
   FPool.Seal();
   FSealed.push_back(FFill);
   FFill = (FFill + 1) % static_cast<int>(FSlots.size());
-  FBase = static_cast<int64_t>(FFill) * FBatchSize;
+  FBase = static_cast<int64_t>(FFill) * FTransactionRows;
   FSent = 0;
   FBatchBytes = 0;
   // The next slot still holds the oldest batch: its outcome is taken now.
@@ -474,9 +491,10 @@ void TBatchOperateExecutor::Settle(const TSlot& slot, const TBatchResult& result
     return;
   }
   TLog::GetLogger()->Debug("TBatchOperateExecutor.ExecureBatch \r\n" + result.Error);
-  if (result.AtCommit) {
-    // Every row went in and the commit was refused (also when run alone):
-    // no row of it is at fault, and none is in the table.
+  if (result.AtCommit && result.Code == 1205) {
+    // Every row went in and the commit waited for a lock another client
+    // holds (also when run alone): no row of it is at fault, and none is
+    // in the table.
     for (int64_t k : all)
       Reject(slot.Records.GetRecord(k), slot.Numbers[static_cast<size_t>(k)],
              "The row was not committed: " + result.Error);
@@ -504,6 +522,13 @@ void TBatchOperateExecutor::Isolate(const TSlot& slot, const std::vector<int64_t
     if (part.empty()) return;
     if (stop) {
       for (int64_t k : part) rejected.emplace_back(k, kLimitReached);
+      return;
+    }
+    if (part.size() > static_cast<size_t>(FBatchSize)) {
+      // A statement carries at most a batch.
+      const size_t half = part.size() / 2;
+      bisect(std::vector<int64_t>(part.begin(), part.begin() + static_cast<std::ptrdiff_t>(half)));
+      bisect(std::vector<int64_t>(part.begin() + static_cast<std::ptrdiff_t>(half), part.end()));
       return;
     }
     place(part);

@@ -61,8 +61,11 @@ public:
 
   // Rows per batch for a row of the given column types.
   static int BatchSizeFor(const std::vector<TFieldType>& types);
-  // Rows per part sent ahead for a batch size.
-  static int PartSizeFor(int batchSize);
+  // Rows of one transaction (a few batches) for a batch size.
+  static int TransactionRowsFor(int batchSize);
+  // Rows per part sent ahead for a transaction's rows (at most a batch).
+  static int PartSizeFor(int transactionRows);
+  int64_t TransactionRows() const override { return FTransactionRows; }
 
   // Bound bytes of values one batch statement may carry (the packet limit
   // less the statement's own bytes, and the batch's share of the buffer
@@ -142,6 +145,7 @@ private:
   int64_t FBase = 0;           // the first position of the slot being filled
   int64_t FSent = 0;           // rows of the batch already sent in parts
   int64_t FPartSize = 0;       // rows per part
+  int64_t FTransactionRows = 0;  // rows per transaction
   bool FRowOpen = false;       // a row was started and not yet written
   int64_t FBatchBytes = 0;     // value bytes of the written rows of the batch
   int64_t FRowBytes = 0;       // value bytes of the open row

@@ -1,7 +1,9 @@
 #include "UDBWriteExecutor.h"
 
+#include <algorithm>
 #include <cstdint>
 
+#include "UDestTableInfo.h"
 #include "ULog.h"
 #include "URowsRejected.h"
 #include "USqlCreator.h"
@@ -75,6 +77,30 @@ int64_t TDBWriteExecutor::BoundBytes(const TUniParam& param, int position) {
     case TParamValueKind::Bytes: break;
   }
   return 1 + 9 + static_cast<int64_t>(param.Text(position).size());
+}
+
+int64_t TDBWriteExecutor::WriteSetRows(int64_t rows) const {
+  if (FDestTable && FDestTable->ClusterMaxRows > 0) rows = std::min(rows, FDestTable->ClusterMaxRows);
+  return std::max<int64_t>(1, rows);
+}
+
+int64_t TDBWriteExecutor::WriteSetBytes() const {
+  if (!FDestTable || FDestTable->ClusterMaxBytes <= 0) return 0;
+  return std::max<int64_t>(1, FDestTable->ClusterMaxBytes / 2);
+}
+
+void TDBWriteExecutor::NoteWriteSetLimits(int64_t wantedRows, int64_t wantedBytes) const {
+  if (!FDestTable || !FDestTable->ClusterReplicated) return;
+  const int64_t rows = WriteSetRows(wantedRows);
+  const int64_t bytes = WriteSetBytes();
+  const bool fewerRows = rows < wantedRows;
+  const bool fewerBytes = bytes > 0 && (wantedBytes <= 0 || bytes < wantedBytes);
+  if (!fewerRows && !fewerBytes) return;
+  std::string what = IntToStr(rows) + " rows";
+  if (bytes > 0) what += " and " + IntToStr(bytes) + " bytes of values";
+  TLog::GetLogger()->Info("The cluster's write-set limits (wsrep_max_ws_rows = " +
+                          IntToStr(FDestTable->ClusterMaxRows) + ", wsrep_max_ws_size = " +
+                          IntToStr(FDestTable->ClusterMaxBytes) + ") keep each transaction to at most " + what + ".");
 }
 
 void TDBWriteExecutor::CheckRowFitsPacket(int64_t rowBytes, int64_t n) const {

@@ -65,6 +65,18 @@ public:
   void SetWriteSessions(int sessions) { FWriteSessions = sessions < 1 ? 1 : sessions; }
   void SetBufferBytes(int64_t bytes) { FBufferBytes = bytes; }
   int64_t PacketLimit() const { return FPacketLimit; }
+  // The rows one transaction may hold: rows, or fewer where the cluster
+  // the table lives on replicates fewer in one write set.
+  int64_t WriteSetRows(int64_t rows) const;
+  // The bytes of values one transaction may hold within the cluster's
+  // write-set size (keys and row headers travel beside the values: half
+  // of it); 0 for no limit.
+  int64_t WriteSetBytes() const;
+  // Says once in the log (for the item) that the cluster's limits keep
+  // transactions to rows rows (and WriteSetBytes bytes), when they are
+  // below what the executor would hold otherwise (wantedRows, wantedBytes;
+  // 0 for no bound).
+  void NoteWriteSetLimits(int64_t wantedRows, int64_t wantedBytes) const;
   // Bytes the value at a position of the parameter takes in a statement:
   // its indicator, its length and its data.
   static int64_t BoundBytes(const TUniParam& param, int position);
@@ -94,6 +106,8 @@ public:
   int64_t PerhapsCommittedRows() const { return FPerhapsCommitted; }
   int WriteErrorCount() const { return FWriteErrorCount; }
   int BatchSize() const { return FBatchSize; }
+  // Rows one transaction of the writer holds at most.
+  virtual int64_t TransactionRows() const { return FBatchSize; }
   int64_t RowIndex() const { return FRowIndex; }
   bool UseUnicode() const { return FUseUnicode; }
 

@@ -1,5 +1,6 @@
 #include "UDestTableInfo.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "USysUtils.h"
@@ -92,6 +93,19 @@ TDestTableInfo TDestTableInfo::Read(TUniConnection& connection, const std::strin
     q.Close();
   } catch (const std::exception&) {
     info.ClusterReplicated = false;  // not a cluster's server
+  }
+  if (info.ClusterReplicated) {
+    try {
+      q.SetSQL("select @@global.wsrep_max_ws_rows, @@global.wsrep_max_ws_size");
+      q.Open();
+      if (!q.Eof()) {
+        info.ClusterMaxRows = std::max<int64_t>(0, StrToInt64Def(q.Fields(0).AsString(), 0));
+        info.ClusterMaxBytes = std::max<int64_t>(0, StrToInt64Def(q.Fields(1).AsString(), 0));
+      }
+      q.Close();
+    } catch (const std::exception&) {
+      // A server without the limits has none.
+    }
   }
   return info;
 }

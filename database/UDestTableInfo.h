@@ -4,6 +4,7 @@
 // are found) is taken from it.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,10 @@ struct TDestTableInfo {
   bool AutoIncrement = false;  // it has an auto-increment column
   bool Triggers = false;       // it has triggers
   bool ClusterReplicated = false;  // the server is a Galera node (wsrep_on)
+  // The rows and bytes the cluster replicates in one transaction's write
+  // set (wsrep_max_ws_rows, wsrep_max_ws_size; 0: no limit).
+  int64_t ClusterMaxRows = 0;
+  int64_t ClusterMaxBytes = 0;
   // The columns of its primary key and of each unique key, primary first.
   std::vector<std::vector<std::string>> UniqueKeys;
 

@@ -34,8 +34,11 @@ void TLoaderExecutor::LogNotes() {
 }
 
 int64_t TLoaderExecutor::PortionByteLimit() const {
-  if (FBufferBytes <= 0) return 0;
-  return std::max<int64_t>(1, FBufferBytes / (std::max(FWriteSessions, 1) + 1));
+  int64_t limit = 0;
+  if (FBufferBytes > 0) limit = std::max<int64_t>(1, FBufferBytes / (std::max(FWriteSessions, 1) + 1));
+  const int64_t writeSet = WriteSetBytes();
+  if (writeSet > 0) limit = limit > 0 ? std::min(limit, writeSet) : writeSet;
+  return limit;
 }
 
 void TLoaderExecutor::OpenPool() {
@@ -61,6 +64,9 @@ void TLoaderExecutor::BeforeWork() {
   if (!FQuery || !FQuery->Connection()) throw Exception("TLoaderExecutor: no connection");
   ReadUseUnicode();
   FBatchSize = kPortionRows;
+  NoteWriteSetLimits(kPortionRows,
+                     FBufferBytes > 0 ? std::max<int64_t>(1, FBufferBytes / (std::max(FWriteSessions, 1) + 1)) : 0);
+  FBatchSize = static_cast<int>(WriteSetRows(kPortionRows));
   // The columns' formats stay as chosen: the converter reads every value
   // by its column's plan.
   FSqlCreator->Prepare();
@@ -166,7 +172,7 @@ void TLoaderExecutor::Write(int64_t row) {
   FNumbers.push_back(row);
   FGiven.insert(FGiven.end(), FRowGiven.begin(), FRowGiven.end());
   const int64_t byteLimit = PortionByteLimit();
-  if (FRecords.RecordCount() >= kPortionRows || (byteLimit > 0 && FLoader.PendingBytes() >= byteLimit)) {
+  if (FRecords.RecordCount() >= FBatchSize || (byteLimit > 0 && FLoader.PendingBytes() >= byteLimit)) {
     BeginReport();
     try {
       StartPortion();

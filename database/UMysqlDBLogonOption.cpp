@@ -129,7 +129,8 @@ void TMysqlDBLogonOption::AfterConnect(TUniConnection& connection) {
         [&query](const std::string& sql) {
           query.SetSQL(sql);
           query.Execute();
-        });
+        },
+        Server + ":" + IntToStr(PortNumber()));
   } catch (const std::exception&) {
     // The packet limit is a convenience: the logon goes on without it.
   }
@@ -138,7 +139,8 @@ void TMysqlDBLogonOption::AfterConnect(TUniConnection& connection) {
 }
 
 void TMysqlDBLogonOption::RaisePacketLimit(const std::function<std::string(const std::string& sql)>& queryValue,
-                                           const std::function<void(const std::string& sql)>& exec) {
+                                           const std::function<void(const std::string& sql)>& exec,
+                                           const std::string& server) {
   TLogger* log = TLog::GetLogger("Global");
   int64_t current = 0;
   try {
@@ -149,7 +151,9 @@ void TMysqlDBLogonOption::RaisePacketLimit(const std::function<std::string(const
   if (current >= WantedMaxAllowedPacket) return;
   try {
     exec("set global max_allowed_packet = " + IntToStr(WantedMaxAllowedPacket));
-    log->Debug("set max_allowed_packet to " + IntToStr(WantedMaxAllowedPacket));
+    // A global value: on a cluster, only the server reached changes.
+    log->Debug("set max_allowed_packet to " + IntToStr(WantedMaxAllowedPacket) + " (was " + IntToStr(current) + ")" +
+               (server.empty() ? std::string() : " on the server " + server));
   } catch (const std::exception& e) {
     log->Debug("max_allowed_packet system value: " + IntToStr(current));
     log->Debug("max_allowed_packet set exception: " + std::string(e.what()));

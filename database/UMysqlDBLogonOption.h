@@ -36,9 +36,11 @@ public:
   // The packet-limit step run after a connect: reads "max_allowed_packet"
   // through queryValue (the value column of the first row of the statement)
   // and, when it is below 500 MiB, raises the global value through exec.
-  // Failures are written as debug lines to "Global" and never raised.
+  // Failures are written as debug lines to "Global" and never raised; a
+  // raise is written there with the server's name (server, "host:port").
   static void RaisePacketLimit(const std::function<std::string(const std::string& sql)>& queryValue,
-                               const std::function<void(const std::string& sql)>& exec);
+                               const std::function<void(const std::string& sql)>& exec,
+                               const std::string& server = std::string());
 
   std::string Username;
   std::string Server;

@@ -75,7 +75,16 @@ void TMysqlWriter::BeforeExecutorHook() {
 
 void TMysqlWriter::ConfigureExecutor(TDBWriteExecutor& executor) {
   executor.SetPacketLimit(FMaxPacket);
-  executor.SetDestTable(&ReadTable());
+  const TDestTableInfo& table = ReadTable();
+  if (table.ClusterReplicated && table.Known && !table.Engine.empty() && !SameText(table.Engine, "InnoDB")) {
+    // A Galera cluster replicates InnoDB tables only.
+    const TUniConnection* c = Connection();
+    const std::string server = c ? c->Server() + ":" + IntToStr(c->Port()) : std::string();
+    TLog::GetLogger()->Info("Warning: the table " + table.FullName + " uses the " + table.Engine +
+                            " engine, which the cluster does not replicate: its rows reach only the server written to" +
+                            (server.empty() ? std::string() : " (" + server + ")") + ".");
+  }
+  executor.SetDestTable(&table);
   executor.SetWriteSessions(WriteSessions());
   const int64_t mb = StrToInt64Def(Trim(ReadAppConfig(AppConfigKeys::WriteBufferMB)), 64);
   executor.SetBufferBytes((mb < 1 ? 1 : mb) * 1024 * 1024);

@@ -68,6 +68,9 @@ void TOneByOneExecutor::BeforeWorkWithSql(const std::string& sql) {
   FProviderName = LowerCase(conn.ProviderName());
   FBatchSize = FDialect ? FDialect->GetCommitCount() : 1000;
   if (FBatchSize < 1) FBatchSize = 1;
+  NoteWriteSetLimits(FBatchSize, 0);
+  FBatchSize = static_cast<int>(WriteSetRows(FBatchSize));
+  FKeptBytes = 0;
   ReadUseUnicode();
   FQuery->Options().QueryRecCount = false;
   // A transaction open now is the caller's: its rows and its end are the
@@ -110,6 +113,7 @@ void TOneByOneExecutor::OpenRecord() {
 
 void TOneByOneExecutor::ClearKept() {
   FKept.Clear();
+  FKeptBytes = 0;
   FKeptRows.clear();
   FRowOpen = false;
 }
@@ -127,6 +131,7 @@ void TOneByOneExecutor::SetValue(int64_t row, int column, std::string_view value
     throw Exception("TOneByOneExecutor.SetValue: no column " + IntToStr(column));
   if (!FRowOpen) OpenRecord();
   FKept.SetValue(column, value);
+  FKeptBytes += static_cast<int64_t>(value.size()) + 1;
   FGiven[static_cast<size_t>(FKept.LastIndex()) * static_cast<size_t>(FColumns) + static_cast<size_t>(column)] = 1;
   try {
     if (FParams[static_cast<size_t>(column)] && IsDateTimeFieldType(FParamTypes[static_cast<size_t>(column)]))
@@ -471,7 +476,9 @@ void TOneByOneExecutor::WriteInOwnTransaction(int64_t row) {
     outcome = WriteAgain(failure.empty() ? std::string("The server ended the transaction") : failure, true,
                          currentMessage);
     ClearKept();
-  } else if ((row + 1) % FBatchSize == 0) {
+  } else if ((row + 1) % FBatchSize == 0 || (WriteSetBytes() > 0 && FKeptBytes >= WriteSetBytes())) {
+    // Every BatchSize rows, and before the cluster's write set grows too
+    // large.
     outcome = CommitKept(true, true, currentMessage);
     ClearKept();
   }

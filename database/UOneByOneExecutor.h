@@ -131,6 +131,7 @@ private:
   TRecordList FKept;
   std::vector<char> FGiven;
   std::vector<int64_t> FKeptRows;
+  int64_t FKeptBytes = 0;  // value bytes of the kept rows
   bool FRowOpen = false;
   int FColumns = 0;
   // The messages of the report being made, and of the rows set aside.

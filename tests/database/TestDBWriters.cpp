@@ -200,13 +200,14 @@ TEST_F(DBWriters, RowsOfABatchWhoseCommitFailsAreRejected) {
   // commit runs while the rest of that batch is filled: its failure is told
   // with the end of the next batch. With no batch after it, the flush ends
   // it and tells.
-  const int part = TBatchOperateExecutor::PartSizeFor(1000);
-  for (int total : {2500, 1000}) {
+  const int tx = TBatchOperateExecutor::TransactionRowsFor(1000);
+  const int part = TBatchOperateExecutor::PartSizeFor(tx);
+  for (int total : {tx + 1500, tx}) {
     SCOPED_TRACE(total);
     Exec("truncate table t");
     Exec("set session lock_wait_timeout = 1");
     const std::string id = ConnectionId();
-    const int blocked = total > 1000 ? 1000 + part : 1000;
+    const int blocked = total > tx ? tx + part : tx;
     TRows first, rest;
     for (int i = 0; i < total; ++i) (i < blocked ? first : rest).push_back({IntToStr(i), "n" + IntToStr(i)});
     TUniDBWriter& w = Writer("t", "Append");
@@ -218,7 +219,7 @@ TEST_F(DBWriters, RowsOfABatchWhoseCommitFailsAreRejected) {
       w.Write();
     }
     TRunResult r;
-    if (total > 1000) {
+    if (total > tx) {
       blocker.WaitForACommitToGiveUp(id);
       blocker.Release();
       r = RunRows(w, rest, false);
@@ -236,23 +237,23 @@ TEST_F(DBWriters, RowsOfABatchWhoseCommitFailsAreRejected) {
     }
     w.AfterWork();
     EXPECT_FALSE(Conn().InTransaction());
-    if (total > 1000) {
+    if (total > tx) {
       // Released before it ran again alone: its commit went through then,
       // and no row is rejected.
       EXPECT_EQ(r.ErrorRows, 0);
       EXPECT_EQ(Scalar("select count(*) from " + T("t")), IntToStr(total));
       continue;
     }
-    first.resize(1000);
-    EXPECT_EQ(r.ErrorRows, 1000);
+    first.resize(static_cast<size_t>(tx));
+    EXPECT_EQ(r.ErrorRows, tx);
     std::string all;
     for (const TRow& row : first) all += BadLine(row);
     EXPECT_EQ(r.BadText, all);
     ASSERT_EQ(r.WriteErrors.size(), 1u);
     EXPECT_EQ(r.WriteErrors[0].rfind("Write error at index:  0 1 2 ", 0), 0u);
     EXPECT_NE(r.ErrorText.find("The row was not committed: "), std::string::npos) << r.ErrorText;
-    EXPECT_EQ(Scalar("select count(*) from " + T("t")), IntToStr(total - 1000));
-    EXPECT_EQ(Scalar("select count(*) from " + T("t") + " where id < 1000"), "0");
+    EXPECT_EQ(Scalar("select count(*) from " + T("t")), IntToStr(total - tx));
+    EXPECT_EQ(Scalar("select count(*) from " + T("t") + " where id < " + IntToStr(tx)), "0");
   }
 }
 
@@ -1034,29 +1035,31 @@ TEST_F(DBWriters, BatchesRunSideBySideOnlyWhereTheyCanBeUndone) {
 }
 
 TEST_F(DBWriters, BatchesSideBySideRejectWhatBatchesOneAfterTheOtherWould) {
-  // Pairs of rows with one key, in neighbouring or distant batches (1000
-  // rows each), the later row sometimes at the head of a batch that starts
+  // Pairs of rows with one key, in neighbouring or distant transactions, the later row sometimes at the head of a batch that starts
   // while the earlier row's batch still runs: the later row is the one
   // rejected, whichever session reached the key first. A part waiting for
   // a lock of a younger batch must not wait for the server to give up: the
   // server's wait is long here, and the load must end well before it.
   Exec("create table t (id int primary key, name varchar(20))");
   Exec("set session innodb_lock_wait_timeout = 20");
+  const int tx = TBatchOperateExecutor::TransactionRowsFor(1000);
+  const int part = TBatchOperateExecutor::PartSizeFor(tx);
+  const int total = 6 * tx;
   struct TPair {
     int Earlier, Later, Key;
   };
   auto same = [](int earlier, int later) { return TPair{earlier, later, earlier}; };
-  // Each batch's tail names a key of the next batch's head, and the next
-  // batch's head a key of the tail before it.
+  // Each transaction's tail names a key of the next one's head, and the
+  // next one's head a key of the tail before it.
   std::vector<TPair> crossing;
-  for (int b = 1000; b < 6000; b += 1000) {
+  for (int b = tx; b < total; b += tx) {
     crossing.push_back({b - 10, b + 10, b + 10});
     crossing.push_back(same(b - 5, b + 5));
   }
   const std::vector<std::vector<TPair>> cases = {
-      {same(999, 1000)},                         // the last row of a batch, the first of the next
-      {same(1990, 2003), same(2995, 3001)},      // a batch's last part, the next one's first
-      {same(10, 3990), same(1500, 1501)},        // far apart; inside one batch
+      {same(tx - 1, tx)},                                  // the last row of one, the first of the next
+      {same(2 * tx - part + 3, 2 * tx + 3), same(3 * tx - 5, 3 * tx + 1)},  // a last part, the next one's first
+      {same(10, 4 * tx - 10), same(tx + tx / 2, tx + tx / 2 + 1)},         // far apart; inside one
       crossing,
   };
   for (const auto& pairs : cases) {
@@ -1064,7 +1067,7 @@ TEST_F(DBWriters, BatchesSideBySideRejectWhatBatchesOneAfterTheOtherWould) {
     Exec("truncate table t");
     TRows rows;
     std::vector<int> rejected;
-    for (int i = 0; i < 6000; ++i) {
+    for (int i = 0; i < total; ++i) {
       int key = i;
       for (const TPair& p : pairs) {
         if (i == p.Earlier) key = p.Key;
@@ -1083,7 +1086,7 @@ TEST_F(DBWriters, BatchesSideBySideRejectWhatBatchesOneAfterTheOtherWould) {
     for (int i : rejected) bad += BadLine(rows[static_cast<size_t>(i)]);
     EXPECT_EQ(r.ErrorRows, static_cast<int64_t>(rejected.size()));
     EXPECT_EQ(r.BadText, bad);
-    EXPECT_EQ(Scalar("select count(*) from " + T("t")), IntToStr(static_cast<int64_t>(6000 - rejected.size())));
+    EXPECT_EQ(Scalar("select count(*) from " + T("t")), IntToStr(static_cast<int64_t>(total - rejected.size())));
     for (const TPair& p : pairs)
       EXPECT_EQ(Scalar("select name from " + T("t") + " where id = " + IntToStr(static_cast<int64_t>(p.Key))),
                 "n" + IntToStr(static_cast<int64_t>(p.Earlier)));

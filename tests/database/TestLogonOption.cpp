@@ -313,6 +313,12 @@ public:
   TGlobalLines() { TLog::GetLogger("Global")->AddAppender(&FAppender); }
   ~TGlobalLines() { TLog::GetLogger("Global")->RemoveAppender(&FAppender); }
   std::string Text() const { return FAppender.GetText(); }
+  int Count(const std::string& what) const {
+    int n = 0;
+    const std::string text = Text();
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
+    return n;
+  }
 
 private:
   TMemoryLogAppender FAppender;
@@ -363,12 +369,17 @@ TEST(MysqlAfterConnect, RaisesThePacketLimitOrCarriesOn) {
     TTestMariaDb fresh(host, port);  // its session starts from the lowered global value
     TGlobalLines lines;
     std::vector<std::string> sent;
-    TMysqlDBLogonOption::RaisePacketLimit(ValueOf(fresh), [&](const std::string& sql) {
-      sent.push_back(sql);
-      root.Exec(sql);
-    });
+    TMysqlDBLogonOption::RaisePacketLimit(
+        ValueOf(fresh),
+        [&](const std::string& sql) {
+          sent.push_back(sql);
+          root.Exec(sql);
+        },
+        "db1.example:3307");
     EXPECT_EQ(sent, std::vector<std::string>{"set global max_allowed_packet = 524288000"});
-    EXPECT_NE(lines.Text().find("set max_allowed_packet to 524288000"), std::string::npos);
+    // Said once, with the server whose global value changed.
+    EXPECT_EQ(lines.Count("set max_allowed_packet to 524288000 (was 16777216) on the server db1.example:3307"), 1)
+        << lines.Text();
     EXPECT_EQ(root.Scalar("SELECT @@global.max_allowed_packet"), "524288000");
   }
   {

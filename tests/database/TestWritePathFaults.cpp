@@ -209,7 +209,7 @@ TEST_P(LostAnswer, AKeyedBatchIsLookedUpAndCountedWrittenOnce) {
   const TRows rows = NumberedRows(6000);
   const TRunResult r = RunRows(w, rows, false);
   EXPECT_EQ(w.Executor()->PerhapsCommittedRows(), 0);
-  const std::string batch = IntToStr(w.Executor()->BatchSize());
+  const std::string batch = IntToStr(w.Executor()->TransactionRows());
   EXPECT_NO_THROW(w.AfterWork());
   const auto took = std::chrono::steady_clock::now() - start;
 
@@ -248,7 +248,7 @@ TEST_F(WritePathFaults, ALostCommitAnswerWithoutAKeyLeavesItsRowsPerhapsCommitte
     EXPECT_EQ(FProxy->Connections(), 3);
     const TRunResult r = RunRows(w, NumberedRows(6000), false);
     // The lost commit is the second batch's (the first of session 2).
-    const int64_t batch = w.Executor()->BatchSize();
+    const int64_t batch = w.Executor()->TransactionRows();
     EXPECT_EQ(w.Executor()->PerhapsCommittedRows(), batch);
     const std::string failure = ErrorOf([&] {
       try {
