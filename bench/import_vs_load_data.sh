@@ -35,7 +35,13 @@
 #   of each and the median of the rounds' ratios to LOAD DATA in the same
 #   round, each run's peak RSS, and the load average of each round)
 # Needs build/release/tabulon and build/release/bench/BenchWriteMethod
-# (scripts/build.sh builds both); starts its own server.
+# (scripts/build.sh builds both); starts its own server, database "bench".
+#   DB_PORT=<port> bench/import_vs_load_data.sh [rows]
+#   runs against the server already listening on 127.0.0.1:<port> (user root,
+#   empty password, local-infile on) instead, for example node 1 of the
+#   throwaway Galera cluster (scripts/galera-throwaway.sh start DIR prints its
+#   nodes' ports, node 1 first); its tables go to a database of their own,
+#   tabulon_bench_<pid>, dropped at the end.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 rows=${1:-1000000}
@@ -51,14 +57,27 @@ case " $methods " in *" loader "*|*" values_array "*|*" simple_upsert "*)
   [ -x "$bench_program" ] || { echo "build first: scripts/build.sh (needs $bench_program)" >&2; exit 1; } ;;
 esac
 
+case ${DB_PORT:-} in
+  '') db=bench ;;
+  *[!0-9]*) echo "DB_PORT: \"$DB_PORT\" is not a port" >&2; exit 1 ;;
+  *) db=tabulon_bench_$$ ;;
+esac
 work=$(mktemp -d /tmp/tabulon-bench.XXXXXX)
 cleanup() {
-  bash "$root/scripts/mariadb-throwaway.sh" stop "$work/db" >/dev/null 2>&1 || true
+  if [ -n "${DB_PORT:-}" ]; then
+    sql "drop database if exists $db" >/dev/null 2>&1 || true
+  else
+    bash "$root/scripts/mariadb-throwaway.sh" stop "$work/db" >/dev/null 2>&1 || true
+  fi
   rm -rf "$work"
 }
 trap cleanup EXIT
 export XDG_DATA_HOME="$work/xdg"
-port=$(bash "$root/scripts/mariadb-throwaway.sh" start "$work/db")
+if [ -n "${DB_PORT:-}" ]; then
+  port=$DB_PORT
+else
+  port=$(bash "$root/scripts/mariadb-throwaway.sh" start "$work/db")
+fi
 sql() { mariadb --no-defaults --protocol=tcp -h127.0.0.1 -P"$port" -uroot --local-infile=1 -N -e "$1"; }
 
 now() { date +%s.%N; }
@@ -100,10 +119,10 @@ PY
 
 table_sql() { # shape
   if [ "$1" = plain ]; then
-    echo "create table bench.plain (id int primary key, name varchar(40), qty int, price double,
+    echo "create table $db.plain (id int primary key, name varchar(40), qty int, price double,
      city varchar(40), placed datetime, big bigint, note varchar(80)) engine=InnoDB"
   else
-    echo "create table bench.$1 (id int primary key, big bigint, amount decimal(12,2), a varchar(40),
+    echo "create table $db.$1 (id int primary key, big bigint, amount decimal(12,2), a varchar(40),
      b varchar(200), d date, dt datetime, x double) engine=InnoDB"
   fi
 }
@@ -117,7 +136,7 @@ session() { # shape, load type number, file
   fi
   printf '%s\r\n' '[Load]' 'ConvertType=TxtToTable' 'SourceType=Txt' 'DestType=Table' \
     "SourceFile=$3" 'SourceDelimiter=,' 'SourceQuotedBy="' 'SourceHeader=1' \
-    'DestSchema=bench' "DestTable=$1" "LoadType=$2" "UpdateKey=id" 'SaveTo=Database Table' \
+    "DestSchema=$db" "DestTable=$1" "LoadType=$2" "UpdateKey=id" 'SaveTo=Database Table' \
     "DestFields=$fields" "ErrorsToAllow=$([ "$1" = dirty ] && echo -1 || echo 0)" >"$work/s-$1-$2.ldr"
   echo "$work/s-$1-$2.ldr"
 }
@@ -153,10 +172,10 @@ with open(path, "w", newline="") as f:
 PY
 }
 run_import() {
-  "$program" session="$1" logfile="$work/run.log" server=127.0.0.1 port="$port" username=root database=bench
+  "$program" session="$1" logfile="$work/run.log" server=127.0.0.1 port="$port" username=root database="$db"
 }
 
-sql "create database bench"
+sql "create database $db"
 shapes=${SHAPES:-plain mixed dirty}
 rounds=${ROUNDS:-5}
 summary=()
@@ -181,15 +200,15 @@ for shape in $shapes; do
   loads=()
   declare -A rates=()
   for round in $(seq 1 "$rounds"); do
-    sql "truncate table bench.$shape"
+    sql "truncate table $db.$shape"
     t0=$(now)
-    sql "load data local infile '$work/$shape.csv' into table bench.$shape fields terminated by ','
+    sql "load data local infile '$work/$shape.csv' into table $db.$shape fields terminated by ','
          optionally enclosed by '\"' lines terminated by '\r\n' ignore 1 lines"
     t1=$(now)
-    n=$(sql "select count(*) from bench.$shape"); [ "$n" = "$stored" ] || { echo "LOAD DATA loaded $n rows" >&2; exit 1; }
+    n=$(sql "select count(*) from $db.$shape"); [ "$n" = "$stored" ] || { echo "LOAD DATA loaded $n rows" >&2; exit 1; }
     load=$(python3 -c "print($rows/($t1-$t0))")
     loads+=("$load")
-    reference=$(sql "checksum table bench.$shape" | awk '{print $2}')
+    reference=$(sql "checksum table $db.$shape" | awk '{print $2}')
     line="$shape round $round (load $(cut -d' ' -f1 /proc/loadavg)): LOAD DATA LOCAL $(printf '%.0f' "$load") rows/s"
     s=$(session "$shape" 0 "$work/$shape.csv")
     for label in "${runs[@]}"; do
@@ -202,17 +221,17 @@ for shape in $shapes; do
         run=(env TABULON_BENCH_WRITE_METHOD="$method" "$exe")
       fi
       set_write_sessions "${label##*/s}" "$exe"
-      sql "truncate table bench.$shape"
+      sql "truncate table $db.$shape"
       rm -f "$work/run.log" "$(data_dir "$exe")/$shape"_bad*
       # The exit status is 1 when any row was rejected.
       status=0
       t0=$(now); /usr/bin/time -q -f '%M %U %S' -o "$work/rss" "${run[@]}" session="$s" logfile="$work/run.log" \
-        server=127.0.0.1 port="$port" username=root database=bench || status=$?; t1=$(now)
+        server=127.0.0.1 port="$port" username=root database="$db" || status=$?; t1=$(now)
       [ "$status" = $(( repeats > 0 )) ] ||
         { echo "$label exited with status $status" >&2; tail "$work/run.log" >&2; exit 1; }
-      n=$(sql "select count(*) from bench.$shape")
+      n=$(sql "select count(*) from $db.$shape")
       [ "$n" = "$stored" ] || { echo "$label loaded $n rows, not $stored" >&2; tail "$work/run.log" >&2; exit 1; }
-      [ "$(sql "checksum table bench.$shape" | awk '{print $2}')" = "$reference" ] ||
+      [ "$(sql "checksum table $db.$shape" | awk '{print $2}')" = "$reference" ] ||
         { echo "$label stored other values than LOAD DATA ($shape)" >&2; exit 1; }
       if [ "$repeats" -gt 0 ]; then
         # The rejected-rows file holds the header and one line per row.

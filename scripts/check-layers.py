@@ -39,6 +39,7 @@ CLIENTS = [
     ("tests/core", "app"),
     ("tests/textfiles", "app"),
     ("tests/database", "database"),
+    ("tests/cluster", "database"),
     ("tests/ui", "app"),
     ("tests/app", "app"),
     ("bench", "app"),

@@ -8,6 +8,9 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-qpa-plugins libqscintilla2-qt6-dev
   libmariadb-dev mariadb-server mariadb-client libsqlite3-dev
+  # the throwaway Galera cluster: its provider, the rsync state transfer and
+  # the ss that the transfer script looks for
+  galera-4 rsync iproute2
   libssh-dev openssh-server libcurl4-openssl-dev libssl-dev libpcre2-dev
   python3 xvfb xauth fonts-dejavu-core
   openssl curl

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up, builds with AddressSanitizer + UndefinedBehaviorSanitizer into
-# build/asan, starts the servers the tests need (a throwaway MariaDB and a
-# throwaway sshd with a throwaway user), runs ctest, stops them.
+# build/asan, starts the servers the tests need (two throwaway MariaDB
+# servers, a throwaway three-node MariaDB Galera cluster and a throwaway sshd
+# with a throwaway user), runs ctest, stops them.
 #
 # The tests read the servers' coordinates from
 #   TABULON_TEST_DB_HOST/PORT/USER/PASSWORD         (MariaDB)
@@ -10,6 +11,10 @@
 #                                   server-wide settings)
 #   TABULON_TEST_SSH_HOST/PORT/USER/PASSWORD,
 #   TABULON_TEST_SSH_ED25519_PORT, TABULON_TEST_SSH_HOST_KEY   (sshd)
+#   TABULON_TEST_GALERA_PORTS        (the Galera cluster's nodes 1, 2 and 3,
+#                                   client ports space-separated; host
+#                                   127.0.0.1, user root, empty password;
+#                                   its tests carry the label "cluster")
 # and fail when they are missing.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -27,7 +32,14 @@ cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTABULON_TS
 cmake --build build/tsan --target test_database
 
 work=$(mktemp -d /tmp/tabulon-test.XXXXXX)
+galera_start=
 cleanup() {
+  if [ -n "$galera_start" ]; then
+    kill "$galera_start" 2>/dev/null || true
+    wait "$galera_start" 2>/dev/null || true
+  fi
+  bash "$root/scripts/galera-throwaway.sh" stop "$work/galera" ||
+    echo "test.sh: stopping the throwaway Galera cluster failed (see above)" >&2
   bash "$root/scripts/sshd-throwaway.sh" stop "$work/sshd" ||
     echo "test.sh: stopping the throwaway sshd failed (see above)" >&2
   bash "$root/scripts/mariadb-throwaway.sh" stop "$work/mariadb" ||
@@ -37,6 +49,14 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+
+# The cluster takes longest to come up (its joiners copy node 1's data by
+# rsync): it starts while the other servers start and the ThreadSanitizer
+# run goes. Started as root, the copy runs as user nobody, who must pass
+# through $work.
+chmod o+x "$work"
+bash scripts/galera-throwaway.sh start "$work/galera" >"$work/galera.out" 2>&1 &
+galera_start=$!
 
 port=$(bash scripts/mariadb-throwaway.sh start "$work/mariadb")
 export TABULON_TEST_DB_HOST=127.0.0.1
@@ -71,6 +91,16 @@ mkdir -p "$XDG_DATA_HOME"
 # The session pool's tests under ThreadSanitizer (any report fails them).
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" build/tsan/tests/test_database \
   --gtest_filter='WritePathFaults*:RowByRow*:DBWriters.Batches*:DBWriters.Loader*:DBWriters.AutoIncrement*'
+
+if ! wait "$galera_start"; then
+  galera_start=
+  echo "test.sh: the throwaway Galera cluster did not start:" >&2
+  cat "$work/galera.out" >&2
+  exit 1
+fi
+galera_start=
+TABULON_TEST_GALERA_PORTS=$(cat "$work/galera/ports")
+export TABULON_TEST_GALERA_PORTS
 
 cd build/asan
 ctest --output-on-failure -j"$(nproc)" --timeout 600 2>&1 | tee "$work/ctest.log"

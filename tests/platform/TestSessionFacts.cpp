@@ -23,16 +23,6 @@
 
 namespace {
 
-// Polls a condition every few milliseconds, for up to ten seconds.
-bool Eventually(const std::function<bool()>& condition) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (condition()) return true;
-    ::usleep(5000);
-  }
-  return condition();
-}
-
 std::string ScalarOf(TUniConnection& conn, const std::string& sql) {
   TUniQuery q(&conn);
   q.SetSQL(sql);

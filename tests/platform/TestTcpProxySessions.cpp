@@ -29,16 +29,6 @@ using TClock = std::chrono::steady_clock;
 constexpr unsigned kLostConnection = 2013;  // CR_SERVER_LOST
 constexpr unsigned kServerGone = 2006;      // CR_SERVER_GONE_ERROR
 
-// Checks a condition every 20 ms until it holds, for up to ten seconds.
-bool Eventually(const std::function<bool()>& condition) {
-  const auto deadline = TClock::now() + std::chrono::seconds(10);
-  while (TClock::now() < deadline) {
-    if (condition()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return condition();
-}
-
 bool LostConnection(unsigned error) { return error == kLostConnection || error == kServerGone; }
 
 // A session of the MariaDB C API through the proxy, which reports errors by

@@ -12,11 +12,14 @@
 
 TTestMariaDb::TTestMariaDb(const std::string& database) : TTestMariaDb(TTestDb::Host(), TTestDb::Port(), database) {}
 
-TTestMariaDb::TTestMariaDb(const std::string& host, int port, const std::string& database) {
+TTestMariaDb::TTestMariaDb(const std::string& host, int port, const std::string& database)
+    : TTestMariaDb(host, port, TTestDb::User(), TTestDb::Password(), database) {}
+
+TTestMariaDb::TTestMariaDb(const std::string& host, int port, const std::string& user, const std::string& password,
+                           const std::string& database) {
   FConn = mysql_init(nullptr);
   if (!FConn) throw std::runtime_error("mysql_init failed");
-  const std::string pw = TTestDb::Password();
-  if (!mysql_real_connect(FConn, host.c_str(), TTestDb::User().c_str(), pw.c_str(),
+  if (!mysql_real_connect(FConn, host.c_str(), user.c_str(), password.c_str(),
                           database.empty() ? nullptr : database.c_str(), static_cast<unsigned>(port),
                           nullptr, 0)) {
     std::string msg = mysql_error(FConn);

@@ -16,6 +16,10 @@ public:
   // Connects to host:port (for example a tunnel's local end) with TTestDb's
   // user and password.
   TTestMariaDb(const std::string& host, int port, const std::string& database = std::string());
+  // Connects to host:port as user (another server, such as a node of the
+  // throwaway Galera cluster: TTestGalera).
+  TTestMariaDb(const std::string& host, int port, const std::string& user, const std::string& password,
+               const std::string& database);
   ~TTestMariaDb();
   TTestMariaDb(const TTestMariaDb&) = delete;
   TTestMariaDb& operator=(const TTestMariaDb&) = delete;

@@ -7,12 +7,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 TTempDir::TTempDir() {
@@ -118,6 +120,7 @@ int RequiredPort(const char* name, const char* server, const std::vector<const c
 
 const char* const MariaDb = "MariaDB server";
 const char* const Sshd = "sshd";
+const char* const Galera = "MariaDB Galera cluster";
 const char* const SoloMariaDb = "second MariaDB server (for tests that change server-wide settings)";
 
 }  // namespace
@@ -138,6 +141,62 @@ int TTestSsh::Ed25519Port() { return RequiredPort("TABULON_TEST_SSH_ED25519_PORT
 std::string TTestSsh::User() { return Required("TABULON_TEST_SSH_USER", Sshd, SshVariables()); }
 std::string TTestSsh::Password() { return Required("TABULON_TEST_SSH_PASSWORD", Sshd, SshVariables()); }
 std::string TTestSsh::HostKeyLine() { return Required("TABULON_TEST_SSH_HOST_KEY", Sshd, SshVariables()); }
+
+namespace {
+
+// The ports TABULON_TEST_GALERA_PORTS names (set), or why it names no three.
+std::vector<int> GaleraPorts(std::string* problem) {
+  const char* name = "TABULON_TEST_GALERA_PORTS";
+  const char* value = std::getenv(name);
+  if (!value) {
+    *problem = MissingText(Galera, {name}) +
+               " To start one of your own: export TABULON_TEST_GALERA_PORTS=\"$(scripts/galera-throwaway.sh start DIR)\"";
+    return {};
+  }
+  std::vector<int> ports;
+  std::istringstream words(value);
+  std::string word;
+  while (words >> word) {
+    char* end = nullptr;
+    const long port = std::strtol(word.c_str(), &end, 10);
+    if (*end != '\0' || port <= 0 || port > 65535) {
+      *problem = std::string(name) + " is not three ports: \"" + value + "\"";
+      return {};
+    }
+    ports.push_back(static_cast<int>(port));
+  }
+  if (ports.size() != 3) *problem = std::string(name) + " is not three ports: \"" + value + "\"";
+  return ports;
+}
+
+}  // namespace
+
+std::string TTestGalera::Missing() {
+  std::string problem;
+  GaleraPorts(&problem);
+  return problem;
+}
+
+std::vector<int> TTestGalera::Ports() {
+  std::string problem;
+  std::vector<int> ports = GaleraPorts(&problem);
+  if (!problem.empty()) throw std::runtime_error(problem);
+  return ports;
+}
+
+int TTestGalera::Port(int node) {
+  if (node < 1 || node > 3) throw std::runtime_error("the cluster has nodes 1, 2 and 3, no node " + std::to_string(node));
+  return Ports()[static_cast<size_t>(node - 1)];
+}
+
+bool Eventually(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (condition()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return condition();
+}
 
 bool TestServersOptedOut() { return Env("TABULON_TEST_NO_SERVERS") == "1"; }
 

@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
+#include <vector>
 
 // A temporary folder removed with everything in it when the object goes.
 class TTempDir {
@@ -85,6 +87,23 @@ struct TTestSsh {
   static std::string HostKeyLine();
 };
 
+// The throwaway three-node MariaDB Galera cluster
+// (scripts/galera-throwaway.sh): TABULON_TEST_GALERA_PORTS, the client ports
+// of nodes 1, 2 and 3, space-separated. Every node lets in user root with an
+// empty password from 127.0.0.1. Tests that need it carry the ctest label
+// "cluster" (ctest -L cluster).
+struct TTestGalera {
+  // Empty when the variable holds three ports, else what is wrong.
+  static std::string Missing();
+  static std::string Host() { return "127.0.0.1"; }
+  static std::string User() { return "root"; }
+  static std::string Password() { return ""; }
+  // The three client ports, node 1 first.
+  static std::vector<int> Ports();
+  // The client port of node 1, 2 or 3.
+  static int Port(int node);
+};
+
 // TABULON_TEST_NO_SERVERS=1: tests that need a server skip.
 bool TestServersOptedOut();
 
@@ -97,6 +116,13 @@ bool TestServersOptedOut();
 #define REQUIRE_TEST_DB() TABULON_REQUIRE_TEST_SERVER_(TTestDb)
 #define REQUIRE_TEST_SSHD() TABULON_REQUIRE_TEST_SERVER_(TTestSsh)
 #define REQUIRE_TEST_SOLO_DB() TABULON_REQUIRE_TEST_SERVER_(TTestSoloDb)
+#define REQUIRE_TEST_GALERA() TABULON_REQUIRE_TEST_SERVER_(TTestGalera)
+
+// Checks condition every few milliseconds until it holds or the time is up;
+// returns whether it held. For what another thread, process or server does
+// in its own time.
+bool Eventually(const std::function<bool()>& condition,
+                std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
 // A free TCP port of 127.0.0.1 at the time of the call.
 int FreeLoopbackPort();
