@@ -41,6 +41,9 @@ constexpr int kMinPartRows = 64;
 // batch.
 constexpr int kBatchesPerTransaction = 3;
 
+// Attempts in all for a row alone that meets a conflict.
+constexpr int kConflictAttempts = 4;
+
 // Rows whose keys are remembered to find repeated keys.
 constexpr size_t kKeyWindowRows = 1 << 16;
 
@@ -532,8 +535,17 @@ void TBatchOperateExecutor::Isolate(const TSlot& slot, const std::vector<int64_t
       return;
     }
     place(part);
-    const TBatchResult r = FPool.RunAlone(ArrayPart(static_cast<int>(FScratch), static_cast<int>(part.size())));
+    TBatchResult r = FPool.RunAlone(ArrayPart(static_cast<int>(FScratch), static_cast<int>(part.size())));
     LogNotes();
+    // A row alone that meets a conflict with what others wrote meanwhile (a
+    // deadlock, a cluster's certification, a transaction the server ended)
+    // is not at fault: it is tried again a few times.
+    for (int attempt = 1; part.size() == 1 && attempt < kConflictAttempts && r.Outcome == TBatchOutcome::Failed &&
+                          (r.Code == 1213 || r.Code == 1020 || r.Code < 0);
+         ++attempt) {
+      r = FPool.RunAlone(ArrayPart(static_cast<int>(FScratch), 1));
+      LogNotes();
+    }
     if (r.Outcome == TBatchOutcome::Committed) return;
     if (r.Outcome == TBatchOutcome::Unknown) {
       perhaps.insert(perhaps.end(), part.begin(), part.end());

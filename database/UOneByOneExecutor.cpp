@@ -16,6 +16,13 @@ constexpr int kLockWaitTimeout = 1205;
 constexpr int kServerGone = 2006;
 constexpr int kServerLost = 2013;
 
+// A deadlock, or a conflict a cluster found at certification, and a row
+// changed since it was read: what others wrote meanwhile, not the row's own
+// fault. A row that meets one alone is tried again, up to
+// kConflictAttempts times in all.
+bool IsConflict(int code) { return code == 1213 || code == 1020; }
+constexpr int kConflictAttempts = 4;
+
 int ErrorCodeOf(const std::exception& e) {
   const auto* u = dynamic_cast<const EUniError*>(&e);
   return u ? u->ErrorCode() : 0;
@@ -265,7 +272,7 @@ void TOneByOneExecutor::ReportPerhaps(const std::vector<int64_t>& kept, const st
   ReportPerhapsCommitted(numbers, texts, reason);
 }
 
-TOneByOneExecutor::TCurrent TOneByOneExecutor::WriteAgain(const std::string& reason, bool withCurrent,
+TOneByOneExecutor::TCurrent TOneByOneExecutor::WriteAgain(bool withCurrent,
                                                           std::string& currentMessage) {
   TUniConnection& conn = Conn();
   ForgetTransaction();
@@ -299,13 +306,9 @@ TOneByOneExecutor::TCurrent TOneByOneExecutor::WriteAgain(const std::string& rea
       reject(k, "Not written: the error limit was reached");
       return false;
     }
-    if (k == current && RowsInReport() > 0) {
-      // Written, it would stay while the caller rejects it with the rows
-      // before it.
-      reject(k, sql + "\r\nNot written: rows before it in its transaction were rejected when written again after "
-                      "the server ended that transaction (" + reason + ")");
-      return false;
-    }
+    // The current row is written like the others: the rows rejected before
+    // it are told after it, with the next failure or at the end of the
+    // work, so the caller never takes it for rejected with them.
     return true;
   };
 
@@ -356,48 +359,56 @@ TOneByOneExecutor::TCurrent TOneByOneExecutor::WriteAgain(const std::string& rea
   }
   ForgetTransaction();
 
-  // Ended again: each in a transaction of its own.
+  // Ended again: each in a transaction of its own. A row that meets a
+  // conflict with what others wrote meanwhile (a deadlock, or a cluster's
+  // certification) is not at fault: it is tried again a few times.
   for (int64_t k = 0; k < n; ++k) {
     if (state[static_cast<size_t>(k)] == kSettled) continue;
     state[static_cast<size_t>(k)] = kToWrite;
     if (!mayWrite(k)) continue;
-    try {
-      conn.StartTransaction();
-    } catch (const std::exception& e) {
-      ForgetTransaction();
-      reject(k, sql + "\r\n" + MessageOf(e));
-      continue;
-    }
-    BindKept(k);
-    try {
-      ExecuteBound(false);
-    } catch (const std::exception& e) {
-      // Its own failure, or one that ended its transaction: either way
-      // the server's message is the row's.
-      ForgetTransaction();
-      reject(k, sql + "\r\n" + MessageOf(e));
-      noteLockWait(e);
-      continue;
-    }
-    if (!ServerInTransaction()) {
-      // It ran on its own, and stays.
-      ForgetTransaction();
-      state[static_cast<size_t>(k)] = kSettled;
-      continue;
-    }
-    try {
-      conn.Commit();
-      state[static_cast<size_t>(k)] = kSettled;
-    } catch (const std::exception& e) {
-      if (ConnectionGone(e)) {
+    for (int attempt = 1;; ++attempt) {
+      const bool lastAttempt = attempt >= kConflictAttempts;
+      try {
+        conn.StartTransaction();
+      } catch (const std::exception& e) {
         ForgetTransaction();
-        state[static_cast<size_t>(k)] = kPerhaps;
-        perhaps.push_back(k);
-        if (k == current) outcome = TCurrent::PerhapsCommitted;
-      } else {
-        ForgetTransaction();
-        reject(k, "The row was not committed: " + MessageOf(e));
+        reject(k, sql + "\r\n" + MessageOf(e));
+        break;
       }
+      BindKept(k);
+      try {
+        ExecuteBound(false);
+      } catch (const std::exception& e) {
+        // Its own failure, or one that ended its transaction: either way
+        // the server's message is the row's.
+        ForgetTransaction();
+        if (!lastAttempt && IsConflict(ErrorCodeOf(e))) continue;
+        reject(k, sql + "\r\n" + MessageOf(e));
+        noteLockWait(e);
+        break;
+      }
+      if (!ServerInTransaction()) {
+        // It ran on its own, and stays.
+        ForgetTransaction();
+        state[static_cast<size_t>(k)] = kSettled;
+        break;
+      }
+      try {
+        conn.Commit();
+        state[static_cast<size_t>(k)] = kSettled;
+      } catch (const std::exception& e) {
+        ForgetTransaction();
+        if (ConnectionGone(e)) {
+          state[static_cast<size_t>(k)] = kPerhaps;
+          perhaps.push_back(k);
+          if (k == current) outcome = TCurrent::PerhapsCommitted;
+        } else if (!lastAttempt && IsConflict(ErrorCodeOf(e))) {
+          continue;
+        } else {
+          reject(k, "The row was not committed: " + MessageOf(e));
+        }
+      }
+      break;
     }
   }
   ReportPerhaps(perhaps, "the answer to the commit of a row written again was lost");
@@ -409,7 +420,7 @@ TOneByOneExecutor::TCurrent TOneByOneExecutor::CommitKept(bool chain, bool withC
   TUniConnection& conn = Conn();
   // A transaction the server ended before this commit took its rows: the
   // commit would answer OK with nothing to commit.
-  if (!ServerInTransaction()) return WriteAgain("The server ended the transaction", withCurrent, currentMessage);
+  if (!ServerInTransaction()) return WriteAgain(withCurrent, currentMessage);
   try {
     if (chain)
       conn.CommitAndChain();
@@ -426,7 +437,7 @@ TOneByOneExecutor::TCurrent TOneByOneExecutor::CommitKept(bool chain, bool withC
       return withCurrent ? TCurrent::PerhapsCommitted : TCurrent::None;
     }
     // Refused: the rows are not in the table.
-    return WriteAgain(MessageOf(e), withCurrent, currentMessage);
+    return WriteAgain(withCurrent, currentMessage);
   }
 }
 
@@ -464,7 +475,7 @@ void TOneByOneExecutor::WriteInOwnTransaction(int64_t row) {
     // rejected now go with the next failure (the caller would reject this
     // row with them).
     FKept.DropRecord();
-    WriteAgain("The server ended the transaction", false, currentMessage);
+    WriteAgain(false, currentMessage);
     ClearKept();
     DeferReport();
     return;
@@ -473,8 +484,7 @@ void TOneByOneExecutor::WriteInOwnTransaction(int64_t row) {
   if (failed) {
     // The failure ended the transaction: its rows, this one too, are
     // written again.
-    outcome = WriteAgain(failure.empty() ? std::string("The server ended the transaction") : failure, true,
-                         currentMessage);
+    outcome = WriteAgain(true, currentMessage);
     ClearKept();
   } else if ((row + 1) % FBatchSize == 0 || (WriteSetBytes() > 0 && FKeptBytes >= WriteSetBytes())) {
     // Every BatchSize rows, and before the cluster's write set grows too

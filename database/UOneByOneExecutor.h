@@ -95,13 +95,13 @@ private:
   // on failure settles them as WriteAgain does. Returns what became of the
   // current row, the last kept one when withCurrent.
   TCurrent CommitKept(bool chain, bool withCurrent, std::string& currentMessage);
-  // Writes the kept rows again after the server ended their transaction
-  // (reason: why), in one new transaction, then, should that end as well,
-  // each in a transaction of its own; rows that fail are added to the
-  // report. When withCurrent, the last kept row is the one being written:
-  // it is not written when rows before it were rejected (the caller rejects
-  // it; currentMessage tells why). Forgets the kept rows.
-  TCurrent WriteAgain(const std::string& reason, bool withCurrent, std::string& currentMessage);
+  // Writes the kept rows again after the server ended their transaction,
+  // in one new transaction, then, should that end as well, each in a
+  // transaction of its own; rows that fail are added to the report. When
+  // withCurrent, the last kept row is the one being written: when it fails
+  // alone, the outcome is Rejected and currentMessage tells why. Forgets
+  // the kept rows.
+  TCurrent WriteAgain(bool withCurrent, std::string& currentMessage);
   // Rejects kept row k into the report.
   void RejectKept(int64_t k, const std::string& message);
   // Raises for the current row with message: ERowsRejected when rows of

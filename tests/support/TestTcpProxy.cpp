@@ -135,6 +135,7 @@ struct TTestTcpProxy::TLink {
     CutOnAnswer,  // a command went on; its answer ends the connection
     HoldOnAnswer, // a command went on; its answer is to be held back
     Holding,      // the answer waits in the socket until HoldUntil
+    HoldingCommand,  // a command waits in Held until HoldUntil
     Closing,      // a peer has gone: what is left goes out, then both close
   };
   int Number = 0;
@@ -150,6 +151,7 @@ struct TTestTcpProxy::TLink {
   TState State = TState::Relay;
   int HoldMs = 0;
   TClock::time_point HoldUntil;
+  std::string Held;  // a command held back
   bool Done = false;  // both sockets are to close now
 
   ~TLink() {
@@ -255,6 +257,12 @@ void TTestTcpProxy::PumpClient(TLink& link) {
       link.Done = true;
       break;
     }
+    if (fault && fault->Kind == TProxyFault::TKind::HoldCommand) {
+      link.Held = std::move(packet);
+      link.State = TLink::TState::HoldingCommand;
+      link.HoldUntil = TClock::now() + std::chrono::milliseconds(fault->HoldMs);
+      break;
+    }
     link.ToServer += packet;
     if (fault && fault->Kind == TProxyFault::TKind::CutAfterServerAnswers) {
       link.State = TLink::TState::CutOnAnswer;
@@ -322,7 +330,7 @@ void TTestTcpProxy::Run() {
       const short serverEvents = static_cast<short>((readServer ? POLLIN : 0) | (link->ToServer.empty() ? 0 : POLLOUT));
       polls.push_back({clientEvents ? link->Client : -1, clientEvents, 0});
       polls.push_back({serverEvents ? link->Server : -1, serverEvents, 0});
-      if (link->State == TState::Holding) {
+      if (link->State == TState::Holding || link->State == TState::HoldingCommand) {
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(link->HoldUntil - now).count();
         const int wait = static_cast<int>(std::max<long long>(0, left));
         timeoutMs = timeoutMs < 0 ? wait : std::min(timeoutMs, wait);
@@ -353,6 +361,12 @@ void TTestTcpProxy::Run() {
             else link.State = TState::Closing;
           }
         }
+      }
+      if (link.State == TState::HoldingCommand && TClock::now() >= link.HoldUntil) {
+        link.State = TState::Relay;
+        link.ToServer += link.Held;
+        link.Held.clear();
+        PumpClient(link);  // what the client sent in the meantime
       }
       if (link.State == TState::Holding && TClock::now() >= link.HoldUntil) {
         link.State = TState::Relay;

@@ -64,12 +64,17 @@ struct TProxyFault {
     // all of it back for HoldMs milliseconds before relaying it, then goes on
     // as usual.
     HoldAnswer,
+    // Holds the command (and what the client sends after it) back for
+    // HoldMs milliseconds, then forwards it and goes on as usual: the test
+    // acts on the server meanwhile (Fired tells that the hold began).
+    HoldCommand,
   };
   TKind Kind = TKind::CutBeforeForward;
   int HoldMs = 0;
   static TProxyFault CutAfterServerAnswers() { return {TKind::CutAfterServerAnswers, 0}; }
   static TProxyFault CutBeforeForward() { return {TKind::CutBeforeForward, 0}; }
   static TProxyFault HoldAnswer(int milliseconds) { return {TKind::HoldAnswer, milliseconds}; }
+  static TProxyFault HoldCommand(int milliseconds) { return {TKind::HoldCommand, milliseconds}; }
 };
 
 class TTestTcpProxy {
