@@ -1,7 +1,9 @@
 // The run page: "Start Converting?" at every forward entry, the run with its
-// buttons, Stop with Close usable at once but refused until the run has
-// unwound and the committed rows counted exactly, View with one viewer, Save
-// Session through the session manager's hook, Close with the save question.
+// buttons, Stop with Close usable at once and acted on once the run has
+// unwound, the committed rows counted exactly, the bar full after a run that
+// read its source to the end and short with "Stopped" after a stop, View with
+// one viewer, Save Session through the session manager's hook, Close with the
+// save question.
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
