@@ -82,7 +82,9 @@ std::string TTxtReadParser::DetectInto(TTxtParseOptions& options) {
 
 void TTxtReadParser::ApplyFirstChange(const TTxtParseParams& p) {
   TState& s = FState;
-  auto allDirty = [&s] { s.HeaderDirty = s.DelimiterDirty = s.QuoteDirty = s.ColumnCountDirty = true; };
+  auto allDirty = [&s] {
+    s.HeaderDirty = s.DelimiterDirty = s.QuoteDirty = s.ColumnCountDirty = s.MultiLineDirty = true;
+  };
   if (p.FileName != s.FileName) {
     s.FileName = p.FileName;
     allDirty();
@@ -94,6 +96,7 @@ void TTxtReadParser::ApplyFirstChange(const TTxtParseParams& p) {
     allDirty();
   } else if (p.MultiLine != s.MultiLine) {
     s.MultiLine = p.MultiLine;
+    s.MultiLineDirty = false;
     s.ColumnCountDirty = true;
   } else if (p.Header != s.DetectedHeader) {
     s.Header = s.DetectedHeader = p.Header;
@@ -151,6 +154,9 @@ void TTxtReadParser::Detect() {
     }
   }
   if (s.ColumnCountDirty && (!s.MultiLine || s.ColumnCount == 0)) DetectColumnCount();
+  // A quoted line break in the sample asks for multi-line records, unless
+  // the user has chosen since the file, encoding or start row changed.
+  if (s.MultiLineDirty && s.DetectedMultiLine) s.MultiLine = true;
   ReadColumnNames();
 }
 

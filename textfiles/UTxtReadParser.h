@@ -15,8 +15,12 @@
 // The sample is the record at the start row and the record after it. They
 // are read through the block text reader and split by the line parser that
 // imports use; a quoted value that runs over line breaks keeps its record
-// together (DetectedMultiLine tells so). Finally the text reader opens the
-// file with the guessed settings and reports the column names.
+// together (DetectedMultiLine tells so), whatever the delimiter and the line
+// ends. Multi-line records are guessed as well: after a change of file,
+// encoding or start row, a sample record that holds a quoted line break
+// turns MultiLine on (a guess never turns it off); the user's own multi-line
+// choice is kept until the next such change. Finally the text reader opens
+// the file with the guessed settings and reports the column names.
 //
 // Detection never raises: a file that is missing, empty or cannot be read
 // is reported by Update's result and leaves the detector as it was before
@@ -82,6 +86,8 @@ public:
   const std::string& FileName() const { return FState.FileName; }
   const std::string& Encoding() const { return FState.Encoding; }
   int32_t StartRow() const { return FState.StartRow; }
+  // Multi-line records as set, or as guessed (see the class comment): the
+  // value the caller shows and passes back.
   bool MultiLine() const { return FState.MultiLine; }
   bool Header() const { return FState.Header; }
   char Delimiter() const { return FState.Delimiter; }
@@ -96,6 +102,7 @@ public:
   bool DelimiterDirty() const { return FState.DelimiterDirty; }
   bool QuoteDirty() const { return FState.QuoteDirty; }
   bool ColumnCountDirty() const { return FState.ColumnCountDirty; }
+  bool MultiLineDirty() const { return FState.MultiLineDirty; }
   // The column names the text reader reports for the guessed settings.
   const TStringList& ColumnNames() const { return FState.ColumnNames; }
   // The latest Update's report (empty when the file was read).
@@ -124,6 +131,7 @@ private:
     bool DelimiterDirty = false;
     bool QuoteDirty = false;
     bool ColumnCountDirty = false;
+    bool MultiLineDirty = false;
     TStringList ColumnNames;
   };
 

@@ -7,6 +7,8 @@ void TConvertStatus::Start() {
   ErrorRows = 0;
   Message.clear();
   ErrorText.clear();
+  ReachedEnd = false;
+  Stopped = false;
   StartTime = static_cast<double>(GetTickCount64());
   Fire(OnStart);
 }

@@ -22,8 +22,14 @@ public:
   std::string ErrorText;  // the last error text
   std::string SourceDescription;
   std::string DestDescription;
+  // How the record loop ended: it read the source to its end, or the user
+  // stopped it before. Neither is set when the error cap or a failure ended
+  // it, or while it runs.
+  bool ReachedEnd = false;
+  bool Stopped = false;
 
-  // Zeroes the counts, empties the texts, takes the start time; OnStart.
+  // Zeroes the counts, empties the texts, clears the end flags, takes the
+  // start time; OnStart.
   void Start();
   // Takes the end time; OnFinish.
   void Finish();

@@ -14,6 +14,8 @@ bool TIterativeConverter::Execute() {
   FStatus.ErrorRows = 0;
   FStatus.Message.clear();
   FStatus.ErrorText.clear();
+  FStatus.ReachedEnd = false;
+  FStatus.Stopped = false;
   FStepName.clear();
   FProcessedCount = 0;
   bool started = false;
@@ -29,6 +31,8 @@ bool TIterativeConverter::Execute() {
   } catch (...) {
     // A loop that failed still reports what it wrote: the rows handed to
     // the writer before the failure are committed (or rejected) and counted.
+    // A failed item did not reach the end of its source, whatever it read.
+    FStatus.ReachedEnd = false;
     if (started) FStatus.Finish();
     Finish();
     throw;
@@ -57,7 +61,11 @@ bool TIterativeConverter::MustStop() {
     FStatus.FireMessage();
     return true;
   }
-  return !IsTotalUnknown() && FProcessedCount >= FStatus.TotalRows;
+  if (!IsTotalUnknown() && FProcessedCount >= FStatus.TotalRows) {
+    FStatus.ReachedEnd = true;
+    return true;
+  }
+  return false;
 }
 
 void TIterativeConverter::RecordLoop() {
@@ -65,7 +73,12 @@ void TIterativeConverter::RecordLoop() {
   FLastRefreshTick = GetTickCount64();
   FStepName = "HasNext";
   try {
-    while (HasNext() && !MustStop()) {
+    while (true) {
+      if (!HasNext()) {
+        FStatus.ReachedEnd = true;
+        break;
+      }
+      if (MustStop()) break;
       FStepName = "Next";
       Next();
       FStepName = "ConvertOneRecord";
@@ -85,6 +98,7 @@ void TIterativeConverter::RecordLoop() {
     }
     throw;
   }
+  FStatus.Stopped = FStopped && !FStatus.ReachedEnd;
   AfterLoop();
 }
 

@@ -52,6 +52,13 @@ void TGUIProgressMonitor::SetFinalPosition(int64_t n) {
   if (FMax > 0) ShowPercent(n);
 }
 
+void TGUIProgressMonitor::SetCompleted(int64_t n) {
+  if (!FView) return;
+  if (FUnknownTotal || FMax < 1) FView->SetBarMaximum(std::max<int64_t>(n, 1));
+  FView->SetBarPosition(FView->BarMaximum());
+  FView->SetPercent("100 %");
+}
+
 void TGUIProgressMonitor::Reset() {
   if (!FView) return;
   FView->SetBarPosition(0);

@@ -16,6 +16,9 @@ public:
   // "<n> <unit> / <total> <unit>    Elapsed: ..    Remaining: ..".
   void SetPosition(int64_t n) override;
   void SetFinalPosition(int64_t n) override;
+  // The source was read to its end after n records: a full bar and
+  // "100 %", whatever the total was and however many records failed.
+  void SetCompleted(int64_t n);
   void Reset() override;
   void ShowNotice(const std::string& text) override;
   void ShowText(const std::string& text) override;

@@ -44,7 +44,12 @@ void TProgressConvertOutputer::HandleStart(TConvertStatus& s) {
 
 void TProgressConvertOutputer::HandleFinish(TConvertStatus& s) {
   FMonitor.SetMax(s.TotalRows);
-  FMonitor.SetFinalPosition(s.ConvertedRows);
+  // A run that read its source to the end is complete, rejected rows or
+  // not; a stopped one stays where it was.
+  if (s.ReachedEnd)
+    FMonitor.SetCompleted(s.ConvertedRows + s.ErrorRows);
+  else
+    FMonitor.SetFinalPosition(s.ConvertedRows);
   std::string summary = std::to_string(s.ConvertedRows) + " " + FMonitor.UnitWord +
                         ",    Elapsed: " + FormatElapsedTime(s.GetElapsed(), true);
   if (!s.SourceDescription.empty() && !s.DestDescription.empty())
@@ -54,7 +59,8 @@ void TProgressConvertOutputer::HandleFinish(TConvertStatus& s) {
   FMonitor.ShowText(summary);
   WriteLine(summary);
   std::string notice;
-  if (!s.ErrorText.empty()) notice = "Error, please see log.    ";
+  if (s.Stopped) notice = "Stopped    ";
+  if (!s.ErrorText.empty()) notice += "Error, please see log.    ";
   if (!s.Message.empty()) notice += s.Message;
   if (!notice.empty()) FMonitor.ShowNotice(notice);
 }

@@ -18,7 +18,9 @@ public:
   void HandleProgress(TConvertStatus& status) override { FMonitor.SetPosition(status.ConvertedRows); }
   void HandleError(TConvertStatus& status) override { WriteLine(status.ErrorText); }
   void HandleMessage(TConvertStatus&) override {}
-  // Final position, the summary line and the notice.
+  // Final position (a full bar and "100 %" when the source was read to its
+  // end), the summary line and the notice ("Stopped" first for a stopped
+  // run).
   void HandleFinish(TConvertStatus& status) override;
 
   // The step for a total: 1 below 100, 10 below 1000, 100 below 10000, else

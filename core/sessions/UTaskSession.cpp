@@ -49,7 +49,8 @@ TMRUListFileStore* TTaskSession::DefaultMRUStore() { return DefaultStoreSlot(); 
 
 void TTaskSession::SaveToFile(const std::string& fileName) {
   FileName = fileName;
-  if (FileExists(fileName)) {
+  struct stat st {};
+  if (FileExists(fileName) && stat(fileName.c_str(), &st) == 0 && st.st_size > 0) {
     try {
       CopyFileKeepingMode(fileName, fileName + ".bak");
     } catch (const std::exception& e) {

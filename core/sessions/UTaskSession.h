@@ -20,9 +20,11 @@ public:
   // The session file; empty until the session is saved or loaded.
   std::string FileName;
 
-  // FileName := fileName; an existing file is first copied to fileName +
-  // ".bak" (with the file's own permissions; a failed copy is ignored); the
-  // file is remembered in the recent-sessions list.
+  // FileName := fileName; an existing file that holds something is first
+  // copied to fileName + ".bak" (with the file's own permissions; a failed
+  // copy is ignored). The empty file that the save dialog creates to test
+  // the name is no earlier version: saving a new session writes no ".bak".
+  // The file is remembered in the recent-sessions list.
   virtual void SaveToFile(const std::string& fileName);
   // FileName := fileName; the file is remembered.
   virtual void LoadFromFile(const std::string& fileName);

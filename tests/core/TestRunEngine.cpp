@@ -9,6 +9,7 @@
 #include "UBatchOutputer.h"
 #include "UConvertSessionExecutor.h"
 #include "UDBExportSettings.h"
+#include "UProgressConvertOutputer.h"
 #include "ULogConvertOutputer.h"
 #include "ULogFileUtils.h"
 #include "UPaths.h"
@@ -228,6 +229,79 @@ TEST_F(RunEngine, OneFileRunWritesEveryRowAndTheTotals) {
   EXPECT_EQ(ReadWholeFile(GetAppDataDir() + "sales_bad.txt"), "\xEF\xBB\xBF\"a\",\"b\"\r\n\"r3a\",\"r3b\"\r\n");
   EXPECT_EQ(FBatch.Calls, (std::vector<std::string>{"start", "count 1", "name sales.csv", "status Partly",
                                                     "records 4", "total 4"}));
+}
+
+// The run page's bar after the run: full with "100 %" when the source was
+// read to its end, rejected rows or not; where the run was when it was
+// stopped or the error cap ended it, a stop saying so.
+TEST_F(RunEngine, TheBarIsFullOnlyWhenTheSourceWasReadToItsEnd) {
+  class TView : public TProgressView {
+  public:
+    void SetBarMaximum(int64_t n) override { Max = n; }
+    int64_t BarMaximum() const override { return Max; }
+    void SetBarPosition(int64_t n) override { Pos = n; }
+    void SetText(const std::string& t) override { Label = t; }
+    std::string Text() const override { return Label; }
+    void SetNotice(const std::string& t) override { Notice = t; }
+    void SetPercent(const std::string& t) override { Percent = t; }
+    int64_t Max = 0, Pos = 0;
+    std::string Label, Notice, Percent;
+  };
+  struct TCase {
+    const char* Name;
+    std::function<void(TConvertSession&)> Arrange;
+    int64_t Pos;  // of a bar of 200
+    const char* Percent;
+    const char* Notice;
+    bool ReachedEnd, Stopped;
+  };
+  const TCase cases[] = {
+      {"every row written", [](TConvertSession&) {}, 200, "100 %", "", true, false},
+      {"rows rejected",
+       [](TConvertSession& session) {
+         GFaults.FailWriteOn = "bad";
+         session.Misc().ErrorsToAllow = 0;  // no cap
+       },
+       200, "100 %", "Error, please see log.    ", true, false},
+      {"stopped",
+       [this](TConvertSession&) {
+         GFaults.OnWrite = [this] {
+           if (GFaults.Written.size() == 50) FExecutor.Stop();
+         };
+       },
+       50, "25 %", "Stopped    ", false, true},
+      {"error cap",
+       [](TConvertSession& session) {
+         GFaults.FailWriteOn = "bad";
+         session.Misc().ErrorsToAllow = 1;
+       },
+       158, "79 %", "Error, please see log.    Maxinum error count (1) exceeded. ", false, false},
+  };
+  // Rows 7 and 160 begin with "bad".
+  std::string text = "a,b\r\n";
+  for (int r = 1; r <= 200; ++r)
+    text += (r == 7 || r == 160 ? std::string("bad") : "r" + std::to_string(r) + "a") + ",x\r\n";
+  const std::string data = FDir.File("rows.csv");
+  WriteWholeFile(data, text);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    GFaults = TFaults();
+    auto session = NewOneFileSession(FSetup, data);
+    c.Arrange(*session);
+    TView view;
+    TProgressConvertOutputer outputer;
+    outputer.Setup(&view, nullptr);
+    FExecutor.SetSession(session.get());
+    FExecutor.SetOutputer(&outputer)->SetBatchOutputer(nullptr);
+    FExecutor.Execute();
+    const TConvertStatus& s = FExecutor.Converter().Status();
+    EXPECT_EQ(s.ReachedEnd, c.ReachedEnd);
+    EXPECT_EQ(s.Stopped, c.Stopped);
+    EXPECT_EQ(view.Max, 200);
+    EXPECT_EQ(view.Pos, c.Pos);
+    EXPECT_EQ(view.Percent, c.Percent);
+    EXPECT_EQ(view.Notice, c.Notice);
+  }
 }
 
 TEST_F(RunEngine, PartRunConvertsExactlyItsRows) {

@@ -24,6 +24,7 @@ TTxtParseParams PageDefaults(const std::string& file) {
 // What the page passes back after showing the guesses: the settings of the
 // last call with the guessed values in place.
 TTxtParseParams Shown(const TTxtReadParser& parser, TTxtParseParams p) {
+  p.MultiLine = parser.MultiLine();
   p.Header = parser.DetectedHeader();
   p.Delimiter = parser.DetectedDelimiter();
   p.Quote = parser.DetectedQuote();
@@ -60,6 +61,7 @@ TEST_P(DetectTable, GuessesQuoteDelimiterHeaderAndColumnCount) {
   EXPECT_EQ(parser.DetectedHeader(), c.Header);
   EXPECT_EQ(parser.DetectedColumnCount(), c.ColumnCount);
   EXPECT_EQ(parser.DetectedMultiLine(), c.MultiLine);
+  EXPECT_EQ(parser.MultiLine(), c.MultiLine);  // guessed: the page ticks it
   EXPECT_EQ(parser.ColumnNames().Join("|"), c.ColumnNames);
 
   // Passing the shown guesses back changes nothing.
@@ -68,6 +70,8 @@ TEST_P(DetectTable, GuessesQuoteDelimiterHeaderAndColumnCount) {
   EXPECT_EQ(parser.DetectedDelimiter(), c.Delimiter);
   EXPECT_EQ(parser.DetectedHeader(), c.Header);
   EXPECT_EQ(parser.DetectedColumnCount(), c.ColumnCount);
+  EXPECT_EQ(parser.MultiLine(), c.MultiLine);
+  EXPECT_EQ(parser.ColumnNames().Join("|"), c.ColumnNames);
 }
 
 const TDetectCase DetectCases[] = {
@@ -96,6 +100,11 @@ const TDetectCase DetectCases[] = {
     // The quote first shows in the data behind the unquoted header.
     {"QuotedLineBreakBehindAHeader", "id,note,qty\n1,\"line one\r\nline two\",5\n2,plain,6\n", 1, '"', ',', true, 3,
      true, "id|note|qty"},
+    // Any delimiter and any line end: semicolons with CR LF (and decimal
+    // commas), tabs with a lone CR.
+    {"QuotedLineBreakSemicolonCrLf", "1;\"line one\r\nline two\";03.04.2022;12,50\r\n2;plain;04.04.2022;3,00\r\n", 1,
+     '"', ';', false, 4, true, "1|line one\r\nline two|03.04.2022|12,50"},
+    {"QuotedLineBreakTabCr", "id\tnote\r7\t\"a\rb\"\r8\tc\r", 1, '"', '\t', true, 2, true, "id|note"},
     {"UpdatedAndValidAreNames", "UPDATED,VALID\nx,y\n", 1, 0, ',', true, 2, false, "UPDATED|VALID"},
     {"IsoDateValueIsNoName", "ISODATE(2020-01-01)\nISODATE(2020-01-02)\n", 1, 0, ',', false, 1, false,
      "ISODATE(2020-01-01)"},
@@ -221,6 +230,44 @@ TEST_F(TxtReadParser, MultiLineWithHeaderSetKeepsTheHeader) {
   EXPECT_EQ(parser.ColumnNames().Join("|"), "a|b");
   ASSERT_EQ(parser.Update(Shown(parser, p)), "");
   EXPECT_TRUE(parser.DetectedHeader());
+}
+
+// Multi-line records are guessed on a new file, encoding or start row; the
+// user's own choice stays until then.
+TEST_F(TxtReadParser, AUserMultiLineChoiceStaysUntilTheFileChanges) {
+  const std::string notes = Dir.File("notes.csv");
+  WriteWholeFile(notes, "1;\"line one\r\nline two\";3\r\n2;x;4\r\n");
+  TTxtReadParser parser;
+  TTxtParseParams p = PageDefaults(notes);
+  ASSERT_EQ(parser.Update(p), "");
+  EXPECT_TRUE(parser.MultiLine());
+  EXPECT_TRUE(parser.MultiLineDirty());
+
+  p = Shown(parser, p);
+  p.MultiLine = false;
+  ASSERT_EQ(parser.Update(p), "");
+  EXPECT_FALSE(parser.MultiLine());
+  EXPECT_FALSE(parser.MultiLineDirty());
+  p = Shown(parser, p);
+  p.Quote = '\'';
+  ASSERT_EQ(parser.Update(p), "");
+  EXPECT_EQ(parser.DetectedQuote(), '\'');  // the user's quote is taken, not lost to a multi-line difference
+  EXPECT_FALSE(parser.MultiLine());
+
+  // A new start row guesses again; a file without quoted breaks never
+  // turns it off.
+  p = Shown(parser, p);
+  p.StartRow = 2;
+  ASSERT_EQ(parser.Update(p), "");
+  EXPECT_FALSE(parser.MultiLine());  // rows 2 on hold no quoted break
+  p = Shown(parser, p);
+  p.StartRow = 1;
+  ASSERT_EQ(parser.Update(p), "");
+  EXPECT_TRUE(parser.MultiLine());
+  p = Shown(parser, p);
+  p.FileName = Pipe;
+  ASSERT_EQ(parser.Update(p), "");
+  EXPECT_TRUE(parser.MultiLine());
 }
 
 TEST_F(TxtReadParser, StartRowBeyondTheEndKeepsTheGuesses) {

@@ -94,18 +94,55 @@ TEST_F(OpenTxtDlgTest, EachKindOfFileIsRecognisedAndPreviewed) {
   EXPECT_EQ(0, Dialogs.UnexpectedCount());
 }
 
-TEST_F(OpenTxtDlgTest, MultiLineRecordsPreviewWholeAndWithoutBlankRows) {
+TEST_F(OpenTxtDlgTest, MultiLineRecordsAreDetectedAndPreviewWholeWithoutBlankRows) {
   Open(WriteFixture(Dir, "multi.csv", kMultiLineCsv));
   EXPECT_EQ("\"", Page->cbbQuote->currentText());
-  EXPECT_FALSE(Page->edtFieldCount->isEnabled());
-  Page->chkMultiLine->setChecked(true);
+  // The quoted line break ticks multi-line records, which enables the count.
+  EXPECT_TRUE(Page->chkMultiLine->isChecked());
   EXPECT_TRUE(Page->edtFieldCount->isEnabled());
   // Four lines hold two records: two rows, the first with its line break.
   EXPECT_EQ(3, Page->grdSheet->RowCount());
   EXPECT_EQ("first line\r\nsecond line", Page->grdSheet->Cells(2, 1));
   EXPECT_EQ("one", Page->grdSheet->Cells(2, 2));
+  // Unticked by the user, it stays so through later changes.
   Page->chkMultiLine->setChecked(false);
   EXPECT_FALSE(Page->edtFieldCount->isEnabled());
+  Page->chkHeader->setChecked(false);
+  EXPECT_FALSE(Page->chkMultiLine->isChecked());
+  Page->chkMultiLine->setChecked(true);
+  EXPECT_TRUE(Page->edtFieldCount->isEnabled());
+}
+
+// Whatever the delimiter and the line ends, a quoted value over two lines
+// ticks multi-line records, and the preview holds the record whole.
+TEST_F(OpenTxtDlgTest, AQuotedLineBreakTicksMultiLineWithAnyDelimiter) {
+  struct TCase {
+    const char* Name;
+    std::string Bytes;
+    QString Delimiter;
+  };
+  const TCase cases[] = {
+      {"semicolon-crlf.csv", "1;\"line one\r\nline two\";03.04.2022;12,50\r\n2;plain;04.04.2022;3,00\r\n", ";"},
+      {"tab-lf.txt", "1\t\"line one\nline two\"\t03.04.2022\t12.50\n2\tplain\t04.04.2022\t3.00\n", "TAB"},
+      {"pipe-cr.txt", "1|\"line one\rline two\"|03.04.2022|12.50\r2|plain|04.04.2022|3.00\r", "|"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Open(WriteFixture(Dir, c.Name, c.Bytes));
+    EXPECT_EQ(c.Delimiter, Page->cbbDelimiter->currentText());
+    EXPECT_EQ("\"", Page->cbbQuote->currentText());
+    EXPECT_TRUE(Page->chkMultiLine->isChecked());
+    EXPECT_EQ(4, Page->edtFieldCount->value());
+    ASSERT_EQ(3, Page->grdSheet->RowCount());
+    EXPECT_TRUE(Page->grdSheet->Cells(2, 1).startsWith("line one")) << Page->grdSheet->Cells(2, 1).toStdString();
+    EXPECT_TRUE(Page->grdSheet->Cells(2, 1).endsWith("line two")) << Page->grdSheet->Cells(2, 1).toStdString();
+    EXPECT_EQ("03.04.2022", Page->grdSheet->Cells(3, 1));
+    EXPECT_EQ("2", Page->grdSheet->Cells(1, 2));
+  }
+  // Next stores multi-line records with the column count.
+  Page->NextButton()->click();
+  EXPECT_TRUE(Source().GetMultiLine());
+  EXPECT_EQ(4, Source().GetColumnCount());
 }
 
 TEST_F(OpenTxtDlgTest, AUserSettingStaysUntilTheFileChanges) {
@@ -135,6 +172,43 @@ TEST_F(OpenTxtDlgTest, TheFirstRowIsChosenAmongTheRawLines) {
   EXPECT_EQ(QStringList({"1", "Ann"}).size(), Titles().size());
   EXPECT_FALSE(Page->chkHeader->isChecked());
   EXPECT_EQ("2", Page->grdSheet->Cells(1, 2));
+}
+
+// The first row may lie below the lines of the raw view: a stored one is
+// shown and saved back as it was, and the user may choose any line.
+TEST_F(OpenTxtDlgTest, AStartRowBelowTheRawViewIsShownAndKept) {
+  std::string text;
+  for (int i = 1; i <= 12; ++i) text += "Sales report, page head " + std::to_string(i) + "\r\n";
+  text += "id;name\r\n1;Ann\r\n2;Bob\r\n";
+  const std::string data = WriteFixture(Dir, "titled.csv", text);
+  Source().SetSourceFile(data);
+  Source().SetStartRow(13);
+  Source().SetDelimiter(';');
+  Source().SetQuote('"');
+  Source().SetHeader(true);
+  const std::string session = Dir.File("titled.ldr");
+  Wizard->Session().SaveModels(session);
+
+  auto wizard = TConvertWizardFactory::NewWizard(std::make_unique<TConvertTypeOptions>("TxtToTable"));
+  wizard->Session().LoadFromFile(session);
+  auto* page = dynamic_cast<TOpenTxtDlg*>(wizard->Page(0));
+  page->Started = true;
+  page->SessionLoaded = true;
+  page->LoadFromSession();
+  EXPECT_EQ(13, page->edtStartRow->value());
+  EXPECT_EQ(15, page->edtStartRow->maximum());
+  EXPECT_EQ("id", page->grdSheet->Cells(1, 0));
+  EXPECT_EQ("Ann", page->grdSheet->Cells(2, 1));
+  page->SaveToSession();
+  auto& source = dynamic_cast<TTxtSourceOptions&>(wizard->Session().SourceSet().CurrentSource());
+  EXPECT_EQ(13, source.GetStartRow());
+
+  // A fresh page takes any line of the file, not only the first ten.
+  Open(data);
+  EXPECT_EQ(15, Page->edtStartRow->maximum());
+  Page->edtStartRow->setValue(14);
+  EXPECT_EQ(14, Page->edtStartRow->value());
+  EXPECT_EQ("1", Page->grdSheet->Cells(1, 1));
 }
 
 TEST_F(OpenTxtDlgTest, AColumnCountBeyondTheFieldShowsItsMaximum) {

@@ -1,7 +1,9 @@
 // The run page: "Start Converting?" at every forward entry, the run with its
-// buttons, Stop with Close usable at once but refused until the run has
-// unwound and the committed rows counted exactly, View with one viewer, Save
-// Session through the session manager's hook, Close with the save question.
+// buttons, Stop with Close usable at once and acted on once the run has
+// unwound, the committed rows counted exactly, the bar full after a run that
+// read its source to the end and short with "Stopped" after a stop, View with
+// one viewer, Save Session through the session manager's hook, Close with the
+// save question.
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -149,30 +151,47 @@ TEST_F(OutputDlgTest, OkRunsTheSessionAndEveryForwardEntryAsksAgain) {
   ExpectIdle(true);
 }
 
-TEST_F(OutputDlgTest, StopMakesCloseUsableAtOnceButClosingWaitsForTheRunAndCommittedRowsCountExactly) {
+TEST_F(OutputDlgTest, StopMakesCloseUsableAtOnceAndACloseWhileTheRunUnwindsClosesWhenItHasReturned) {
   const int rows = 60000;
   ASSERT_NO_FATAL_FAILURE(Prepare(rows));
-  bool stopped = false, closedDuringRun = true, hostClosed = true;
+  bool stopped = false, closedDuringRun = true, hostClosed = true, questionDuringRun = true;
+  int barAtStop = 0;
   QObject::connect(Page->pbConvert, &QProgressBar::valueChanged, Page, [&](int value) {
     if (stopped || value <= 0) return;
     stopped = true;
+    barAtStop = value;
     EXPECT_FALSE(Page->btnClose->isEnabled());
     Page->btnStop->click();
     EXPECT_TRUE(Page->btnClose->isEnabled());
     EXPECT_FALSE(Page->BackButton()->isEnabled());
-    // Close and the window's close box are refused while the run unwinds.
+    // Close is remembered while the run unwinds, the window's close box
+    // refused.
     Page->btnClose->click();
     closedDuringRun = Page->Closed();
+    questionDuringRun = !Dialogs.Texts().filter("Save changed session now?").isEmpty();
+    EXPECT_TRUE(Page->CloseRequested());
     QCloseEvent close;
     QCoreApplication::sendEvent(Page->Host(), &close);
     hostClosed = close.isAccepted() || Page->Host()->Ended();
   });
+  // The session changed and is not saved: the question comes once the run
+  // has returned.
+  QStringList outputAtQuestion;
+  TAppHooks::ConfirmYesNo() = [&](const std::string& q) {
+    outputAtQuestion = Page->memOutput->toPlainText().split('\n');
+    return TInteraction::Current().AskYesNo(QString::fromStdString(q));
+  };
   Dialogs.Answer(TKind::OkCancel, true);
+  Dialogs.AnswerNo();
   Page->FormActivate();
   ASSERT_TRUE(stopped);
   EXPECT_FALSE(closedDuringRun);
+  EXPECT_FALSE(questionDuringRun);
   EXPECT_FALSE(hostClosed);
-  ExpectIdle(true);
+  EXPECT_TRUE(Page->Closed());
+  EXPECT_FALSE(Page->CloseRequested());
+  EXPECT_FALSE(Page->Running());
+  EXPECT_TRUE(outputAtQuestion.contains("End Convert")) << outputAtQuestion.join('|').toStdString();
   const QString output = Page->memOutput->toPlainText();
   const QRegularExpression total("Total Convert Records: (\\d+)");
   const auto match = total.match(output);
@@ -182,11 +201,27 @@ TEST_F(OutputDlgTest, StopMakesCloseUsableAtOnceButClosingWaitsForTheRunAndCommi
   EXPECT_LT(reported, rows);
   EXPECT_EQ(std::to_string(reported), Count());
   EXPECT_FALSE(Page->Executor().AllSucceeded());
-  // Now Close works (the session changed and is not saved: the question).
-  Dialogs.AnswerNo();
-  TAppHooks::ConfirmYesNo() = [](const std::string& q) { return TInteraction::Current().AskYesNo(QString::fromStdString(q)); };
-  Page->btnClose->click();
-  EXPECT_TRUE(Page->Closed());
+  // The stopped run's bar stays short of the end and says so.
+  EXPECT_GE(Page->pbConvert->value(), barAtStop);
+  EXPECT_LT(Page->pbConvert->value(), Page->pbConvert->maximum());
+  EXPECT_NE(Page->lblPercent->text(), "100 %");
+  EXPECT_TRUE(Page->lblNotify->text().startsWith("Stopped")) << Page->lblNotify->text().toStdString();
+}
+
+// A run that reads its source to the end fills the bar, also when rows were
+// rejected.
+TEST_F(OutputDlgTest, ARunWithRejectedRowsEndsWithAFullBar) {
+  ASSERT_NO_FATAL_FAILURE(Prepare(40));
+  // Rows 5 and 30 are refused by the table's key.
+  Side->Exec("insert into items values (5, 'there'), (30, 'there')");
+  Dialogs.Answer(TKind::OkCancel, true);
+  Page->FormActivate();
+  EXPECT_EQ("40", Count());
+  EXPECT_TRUE(Page->memOutput->toPlainText().contains("Total Convert Records: 38")) << Page->memOutput->toPlainText().toStdString();
+  EXPECT_EQ(Page->pbConvert->maximum(), Page->pbConvert->value());
+  EXPECT_GT(Page->pbConvert->maximum(), 0);
+  EXPECT_EQ(Page->lblPercent->text(), "100 %");
+  EXPECT_FALSE(Page->lblNotify->text().contains("Stopped"));
 }
 
 TEST_F(OutputDlgTest, ViewUsesOneViewerForTheTableAndShowsTheStartOfAnSqlFile) {

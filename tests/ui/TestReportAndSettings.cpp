@@ -144,9 +144,62 @@ TEST_F(ReportPost, WithoutServiceNothingIsSent) {
   WriteAppConfig("ServiceUrl", "");
   TExceptionReportDlg dlg;
   dlg.PrepareHint("x");
-  dlg.SendReport();
+  EXPECT_FALSE(dlg.SendReport());
   EXPECT_FALSE(dlg.Sent());
-  EXPECT_EQ(FAsk.Texts(), QStringList({"There is no report service to send the report to."}));
+  EXPECT_EQ(dlg.lblSendError->text(), "The report could not be sent: there is no report service to send it to.");
+  EXPECT_FALSE(dlg.lblSendError->isHidden());
+  EXPECT_TRUE(FAsk.Texts().isEmpty());
+}
+
+// A post the service refuses (or that never arrives) says so in the dialog,
+// which stays open with the log kept; the next try that gets through sends
+// the log, clears it and closes the dialog.
+TEST_F(ReportPost, AFailedPostSaysSoKeepsTheLogAndCanBeTriedAgain) {
+  struct TFailure {
+    std::string ServiceUrl;
+    std::string Shown;  // the start of the text shown
+  };
+  const TFailure failures[] = {
+      {FServer.Url("/status/500"),
+       "The report could not be sent: Unexpected response status code: 500 (Internal Server Error)"},
+      {"http://127.0.0.1:1", "The report could not be sent: "},
+  };
+  for (const TFailure& f : failures) {
+    SCOPED_TRACE(f.ServiceUrl);
+    TDebugHelper::Clear();
+    DeleteFile(FServed.File("report_exception.php"));
+    TLog::GetLogger()->Debug("the line to be reported");
+    struct TSeen {
+      bool OpenAfterFailure = false;
+      QString Error;
+      bool LogKept = false;
+      bool ErrorHiddenAfterSuccess = false;
+    } seen;
+    WhenModal([&](QWidget* modal) {
+      auto* dlg = qobject_cast<TExceptionReportDlg*>(modal);
+      ASSERT_NE(dlg, nullptr);
+      ASSERT_TRUE(dlg->ChkLog->isChecked());
+      dlg->ChkScreenshot->setChecked(false);  // a URL-encoded post
+      WriteAppConfig("ServiceUrl", f.ServiceUrl);
+      dlg->OKBtn->click();
+      seen.OpenAfterFailure = dlg->isVisible();
+      seen.Error = dlg->lblSendError->isHidden() ? QString() : dlg->lblSendError->text();
+      seen.LogKept = TDebugHelper::GetLogText().find("the line to be reported") != std::string::npos;
+      WriteAppConfig("ServiceUrl", FServer.Url("/record"));
+      dlg->OKBtn->click();
+      seen.ErrorHiddenAfterSuccess = dlg->lblSendError->isHidden();
+    });
+    TExceptionReportDlg::ShowReport("Table 'orders' is full");
+    EXPECT_TRUE(seen.OpenAfterFailure);
+    EXPECT_TRUE(seen.Error.startsWith(QString::fromStdString(f.Shown))) << seen.Error.toStdString();
+    EXPECT_GT(seen.Error.size(), QString("The report could not be sent: ").size());
+    EXPECT_TRUE(seen.LogKept);
+    EXPECT_TRUE(seen.ErrorHiddenAfterSuccess);
+    EXPECT_NE(Request().find("the%20line%20to%20be%20reported"), std::string::npos);
+    EXPECT_EQ(TDebugHelper::GetLogText().find("the line to be reported"), std::string::npos) << "cleared once sent";
+    EXPECT_EQ(FAsk.Texts().last(), "Thanks for your report.");
+  }
+  EXPECT_EQ(FAsk.Texts().size(), 2);
 }
 
 TEST(LoadOptionDlg, WritesBothImportSettingsAtOnce) {

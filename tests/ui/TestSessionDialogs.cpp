@@ -13,6 +13,8 @@
 #include "TestMariaDb.h"
 #include "TestSupport.h"
 #include "UBatchOptions.h"
+#include "UConvertSession.h"
+#include "UConvertTypeOptions.h"
 #include "UFileNameEdit.h"
 #include "UInterface.h"
 #include "ULogFileUtils.h"
@@ -20,11 +22,13 @@
 #include "UPaths.h"
 #include "UScriptedInteraction.h"
 #include "USessionSaveDlg.h"
+#include "USessionSaver.h"
 #include "USimpleBatchFileCreateDlg.h"
 #include "USysUtils.h"
 #include "UTextViewerForm.h"
 #include "UUniConnection.h"
 #include "UiTestHelpers.h"
+#include "WizardTestSupport.h"
 
 namespace {
 
@@ -105,6 +109,29 @@ TEST_F(SessionDialogsTest, SaveDialogRefusesAnEmptyName) {
   EXPECT_FALSE(dlg.MakeBatchFile());
   EXPECT_EQ(dlg.edtSessionFile->FileName().toStdString(), FDir.File("s.ldr"));
   EXPECT_EQ(FUser.Texts(), QStringList({"Please choose/enter Sessoin file."}));
+}
+
+// The save dialog creates the chosen file empty to test the name; saving a
+// new session over it keeps no ".bak", a second save keeps the first version.
+TEST_F(SessionDialogsTest, SavingANewSessionWritesNoBackup) {
+  TWizardEnvironment env;
+  std::unique_ptr<TConvertSession> session = env.Factory().NewSession(std::make_unique<TConvertTypeOptions>("TxtToTable"));
+  const std::string file = FDir.File("new session.ldr");
+  auto save = [&] {
+    WhenModal([&](QWidget* modal) {
+      auto* dlg = qobject_cast<TSessionSaveDlg*>(modal);
+      ASSERT_NE(dlg, nullptr);
+      dlg->edtSessionFile->SetFileName(QString::fromStdString(file));
+      dlg->BtnSave->click();
+    });
+    TSessionSaver(session.get()).Execute();
+  };
+  save();
+  const std::string first = ReadWholeFile(file);
+  EXPECT_NE(first.find("ConvertType=TxtToTable"), std::string::npos) << first;
+  EXPECT_FALSE(FileExists(file + ".bak"));
+  save();
+  EXPECT_EQ(ReadWholeFile(file + ".bak"), first);
 }
 
 // Only the session file's suffix is replaced, never a folder's part.

@@ -68,7 +68,9 @@ TEST_F(SqlFormTest, ASelectWithBlanksInFrontRunsAsAQueryWithItsRecordCount) {
   Run("  SELECT * from t order by id");
   ASSERT_TRUE(Form->ShowsGrid());
   EXPECT_EQ(Form->SqlGrid->model()->rowCount(), 3);
-  EXPECT_EQ(Form->SqlGrid->model()->index(0, 2).data().toString(), "1.5");
+  // Decimals as the server returns them, with their scale.
+  EXPECT_EQ(Form->SqlGrid->model()->index(0, 2).data().toString(), "1.500");
+  EXPECT_EQ(Form->SqlGrid->model()->index(1, 2).data().toString(), "2.000");
   EXPECT_TRUE(QRegularExpression("^3 record\\(s\\), \\d+\\.\\d{3} second\\(s\\)$")
                   .match(Form->SqlStatusBar->currentMessage()).hasMatch())
       << Form->SqlStatusBar->currentMessage().toStdString();

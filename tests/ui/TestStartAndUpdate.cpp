@@ -200,6 +200,50 @@ TEST_F(UpdateCheck, NoticesTellTheResult) {
   EXPECT_EQ(link.toStdString(), FServer.Url("/file/update_news.php?product=Tabulon"));
 }
 
+// "Check Update" never calls an unanswered check the latest version: it
+// says that the version could not be checked, and why.
+TEST_F(UpdateCheck, CheckUpdateSaysWhyNothingWasChecked) {
+  struct TCase {
+    std::string ServiceUrl;
+    const char* Body;  // served as versioncheck.php
+    std::string Notify;
+  };
+  const TCase cases[] = {
+      {"", "", "No update service is configured (\"ServiceUrl\" in conf.ini)."},
+      {FServer.Url("/status/500"), "",
+       "The update service could not be asked: Unexpected response status code: 500 (Internal Server Error)"},
+      {FServer.Url("/file/"), "soon\r\n", "The update service answered no version number: \"soon\"."},
+      {FServer.Url("/file/"), "", "The update service answered no version number."},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.ServiceUrl + " " + c.Body);
+    WriteWholeFile(FServed.File("versioncheck.php"), c.Body);
+    WriteAppConfig("ServiceUrl", c.ServiceUrl);
+    QString title, header, notify, link;
+    WhenModal([&](QWidget* modal) {
+      auto* dlg = qobject_cast<TNotifyUpdateDlg*>(modal);
+      ASSERT_NE(dlg, nullptr);
+      title = dlg->windowTitle();
+      header = dlg->lblHeader->text();
+      notify = dlg->lblNotify->text();
+      link = dlg->lblLink->text();
+      dlg->btnClose->click();
+    });
+    TNotifyUpdateDlg::CheckUpdateManually();
+    EXPECT_EQ(title, "Check Update");
+    EXPECT_EQ(header, "The latest version of Tabulon could not be checked (this is version 1.0).");
+    EXPECT_EQ(notify.toStdString(), c.Notify + "\nYou can look for a newer version on this page: ");
+    EXPECT_EQ(link, "https://www.tabulon.example/");
+    EXPECT_EQ(TUpdateChecker::GetInstance().CheckError, c.Notify);
+  }
+  // A service that is not there at all: the reason is the connection's.
+  WriteAppConfig("ServiceUrl", "http://127.0.0.1:1/");
+  TUpdateChecker unreachable;
+  unreachable.Check();
+  EXPECT_TRUE(unreachable.CheckError.starts_with("The update service could not be asked: ")) << unreachable.CheckError;
+  EXPECT_GT(unreachable.CheckError.size(), std::string("The update service could not be asked: ").size());
+}
+
 TEST(AboutBox, NamesTheProductAndVersion) {
   TAboutBoxDialog about;
   EXPECT_EQ(about.windowTitle(), "About");

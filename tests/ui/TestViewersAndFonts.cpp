@@ -136,3 +136,27 @@ TEST(ViewDataForm, ShowsTheRowsWithTheirCountAndCappedColumns) {
   EXPECT_EQ(seen.Rows, 2);
   EXPECT_FALSE(form.Query().Active());
 }
+
+// Decimals are shown as the server returns them: their scale with trailing
+// zeros, every digit of a long one, a negative zero fraction kept.
+TEST(ViewDataForm, DecimalsKeepTheirScale) {
+  REQUIRE_TEST_DB();
+  TSqlTestDb db("vdd");
+  db.Exec("create table amounts (id int primary key, price decimal(10,2), rate decimal(30,10), qty int, f double)");
+  db.Exec("insert into amounts values (1, 29260.80, 12345678901234567890.1234567890, 7, 2.5), "
+          "(2, -0.50, 0.0000000000, 0, 0.125), (3, null, 1.0000000001, null, null)");
+  QWidget main;
+  QStringList cells;
+  WhenModal([&](QWidget* w) {
+    auto* form = qobject_cast<TViewDataForm*>(w);
+    ASSERT_NE(form, nullptr);
+    const QAbstractItemModel* model = form->grdData->model();
+    for (int row = 0; row < model->rowCount(); ++row)
+      for (int col = 1; col < model->columnCount(); ++col) cells << model->index(row, col).data().toString();
+    form->btnClose->click();
+  });
+  EXPECT_TRUE(TViewDataForm::ViewTable(&main, &db.Factory(), db.Database(), "amounts"));
+  EXPECT_EQ(cells, QStringList({"29260.80", "12345678901234567890.1234567890", "7", "2.5",
+                                "-0.50", "0.0000000000", "0", "0.125",
+                                "", "1.0000000001", "", ""}));
+}

@@ -67,8 +67,9 @@ TExceptionReportDlg::TExceptionReportDlg(QWidget* parent) : QDialog(parent) {
   LblNotify->setObjectName("LblNotify");
   connect(LblNotify, &TLinkLabel::Clicked, this, Guarded([this] {
             LblNotify->setCursor(Qt::WaitCursor);
-            SendReport();
-            accept();
+            const bool sent = SendReport();
+            LblNotify->setCursor(Qt::PointingHandCursor);
+            if (sent) accept();
           }));
   layout->addWidget(LblNotify);
   lblSystemInfo = new QLabel(this);
@@ -112,14 +113,20 @@ TExceptionReportDlg::TExceptionReportDlg(QWidget* parent) : QDialog(parent) {
   connect(ChkScreenshot, &QCheckBox::toggled, ImgScreenshot, &QWidget::setVisible);
   connect(ChkLog, &QCheckBox::toggled, MemLog, &QWidget::setVisible);
 
+  lblSendError = new QLabel(this);
+  lblSendError->setObjectName("lblSendError");
+  lblSendError->setWordWrap(true);
+  lblSendError->setStyleSheet("color: red;");
+  lblSendError->hide();
+  layout->addWidget(lblSendError);
+
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
   OKBtn = new QPushButton("Send Report", this);
   OKBtn->setObjectName("OKBtn");
   OKBtn->setDefault(true);
   connect(OKBtn, &QPushButton::clicked, this, Guarded([this] {
-            SendReport();
-            accept();
+            if (SendReport()) accept();
           }));
   buttons->addWidget(OKBtn);
   CancelBtn = new QPushButton("Close", this);
@@ -169,20 +176,18 @@ void TExceptionReportDlg::SetHint(const std::string& text) {
   exec();
 }
 
-void TExceptionReportDlg::SendReport() {
+bool TExceptionReportDlg::SendReport() {
+  auto failed = [this](const std::string& why) {
+    lblSendError->setText(QString::fromStdString("The report could not be sent: " + why));
+    lblSendError->show();
+    return false;
+  };
   const std::string url = TProductInfo::ServicePage("report_exception.php");
-  if (url.empty()) {
-    TInteraction::Current().ShowMessage("There is no report service to send the report to.");
-    return;
-  }
+  if (url.empty()) return failed("there is no report service to send it to.");
   std::vector<std::pair<std::string, std::string>> fields = FFields;
   fields.emplace_back("screenshot", ChkScreenshot->isChecked() ? FScreenshotFile : std::string());
-  std::string log;
-  if (ChkLog->isChecked()) {
-    log = TDebugHelper::GetLogText();
-    TDebugHelper::Clear();
-  }
-  fields.emplace_back("log", log);
+  const bool withLog = ChkLog->isChecked();
+  fields.emplace_back("log", withLog ? TDebugHelper::GetLogText() : std::string());
   std::vector<THttpFormField> form;
   std::vector<THttpFilePart> files;
   for (const auto& [name, value] : fields) {
@@ -192,14 +197,22 @@ void TExceptionReportDlg::SendReport() {
     else
       form.emplace_back(name, value);
   }
-  THttpClient client;
-  client.ConnectTimeoutMs = TProductInfo::ServiceTimeoutMs;
-  client.TimeoutMs = 4 * TProductInfo::ServiceTimeoutMs;
-  if (files.empty())
-    client.FormPost(url, form, nullptr, {200});
-  else
-    client.MultipartPost(url, form, files, nullptr, {200});
+  try {
+    THttpClient client;
+    client.ConnectTimeoutMs = TProductInfo::ServiceTimeoutMs;
+    client.TimeoutMs = 4 * TProductInfo::ServiceTimeoutMs;
+    if (files.empty())
+      client.FormPost(url, form, nullptr, {200});
+    else
+      client.MultipartPost(url, form, files, nullptr, {200});
+  } catch (const std::exception& e) {
+    return failed(e.what());
+  }
+  // The log goes only once the service has it.
+  if (withLog) TDebugHelper::Clear();
+  lblSendError->hide();
   FSent = true;
+  return true;
 }
 
 void TExceptionReportDlg::ShowReport(const std::string& text) {

@@ -30,8 +30,10 @@ public:
   void PrepareHint(const std::string& text);
   // PrepareHint, then shows the dialog modally.
   void SetHint(const std::string& text);
-  // Posts the report; the log is cleared when it was included.
-  void SendReport();
+  // Posts the report; true when the service took it. Only then is the debug
+  // log cleared (when it was included). A report that could not be sent
+  // says why in lblSendError, and the dialog stays open to try again.
+  bool SendReport();
 
   bool Sent() const { return FSent; }
   // The fields built by PrepareHint, in order.
@@ -45,6 +47,7 @@ public:
   QLabel* ImgScreenshot;
   QCheckBox* ChkLog;
   QPlainTextEdit* MemLog;
+  QLabel* lblSendError;
   QPushButton* OKBtn;
   QPushButton* CancelBtn;
 

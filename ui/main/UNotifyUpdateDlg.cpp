@@ -29,6 +29,7 @@ TNotifyUpdateDlg::TNotifyUpdateDlg(QWidget* parent) : QDialog(parent) {
   lblNotify->setObjectName("lblNotify");
   lblNotify->setFont(tahoma);
   lblNotify->setStyleSheet("color: black;");
+  lblNotify->setWordWrap(true);
   layout->addWidget(lblNotify);
   lblLink = new TLinkLabel(QString(), this);
   lblLink->setObjectName("lblLink");
@@ -65,6 +66,13 @@ void TNotifyUpdateDlg::ShowUpToDate(const std::string& currentVersion) {
   lblLink->setText(QString::fromStdString(news + "?product=" + TProductInfo::Name));
 }
 
+void TNotifyUpdateDlg::ShowNotChecked(const std::string& currentVersion, const std::string& reason) {
+  lblHeader->setText(QString("The latest version of ") + TProductInfo::Name + " could not be checked (this is version " +
+                     QString::fromStdString(currentVersion) + ").");
+  lblNotify->setText(QString::fromStdString(reason) + "\nYou can look for a newer version on this page: ");
+  lblLink->setText(TProductInfo::HomePage);
+}
+
 void TNotifyUpdateDlg::NotifyUpdateAuto() {
   TUpdateChecker& checker = TUpdateChecker::GetInstance();
   // Only the answer of a check made now counts, not one kept from earlier.
@@ -84,6 +92,8 @@ void TNotifyUpdateDlg::CheckUpdateManually() {
   dlg.setWindowTitle("Check Update");
   if (checker.NewVersion)
     dlg.ShowNewVersion(checker.LatestVersion);
+  else if (!checker.CheckError.empty())
+    dlg.ShowNotChecked(checker.CurrentVersion, checker.CheckError);
   else
     dlg.ShowUpToDate(checker.CurrentVersion);
   dlg.exec();

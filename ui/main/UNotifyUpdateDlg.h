@@ -16,12 +16,15 @@ public:
   // The daily check at the main window's creation: a notice only when a
   // new version exists.
   static void NotifyUpdateAuto();
-  // "Check Update": always asks, and always tells.
+  // "Check Update": always asks, and always tells: a newer version, the
+  // latest version, or that the version could not be checked and why.
   static void CheckUpdateManually();
 
-  // The texts for a newer version, and for an up-to-date program.
+  // The texts for a newer version, for an up-to-date program, and for a
+  // check that found out nothing (why: the checker's CheckError).
   void ShowNewVersion(const std::string& latestVersion);
   void ShowUpToDate(const std::string& currentVersion);
+  void ShowNotChecked(const std::string& currentVersion, const std::string& reason);
 
   QLabel* lblHeader;
   QLabel* lblNotify;

@@ -54,20 +54,29 @@ std::string TUpdateChecker::VersionCheckUrl() {
 void TUpdateChecker::Check() {
   CurrentVersion = TProductInfo::CurrentVersion();
   LatestVersion.clear();
+  CheckError.clear();
   const std::string url = VersionCheckUrl();
-  if (!url.empty()) {
+  bool answered = false;
+  if (url.empty()) {
+    CheckError = "No update service is configured (\"ServiceUrl\" in conf.ini).";
+  } else {
     try {
       THttpClient client;
       client.ConnectTimeoutMs = TProductInfo::ServiceTimeoutMs;
       client.TimeoutMs = TProductInfo::ServiceTimeoutMs;
       client.AddHeader("User-Agent", kHttpUserAgent);
       LatestVersion = Trim(client.Get(url));
+      answered = true;
     } catch (const Exception& e) {
-      TLog::GetLogger()->Debug("Version check: " + e.Message());
+      CheckError = "The update service could not be asked: " + e.Message();
     }
   }
   double number = 0;
   if (!TryStrToFloat(LatestVersion, number)) number = 0;
+  if (answered && number == 0)
+    CheckError = LatestVersion.empty() ? std::string("The update service answered no version number.")
+                                       : "The update service answered no version number: \"" + LatestVersion + "\".";
+  if (!CheckError.empty()) TLog::GetLogger()->Debug("Version check: " + CheckError);
   NewVersion = number != 0 && LatestVersion != CurrentVersion;
   WriteAppConfig(AppConfigKeys::CheckUpdateDate, FormatDateTime("yyyymmdd", Now()));
 }

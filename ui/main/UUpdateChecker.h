@@ -21,6 +21,8 @@ public:
   // Asks the service (GET versioncheck.php?product=&os=&version=); a
   // missing service, a failure or any answer but 200 gives an empty latest
   // version. Writes today as "CheckUpdateDate" whatever the answer.
+  // CheckError tells why no version number came back; it is empty when one
+  // did.
   void Check();
   void CheckIfDue();
 
@@ -32,4 +34,5 @@ public:
   bool KeyCreated = false;
   std::string CurrentVersion;
   std::string LatestVersion;
+  std::string CheckError;
 };

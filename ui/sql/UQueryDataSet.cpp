@@ -164,14 +164,19 @@ void TQueryDataSet::TakeDisplayFormats() {
         case TFieldType::ftWord:
         case TFieldType::ftAutoInc: FFormats[i] = "#0"; break;
         case TFieldType::ftFloat: FFormats[i] = "#0." + std::string(static_cast<size_t>(f.Precision), '#'); break;
-        case TFieldType::ftBCD: FFormats[i] = "#0." + std::string(static_cast<size_t>(f.Scale), '#'); break;
         default: break;
       }
     }
     return;
   }
   SetNumericDisplayFormats(*FQuery);
-  for (int i = 0; i < FQuery->FieldCount() && i < FieldCount(); ++i) FFormats[static_cast<size_t>(i)] = FQuery->Fields(i).DisplayFormat();
+  for (int i = 0; i < FQuery->FieldCount() && i < FieldCount(); ++i) {
+    // A decimal is shown as the server wrote it: its scale, trailing zeros
+    // included, and every digit (a double would round a long one).
+    const TFieldType type = FQuery->Fields(i).DataType();
+    const bool isDecimal = type == TFieldType::ftBCD || type == TFieldType::ftFMTBcd;
+    FFormats[static_cast<size_t>(i)] = isDecimal ? std::string() : FQuery->Fields(i).DisplayFormat();
+  }
 }
 
 std::string TQueryDataSet::DisplayText(int64_t row, int column) const {

@@ -80,7 +80,8 @@ public:
   // Index of the field of that name (letter case ignored), -1 when none.
   int FieldIndex(std::string_view name) const;
   const std::string& DisplayFormat(int index) const { return FFormats.at(static_cast<size_t>(index)); }
-  // SetNumericDisplayFormats of the open query, kept for the rows.
+  // SetNumericDisplayFormats of the open query, kept for the rows; decimals
+  // keep the server's text (no display format).
   void TakeDisplayFormats();
   // The text a grid shows: the value through the field's display format.
   std::string DisplayText(int64_t row, int column) const;

@@ -9,6 +9,8 @@
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <limits>
 
 #include "ConvertFileUtils.h"
 #include "UAppConfig.h"
@@ -27,6 +29,7 @@
 #include "UStringGrid.h"
 #include "UStringList.h"
 #include "USysUtils.h"
+#include "UTxtFileLineCounter.h"
 #include "UTxtReader.h"
 #include "UTxtSourceOptions.h"
 
@@ -71,6 +74,22 @@ struct TReaderClose {
   TTxtReader& Reader;
   ~TReaderClose() { Reader.Close(); }
 };
+
+// The highest first row the file can hold: its line count for a file small
+// enough to count at once, else its size in bytes (a line takes at least
+// one), so that a large file opens without being read whole.
+constexpr int64_t CountedFileSize = 4 * 1024 * 1024;
+
+int StartRowLimit(const std::string& fileName) {
+  int64_t limit = 1;
+  try {
+    const int64_t size = TReadOnlyFile(fileName).Size();
+    limit = size <= CountedFileSize ? TTxtFileLineCounter::CountFile(fileName).Count : size;
+  } catch (const std::exception&) {
+    // Unreadable: the detector says why.
+  }
+  return static_cast<int>(std::clamp<int64_t>(limit, 1, std::numeric_limits<int>::max()));
+}
 
 QString OneCharText(char c) { return c ? QString(QChar(static_cast<unsigned char>(c))) : QString(); }
 }  // namespace
@@ -307,7 +326,9 @@ void TOpenTxtDlg::ShowRawPreview() {
   memFileData->verticalScrollBar()->setValue(0);
   memFileData->horizontalScrollBar()->setValue(0);
   TFillingScope filling(Filling);
-  edtStartRow->setMaximum(std::max(1, lines.Count()));
+  // Any line of the file can be the first, not only those of the raw view;
+  // a first row already set (a stored one) is kept.
+  edtStartRow->setMaximum(std::max(StartRowLimit(name), edtStartRow->value()));
 }
 
 void TOpenTxtDlg::DetectParseSettings() {
@@ -323,6 +344,9 @@ void TOpenTxtDlg::DetectParseSettings() {
   const std::string error = FParser->Update(ParseParams);
   if (!error.empty()) throw Exception(error);
   TFillingScope filling(Filling);
+  // A quoted line break in the sample ticks multi-line records.
+  chkMultiLine->setChecked(FParser->MultiLine());
+  edtFieldCount->setEnabled(chkMultiLine->isChecked());
   chkHeader->setChecked(FParser->DetectedHeader());
   cbbDelimiter->setCurrentText(QString::fromStdString(DelimiterToText(FParser->DetectedDelimiter())));
   cbbQuote->setCurrentText(OneCharText(FParser->DetectedQuote()));

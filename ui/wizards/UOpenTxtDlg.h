@@ -10,7 +10,9 @@
 // Only the head of the file is read while the page is shown: the raw view
 // its first lines, the detector its sample, the record preview its first
 // records (without counting the file's lines), so a large file opens as
-// fast as a small one. A name of no existing (or an empty) file shows
+// fast as a small one. "Start At Row" takes any line of the file: a file of
+// up to 4 MiB has its lines counted for the limit, a larger one is limited
+// by its size. A name of no existing (or an empty) file shows
 // nothing and raises nothing, so typing a path is quiet.
 #pragma once
 

@@ -140,10 +140,18 @@ void TOutputDlg::RunConvert() {
       Page->SetRunning(false);
     }
   };
-  SetRunning(true);
-  TRestore restore{this};
-  FExecutor->SetSession(Session);
-  FExecutor->Execute();
+  FCloseRequested = false;
+  {
+    SetRunning(true);
+    TRestore restore{this};
+    FExecutor->SetSession(Session);
+    FExecutor->Execute();
+  }
+  // Close pressed while a stopped run unwound: acted on now that it has.
+  if (FCloseRequested) {
+    FCloseRequested = false;
+    btnCloseClick();
+  }
 }
 
 void TOutputDlg::btnStopClick() {
@@ -173,8 +181,12 @@ void TOutputDlg::btnSaveConfigClick() {
 
 void TOutputDlg::btnCloseClick() {
   // Stop makes Close usable at once, but the page stays until the run has
-  // unwound: the run still works on the session and these controls.
-  if (FRunning) return;
+  // unwound (the run still works on the session and these controls): the
+  // click is remembered and acted on when the run has returned.
+  if (FRunning) {
+    FCloseRequested = true;
+    return;
+  }
   const bool save = TAppHooks::AskSaveChangedSession() ? TAppHooks::AskSaveChangedSession()(Session)
                                                        : TSessionSaver(Session).AskSaveChangedSession();
   if (save) btnSaveConfigClick();

@@ -38,8 +38,10 @@ public:
 
   bool Running() const { return FRunning; }
   bool StartPending() const { return FStartPending; }
-  // Refused while a run lasts, also while a stopped run unwinds.
+  // Refused while a run lasts, also while a stopped run unwinds (Close
+  // pressed then closes the page once the run has returned).
   bool CanClose() const override { return !FRunning; }
+  bool CloseRequested() const { return FCloseRequested; }
 
   void btnStopClick();
   void btnViewClick();
@@ -79,6 +81,8 @@ private:
   bool FAsking = false;
   bool FStartPending = false;
   bool FRunEnded = false;
+  // Close was pressed while the run unwound.
+  bool FCloseRequested = false;
   std::unique_ptr<TWidgetProgressView> FProgressView;
   std::unique_ptr<TMemoLinesView> FLinesView;
   std::unique_ptr<TTableDestDataViewer> FDataViewer;

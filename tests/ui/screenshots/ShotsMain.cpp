@@ -23,6 +23,7 @@
 #include "UDBObjectFactory.h"
 #include "UDBObjectView.h"
 #include "UDialogFactory.h"
+#include "UAppConfig.h"
 #include "UExceptionReportDlg.h"
 #include "ULoadOptionDlg.h"
 #include "ULog.h"
@@ -142,6 +143,25 @@ std::unique_ptr<QWidget> ErrorReport() {
   return dlg;
 }
 
+// The report after a post that did not get through: it says so and stays.
+std::unique_ptr<QWidget> ErrorReportNotSent() {
+  auto widget = ErrorReport();
+  auto* dlg = static_cast<TExceptionReportDlg*>(widget.get());
+  WriteAppConfig("ServiceUrl", "http://127.0.0.1:1");
+  dlg->SendReport();
+  WriteAppConfig("ServiceUrl", "");
+  return widget;
+}
+
+// "Check Update" when the version could not be checked.
+std::unique_ptr<QWidget> NoticeNotChecked() {
+  auto dlg = std::make_unique<TNotifyUpdateDlg>();
+  dlg->setWindowTitle("Check Update");
+  dlg->ShowNotChecked("1.0", "The update service could not be asked: Unexpected response status code: 503 "
+                             "(Service Unavailable)");
+  return dlg;
+}
+
 std::unique_ptr<QWidget> Notice() {
   auto dlg = std::make_unique<TNotifyUpdateDlg>();
   dlg->setWindowTitle("Upgrade Notify");
@@ -167,7 +187,9 @@ TScreenshots mainShots({
     {"LogonFormSSH", [] { return std::unique_ptr<QWidget>(Logon(true)); }},
     {"StartTaskDlg", StartTask},
     {"ExceptionReportDlg", ErrorReport},
+    {"ExceptionReportDlgNotSent", ErrorReportNotSent},
     {"NotifyUpdateDlg", Notice},
+    {"NotifyUpdateDlgNotChecked", NoticeNotChecked},
     {"AboutBox", [] { return std::unique_ptr<QWidget>(std::make_unique<TAboutBoxDialog>()); }},
     {"LoadOptionDlg", Settings},
     {"DBInfoDlg", DBInfo},

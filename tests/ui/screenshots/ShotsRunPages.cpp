@@ -8,10 +8,13 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 #include <sys/stat.h>
+
+#include <memory>
 
 #include "../DestinationSide.h"
 #include "../WizardFixtures.h"
@@ -154,6 +157,18 @@ std::unique_ptr<QWidget> Running() {
   return picture;
 }
 
+// A run stopped at about 40 % of its rows, after it has returned.
+std::unique_ptr<QWidget> RunStopped() {
+  return RunFile(200000, [](TOutputDlg* run) {
+    auto stopped = std::make_shared<bool>(false);
+    QObject::connect(run->pbConvert, &QProgressBar::valueChanged, run, [run, stopped](int value) {
+      if (*stopped || value < run->pbConvert->maximum() * 2 / 5) return;
+      *stopped = true;
+      run->btnStop->click();
+    });
+  });
+}
+
 std::unique_ptr<QWidget> FolderDone() {
   auto shot = std::make_unique<TWizardShot>("TxtSetToTable");
   const std::string folder = shot->Dir.File("in");
@@ -189,6 +204,7 @@ TScreenshots runPageShots({
     {"WizardSummary", Summary},
     {"OutputDlgRunning", Running},
     {"OutputDlgDone", RunDone},
+    {"OutputDlgStopped", RunStopped},
     {"OutputAllDlgDone", FolderDone},
 });
 

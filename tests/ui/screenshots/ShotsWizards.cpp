@@ -147,6 +147,22 @@ std::unique_ptr<QWidget> OpenFile() {
   return shot;
 }
 
+// A semicolon file with CR LF whose first record holds a quoted line break:
+// "Has Multi-Line Record" ticked by the detection; the data begins below a
+// title of twelve lines.
+std::unique_ptr<QWidget> OpenMultiLineFile() {
+  std::string text;
+  for (int i = 1; i <= 12; ++i) text += "Notes export, head line " + std::to_string(i) + "\r\n";
+  text += "id;note;noted_on;amount\r\n1;\"line one\r\nline two\";03.04.2022;12,50\r\n"
+          "2;plain;04.04.2022;3,00\r\n3;\"three\r\nlines\r\nhere\";05.04.2022;7,25\r\n";
+  Env().Write("notes.csv", text);
+  auto shot = std::make_unique<TWizardShot>("TxtToTable");
+  auto* page = dynamic_cast<TOpenTxtDlg*>(shot->First());
+  page->edtDataFile->SetFileName(QString::fromStdString(Env().File("notes.csv")));
+  page->edtStartRow->setValue(13);
+  return shot;
+}
+
 std::unique_ptr<QWidget> OpenFolder() {
   auto shot = std::make_unique<TWizardShot>("TxtSetToTable");
   auto* page = dynamic_cast<TOpenFolderDlg*>(shot->First());
@@ -184,6 +200,7 @@ std::unique_ptr<QWidget> SelectSourceKind() {
 TScreenshots wizardShots({
     {"SelectSourceFileTypeDlg", SelectSourceKind},
     {"WizardOpenFile", OpenFile},
+    {"WizardOpenMultiLineFile", OpenMultiLineFile},
     {"WizardOpenFolder", OpenFolder},
     {"WizardConfigSource", ConfigSource},
     {"WizardOpenUrl", OpenUrl},
