@@ -21,7 +21,7 @@
 # searchable and says so when a parent is not).
 #
 # Each node's files are in <dir>/node<N>: my.cnf (all its settings),
-# error.log, data/, pid, port.
+# error.log, data/, tmp/, pid, port.
 set -euo pipefail
 cmd=${1:-}
 dir=${2:-}
@@ -46,13 +46,14 @@ stop_node() {
   local f="$dir/node$1/pid" pid
   [ -f "$f" ] || return 0
   pid=$(cat "$f")
+  # A joiner waiting for its state transfer does not stop before it ends.
   if kill "$pid" 2>/dev/null; then
-    for _ in $(seq 1 600); do
+    for _ in $(seq 1 300); do
       kill -0 "$pid" 2>/dev/null || break
       sleep 0.1
     done
     if kill -0 "$pid" 2>/dev/null; then
-      say "node $1 (pid $pid) did not stop within 60 s; killing it"
+      say "node $1 (pid $pid) did not stop within 30 s; killing it"
       kill -9 "$pid" 2>/dev/null || true
     fi
   fi
@@ -120,6 +121,7 @@ port = $2
 socket = $home/sock
 pid-file = $home/mariadbd.pid
 log-error = $home/error.log
+tmpdir = $home/tmp
 skip-name-resolve
 local-infile = 1
 character-set-server = utf8mb4
@@ -205,7 +207,10 @@ start)
 
   as_root=0
   [ "$(id -u)" = 0 ] && as_root=1
-  for n in "${NODES[@]}"; do mkdir -p "$dir/node$n"; done
+  # Each node has a folder of its own for temporary files: a server that
+  # starts removes every temporary table file ("#sql...") in its tmpdir,
+  # also those of other servers (or of a mariadb-install-db) running beside it.
+  for n in "${NODES[@]}"; do mkdir -p "$dir/node$n/tmp"; done
   if [ "$as_root" = 1 ]; then
     # The joiners' rsync daemon (user nobody) passes through these folders.
     chmod o+x "$dir" "$dir/node2" "$dir/node3"
@@ -217,6 +222,7 @@ start)
     rm -rf "$home1/data"
     if ! mariadb-install-db --no-defaults --datadir="$home1/data" --user="$(id -un)" \
       --auth-root-authentication-method=normal --skip-test-db --skip-name-resolve --force \
+      --tmpdir="$home1/tmp" \
       >"$home1/install.log" 2>&1; then
       say "mariadb-install-db failed; its log ($home1/install.log):"
       cat "$home1/install.log" >&2 || true

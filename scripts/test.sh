@@ -35,7 +35,8 @@ work=$(mktemp -d /tmp/tabulon-test.XXXXXX)
 galera_start=
 cleanup() {
   if [ -n "$galera_start" ]; then
-    kill "$galera_start" 2>/dev/null || true
+    # Still starting: the start and what it runs (a process group of its own).
+    kill -- -"$galera_start" 2>/dev/null || true
     wait "$galera_start" 2>/dev/null || true
   fi
   bash "$root/scripts/galera-throwaway.sh" stop "$work/galera" ||
@@ -55,7 +56,7 @@ trap cleanup EXIT
 # run goes. Started as root, the copy runs as user nobody, who must pass
 # through $work.
 chmod o+x "$work"
-bash scripts/galera-throwaway.sh start "$work/galera" >"$work/galera.out" 2>&1 &
+setsid bash scripts/galera-throwaway.sh start "$work/galera" >"$work/galera.out" 2>&1 &
 galera_start=$!
 
 port=$(bash scripts/mariadb-throwaway.sh start "$work/mariadb")
