@@ -29,7 +29,7 @@ cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTABULON_SA
 cmake --build build/asan
 # The write path's session threads also run under ThreadSanitizer.
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTABULON_TSAN=ON -DTABULON_BUILD_BENCH=OFF
-cmake --build build/tsan --target test_database
+cmake --build build/tsan --target test_database test_cluster
 
 work=$(mktemp -d /tmp/tabulon-test.XXXXXX)
 galera_start=
@@ -102,6 +102,10 @@ fi
 galera_start=
 TABULON_TEST_GALERA_PORTS=$(cat "$work/galera/ports")
 export TABULON_TEST_GALERA_PORTS
+# And on the cluster, with another client writing the same keys and a
+# commit that fails certification.
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" build/tsan/tests/test_cluster \
+  --gtest_filter='ClusterWrites.AnotherWriter*:ClusterWrites.ABatchWhoseCommit*'
 
 cd build/asan
 ctest --output-on-failure -j"$(nproc)" --timeout 600 2>&1 | tee "$work/ctest.log"
