@@ -179,6 +179,7 @@ TEST_F(SqlFormTest, StopEndsAScriptAfterTheStatementUnderWay) {
   EXPECT_EQ(Db->Scalar("select group_concat(id order by id) from t"), "1,2");
   EXPECT_TRUE(Info().contains("Stopped: 2 of 5 statements ran.")) << Info().toStdString();
   EXPECT_TRUE(Info().contains("2 Affected")) << Info().toStdString();
+  EXPECT_FALSE(InfoIsRed());  // the user's own Stop is no error
   // The next run goes to its end.
   TAppHooks::ProcessMessages() = nullptr;
   Run("insert into t values (6); insert into t values (7)");

@@ -437,7 +437,7 @@ void TSqlForm::RunScript(const std::string& sql) {
     // Stop after a statement: the rest does not run.
   }
   if (FStopRequested && static_cast<size_t>(FStatementsRun) < statements)
-    AddInfo(QString("Stopped: %1 of %2 statements ran.").arg(FStatementsRun).arg(statements), true);
+    AddInfo(QString("Stopped: %1 of %2 statements ran.").arg(FStatementsRun).arg(statements), false);
   if (FQuery.Query().Active()) FQuery.OpenFromQuery();
 }
 
