@@ -3,7 +3,6 @@
 // written, the script itself run without a display, and the scheduler.
 #include <gtest/gtest.h>
 
-#include <QDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <sys/stat.h>
@@ -17,6 +16,7 @@
 #include "ULogonBatchOptions.h"
 #include "UFileNameEdit.h"
 #include "UInterface.h"
+#include "ConvertFileUtils.h"
 #include "ULogFileUtils.h"
 #include "UMysqlDBLogonOption.h"
 #include "UPaths.h"
@@ -175,8 +175,16 @@ TEST_F(SessionDialogsTest, ALogonWithoutAPasswordMakesABatchFile) {
       {"root", "", "3306", "Please enter Server (hostname or ip)."},
       {"root", "127.0.0.1", "", "Please enter Port."},
   };
+  // The script made is shown in the viewer; here it is only recorded, and
+  // the interface's own viewer comes back however the test ends.
+  QStringList viewed;
+  SetTextViewerHook([&](const std::string& caption, const std::string&) { viewed << QString::fromStdString(caption); });
+  struct TViewerBack {
+    ~TViewerBack() { SetUpTestSuite(); }
+  } viewerBack;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Message ? c.Message : "accepted");
+    viewed.clear();
     WriteWholeFile(session, "[Load]\r\n");
     ::unlink(script.c_str());
     TMysqlDBLogonOption logon;
@@ -191,8 +199,6 @@ TEST_F(SessionDialogsTest, ALogonWithoutAPasswordMakesABatchFile) {
     dlg.SetSessionFile(session);
     const qsizetype shownBefore = FUser.Texts().size();
     WhenModal([&](QWidget*) {
-      // Made: the script is shown in the viewer.
-      if (!c.Message) WhenModal([](QWidget* viewer) { qobject_cast<QDialog*>(viewer)->accept(); });
       dlg.BtnOK->click();
       if (dlg.isVisible()) dlg.BtnCancel->click();
     });
@@ -201,6 +207,7 @@ TEST_F(SessionDialogsTest, ALogonWithoutAPasswordMakesABatchFile) {
       EXPECT_TRUE(created);
       EXPECT_EQ(FUser.Texts().mid(shownBefore), QStringList({QString::fromStdString("File " + script + " Created.")}));
       ASSERT_TRUE(FileExists(script));
+      EXPECT_EQ(viewed.size(), 1);
       // The session's logon section: the account, no password.
       TMysqlDBLogonOption read;
       read.LoadFromIni(session, "TargetDB");
@@ -213,6 +220,7 @@ TEST_F(SessionDialogsTest, ALogonWithoutAPasswordMakesABatchFile) {
       EXPECT_EQ(FUser.Texts().mid(shownBefore), QStringList({c.Message}));
       EXPECT_FALSE(FileExists(script));
       EXPECT_EQ(ReadWholeFile(session), "[Load]\r\n");
+      EXPECT_TRUE(viewed.isEmpty());
     }
   }
 }
