@@ -29,3 +29,5 @@ bool TCreateTableCommand::RunWithTableInfo(const TTableInfo& info) {
 }
 
 std::string TCreateTableCommand::GetResultText() const { return FDialog->GetTableName(); }
+
+std::string TCreateTableCommand::GetResultSchema() const { return FDialog->GetSchema(); }

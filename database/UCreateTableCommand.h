@@ -35,6 +35,8 @@ public:
   bool RunWithTableInfo(const TTableInfo& info);
   // The dialog's table name.
   std::string GetResultText() const;
+  // The dialog's schema: where the table was created.
+  std::string GetResultSchema() const;
 
   TCreateTableDialogHook& Dialog() const { return *FDialog; }
 

@@ -33,6 +33,8 @@ public:
   // The schema becomes the dictionary's default schema when it has schemas.
   virtual void SetDictionary(TDBDictionary* dictionary);
   virtual void SetSchema(const std::string& schema) { FProposal.Schema = schema; }
+  // The schema the table goes to (empty for a kind without schemas).
+  virtual std::string GetSchema() const { return FProposal.Schema; }
   // The creator's cleaned form of the name.
   virtual void SetTableName(const std::string& name);
   virtual std::string GetTableName() const { return FProposal.TableName; }

@@ -39,6 +39,9 @@ public:
   bool Execute();
   // The dialog's table name.
   std::string GetResultText() const { return FCommand->GetResultText(); }
+  // The schema the dialog created the table in (the user may choose
+  // another than TargetSchema).
+  std::string GetResultSchema() const { return FCommand->GetResultSchema(); }
 
   // The first reader inside a stack of filtering readers.
   static TDataReader* GetInnermostReader(TDataReader* reader);

@@ -31,8 +31,9 @@ std::string TimeoutFromAppConfig(std::string_view key) {
 
 bool TMysqlDBLogonOption::Validate() {
   const char* error = nullptr;
+  // An empty password is a password: a server account may have none, and
+  // a batch run then logs on without one as the interface did.
   if (Username.empty()) error = "Please enter Username.";
-  else if (Password.empty()) error = "Please enter Password.";
   else if (Server.empty()) error = "Please enter Server (hostname or ip).";
   else if (Port.empty()) error = "Please enter Port.";
   if (!error) return true;

@@ -12,6 +12,7 @@ public:
   // The packet limit the after-connect step raises the server to (500 MiB).
   static constexpr int64_t WantedMaxAllowedPacket = 524288000;
 
+  // User, server and port must be given; the password may be empty.
   bool Validate() override;
   void LoadFromIni(const std::string& fileName, const std::string& section) override;
   void SaveToIni(const std::string& fileName, const std::string& section) override;

@@ -107,6 +107,24 @@ std::string ReplaceSqlParams(std::string_view sql, const TSqlSyntax& syntax,
   return out;
 }
 
+std::string TrimSqlTail(std::string_view sql, const TSqlSyntax& syntax) {
+  const size_t n = sql.size();
+  size_t contentEnd = 0;
+  size_t i = 0;
+  while (i < n) {
+    bool comment = false, executable = false;
+    const size_t after = SkipLiteral(sql, i, syntax, &comment, &executable);
+    if (after != i) {
+      if (!comment || executable) contentEnd = after;
+      i = after;
+      continue;
+    }
+    if (!IsSqlSpace(sql[i]) && sql[i] != ';') contentEnd = i + 1;
+    ++i;
+  }
+  return std::string(sql.substr(0, contentEnd));
+}
+
 std::vector<TSqlStatement> SplitSqlScript(std::string_view s, const TSqlSyntax& syntax) {
   std::vector<TSqlStatement> result;
   std::string delimiter = ";";

@@ -33,6 +33,11 @@ std::vector<TSqlParamRef> FindSqlParamRefs(std::string_view sql, const TSqlSynta
 std::string ReplaceSqlParams(std::string_view sql, const TSqlSyntax& syntax,
                              std::vector<std::string>& names);
 
+// sql without what follows its last content: blanks, ";" delimiters and
+// comments at its end go (quoted text and "/*! ... */" comments stay, a ";"
+// or comment inside them means nothing). What stands before is unchanged.
+std::string TrimSqlTail(std::string_view sql, const TSqlSyntax& syntax);
+
 // One statement of a script: its text without the delimiter, trimmed, and
 // the 1-based line on which it starts.
 struct TSqlStatement {

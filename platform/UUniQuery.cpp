@@ -1,5 +1,6 @@
 #include "UUniQuery.h"
 
+#include "USqlText.h"
 #include "USysUtils.h"
 #include "UUniProvider.h"
 
@@ -175,7 +176,8 @@ void TUniQuery::RunCountQuery() {
   if (word != "select" && word != "with") return;
   try {
     TUniQuery count(FConnection);
-    count.SetSQL("select count(*) from (" + FSQL + ") tabulon_count");
+    // A ";" or a comment at the end of the query would end the wrapping early.
+    count.SetSQL("select count(*) from (" + TrimSqlTail(FSQL, FConnection->Syntax()) + ") tabulon_count");
     for (int i = 0; i < count.Params().Count(); ++i)
       CopyValue(count.Params()[i], FParams.ParamByName(count.Params()[i].Name()));
     count.Open();

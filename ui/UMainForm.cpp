@@ -62,6 +62,11 @@ TMainForm::TMainForm(const QString& title, QWidget* parent) : QMainWindow(parent
   FDBFacade = std::make_unique<TDBFacade>();
   FDBFacade->SetDBObjectFactory(FDestFactory);
   FFormManager = std::make_unique<TDBConvertFormManager>(this, pgcChild);
+  // A statement of a query tab that made or dropped a schema or table: the
+  // schema list and the tree are read again.
+  FFormManager->SetCatalogChangedHandler([this] {
+    if (FObjectView) FObjectView->Refresh();
+  });
   const QStyle* s = style();
   QList<QIcon> images = {s->standardIcon(QStyle::SP_DriveHDIcon), s->standardIcon(QStyle::SP_DirIcon),
                          s->standardIcon(QStyle::SP_DirLinkIcon), s->standardIcon(QStyle::SP_FileIcon),
@@ -106,7 +111,8 @@ void TMainForm::CreateActions() {
   connect(actOpenSql, &QAction::triggered, this, Guarded(this, &TMainForm::actOpenSqlExecute));
   connect(act1To1, &QAction::triggered, this, Guarded(this, &TMainForm::act1To1Execute));
   connect(actNTo1, &QAction::triggered, this, Guarded(this, &TMainForm::actNTo1Execute));
-  connect(actExit, &QAction::triggered, this, Guarded([] { QApplication::exit(0); }));
+  // As closing the window: a query tab's script stops first.
+  connect(actExit, &QAction::triggered, this, Guarded([this] { close(); }));
   connect(actCreateBatchFile, &QAction::triggered, this, Guarded(this, &TMainForm::actCreateBatchFileExecute));
   connect(actViewTableData, &QAction::triggered, this, Guarded(this, &TMainForm::actViewTableDataExecute));
 }

@@ -184,8 +184,10 @@ TEST_F(LogonOption, ValidationCaptionAndDescription) {
     const char *user, *password, *server, *port, *error;
   } cases[] = {
       {"", "", "", "", "Please enter Username."},
-      {"u", "", "h", "3306", "Please enter Password."},
+      {"", "p", "h", "3306", "Please enter Username."},
+      {"u", "", "", "3306", "Please enter Server (hostname or ip)."},
       {"u", "p", "", "3306", "Please enter Server (hostname or ip)."},
+      {"u", "", "h", "", "Please enter Port."},
       {"u", "p", "h", "", "Please enter Port."},
   };
   for (const auto& c : cases) {
@@ -197,6 +199,13 @@ TEST_F(LogonOption, ValidationCaptionAndDescription) {
     EXPECT_FALSE(o.Validate());
     EXPECT_EQ(o.ErrorText, c.error);
   }
+  // A logon without a password is complete: the server may accept it.
+  TMysqlDBLogonOption none;
+  none.Username = "root";
+  none.Server = "h";
+  none.Port = "3306";
+  EXPECT_TRUE(none.Validate());
+  EXPECT_EQ(none.ErrorText, "");
   TMysqlDBLogonOption o;
   o.Username = "u";
   o.Password = "p";

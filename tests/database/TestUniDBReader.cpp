@@ -179,9 +179,12 @@ TEST_P(UniDBReader, CountsByTheDialectsRules) {
       // Two selects: MySQL counts with a statement of its own; SQLite lets
       // the platform count.
       {"select id from (select id from t where id > 99990) x", 10, 10},
-      // A count statement that fails (the comment swallows its closing
-      // parenthesis): the count is unknown and the rows are all read.
-      {"select id from t where id <= 7 -- the first seven", -1, 7},
+      // A comment at the end stays out of the count statement.
+      {"select id from t where id <= 7 -- the first seven", 7, 7},
+      // A count statement that fails (MySQL: a derived table may not hold
+      // two columns of one name; SQLite takes them): the count is unknown
+      // and the rows are all read.
+      {"select id, id from t where id <= 7", GetParam() == "MySQL" ? -1 : 7, 7},
   };
   for (const TCase& c : cases) {
     auto reader = NewReader(c.Sql, "Query");

@@ -64,3 +64,25 @@ TEST(SqlText, ScriptSplitsAtDelimitersOutsideLiterals) {
     }
   }
 }
+
+TEST(SqlText, TailOfDelimitersBlanksAndCommentsIsTrimmed) {
+  struct Case {
+    const char* sql;
+    bool sqlite;
+    const char* expected;
+  } cases[] = {
+    {"select * from t where id <= 5 order by id;", false, "select * from t where id <= 5 order by id"},
+    {"  select 1 ;; \r\n\t", false, "  select 1"},
+    {"select 1; -- the end", false, "select 1"},
+    {"select 1 # note\n", false, "select 1"},
+    {"select 1 /* a; b */ ;\n/* c */", false, "select 1"},
+    {"select ';' -- x\n", false, "select ';'"},
+    {"select 1 /*!40101 x */;", false, "select 1 /*!40101 x */"},
+    {"select a -- inner\n from t;", false, "select a -- inner\n from t"},
+    {"select 'unterminated ; -- x", false, "select 'unterminated ; -- x"},
+    {"select 1 # not a comment;", true, "select 1 # not a comment"},
+    {";  -- nothing", false, ""},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(TrimSqlTail(c.sql, c.sqlite ? TSqlSyntax::SQLite() : TSqlSyntax::MySQL()), c.expected) << c.sql;
+}

@@ -206,6 +206,24 @@ TEST_P(UniDataAccess, ForwardOnlyResultWithCountQuery) {
   EXPECT_EQ(n, 5);
 }
 
+// The count query wraps the query without the ";" and comments at its end.
+TEST_P(UniDataAccess, ACountedQueryMayEndInADelimiterAndComments) {
+  FConn.ExecSQL("create table t (id int)");
+  for (int i = 1; i <= 4; ++i) FConn.ExecSQL("insert into t values (" + IntToStr(i) + ")");
+  for (const char* sql : {"select id from t where id > 1;", "select id from t where id > 1 ; -- three rows",
+                          "select id from t where id > 1 /* end */;\n"}) {
+    TUniQuery q(&FConn);
+    q.SetUniDirectional(true);
+    q.Options().QueryRecCount = true;
+    q.SetSQL(sql);
+    q.Open();
+    EXPECT_EQ(q.RecordCount(), 3) << sql;
+    int n = 0;
+    for (; !q.Eof(); q.Next()) ++n;
+    EXPECT_EQ(n, 3) << sql;
+  }
+}
+
 TEST_P(UniDataAccess, ScriptStopsAtTheFailingStatement) {
   FConn.ExecSQL("create table t (id int primary key)");
   TUniScript script(&FConn);

@@ -18,7 +18,11 @@ public:
   void LoadSqlFile(const std::string& fileName) override { LoadedFile = fileName; }
   void SetSql(const std::string& sql) override { setPlainText(QString::fromStdString(sql)); }
   void RunSql() override { ++Runs; }
+  void SetCatalogChangedHandler(std::function<void()> handler) override { CatalogChanged = std::move(handler); }
+  void SetCloseLaterHandler(std::function<void()> handler) override { CloseLater = std::move(handler); }
   TDBObjectFactory* Database = nullptr;
+  std::function<void()> CatalogChanged;
+  std::function<void()> CloseLater;
   std::string LoadedFile;
   int Runs = 0;
 };

@@ -150,3 +150,37 @@ TEST_F(DBObjectView, StructureGoesToTheReadOnlyDialogAndClearEmptiesAll) {
   EXPECT_EQ(FCombo.count(), 0);
   for (int i = 0; i < 5; ++i) EXPECT_FALSE(FPopup.actions()[i]->isEnabled());
 }
+
+namespace {
+
+QStringList ComboItems(const QComboBox& combo) {
+  QStringList items;
+  for (int i = 0; i < combo.count(); ++i) items << combo.itemText(i);
+  return items;
+}
+
+}  // namespace
+
+// Refresh reads the schema list again as well as the tables: a schema made
+// since appears, the schema shown stays, and a schema shown that has gone
+// gives way to another, to which the connection switches.
+TEST_F(DBObjectView, RefreshReloadsTheSchemaListAndTheTables) {
+  const std::string added = FDb.CreateScratchDatabase("tree");
+  FDb.Exec("CREATE TABLE " + FScratch + ".made_later (id INT)");
+  EXPECT_FALSE(ComboItems(FCombo).contains(QString::fromStdString(added)));
+  FView->RefreshItem()->trigger();
+  EXPECT_TRUE(ComboItems(FCombo).contains(QString::fromStdString(added)));
+  EXPECT_EQ(FCombo.currentText().toStdString(), FScratch);
+  EXPECT_EQ(FFactory.GetConnection()->Database(), FScratch);
+  EXPECT_EQ(Names(Folder(0)), QStringList({"made_later", "odd`name; drop table orders", "orders"}));
+
+  FCombo.setCurrentText(QString::fromStdString(added));
+  ASSERT_EQ(FFactory.GetConnection()->Database(), added);
+  FDb.Exec("DROP DATABASE " + added);
+  FView->Refresh();
+  EXPECT_FALSE(ComboItems(FCombo).contains(QString::fromStdString(added)));
+  ASSERT_FALSE(FCombo.currentText().isEmpty());
+  EXPECT_EQ(FFactory.GetConnection()->Database(), FCombo.currentText().toStdString());
+  EXPECT_EQ(FTree.topLevelItem(0)->text(0), FCombo.currentText());
+  EXPECT_EQ(FView->CurrentSchema(), FCombo.currentText().toStdString());
+}

@@ -6,8 +6,19 @@
 // their dialogs; the script then loads the same file again
 // without a window, and the table holds both loads exactly. A folder of two
 // files loads through the folder wizard, and Stop during a long folder run
-// leaves the item "Partly" with its committed rows counted exactly.
+// leaves the item "Partly" with its committed rows counted exactly. A new
+// user's first session walks the main window: logon without a password,
+// a schema made in the SQL window, a script stopped, a table created in
+// that schema from the set-target page, the import, the session and its
+// batch script, run headless.
+#include <QAction>
 #include <QApplication>
+#include <QButtonGroup>
+#include <QPointer>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPlainTextEdit>
@@ -44,6 +55,19 @@
 #include "UViewDataForm.h"
 #include "UWizardHost.h"
 #include "USqlEditor.h"
+#include "UAppSlots.h"
+#include "UDBObjectView.h"
+#include "UDialogFactory.h"
+#include "UMainForm.h"
+#include "UMainHooks.h"
+#include "UMysqlLogonForm.h"
+#include "UMysqlWriter.h"
+#include "USelectSourceFileTypeDlg.h"
+#include "USqlForm.h"
+#include "UStringGrid.h"
+#include "UTextFileModels.h"
+#include "UUniConnection.h"
+#include "UserFolder.h"
 #include "ConvertFileUtils.h"
 #include <QTimer>
 #include <memory>
@@ -339,6 +363,221 @@ TEST_F(FolderImport, StopDuringALongRunLeavesTheItemPartlyWithItsCommittedRowsCo
   // The stopped file counts as not (fully) loaded.
   EXPECT_NE(std::string::npos, output.find("Failed (partly) 1 files")) << output;
   EXPECT_NE(std::string::npos, output.find("a_long.csv")) << output;
+}
+
+// A new user's first session, through the main window as the program makes
+// it: an account without a password logs on; "create database" with its ";"
+// runs in the SQL window and the schema list shows the schema; a script in
+// it is stopped after its first statement; the import wizard's set-target
+// page switches between schemas, creates the table in the new schema from
+// another one and maps it; the import runs; the session and its batch script
+// are saved; the script, run headless by the program, loads the file again.
+class NewUserWalk : public ::testing::Test {
+protected:
+  void SetUp() override {
+    REQUIRE_TEST_DB();
+    ASSERT_TRUE(FileExists(Program())) << "the program is not built: " << Program();
+    Home = Db.CreateScratchDatabase("walk");
+    Shop = Home + "_shop";
+    // The account has no password, as root often has on a fresh server.
+    User = Home + "_u";
+    Db.Exec("create user '" + User + "'@'%'");
+    for (const std::string& schema : {Home, Shop}) Db.Exec("grant all on `" + schema + "`.* to '" + User + "'@'%'");
+    // In the logon schema a table of the file's name already exists.
+    Db.Exec("create table `" + Home + "`.customers_2024 (note varchar(10))");
+    static int argc = 1;
+    static char name[] = "tabulon";
+    static char* argv[] = {name, nullptr};
+    InstallInterfaceHooks(argc, argv, TTabulon::DisplayName);
+    RegisterTextFileModels();
+    RegisterDatabaseWriters();
+    SetDateFormatParserFactory(&TDBConvertObjectFactory::CreateDateFormatParser);
+    TAppHooks::ShowExceptionReport() = [this](const std::string& message) { Errors.push_back(message); };
+    TDialogFactory::StartTaskHook() = [] { return std::string(); };
+  }
+  void TearDown() override {
+    TDialogFactory::StartTaskHook() = nullptr;
+    TAppHooks::RunInterface() = nullptr;
+    TAppHooks::ShowExceptionReport() = nullptr;
+    TAppHooks::ProcessMessages() = nullptr;
+    TAppHooks::ConfirmYesNo() = nullptr;
+    TSessionSaver::SaveDialog() = nullptr;
+    TBatchFileCreator::ShowDialog() = nullptr;
+    TCreateTableDialogHook::Maker() = nullptr;
+    TTableDestDataViewer::TableView() = nullptr;
+    SetTextViewerHook(nullptr);
+    TDBLogon::LogonDialogMaker() = nullptr;
+    TMainHooks::RunWizard() = nullptr;
+    TMainHooks::RunWizardWithSession() = nullptr;
+    TMainHooks::SelectSourceKind() = nullptr;
+    TMainHooks::NewQueryWindow() = nullptr;
+    TMainHooks::ShowBatchFileDialog() = nullptr;
+    TMainHooks::ShowTableStruct() = nullptr;
+    FlushDeferredDeletes();
+    if (!User.empty()) Db.Exec("drop user '" + User + "'@'%'");
+    for (const std::string& schema : {Home, Shop})
+      if (!schema.empty()) Db.Exec("drop database if exists `" + schema + "`");
+  }
+
+  TUserFolderScope Folder;
+  TTestMariaDb Db;
+  std::string Home, Shop, User;
+  TTempDir Dir;
+  TScriptedInteraction Dialogs;
+  TInteractionScope Scope{Dialogs};
+  std::vector<std::string> Errors;
+};
+
+QStringList ComboItems(const QComboBox* combo) {
+  QStringList items;
+  for (int i = 0; i < combo->count(); ++i) items << combo->itemText(i);
+  return items;
+}
+
+TEST_F(NewUserWalk, EmptyPasswordNewSchemaNewTableSessionAndHeadlessBatch) {
+  const std::string csv = WriteFixture(Dir, "Customers 2024.csv", CustomersCsv());
+  const std::string session = Dir.File("customers.ldr");
+  const QString shop = QString::fromStdString(Shop), home = QString::fromStdString(Home);
+  std::string batch, batchLog, runOutput;
+  TAppHooks::RunInterface() = [&] {
+    TMainForm form(TTabulon::DisplayName);
+    form.show();
+    // Logon: the account's name and no password.
+    WhenModalOf<TMysqlLogonForm>([&](TMysqlLogonForm* logon) {
+      logon->edServer->setText(QString::fromStdString(TTestDb::Host()));
+      logon->edPort->setText(QString::number(TTestDb::Port()));
+      logon->edUsername->setText(QString::fromStdString(User));
+      logon->edPassword->clear();
+      logon->cbbDatabase->setEditText(home);
+      logon->btnConnect->click();
+      if (logon->isVisible()) logon->reject();
+    });
+    form.actLogonExecute();
+    ASSERT_TRUE(TAppSlots::DestDBObjectFactory()->GetConnection()->Connected()) << Dialogs.Texts().join("; ").toStdString();
+    ASSERT_EQ(form.cbbSchema->currentText(), home);
+    ASSERT_FALSE(ComboItems(form.cbbSchema).contains(shop));
+
+    // The SQL window: the schema with a ";" after it, then in the list.
+    form.actQuery->trigger();
+    QPointer<TSqlForm> sql = form.pgcChild->widget(0)->findChild<TSqlForm*>();
+    ASSERT_FALSE(sql.isNull());
+    sql->SetSql("create database `" + Shop + "`;");
+    sql->tbRun->click();
+    ASSERT_TRUE(sql->memInfo->toPlainText().startsWith("1 Affected")) << sql->memInfo->toPlainText().toStdString();
+    ASSERT_TRUE(ComboItems(form.cbbSchema).contains(shop));
+    // A script of three statements, Stop pressed while the second runs.
+    sql->SetSql("create table `" + Shop + "`.scratch (id int);\ninsert into `" + Shop +
+                "`.scratch values (1);\ninsert into `" + Shop + "`.scratch values (2);");
+    int breaths = 0;
+    TAppHooks::ProcessMessages() = [&] {
+      if (++breaths == 2) {
+        QMetaObject::invokeMethod(sql->tbBreak, &QToolButton::click, Qt::QueuedConnection);
+        return;
+      }
+      QApplication::processEvents();
+    };
+    sql->tbRun->click();
+    TAppHooks::ProcessMessages() = [] { QApplication::processEvents(); };
+    EXPECT_TRUE(sql->memInfo->toPlainText().contains("Stopped: 2 of 3 statements ran."))
+        << sql->memInfo->toPlainText().toStdString();
+    // The new schema in the tree, with the table the script made.
+    form.cbbSchema->setCurrentText(shop);
+    ASSERT_EQ(form.tvDB->topLevelItem(0)->text(0), shop);
+    QTreeWidgetItem* tables = form.tvDB->topLevelItem(0)->child(0);
+    ASSERT_EQ(tables->childCount(), 1);
+    EXPECT_EQ(tables->child(0)->text(0), "scratch");
+    form.cbbSchema->setCurrentText(home);
+
+    // Import From File: the file, then the set-target page.
+    WhenModalOf<TSelectSourceFileTypeDlg>([](TSelectSourceFileTypeDlg* kind) {
+      kind->SourceFromButtons->button(0)->setChecked(true);
+      kind->btnNext->click();
+    });
+    Dialogs.Answer(TKind::OkCancel, true);  // Start Converting?
+    WhenModalOf<TWizardHost>([&](TWizardHost* host) {
+      auto* open = PageOf<TOpenTxtDlg>(host);
+      open->edtDataFile->SetFileName(QString::fromStdString(csv));
+      open->cbbQuote->setCurrentText("\"");
+      open->NextButton()->click();
+      auto* target = PageOf<TSetTableDlg>(host);
+      EXPECT_EQ(target->cbbDestSchema->currentText(), home);
+      EXPECT_EQ(target->cbbDestTable->currentText(), "customers_2024");  // the logon schema's
+      auto choose = [&](const QString& schema) {
+        const int i = target->cbbDestSchema->findText(schema);
+        target->cbbDestSchema->setCurrentIndex(i);
+        emit target->cbbDestSchema->activated(i);
+      };
+      // Another schema: its own tables at once.
+      choose(shop);
+      EXPECT_EQ(ComboItems(target->cbbDestTable), QStringList({"scratch"}));
+      EXPECT_EQ(target->cbbDestTable->currentIndex(), -1);
+      choose(home);
+      EXPECT_EQ(target->cbbDestTable->currentText(), "customers_2024");
+      // New Table from here, put into the new schema in the dialog.
+      WhenModalOf<TCreateTableDlg>([&](TCreateTableDlg* dialog) {
+        dialog->cbbSchema->setCurrentText(shop);
+        WhenModalOf<TTableCreateExecuteForm>([](TTableCreateExecuteForm* execute) { execute->BitBtn1->click(); });
+        dialog->OKBtn->click();
+      });
+      target->btnNewTable->click();
+      EXPECT_EQ(target->cbbDestSchema->currentText(), shop);
+      EXPECT_EQ(target->cbbDestTable->currentText(), "customers_2024");
+      EXPECT_EQ(ComboItems(target->cbbDestTable), QStringList({"customers_2024", "scratch"}));
+      for (int r = 1; r <= 4; ++r) EXPECT_EQ(target->grdFieldMap->Cells(TSetTableDlg::colInclude + 1, r), "1") << r;
+      target->NextButton()->click();
+      PageOf<TPreviewSummaryDlg>(host)->NextButton()->click();
+      auto* run = PageOf<TOutputDlg>(host);
+      RunUntilIdle(run);
+      runOutput = run->memOutput->toPlainText().toStdString();
+      // Save && Make Batch File: a logon without a password is written.
+      WhenModalOf<TSessionSaveDlg>([&](TSessionSaveDlg* save) {
+        save->edtSessionFile->SetFileName(QString::fromStdString(session));
+        WhenModalOf<TSimpleBatchFileCreateDlg>([&](TSimpleBatchFileCreateDlg* dialog) {
+          batch = dialog->edtBatchFile->FileName().toStdString();
+          batchLog = dialog->edtLogFile->FileName().toStdString();
+          WhenModalOf<TTextViewerForm>([](TTextViewerForm* viewer) { viewer->close(); });
+          dialog->BtnOK->click();
+          if (dialog->isVisible()) dialog->reject();  // refused: the messages say why
+        });
+        save->BtnBatch->click();
+      });
+      run->btnSaveConfig->click();
+      run->btnClose->click();
+    });
+    form.act1To1->trigger();
+    form.close();
+    EXPECT_FALSE(form.isVisible());
+  };
+  TApp::SetParams({});
+  TTabulon::GetInstance()->Start();
+
+  EXPECT_TRUE(Errors.empty()) << Errors.front();
+  EXPECT_FALSE(Dialogs.Texts().contains("Please enter Password.")) << Dialogs.Texts().join("; ").toStdString();
+  EXPECT_NE(std::string::npos, runOutput.find("Total Convert Records: 4")) << runOutput;
+  EXPECT_EQ("1", Db.Scalar("select group_concat(id) from `" + Shop + "`.scratch"));
+  EXPECT_EQ("4", Db.Scalar("select count(*) from `" + Shop + "`.customers_2024"));
+  EXPECT_EQ("0", Db.Scalar("select count(*) from `" + Home + "`.customers_2024"));
+  ASSERT_TRUE(FileExists(session));
+  ASSERT_FALSE(batch.empty()) << Dialogs.Texts().join("; ").toStdString();
+  ASSERT_TRUE(FileExists(batch)) << Dialogs.Texts().join("; ").toStdString();
+  const std::string sessionText = ReadWholeFile(session);
+  EXPECT_NE(std::string::npos, sessionText.find("Username=" + User)) << sessionText;
+
+  // The script for the program built here, run without a display.
+  std::string script = ReadWholeFile(batch);
+  const std::string self = TBatchOptions::ShellQuote(GetExecutablePath());
+  ASSERT_NE(std::string::npos, script.find("exec " + self)) << script;
+  script = StringReplace(script, self, TBatchOptions::ShellQuote(Program()), true);
+  script = StringReplace(script, TBatchOptions::ShellQuote(ExtractFileDir(GetExecutablePath())),
+                         TBatchOptions::ShellQuote(ExtractFileDir(Program())), true);
+  WriteWholeFile(batch, script);
+  const std::string cmd = "env -u DISPLAY XDG_DATA_HOME='" + Dir.File("xdg") + "' sh '" + batch + "' > '" +
+                          Dir.File("stderr.txt") + "' 2>&1";
+  const int status = std::system(cmd.c_str());
+  EXPECT_EQ(0, WEXITSTATUS(status)) << (FileExists(batchLog) ? ReadWholeFile(batchLog) : "")
+                                    << ReadWholeFile(Dir.File("stderr.txt"));
+  EXPECT_EQ("8", Db.Scalar("select count(*) from `" + Shop + "`.customers_2024"));
+  EXPECT_EQ("2", Db.Scalar("select count(*) from `" + Shop + "`.customers_2024 where full_name = 'Baker, Bob'"));
 }
 
 }  // namespace

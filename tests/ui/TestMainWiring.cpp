@@ -37,6 +37,7 @@
 #include "UConvertTypeOptions.h"
 #include "UCreateTableDialogHook.h"
 #include "UCreateTableDlg.h"
+#include "UDBConvertFormManager.h"
 #include "UDBConvertObjectFactory.h"
 #include "UDBGrid.h"
 #include "UDBLogon.h"
@@ -47,6 +48,7 @@
 #include "UFileSourceOptions.h"
 #include "UInterface.h"
 #include "UMainForm.h"
+#include "UMDIPager.h"
 #include "UMainHooks.h"
 #include "UMysqlLogonForm.h"
 #include "UMysqlWriter.h"
@@ -390,21 +392,25 @@ TEST_F(MainWiring, CreateBatchFileOpensTheApplicationsBatchDialog) {
   EXPECT_NE(text.find(Schema), std::string::npos) << text;
 }
 
-// Logoff, or closing the window, while a query tab's script lets the
-// interface breathe: the script is asked to stop, its form stays until it
-// has, and then the logoff or the close completes with no tab left.
-TEST_F(MainWiring, LogoffOrCloseDuringARunningScriptWaitsForItToStop) {
+// Logoff, closing the window, File > Exit or closing the tab while a query
+// tab runs a script: the window handles these between two statements, the
+// script stops after the statement under way, its form stays until it has,
+// and then the logoff or the close completes with no tab left.
+TEST_F(MainWiring, LogoffOrCloseDuringARunningScriptStopsItAfterTheStatementUnderWay) {
   Exec("create table t (id int)");
   std::string script;
-  for (int i = 1; i <= 3000; ++i) script += "insert into t values (" + std::to_string(i) + ");\n";
+  for (int i = 1; i <= 5; ++i) script += "insert into t values (" + std::to_string(i) + ");\n";
   struct TCase {
     const char* Name;
     std::function<void(TMainForm&)> Act;
     std::function<bool(TMainForm&)> Pending;
   };
+  auto tabClosing = [](TMainForm& f) { return QueryTab(f, 0) && QueryTab(f, 0)->CloseRequested(); };
   const TCase cases[] = {
       {"logoff", [](TMainForm& f) { f.actLogoff->trigger(); }, [](TMainForm& f) { return f.LogoffPending(); }},
       {"close", [](TMainForm& f) { f.close(); }, [](TMainForm& f) { return f.ClosePending(); }},
+      {"exit", [](TMainForm& f) { f.actExit->trigger(); }, [](TMainForm& f) { return f.ClosePending(); }},
+      {"tab", [](TMainForm& f) { f.FormManager()->Pager()->CloseTabAt(0); }, tabClosing},
   };
   for (const TCase& c : cases) {
     Exec("delete from t");
@@ -417,7 +423,8 @@ TEST_F(MainWiring, LogoffOrCloseDuringARunningScriptWaitsForItToStop) {
       int breaths = 0;
       bool keptWhileRunning = false;
       TAppHooks::ProcessMessages() = [&] {
-        if (++breaths == 1) {
+        // After the first statement: the user's command.
+        if (++breaths == 2) {
           c.Act(form);
           keptWhileRunning = !sql.isNull() && form.pgcChild->count() == 1 && form.isVisible() && c.Pending(form);
         }
@@ -425,27 +432,70 @@ TEST_F(MainWiring, LogoffOrCloseDuringARunningScriptWaitsForItToStop) {
       };
       sql->tbRun->click();
       TAppHooks::ProcessMessages() = nullptr;
-      EXPECT_EQ(breaths, 1) << c.Name;
+      EXPECT_EQ(breaths, 2) << c.Name;
       EXPECT_TRUE(keptWhileRunning) << c.Name;
       ASSERT_FALSE(sql.isNull()) << c.Name;
-      EXPECT_TRUE(sql->memInfo->toPlainText().contains("Stopped.")) << c.Name;
+      EXPECT_TRUE(sql->memInfo->toPlainText().contains("Stopped: 1 of 5 statements ran.")) << c.Name;
       // The logoff or close waiting for the tab follows by itself.
-      QTest::qWaitFor([&] { return !c.Pending(form); }, 5000);
+      EXPECT_TRUE(QTest::qWaitFor([&] { return sql.isNull() && !c.Pending(form); }, 5000)) << c.Name;
       EXPECT_FALSE(c.Pending(form)) << c.Name;
       EXPECT_TRUE(sql.isNull()) << c.Name;
       EXPECT_EQ(form.pgcChild->count(), 0) << c.Name;
       const bool connected = TAppSlots::DestDBObjectFactory()->GetConnection()->Connected();
-      if (std::string(c.Name) == "logoff") {
+      const std::string name = c.Name;
+      if (name == "logoff") {
         EXPECT_FALSE(connected);
         EXPECT_EQ(form.windowTitle(), "Tabulon -- Not Logged On");
         EXPECT_FALSE(form.actQuery->isEnabled());
       } else {
         EXPECT_TRUE(connected);
-        EXPECT_FALSE(form.isVisible());
+        EXPECT_EQ(form.isVisible(), name == "tab") << c.Name;
       }
     });
-    EXPECT_EQ(Scalar("select count(*) from t"), "1000") << c.Name;
+    EXPECT_EQ(Scalar("select count(*) from t"), "1") << c.Name;
   }
+}
+
+// A schema or table made or dropped in a query tab shows in the schema list
+// and the tree at once; the tree's Refresh reads both again after changes
+// made elsewhere.
+TEST_F(MainWiring, SchemasAndTablesMadeInAQueryTabShowInTheListAndTheTree) {
+  const std::string shop = Schema + "_shop";
+  Db.Exec("grant all on `" + shop + "`.* to '" + UserName + "'@'%'");
+  auto schemas = [](TMainForm& form) {
+    QStringList items;
+    for (int i = 0; i < form.cbbSchema->count(); ++i) items << form.cbbSchema->itemText(i);
+    return items;
+  };
+  RunMainWindow([&](TMainForm& form) {
+    ASSERT_FALSE(schemas(form).contains(QString::fromStdString(shop)));
+    form.actQuery->trigger();
+    TSqlForm* sql = QueryTab(form, 0);
+    ASSERT_NE(sql, nullptr);
+    sql->SetSql("create database `" + shop + "`;");
+    sql->tbRun->click();
+    EXPECT_FALSE(sql->memInfo->palette().color(QPalette::Text) == QColor(Qt::red))
+        << sql->memInfo->toPlainText().toStdString();
+    EXPECT_TRUE(schemas(form).contains(QString::fromStdString(shop)));
+    EXPECT_EQ(form.cbbSchema->currentText().toStdString(), Schema);  // the schema shown stays
+    sql->SetSql("create table made_in_tab (id int);\ninsert into made_in_tab values (1)");
+    sql->tbRun->click();
+    EXPECT_NE(TableNode(form, "made_in_tab"), nullptr);
+    sql->SetSql("drop table made_in_tab");
+    sql->tbRun->click();
+    EXPECT_EQ(TableNode(form, "made_in_tab"), nullptr);
+    sql->SetSql("drop database `" + shop + "`");
+    sql->tbRun->click();
+    EXPECT_FALSE(schemas(form).contains(QString::fromStdString(shop)));
+
+    // Made by someone else: the tree's Refresh finds them.
+    Db.Exec("create database `" + shop + "`");
+    Exec("create table made_elsewhere (id int)");
+    form.ObjectView()->RefreshItem()->trigger();
+    EXPECT_TRUE(schemas(form).contains(QString::fromStdString(shop)));
+    EXPECT_NE(TableNode(form, "made_elsewhere"), nullptr);
+  });
+  Db.Exec("drop database if exists `" + shop + "`");
 }
 
 }  // namespace

@@ -15,8 +15,10 @@
 #include "UBatchOptions.h"
 #include "UConvertSession.h"
 #include "UConvertTypeOptions.h"
+#include "ULogonBatchOptions.h"
 #include "UFileNameEdit.h"
 #include "UInterface.h"
+#include "ConvertFileUtils.h"
 #include "ULogFileUtils.h"
 #include "UMysqlDBLogonOption.h"
 #include "UPaths.h"
@@ -182,6 +184,71 @@ TEST_F(SessionDialogsTest, BatchFileChecks) {
     EXPECT_EQ(ReadWholeFile(session), "[Load]\r\n");
     EXPECT_FALSE(FileExists(FDir.File("s.sh")));
     EXPECT_FALSE(FileExists(FDir.File("same")));
+  }
+}
+
+// The logon checks before a batch file: an account without a password is
+// complete (the server may accept it, and the batch run logs on as the
+// interface did); a logon without user, server or port is refused and
+// nothing is written.
+TEST_F(SessionDialogsTest, ALogonWithoutAPasswordMakesABatchFile) {
+  const std::string session = FDir.File("s.ldr");
+  const std::string script = FDir.File("s.sh");
+  struct Case {
+    const char *User, *Server, *Port, *Message;
+  } cases[] = {
+      {"root", "127.0.0.1", "3306", nullptr},
+      {"", "127.0.0.1", "3306", "Please enter Username."},
+      {"root", "", "3306", "Please enter Server (hostname or ip)."},
+      {"root", "127.0.0.1", "", "Please enter Port."},
+  };
+  // The script made is shown in the viewer; here it is only recorded, and
+  // the interface's own viewer comes back however the test ends.
+  QStringList viewed;
+  SetTextViewerHook([&](const std::string& caption, const std::string&) { viewed << QString::fromStdString(caption); });
+  struct TViewerBack {
+    ~TViewerBack() { SetUpTestSuite(); }
+  } viewerBack;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Message ? c.Message : "accepted");
+    viewed.clear();
+    WriteWholeFile(session, "[Load]\r\n");
+    ::unlink(script.c_str());
+    TMysqlDBLogonOption logon;
+    logon.Username = c.User;
+    logon.Server = c.Server;
+    logon.Port = c.Port;
+    logon.Database = "shop";
+    TLogonBatchOptions options;
+    options.DestLogon = &logon;
+    TSimpleBatchFileCreateDlg dlg;
+    dlg.SetBatchOptions(&options);
+    dlg.SetSessionFile(session);
+    const qsizetype shownBefore = FUser.Texts().size();
+    WhenModal([&](QWidget*) {
+      dlg.BtnOK->click();
+      if (dlg.isVisible()) dlg.BtnCancel->click();
+    });
+    const bool created = dlg.Execute();
+    if (!c.Message) {
+      EXPECT_TRUE(created);
+      EXPECT_EQ(FUser.Texts().mid(shownBefore), QStringList({QString::fromStdString("File " + script + " Created.")}));
+      ASSERT_TRUE(FileExists(script));
+      EXPECT_EQ(viewed.size(), 1);
+      // The session's logon section: the account, no password.
+      TMysqlDBLogonOption read;
+      read.LoadFromIni(session, "TargetDB");
+      EXPECT_EQ(read.Username, "root");
+      EXPECT_EQ(read.Server, "127.0.0.1");
+      EXPECT_EQ(read.Database, "shop");
+      EXPECT_EQ(read.Password, "");
+    } else {
+      EXPECT_FALSE(created);
+      EXPECT_EQ(FUser.Texts().mid(shownBefore), QStringList({c.Message}));
+      EXPECT_FALSE(FileExists(script));
+      EXPECT_EQ(ReadWholeFile(session), "[Load]\r\n");
+      EXPECT_TRUE(viewed.isEmpty());
+    }
   }
 }
 

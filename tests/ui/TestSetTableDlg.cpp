@@ -307,6 +307,79 @@ TEST_F(SetTableDlgTest, RefreshKeepsTheChosenTableAndListsNewOnes) {
   EXPECT_EQ(QStringList({"a"}), Items(Page->cbbUpdateKey));
 }
 
+// A schema chosen in the list shows its own tables at once: the table of the
+// source's name there is chosen and mapped, and where there is none nothing
+// of the previous schema's table stays.
+TEST_F(SetTableDlgTest, ChoosingASchemaFillsItsTablesAtOnce) {
+  const std::string other = Side->Db.CreateScratchDatabase("settable");
+  const std::string empty = Side->Db.CreateScratchDatabase("settable");
+  Side->Db.Exec("create table `" + other + "`.sales_data (qty int, id int primary key)");
+  Side->Db.Exec("create table `" + other + "`.only_there (x int)");
+  ASSERT_NO_FATAL_FAILURE(Open("Sales Data.csv", kSalesCsv));
+  ASSERT_EQ("sales_data", Page->cbbDestTable->currentText());
+  auto choose = [&](const std::string& schema) {
+    const int i = Page->cbbDestSchema->findText(QString::fromStdString(schema));
+    ASSERT_GE(i, 0) << schema;
+    Page->cbbDestSchema->setCurrentIndex(i);
+    emit Page->cbbDestSchema->activated(i);  // as the user's choice
+  };
+  ASSERT_NO_FATAL_FAILURE(choose(other));
+  EXPECT_EQ(QStringList({"only_there", "sales_data"}), Items(Page->cbbDestTable));
+  EXPECT_EQ("sales_data", Page->cbbDestTable->currentText());
+  EXPECT_EQ(other, Dest().GetSchema());
+  EXPECT_EQ(QStringList({"qty", "id"}), Page->grdFieldMap->ColumnPickList(TSetTableDlg::colTableField));
+  EXPECT_EQ("0", Cell(TSetTableDlg::colInclude, 1));  // no order_date there
+  EXPECT_EQ("qty", Cell(TSetTableDlg::colTableField, 3));
+  EXPECT_EQ(QStringList({"id", "qty"}), Items(Page->cbbUpdateKey));
+
+  ASSERT_NO_FATAL_FAILURE(choose(empty));
+  EXPECT_EQ(QStringList(), Items(Page->cbbDestTable));
+  EXPECT_EQ(-1, Page->cbbDestTable->currentIndex());
+  EXPECT_EQ(empty, Dest().GetSchema());
+  EXPECT_EQ("", Dest().GetTable());
+  EXPECT_EQ(QStringList(), Items(Page->cbbUpdateKey));
+  for (int r = 1; r <= 5; ++r) {
+    EXPECT_EQ("0", Cell(TSetTableDlg::colInclude, r)) << r;
+    EXPECT_EQ("", Cell(TSetTableDlg::colTableField, r)) << r;
+  }
+  // Next asks for a table rather than going on with one of another schema.
+  Page->NextButton()->click();
+  EXPECT_EQ(QStringList({"select table name"}), Dialogs.Texts());
+  Side->Db.Exec("drop database `" + other + "`");
+  Side->Db.Exec("drop database `" + empty + "`");
+}
+
+// The create-table dialog may put the new table into another schema: the
+// page follows it there, chooses the table and maps its columns.
+TEST_F(SetTableDlgTest, ATableCreatedInAnotherSchemaIsChosenThere) {
+  static std::string other;
+  other = Side->Db.CreateScratchDatabase("settable");
+  Side->Db.Exec("create table `" + other + "`.existing (a int)");
+  class OtherSchemaDialog : public TCreateTableDialogHook {
+  public:
+    bool ShowModal() override {
+      Proposal().Schema = other;
+      return CreateProposedTable();
+    }
+  };
+  TCreateTableDialogHook::Maker() = [] { return std::make_unique<OtherSchemaDialog>(); };
+  ASSERT_NO_FATAL_FAILURE(
+      Open("New Things.csv", "Item Name,Count,Seen On\r\nbolt,3,2024-01-05\r\nnut,4,2024-01-06\r\n"));
+  ASSERT_EQ(QString::fromStdString(Side->Schema), Page->cbbDestSchema->currentText());
+  Page->btnNewTable->click();
+  EXPECT_EQ("1", Side->Scalar("select count(*) from information_schema.tables where table_schema = '" + other +
+                              "' and table_name = 'new_things'"));
+  EXPECT_EQ(QString::fromStdString(other), Page->cbbDestSchema->currentText());
+  EXPECT_EQ(QStringList({"existing", "new_things"}), Items(Page->cbbDestTable));
+  EXPECT_EQ("new_things", Page->cbbDestTable->currentText());
+  EXPECT_EQ(other, Dest().GetSchema());
+  EXPECT_EQ("new_things", Dest().GetTable());
+  for (int r = 1; r <= 3; ++r) EXPECT_EQ("1", Cell(TSetTableDlg::colInclude, r)) << r;
+  EXPECT_EQ("item_name", Cell(TSetTableDlg::colTableField, 1));
+  EXPECT_EQ("seen_on", Cell(TSetTableDlg::colTableField, 3));
+  Side->Db.Exec("drop database `" + other + "`");
+}
+
 TEST_F(SetTableDlgTest, KindWithoutSchemasHidesTheSchemaAndListsTables) {
   TDBObjectFactory sqlite("SQLite");
   sqlite.GetConnection()->SetDatabase(Dir.File("local.db"));

@@ -15,6 +15,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextCursor>
+#include <QTest>
 #include <QToolButton>
 
 #include "SqlTestDb.h"
@@ -30,6 +31,7 @@
 #include "USqlEditor.h"
 #include "USqlForm.h"
 #include "USqlMruList.h"
+#include "USqlStatementKind.h"
 #include "UStringEditor.h"
 #include "UUniQuery.h"
 #include "UiTestHelpers.h"
@@ -107,8 +109,14 @@ TEST_F(SqlFormTest, ALongScriptReportsEveryThousandRowsAndTheTotal) {
   Db->Exec("create table t (id int)");
   std::string script;
   for (int i = 1; i <= 2500; ++i) script += "insert into t values (" + std::to_string(i) + ");\n";
+  // The window breathes before the first statement and after every one;
+  // the message area shows the count at every thousand rows.
   QStringList shown;
-  TAppHooks::ProcessMessages() = [&] { shown << Info(); };
+  int breaths = 0;
+  TAppHooks::ProcessMessages() = [&] {
+    ++breaths;
+    if (shown.isEmpty() || shown.back() != Info()) shown << Info();
+  };
   auto prepared = [&] {
     TUniQuery s(&Db->Connection());
     s.SetSQL("show session status like 'Com_stmt_prepare'");
@@ -118,7 +126,8 @@ TEST_F(SqlFormTest, ALongScriptReportsEveryThousandRowsAndTheTotal) {
   Run("select * from t");  // a query before it reads through a prepared cursor
   const int64_t preparedBefore = prepared();
   Run(script);
-  EXPECT_EQ(shown, (QStringList{"Executing... 1000 Affected", "Executing... 2000 Affected"}));
+  EXPECT_EQ(shown, (QStringList{"Executing...", "Executing... 1000 Affected", "Executing... 2000 Affected"}));
+  EXPECT_EQ(breaths, 2501);
   // The script's statements run as text, not each prepared first.
   EXPECT_EQ(prepared(), preparedBefore);
   const QStringList lines = Info().split('\n');
@@ -141,20 +150,144 @@ TEST_F(SqlFormTest, AFailingStatementStopsTheScriptInRedAndEarlierOnesStayDone) 
   EXPECT_FALSE(InfoIsRed());
 }
 
-TEST_F(SqlFormTest, StopEndsAScriptAtTheNextBreath) {
+// Stop pressed while a statement runs reaches the window at the next breath,
+// after that statement: the script ends there and says so.
+TEST_F(SqlFormTest, StopEndsAScriptAfterTheStatementUnderWay) {
   Db->Exec("create table t (id int)");
   std::string script;
-  for (int i = 1; i <= 3000; ++i) script += "insert into t values (" + std::to_string(i) + ");\n";
-  bool enabledWhileRunning = false;
+  for (int i = 1; i <= 5; ++i) script += "insert into t values (" + std::to_string(i) + ");\n";
+  QStringList rowsAtBreath;
+  bool stopEnabled = true, runDisabled = true;
+  int breaths = 0;
   TAppHooks::ProcessMessages() = [&] {
-    enabledWhileRunning = Form->tbBreak->isEnabled();
-    Form->tbBreak->click();
+    ++breaths;
+    stopEnabled = stopEnabled && Form->tbBreak->isEnabled();
+    runDisabled = runDisabled && !Form->tbRun->isEnabled();
+    rowsAtBreath << QString::fromStdString(Db->Scalar("select count(*) from t"));
+    // The click comes while the second statement runs: it waits in the queue.
+    if (breaths == 2) {
+      QMetaObject::invokeMethod(Form->tbBreak, &QToolButton::click, Qt::QueuedConnection);
+      return;
+    }
+    QApplication::processEvents();
   };
   Run(script);
-  EXPECT_TRUE(enabledWhileRunning);
+  EXPECT_TRUE(stopEnabled);
+  EXPECT_TRUE(runDisabled);
+  EXPECT_EQ(rowsAtBreath, QStringList({"0", "1", "2"}));
   EXPECT_FALSE(Form->tbBreak->isEnabled());
-  EXPECT_EQ(Db->Scalar("select count(*) from t"), "1000");
-  EXPECT_TRUE(Info().contains("Stopped.")) << Info().toStdString();
+  EXPECT_TRUE(Form->tbRun->isEnabled());
+  EXPECT_FALSE(Form->Running());
+  EXPECT_EQ(Db->Scalar("select group_concat(id order by id) from t"), "1,2");
+  EXPECT_TRUE(Info().contains("Stopped: 2 of 5 statements ran.")) << Info().toStdString();
+  EXPECT_TRUE(Info().contains("2 Affected")) << Info().toStdString();
+  EXPECT_FALSE(InfoIsRed());  // the user's own Stop is no error
+  // The next run goes to its end.
+  TAppHooks::ProcessMessages() = nullptr;
+  Run("insert into t values (6); insert into t values (7)");
+  EXPECT_FALSE(Info().contains("Stopped")) << Info().toStdString();
+  EXPECT_EQ(Db->Scalar("select count(*) from t"), "4");
+}
+
+// A query may end in ";", blanks and comments, and still gets its record
+// count; a count the server refuses for any reason leaves the query to run
+// without one; a text of several statements runs as a script.
+TEST_F(SqlFormTest, AQueryEndingInASemicolonOrACommentRunsWithItsCount) {
+  Db->Exec("create table orders (order_id int primary key, customer varchar(10))");
+  Db->Exec("insert into orders values (1, 'a'), (2, 'b'), (3, 'c'), (4, 'd'), (5, 'e'), (6, 'f'), (7, 'g')");
+  const QRegularExpression counted("^5 record\\(s\\), \\d+\\.\\d{3} second\\(s\\)$");
+  for (const char* sql : {"select * from orders where order_id <= 5 order by order_id;",
+                          "select * from orders where order_id <= 5 order by order_id ;; \n",
+                          "select * from orders where order_id <= 5 order by order_id; -- the first five",
+                          "select * from orders where order_id <= 5 # the first five\n order by order_id /* end */;"}) {
+    Run(sql);
+    ASSERT_TRUE(Form->ShowsGrid()) << sql << ": " << Info().toStdString();
+    EXPECT_FALSE(InfoIsRed()) << sql;
+    EXPECT_EQ(Form->SqlGrid->model()->rowCount(), 5) << sql;
+    EXPECT_EQ(Form->SqlGrid->model()->index(4, 1).data().toString(), "e") << sql;
+    EXPECT_TRUE(counted.match(Form->SqlStatusBar->currentMessage()).hasMatch())
+        << sql << ": " << Form->SqlStatusBar->currentMessage().toStdString();
+  }
+  // A derived table may not hold two columns of one name: the count fails,
+  // the query alone does not.
+  Run("select order_id, order_id from orders where order_id < 3;");
+  ASSERT_TRUE(Form->ShowsGrid()) << Info().toStdString();
+  EXPECT_FALSE(InfoIsRed());
+  EXPECT_EQ(Form->SqlGrid->model()->rowCount(), 2);
+  EXPECT_TRUE(QRegularExpression("^\\d+\\.\\d{3} second\\(s\\)$").match(Form->SqlStatusBar->currentMessage()).hasMatch())
+      << Form->SqlStatusBar->currentMessage().toStdString();
+  // A query that fails on its own still says why.
+  Run("select * from no_such_table;");
+  EXPECT_FALSE(Form->ShowsGrid());
+  EXPECT_TRUE(InfoIsRed());
+  EXPECT_TRUE(Info().contains("no_such_table")) << Info().toStdString();
+  // Two queries: a script, whose last rows are shown.
+  Run("select * from orders; select customer from orders where order_id = 2;");
+  ASSERT_TRUE(Form->ShowsGrid()) << Info().toStdString();
+  EXPECT_FALSE(InfoIsRed());
+  ASSERT_EQ(Form->SqlGrid->model()->rowCount(), 1);
+  EXPECT_EQ(Form->SqlGrid->model()->index(0, 0).data().toString(), "b");
+  Run("update orders set customer = 'z' where order_id = 7; select customer from orders where order_id = 7");
+  ASSERT_TRUE(Form->ShowsGrid()) << Info().toStdString();
+  EXPECT_EQ(Form->SqlGrid->model()->index(0, 0).data().toString(), "z");
+}
+
+// After a run that made, dropped or renamed a schema or table the window's
+// owner hears of it; after any other run it does not.
+TEST_F(SqlFormTest, ARunThatChangesSchemasOrTablesIsReported) {
+  int reports = 0;
+  Form->SetCatalogChangedHandler([&] { ++reports; });
+  const struct {
+    const char* Sql;
+    int Reports;
+  } cases[] = {
+      {"create table t (id int)", 1},
+      {"insert into t values (1); select * from t", 0},
+      {"select * from t;", 0},
+      {"create temporary table tmp (id int); drop temporary table tmp", 0},
+      {"rename table t to t2;", 1},
+      {"insert into t2 values (2);\nCREATE OR REPLACE VIEW v AS select id from t2", 1},
+      {"drop view v; drop table t2", 1},
+      {"create index i on no_such_table (id)", 0},
+      // The first statement ran before the second failed.
+      {"create table t3 (id int); insert into no_such_table values (1)", 1},
+  };
+  for (const auto& c : cases) {
+    reports = 0;
+    Run(c.Sql);
+    EXPECT_EQ(reports, c.Reports) << c.Sql << ": " << Info().toStdString();
+  }
+  EXPECT_EQ(Db->Scalar("select group_concat(table_name) from information_schema.tables where table_schema = "
+                       "database()"),
+            "t3");
+}
+
+TEST(SqlStatementKind, StatementsThatChangeSchemasOrTables) {
+  const struct {
+    const char* Sql;
+    bool Changes;
+  } cases[] = {
+      {"create database shop", true},
+      {"CREATE SCHEMA IF NOT EXISTS `shop`", true},
+      {"drop database shop", true},
+      {"  /* note */ create table t (a int)", true},
+      {"-- a table\ncreate table if not exists t like u", true},
+      {"create or replace algorithm=merge definer=`root`@`%` sql security definer view v as select 1", true},
+      {"rename table a to b, c to d", true},
+      {"alter table t rename to u", true},
+      {"drop table if exists a, b", true},
+      {"create temporary table t (a int)", false},
+      {"drop temporary table if exists t", false},
+      {"create unique index i on t (a)", false},
+      {"create index i on t (a)", false},
+      {"create procedure p() select 'table'", false},
+      {"create user 'table'@'%'", false},
+      {"insert into t select * from `create table`", false},
+      {"select 'create table'", false},
+      {"creating table", false},
+      {"create", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ChangesSchemasOrTables(c.Sql), c.Changes) << c.Sql;
 }
 
 TEST_F(SqlFormTest, DefinedValuesAreSubstitutedAndTheirLinesDoNotRun) {
@@ -451,7 +584,10 @@ TEST_F(SqlFormTest, TheFormLivesInATabOfThePager) {
   EXPECT_TRUE(alive.isNull());
 }
 
-TEST_F(SqlFormTest, ATabIsNotClosedUnderARunningScript) {
+// The tab's "Close" while a script runs: the form refuses for the moment,
+// the script stops after the statement under way, and then the tab closes
+// through the handler its owner gave.
+TEST_F(SqlFormTest, ATabClosedUnderARunningScriptClosesOnceTheScriptHasStopped) {
   Db->Exec("create table t (id int)");
   QWidget owner;
   auto* tabs = new QTabWidget(&owner);
@@ -461,31 +597,35 @@ TEST_F(SqlFormTest, ATabIsNotClosedUnderARunningScript) {
   TSqlForm* form = nullptr;
   ASSERT_TRUE(pager.AddForm(form, "Query 1"));
   QPointer<TSqlForm> alive(form);
+  QPointer<QWidget> tab(tabs->widget(0));
   form->SetConnection(&Db->Factory());
+  form->SetCloseLaterHandler([&pager, tab] { pager.CloseTabOf(tab); });
   std::string script;
-  for (int i = 1; i <= 2000; ++i) script += "insert into t values (" + std::to_string(i) + ");\n";
+  for (int i = 1; i <= 5; ++i) script += "insert into t values (" + std::to_string(i) + ");\n";
   form->SetSql(script);
-  // The tab's "Close" while the script breathes.
-  int closes = 0;
+  int breaths = 0;
+  bool keptWhileRunning = false;
   TAppHooks::ProcessMessages() = [&] {
-    ++closes;
-    pager.ContextPopup(tabs->tabBar()->tabRect(0).center());
-    pager.PopupMenu()->hide();
-    pager.CloseTab();
+    if (++breaths == 2) {
+      pager.ContextPopup(tabs->tabBar()->tabRect(0).center());
+      pager.PopupMenu()->hide();
+      pager.CloseTab();
+      keptWhileRunning = !alive.isNull() && tabs->count() == 1;
+    }
   };
   form->actRunSqlExecute();
   TAppHooks::ProcessMessages() = nullptr;
-  EXPECT_EQ(closes, 1);
+  EXPECT_EQ(breaths, 2);
+  EXPECT_TRUE(keptWhileRunning);
   ASSERT_FALSE(alive.isNull());
-  EXPECT_EQ(tabs->count(), 1);
-  EXPECT_TRUE(form->memInfo->toPlainText().contains("Stopped.")) << form->memInfo->toPlainText().toStdString();
-  EXPECT_EQ(Db->Scalar("select count(*) from t"), "1000");
-  // Afterwards the tab closes.
-  pager.ContextPopup(tabs->tabBar()->tabRect(0).center());
-  pager.PopupMenu()->hide();
-  pager.CloseTab();
+  EXPECT_EQ(tabs->count(), 1);  // until the message loop runs
+  EXPECT_TRUE(form->memInfo->toPlainText().contains("Stopped: 1 of 5 statements ran."))
+      << form->memInfo->toPlainText().toStdString();
+  EXPECT_EQ(Db->Scalar("select count(*) from t"), "1");
+  // The close follows from the message loop.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return alive.isNull(); }, 5000));
   EXPECT_EQ(tabs->count(), 0);
-  EXPECT_TRUE(alive.isNull());
+  EXPECT_TRUE(tab.isNull());
 }
 
 TEST(DefinedValuesParser, DefinesAreCollectedAndReplaced) {

@@ -43,7 +43,7 @@ void TDBObjectView::Bind(TDBObjectFactory* database) {
   FillSchemas();
   BuildTree();
   FSignalsBound = true;
-  Refresh();
+  RefreshObjects();
   for (QAction* item : FItems) item->setEnabled(true);
   if (FDictionary->GetProviderName() == "ODBC") {
     CreateTableItem()->setVisible(false);
@@ -136,7 +136,34 @@ void TDBObjectView::FillFolder(const char* folderText, const std::function<std::
   folder->setExpanded(true);
 }
 
+void TDBObjectView::ReloadSchemas() {
+  if (!FDictionary->HasSchemas()) return;
+  const QString shown = FSchemaCombo->currentText();
+  std::unique_ptr<TStringList> schemas = FDictionary->GetSchemas();
+  FFillingSchemas = true;
+  FSchemaCombo->clear();
+  for (int i = 0; i < schemas->Count(); ++i) FSchemaCombo->addItem(QString::fromStdString((*schemas)[i]));
+  int index = FSchemaCombo->findText(shown);
+  if (index < 0) index = FSchemaCombo->findText(QString::fromStdString(FDictionary->GetDefaultSchema()));
+  if (index < 0 && FSchemaCombo->count() > 0) index = 0;
+  FSchemaCombo->setCurrentIndex(index);
+  FFillingSchemas = false;
+  if (FSchemaCombo->currentText() != shown && index >= 0) ShowSchema();
+}
+
+void TDBObjectView::ShowSchema() {
+  if (QTreeWidgetItem* root = FTree->topLevelItem(0)) root->setText(0, FSchemaCombo->currentText());
+  FDatabase->GetLogon()->SetDatabase(SchemaText());
+  FCurrentSchema = SchemaText();
+}
+
 void TDBObjectView::Refresh() {
+  if (!FDictionary) return;
+  ReloadSchemas();
+  RefreshObjects();
+}
+
+void TDBObjectView::RefreshObjects() {
   if (!FDictionary) return;
   FTree->setCursor(Qt::WaitCursor);
   struct TRestore {
@@ -157,6 +184,9 @@ void TDBObjectView::Clear() {
   for (QAction* item : FItems)
     if (item) item->setEnabled(false);
   FCurrentTable.clear();
+  // Unbound: nothing refreshes from a database that is gone.
+  FDatabase = nullptr;
+  FDictionary = nullptr;
 }
 
 std::string TDBObjectView::SchemaText() const { return FSchemaCombo->currentText().toStdString(); }
@@ -175,10 +205,8 @@ std::string TDBObjectView::GetSelectedTable() const {
 
 void TDBObjectView::SchemaChanged() {
   if (!FDatabase) return;
-  if (QTreeWidgetItem* root = FTree->topLevelItem(0)) root->setText(0, FSchemaCombo->currentText());
-  FDatabase->GetLogon()->SetDatabase(SchemaText());
-  Refresh();
-  FCurrentSchema = SchemaText();
+  ShowSchema();
+  RefreshObjects();
 }
 
 void TDBObjectView::SelectionChanged() {

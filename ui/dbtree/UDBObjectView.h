@@ -32,7 +32,9 @@ public:
   void Bind(TDBObjectFactory* database);
   // Empties the schema list and the tree; the popup items are disabled.
   void Clear();
-  // Reloads the tables and views of the schema shown.
+  // Reloads the schema list and the tables and views of the schema shown.
+  // When that schema has gone, the default schema (else the first) is shown
+  // and the connection switched to it.
   void Refresh();
   // The selected table (level 2 under "Tables"), else empty.
   std::string GetSelectedTable() const;
@@ -56,6 +58,12 @@ public:
 
 private:
   void FillSchemas();
+  // The schema list again, the schema shown kept when it is still there.
+  void ReloadSchemas();
+  // The tables and views of the schema shown.
+  void RefreshObjects();
+  // The tree's root and the connection follow the schema shown.
+  void ShowSchema();
   void BuildTree();
   void CreateMenuItems();
   void FillFolder(const char* folder, const std::function<std::unique_ptr<class TStringList>()>& names);

@@ -85,6 +85,15 @@ bool TMDIPager::CloseTabAt(int index) {
   return true;
 }
 
+bool TMDIPager::CloseTabOf(QWidget* widget) {
+  if (!FPageControl || !widget) return false;
+  for (int i = 0; i < FPageControl->count(); ++i) {
+    QWidget* tab = FPageControl->widget(i);
+    if (tab == widget || tab->isAncestorOf(widget)) return CloseTabAt(i);
+  }
+  return false;
+}
+
 void TMDIPager::RenameTab() {
   const int index = FPopupIndex;
   if (!FPageControl || index < 0 || index >= FPageControl->count()) return;

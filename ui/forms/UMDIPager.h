@@ -53,6 +53,9 @@ public:
   void CloseTab();
   // Closes the tab of that index the same way; true when it is gone.
   bool CloseTabAt(int index);
+  // Closes the tab that holds widget the same way; false when no tab holds
+  // it or its form refuses.
+  bool CloseTabOf(QWidget* widget);
   // "Rename": the rename dialog with the remembered tab's caption; a new
   // name that is not blank becomes the caption as entered.
   void RenameTab();

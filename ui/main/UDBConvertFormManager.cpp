@@ -1,6 +1,7 @@
 #include "UDBConvertFormManager.h"
 
 #include <QCloseEvent>
+#include <QPointer>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -49,6 +50,11 @@ TQueryWindow* TDBConvertFormManager::AddQueryForm(const std::string& caption) {
   TQueryTabForm* form = nullptr;
   if (!Pager()->AddForm(form, QString::fromStdString(" " + caption))) return nullptr;
   form->Window->SetConnection(QueryDatabase());
+  form->Window->SetCatalogChangedHandler(FCatalogChanged);
+  // A tab whose close waited for its script closes when the script has stopped.
+  form->Window->SetCloseLaterHandler([pager = Pager(), tab = QPointer<QWidget>(form->parentWidget())] {
+    if (tab) pager->CloseTabOf(tab);
+  });
   form->show();
   return form->Window;
 }

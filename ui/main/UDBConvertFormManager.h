@@ -3,6 +3,7 @@
 // application has one, else the destination).
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "UConvertFormManager.h"
@@ -19,8 +20,13 @@ public:
   TQueryWindow* OpenSqlFile(const std::string& fileName);
   // A tab captioned with the SQL text, which runs at once.
   TQueryWindow* OpenQuery(const std::string& sql);
+  // Given to every SQL window made afterwards: called after a run that
+  // created, dropped or renamed a schema or table.
+  void SetCatalogChangedHandler(std::function<void()> handler) { FCatalogChanged = std::move(handler); }
 
 private:
   // Null when the tab could not be made (the pager reported it).
   TQueryWindow* AddQueryForm(const std::string& caption);
+
+  std::function<void()> FCatalogChanged;
 };

@@ -3,6 +3,7 @@
 // TMainHooks::NewQueryWindow for each new tab.
 #pragma once
 
+#include <functional>
 #include <string>
 
 class QWidget;
@@ -19,4 +20,11 @@ public:
   virtual void SetSql(const std::string& sql) = 0;
   // Runs the editor's statement.
   virtual void RunSql() = 0;
+  // Called after a run whose statements created, dropped, renamed or
+  // altered a schema or table, so that lists of them can be read again.
+  virtual void SetCatalogChangedHandler(std::function<void()> handler) = 0;
+  // A window asked to close while its script ran refuses, stops the script
+  // after the statement under way and, once it has unwound, calls this
+  // handler from the message loop so that its owner closes it then.
+  virtual void SetCloseLaterHandler(std::function<void()> handler) = 0;
 };

@@ -10,6 +10,7 @@
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <chrono>
@@ -29,6 +30,8 @@
 #include "ULog.h"
 #include "USqlEditor.h"
 #include "USqlMruList.h"
+#include "USqlStatementKind.h"
+#include "USqlText.h"
 #include "UStringEditor.h"
 #include "UTextUtils.h"
 #include "UTextViewerForm.h"
@@ -188,7 +191,8 @@ TSqlForm::TSqlForm(QWidget* parent) : QWidget(parent) {
   dbnvgr1->SetDataSet(&FQuery);
   SqlGrid->SetDataSet(&FQuery);
   FScript.SetDataSet(&FQuery.Query());
-  FScript.SetAfterExecute([this](TUniScript&, const std::string&, int64_t n) { scrSqlAfterExecute(n); });
+  FScript.SetAfterExecute(
+      [this](TUniScript&, const std::string& statement, int64_t n) { scrSqlAfterExecute(statement, n); });
   FScript.SetOnError([this](TUniScript&, const Exception& e, const std::string&, TErrorAction& a) { scrSqlError(e, a); });
 
   connect(load, &QAction::triggered, this, Guarded([this] { tbLoadClick(); }));
@@ -261,6 +265,7 @@ void TSqlForm::closeEvent(QCloseEvent* event) {
   // asked to stop, and the form stays until it has.
   if (FRunning) {
     FStopRequested = true;
+    FCloseRequested = true;
     event->ignore();
     return;
   }
@@ -316,6 +321,7 @@ void TSqlForm::actRunSqlExecute() {
   if (FRunning) return;
   FElapsed = 0;
   FAffected = 0;
+  FCatalogChanged = false;
   const double start = TickMs();
   SqlStatusBar->clearMessage();
   memInfo->setPlainText("Executing...");
@@ -324,7 +330,21 @@ void TSqlForm::actRunSqlExecute() {
   TDBDictionary* dict = FFactory ? FFactory->GetDictionary() : nullptr;
   FQuery.SetQueryRecCount(dict ? dict->CanCountRecords(text) : true);
 
-  RunSql(text);
+  // A close that came while a script ran is done once it has unwound.
+  auto closeIfAsked = [this] {
+    if (!FCloseRequested) return;
+    FCloseRequested = false;
+    if (FOnCloseLater)
+      QTimer::singleShot(0, this, Guarded([close = FOnCloseLater] { close(); }));
+    else
+      QTimer::singleShot(0, this, [this] { close(); });
+  };
+  try {
+    RunSql(text);
+  } catch (...) {
+    closeIfAsked();
+    throw;
+  }
 
   // The "Executing..." line goes.
   QString info = memInfo->toPlainText();
@@ -345,104 +365,134 @@ void TSqlForm::actRunSqlExecute() {
     memInfo->appendPlainText(QString::number(FAffected) + " Affected");
     memInfo->appendPlainText(QString::fromStdString(GeneralFloat(FElapsed / 1000)) + " seconds. ");
   }
+  closeIfAsked();
+  if (FCatalogChanged && FOnCatalogChanged) FOnCatalogChanged();
 }
 
 void TSqlForm::RunSql(const std::string& runText) {
-  for (;;) {
-    FQuery.Close();
-    TLog::GetLogger("Global")->Debug(runText);
-    TWaitCursor wait;
-    SetInfoColor(false);
-    ShowInfo(true);
+  FQuery.Close();
+  TLog::GetLogger("Global")->Debug(runText);
+  TWaitCursor wait;
+  SetInfoColor(false);
+  ShowInfo(true);
 
-    // Definitions, then a value for every parameter.
-    // Line breaks stay as typed: a text literal over two lines keeps its own.
-    const std::string sql = FParser.Process(runText);
-    FScript.SetSQL(sql);
-    for (int i = 0; i < FScript.Params().Count(); ++i)
-      FScript.Params()[i].SetAsString(TDefinedValuesParser::AskValue(FScript.Params()[i].Name()));
+  // Definitions, then a value for every parameter.
+  // Line breaks stay as typed: a text literal over two lines keeps its own.
+  const std::string sql = FParser.Process(runText);
+  FScript.SetSQL(sql);
+  for (int i = 0; i < FScript.Params().Count(); ++i)
+    FScript.Params()[i].SetAsString(TDefinedValuesParser::AskValue(FScript.Params()[i].Name()));
 
-    const std::string lower = LowerCase(Trim(sql));
-    if (lower.rfind("select", 0) != 0 && lower.rfind("pragma", 0) != 0) {
-      // A script's statements run as text; the rows of its last select are held whole.
-      FQuery.Query().SetUniDirectional(false);
-      FQuery.Query().SetServerCursor(false);
-      FRunning = true;
-      FStopRequested = false;
-      actPause->setEnabled(true);
-      actRunSql->setEnabled(false);
-      try {
-        FScript.Execute();
-      } catch (const EScriptStopped&) {
-        AddInfo("Stopped.", true);
-      } catch (...) {
-        FRunning = false;
-        actPause->setEnabled(false);
-        actRunSql->setEnabled(true);
-        throw;
-      }
-      FRunning = false;
-      actPause->setEnabled(false);
-      actRunSql->setEnabled(true);
-      if (FQuery.Query().Active()) FQuery.OpenFromQuery();
-      return;
-    }
-
-    // A query: the values asked for go with it as parameters.
-    FQuery.Query().SetSQL(sql);
-    for (int i = 0; i < FQuery.Query().Params().Count(); ++i) {
-      TUniParam& to = FQuery.Query().Params()[i];
-      if (TUniParam* from = FScript.Params().FindParam(to.Name())) {
-        if (from->IsNull())
-          to.Clear();
-        else
-          to.SetAsString(from->Text(0));
-      }
-    }
-    if (lower.rfind("pragma", 0) == 0 || LowerCase(sql).find(" pivot") != std::string::npos)
-      FQuery.SetQueryRecCount(false);
-    if (OpenQuery()) return;
-    // The count could not be made: again without it.
-    FQuery.SetQueryRecCount(false);
+  // One select (or pragma) is a query; anything else, and a text of several
+  // statements, runs as a script.
+  const TSqlSyntax syntax = FScript.Connection() ? FScript.Connection()->Syntax() : TSqlSyntax::MySQL();
+  const std::string lower = LowerCase(Trim(sql));
+  const bool query = (lower.rfind("select", 0) == 0 || lower.rfind("pragma", 0) == 0) &&
+                     SplitSqlScript(sql, syntax).size() <= 1;
+  if (!query) {
+    RunScript(sql);
+    return;
   }
+
+  // A query: the values asked for go with it as parameters.
+  FQuery.Query().SetSQL(sql);
+  for (int i = 0; i < FQuery.Query().Params().Count(); ++i) {
+    TUniParam& to = FQuery.Query().Params()[i];
+    if (TUniParam* from = FScript.Params().FindParam(to.Name())) {
+      if (from->IsNull())
+        to.Clear();
+      else
+        to.SetAsString(from->Text(0));
+    }
+  }
+  if (lower.rfind("pragma", 0) == 0 || LowerCase(sql).find(" pivot") != std::string::npos)
+    FQuery.SetQueryRecCount(false);
+  OpenQuery();
 }
 
-bool TSqlForm::OpenQuery() {
+void TSqlForm::RunScript(const std::string& sql) {
+  // A script's statements run as text; the rows of its last select are held whole.
+  FQuery.Query().SetUniDirectional(false);
+  FQuery.Query().SetServerCursor(false);
+  const TSqlSyntax syntax = FScript.Connection() ? FScript.Connection()->Syntax() : TSqlSyntax::MySQL();
+  const size_t statements = SplitSqlScript(sql, syntax).size();
+  FRunning = true;
+  FStopRequested = false;
+  FStatementsRun = 0;
+  actPause->setEnabled(true);
+  actRunSql->setEnabled(false);
+  struct TRunEnd {
+    TSqlForm* Form;
+    ~TRunEnd() {
+      Form->FRunning = false;
+      Form->actPause->setEnabled(false);
+      Form->actRunSql->setEnabled(true);
+    }
+  } runEnd{this};
+  // The window shows the run and its Stop before the first statement starts.
+  ProcessMessages();
+  try {
+    if (!FStopRequested) FScript.Execute();
+  } catch (const EScriptStopped&) {
+    // Stop after a statement: the rest does not run.
+  }
+  if (FStopRequested && static_cast<size_t>(FStatementsRun) < statements)
+    AddInfo(QString("Stopped: %1 of %2 statements ran.").arg(FStatementsRun).arg(statements), false);
+  if (FQuery.Query().Active()) FQuery.OpenFromQuery();
+}
+
+void TSqlForm::OpenQuery() {
   try {
     FQuery.Open();
-    return true;
+    return;
   } catch (const Exception& e) {
     const std::string msg = Trim(e.Message());
     if (msg == "Invalid expression") {
       try {
         FQuery.Open();
-        return true;
       } catch (const Exception& again) {
         AddInfo(QString::fromStdString(again.Message()), true);
         ShowInfo(true);
-        return true;
       }
+      return;
     }
-    if (FQuery.QueryRecCount() &&
-        (msg.rfind("23", 0) == 0 || msg.rfind("Cannot access field 'count(*)' as type Integer", 0) == 0))
-      return false;
+    if (!FQuery.QueryRecCount()) {
+      AddInfo(QString::fromStdString(e.Message()), true);
+      ShowInfo(true);
+      return;
+    }
+  }
+  // The record count is an extra: whatever made the query fail with it, the
+  // query runs again without it, and only an error of its own is shown.
+  FQuery.SetQueryRecCount(false);
+  try {
+    FQuery.Open();
+  } catch (const Exception& e) {
     AddInfo(QString::fromStdString(e.Message()), true);
     ShowInfo(true);
-    return true;
   }
 }
 
-void TSqlForm::scrSqlAfterExecute(int64_t rowsAffected) {
+void TSqlForm::ProcessMessages() {
+  if (auto& pump = TAppHooks::ProcessMessages())
+    pump();
+  else
+    QApplication::processEvents();
+}
+
+void TSqlForm::scrSqlAfterExecute(const std::string& statement, int64_t rowsAffected) {
+  ++FStatementsRun;
+  if (ChangesSchemasOrTables(statement)) FCatalogChanged = true;
   if (!FQuery.Query().Active() && rowsAffected > 0) {
     const int64_t before = FAffected;
     FAffected += rowsAffected;
-    // Every 1000 rows the interface breathes (also when a statement jumps past a thousand).
-    if (FAffected / 1000 != before / 1000) {
+    // Every 1000 rows the count is shown (also when a statement jumps past a thousand).
+    if (FAffected / 1000 != before / 1000)
       memInfo->setPlainText("Executing... " + QString::number(FAffected) + " Affected");
-      if (auto& pump = TAppHooks::ProcessMessages()) pump();
-      else QApplication::processEvents();
-    }
   }
+  // Between two statements the window handles its messages: it repaints,
+  // and Stop or a close is seen here.
+  ProcessMessages();
   if (FStopRequested) throw EScriptStopped();
 }
 

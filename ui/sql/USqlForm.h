@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -47,6 +48,8 @@ public:
   void LoadSqlFile(const std::string& fileName) override;
   // Runs the editor's statement (actRunSqlExecute).
   void RunSql() override { actRunSqlExecute(); }
+  void SetCatalogChangedHandler(std::function<void()> handler) override { FOnCatalogChanged = std::move(handler); }
+  void SetCloseLaterHandler(std::function<void()> handler) override { FOnCloseLater = std::move(handler); }
 
   // Runs the selection, or the whole text when nothing is selected.
   void actRunSqlExecute();
@@ -65,6 +68,8 @@ public:
   int64_t AffectedTotal() const { return FAffected; }
   bool ShowsGrid() const;
   bool Running() const { return FRunning; }
+  // A close came while the script ran: the form closes once it has stopped.
+  bool CloseRequested() const { return FCloseRequested; }
   TStringEditor* StringEditor() const { return FStringEditor; }
   TDateEditor* DateEditor() const { return FDateEditor; }
   TTextViewerForm* TextViewer() const { return FTextViewer.get(); }
@@ -96,8 +101,11 @@ protected:
 
 private:
   void RunSql(const std::string& text);
-  bool OpenQuery();
-  void scrSqlAfterExecute(int64_t rowsAffected);
+  void RunScript(const std::string& sql);
+  void OpenQuery();
+  // The interface handles its pending messages (the hook's pump when set).
+  void ProcessMessages();
+  void scrSqlAfterExecute(const std::string& statement, int64_t rowsAffected);
   void scrSqlError(const Exception& e, TErrorAction& action);
   void qrySqlOnUpdateError(const Exception& e, bool& goOn);
   void dbnvgr1Click(int button);
@@ -118,4 +126,9 @@ private:
   TUniScript FScript;
   bool FRunning = false;
   bool FStopRequested = false;
+  bool FCloseRequested = false;
+  bool FCatalogChanged = false;
+  int64_t FStatementsRun = 0;
+  std::function<void()> FOnCatalogChanged;
+  std::function<void()> FOnCloseLater;
 };

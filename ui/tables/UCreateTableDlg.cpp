@@ -217,6 +217,10 @@ void TCreateTableDlg::SetTableName(const std::string& name) {
 
 std::string TCreateTableDlg::GetTableName() const { return S(edtTableName->text()); }
 
+std::string TCreateTableDlg::GetSchema() const {
+  return cbbSchema->isHidden() ? TCreateTableDialogHook::GetSchema() : S(cbbSchema->currentText());
+}
+
 void TCreateTableDlg::ClearGrids() {
   grdColumns->SetRowCount(1);
   grdIndexes->SetRowCount(1);

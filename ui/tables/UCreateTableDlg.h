@@ -48,6 +48,8 @@ public:
   // The creator's cleaned form of the name.
   void SetTableName(const std::string& name) override;
   std::string GetTableName() const override;
+  // The schema chosen in the list (the proposal's when the list is hidden).
+  std::string GetSchema() const override;
   // Fills the columns grid from the column list, names cleaned and unique.
   void LoadColumns() override;
   // Fills everything from a table definition.

@@ -156,6 +156,7 @@ TSetTableDlg::TSetTableDlg(QWidget* parent) : TWizardDlg(parent) {
   connect(group, &QButtonGroup::idClicked, this, Guarded([this](int) { rgSaveToClick(); }));
   connect(cbbLoadType, &QComboBox::currentIndexChanged, this, Guarded([this](int) { cbbLoadTypeChange(); }));
   connect(cbbDestTable, &QComboBox::activated, this, Guarded([this](int) { cbbDestTableChange(); }));
+  connect(cbbDestSchema, &QComboBox::activated, this, Guarded([this](int) { cbbDestSchemaChange(); }));
 
   FormCreate();
   rgSaveToClick();
@@ -249,7 +250,10 @@ void TSetTableDlg::LoadFromSession() {
   if (!DestOptions) throw Exception("The set-target page needs a table destination.");
   if (SessionLoaded) {
     const TDestTableOptions& table = DestOptions->TableOptions();
+    const QString schemaBefore = cbbDestSchema->currentText();
     ShowText(cbbDestSchema, Q(DestOptions->GetSchema()));
+    // The table list is the stored schema's.
+    if (cbbDestSchema->currentText() != schemaBefore) FillTables();
     ShowText(cbbDestTable, Q(table.DestTable));
     const int load = cbbLoadType->findText(Q(table.LoadType), Qt::MatchFixedString);
     cbbLoadType->setCurrentIndex(load >= 0 ? load : 0);
@@ -271,6 +275,10 @@ void TSetTableDlg::LoadFromSession() {
     }
     return;
   }
+  PreselectTable();
+}
+
+void TSetTableDlg::PreselectTable() {
   const std::string item = SourceOptions->ItemName;
   int i = FindTable(Q(item));
   if (i < 0) i = FindTable(Q(StringReplace(item, " ", "_", true)));
@@ -280,6 +288,24 @@ void TSetTableDlg::LoadFromSession() {
   } else {
     BuildFieldMap();
   }
+}
+
+void TSetTableDlg::cbbDestSchemaChange() {
+  FillTables();
+  if (!DestOptions) return;
+  // Nothing of the previous schema's table stays: no fields, no keys.
+  CurrentSchema = S(cbbDestSchema->currentText());
+  CurrentTable.clear();
+  DestOptions->SchemaOptions().DestSchema = CurrentSchema;
+  DestOptions->TableOptions().Schema = CurrentSchema;
+  DestOptions->TableOptions().DestTable.clear();
+  DestOptions->ClearDestItems();
+  FTableFields.Clear();
+  FTableFieldsLower.Clear();
+  cbbUpdateKey->clear();
+  cbbUpdateKey->setCurrentIndex(-1);
+  grdFieldMap->SetColumnPickList(colTableField, QStringList());
+  PreselectTable();
 }
 
 void TSetTableDlg::LoadColumns() { LoadTableColumns(true); }
@@ -377,6 +403,15 @@ void TSetTableDlg::btnNewTableClick() {
   creator.TargetSchema = S(cbbDestSchema->currentText());
   creator.SetSource(SourceOptions);
   if (!creator.Execute()) return;
+  // The dialog may have put the table into another schema: the page goes
+  // there with it.
+  const QString schema = Q(creator.GetResultSchema());
+  if (!cbbDestSchema->isHidden() && !schema.isEmpty() && schema != cbbDestSchema->currentText()) {
+    if (cbbDestSchema->findText(schema, Qt::MatchExactly) < 0) {
+      FillSchemas();
+    }
+    ShowText(cbbDestSchema, schema);
+  }
   FillTables();
   const QString created = Q(creator.GetResultText());
   const int i = cbbDestTable->findText(created, Qt::MatchExactly);

@@ -57,6 +57,9 @@ public:
   void rgSaveToClick();
   void cbbLoadTypeChange();
   void cbbDestTableChange();
+  // Another schema chosen: its tables at once, and the table of the
+  // source's name among them chosen and loaded as on entry.
+  void cbbDestSchemaChange();
 
   QString SaveToText() const;
 
@@ -97,6 +100,10 @@ private:
   // Selects text in the list, adding it when missing; none for "".
   static void ShowText(QComboBox* list, const QString& text);
   int FindTable(const QString& name) const;
+  // The table of the source's item name (or that name with blanks as "_")
+  // is chosen and its columns loaded; without one only the field map is
+  // built against the current table fields.
+  void PreselectTable();
   bool Refuse(const QString& message, QWidget* control);
 
   TSourceOptions* SourceOptions = nullptr;

@@ -92,6 +92,25 @@ std::unique_ptr<QWidget> MainWithQueryTabs() {
   return form;
 }
 
+// A table made by a statement of a query tab is in the tree at once.
+std::unique_ptr<QWidget> MainTableMadeInQueryTab() {
+  {
+    TTestMariaDb db;
+    db.Exec("DROP TABLE IF EXISTS shop.returns");
+  }
+  auto form = MainLoggedOn();
+  auto* main = static_cast<TMainForm*>(form.get());
+  TMainHooks::NewQueryWindow() = [](QWidget* parent) -> TQueryWindow* { return new TSqlForm(parent); };
+  TQueryWindow* query = main->FormManager()->NewQuery();
+  TMainHooks::NewQueryWindow() = nullptr;
+  query->SetSql("create table returns (\n  id int primary key,\n  order_id int not null,\n  reason varchar(80)\n);");
+  query->RunSql();
+  QTreeWidgetItem* tables = main->tvDB->topLevelItem(0)->child(0);
+  for (int i = 0; i < tables->childCount(); ++i)
+    if (tables->child(i)->text(0) == "returns") main->tvDB->setCurrentItem(tables->child(i));
+  return form;
+}
+
 std::unique_ptr<TMysqlLogonForm> Logon(bool sshPage) {
   static TDBLogon logon("MySQL");
   auto form = std::make_unique<TMysqlLogonForm>();
@@ -183,6 +202,7 @@ std::unique_ptr<QWidget> Settings() {
 TScreenshots mainShots({
     {"MainFormLoggedOn", MainLoggedOn},
     {"MainFormQueryTabs", MainWithQueryTabs},
+    {"MainFormTableMadeInQueryTab", MainTableMadeInQueryTab},
     {"LogonForm", [] { return std::unique_ptr<QWidget>(Logon(false)); }},
     {"LogonFormSSH", [] { return std::unique_ptr<QWidget>(Logon(true)); }},
     {"StartTaskDlg", StartTask},

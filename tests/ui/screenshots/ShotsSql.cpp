@@ -1,15 +1,18 @@
 // The SQL window with the rows of a query and with the messages of a
 // script, the two field editors and the data viewer, on a scratch database
 // of the throwaway MariaDB.
+#include <QApplication>
 #include <QDateTimeEdit>
 #include <QPlainTextEdit>
 #include <QTabWidget>
+#include <QToolButton>
 
 #include <memory>
 
 #include "ScreenshotRegistry.h"
 #include "TestMariaDb.h"
 #include "TestSupport.h"
+#include "UAppHooks.h"
 #include "UCommonFieldEditForm.h"
 #include "UDBGrid.h"
 #include "UDBObjectFactory.h"
@@ -88,6 +91,33 @@ std::unique_ptr<QWidget> SqlScript() {
   return SqlTab(script.c_str());
 }
 
+// A script stopped by the user: Stop, pressed while its second statement
+// ran, ended it after that statement, and the message area says so.
+std::unique_ptr<QWidget> SqlScriptStopped() {
+  auto tabs = std::make_unique<TTabs>();
+  tabs->resize(980, 640);
+  TSqlForm* form = nullptr;
+  tabs->Pager.AddForm(form, "Query 1");
+  form->SetConnection(&Db().Factory);
+  form->SetSql("delete from orders;\n"
+               "insert into orders select seq, 1 + seq % 500, seq % 97 + 0.5 from seq_1_to_2000;\n"
+               "update orders set total = total * 1.1 where customer_id < 10;\n"
+               "delete from orders where total < 1;\n"
+               "insert into orders values (9001, 1, 10.00);\n");
+  tabs->show();
+  int breaths = 0;
+  TAppHooks::ProcessMessages() = [&] {
+    if (++breaths == 2) {
+      QMetaObject::invokeMethod(form->tbBreak, &QToolButton::click, Qt::QueuedConnection);
+      return;
+    }
+    QApplication::processEvents();
+  };
+  form->actRunSqlExecute();
+  TAppHooks::ProcessMessages() = nullptr;
+  return tabs;
+}
+
 // A field edit window bound to a record of the customers table.
 std::unique_ptr<QWidget> FieldEditor(const char* field, bool date) {
   static std::vector<std::unique_ptr<TQueryDataSet>> sets;
@@ -123,6 +153,7 @@ std::unique_ptr<QWidget> ViewData() {
 TScreenshots shots({
     {"SqlFormQuery", [] { return SqlQuery(); }},
     {"SqlFormScript", [] { return SqlScript(); }},
+    {"SqlFormScriptStopped", [] { return SqlScriptStopped(); }},
     {"StringEditor", [] { return FieldEditor("note", false); }},
     {"DateEditor", [] { return FieldEditor("last_order", true); }},
     {"ViewDataForm", [] { return ViewData(); }},
