@@ -35,7 +35,9 @@ public:
   // Downloads url into fileName. Ends with "Download Complete." on the
   // monitor, or "Download Stopped." (and no exception) after Stop. A status
   // other than 200 for the GET, or a failed transfer, raises the HTTP
-  // client's error, which names the status or the network failure.
+  // client's error, which names the status or the network failure; a
+  // download past TimeLimitSec raises an error naming the limit, and an
+  // answer in an encoding that cannot be decoded one naming the encoding.
   void Download(const std::string& url, const std::string& fileName);
   // Ends the running download (from a button handler while messages are
   // processed during the download).
