@@ -123,9 +123,21 @@ void TDBConvertCmdLineProcessor::RunWorkspace() {
   Logger()->Info(FWorkspaceFile);
   TStringList lines;
   lines.SetText(ReadTextFile(FWorkspaceFile));
-  for (const std::string& line : lines) {
-    FSessionFile = line;
-    RunSession();
+  for (int i = 0; i < lines.Count(); ++i) {
+    FSessionFile = lines[i];
+    try {
+      RunSession();
+    } catch (const std::exception& e) {
+      // A session that could not be built or run ends the workspace; the
+      // log ends with the sessions that therefore did not run.
+      LogError(e.what());
+      if (i + 1 < lines.Count()) {
+        std::string notRun;
+        for (int k = i + 1; k < lines.Count(); ++k) notRun += (notRun.empty() ? "" : ", ") + lines[k];
+        LogError("The workspace ended before these sessions ran: " + notRun);
+      }
+      return;
+    }
   }
 }
 

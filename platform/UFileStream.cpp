@@ -17,6 +17,7 @@ int OpenFile(const std::string& fileName, TFileStream::TMode mode) {
     case TFileStream::fmCreate: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
     case TFileStream::fmOpenRead: flags |= O_RDONLY; break;
     case TFileStream::fmOpenReadWrite: flags |= O_RDWR; break;
+    case TFileStream::fmCreateNew: flags |= O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW; break;
   }
   const int fd = ::open(fileName.c_str(), flags, 0644);
   if (fd < 0) {

@@ -13,6 +13,8 @@ public:
     fmCreate,         // created, or emptied when it exists; read and write
     fmOpenRead,       // an existing file, read only
     fmOpenReadWrite,  // an existing file, read and write
+    fmCreateNew,      // a new file, read and write; raises when the name is
+                      // taken (also by a symbolic link, which is not followed)
   };
   // Raises Exception naming the file and the system's reason when the file
   // cannot be opened.

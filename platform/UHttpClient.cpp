@@ -229,6 +229,8 @@ void THttpClient::Perform(const std::string& method, const std::string& url, TSt
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(LowSpeedTimeSec));
   }
   curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, kReceiveBufferSize);
+  // "": every encoding this build of the library decodes.
+  if (DecodeContent) curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
   curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.List);
   curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &THttpClientCallbacks::Header);
   curl_easy_setopt(curl, CURLOPT_HEADERDATA, this);
@@ -270,6 +272,10 @@ void THttpClient::Perform(const std::string& method, const std::string& url, TSt
   if (rc != CURLE_OK) {
     std::string message = curl_easy_strerror(rc);
     if (errorText[0] && message != errorText) message += ": " + std::string(errorText);
+    if (rc == CURLE_BAD_CONTENT_ENCODING) {
+      const std::string encoding = GetHeader("Content-Encoding");
+      message = "The answer's content encoding \"" + encoding + "\" cannot be decoded (" + message + ")";
+    }
     throw EHttpClient(message);
   }
   if (!Accepts(&accepted, FStatusCode)) {

@@ -99,6 +99,10 @@ public:
   // The whole request's limit; 0 for none.
   int64_t TimeoutMs = 0;
   int MaxRedirects = 5;
+  // Asks for every content encoding the HTTP library can decode (gzip,
+  // deflate) and hands the target the decoded body. An answer in an encoding
+  // that cannot be decoded fails, naming the encoding.
+  bool DecodeContent = true;
   // A file of trusted certificates (PEM) instead of the system's.
   std::string CAFile;
 

@@ -1,10 +1,15 @@
 #include "UFileDownloader.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <random>
 
+#include "UAppConfig.h"
 #include "UAppHooks.h"
 #include "UFileStream.h"
 #include "UHttpClient.h"
@@ -36,9 +41,37 @@ private:
   std::string FName;
 };
 
+// Creates a part file of its own for fileName in the same folder (so that the
+// rename that puts it in place never crosses file systems). The name holds
+// the process, a counter and random digits; it is created exclusively, so a
+// file or link planted under a name is never opened or followed.
+std::unique_ptr<TFileStream> CreatePartFile(const std::string& fileName) {
+  static std::atomic<uint64_t> counter{0};
+  thread_local std::mt19937_64 random{std::random_device{}()};
+  constexpr int kAttempts = 16;
+  for (int attempt = 1;; ++attempt) {
+    char unique[64];
+    std::snprintf(unique, sizeof unique, ".%ld-%llu-%016llx.part", static_cast<long>(::getpid()),
+                  static_cast<unsigned long long>(++counter), static_cast<unsigned long long>(random()));
+    try {
+      return std::make_unique<TFileStream>(fileName + unique, TFileStream::fmCreateNew);
+    } catch (const Exception&) {
+      if (attempt == kAttempts) throw;
+    }
+  }
+}
+
 }  // namespace
 
-TFileDownloader::TFileDownloader() : FHttpClient(std::make_unique<THttpClient>()) {}
+int64_t TFileDownloader::TimeLimitFromAppConfig() {
+  int64_t seconds = 0;
+  if (!TryStrToInt64(Trim(ReadAppConfig(AppConfigKeys::DownloadTimeLimit)), seconds) || seconds < 0)
+    return DefaultTimeLimitSec;
+  return seconds;
+}
+
+TFileDownloader::TFileDownloader()
+    : TimeLimitSec(TimeLimitFromAppConfig()), FHttpClient(std::make_unique<THttpClient>()) {}
 
 TFileDownloader::~TFileDownloader() = default;
 
@@ -69,19 +102,31 @@ void TFileDownloader::AskContentLength(const std::string& url) {
 void TFileDownloader::Download(const std::string& url, const std::string& fileName) {
   FStopped = false;
   if (FMonitor) FMonitor->Reset();
+  // The limit covers the whole download, HEAD included.
+  const int64_t startTick = GetTickCount64();
+  const int64_t limitMs = TimeLimitSec > 0 ? TimeLimitSec * 1000 : 0;
+  auto timedOut = [&] { return limitMs > 0 && GetTickCount64() - startTick >= limitMs; };
+  auto limitError = [&] {
+    return EHttpClient("The download did not end within its time limit of " + std::to_string(TimeLimitSec) +
+                       " seconds (\"DownloadTimeLimit\" in conf.ini).");
+  };
+  FHttpClient->TimeoutMs = limitMs;
   try {
     AskContentLength(url);
   } catch (const EHttpAborted&) {
     if (!FStopped) throw;
+  } catch (const EHttpClient& e) {
+    if (e.StatusCode == 0 && timedOut()) throw limitError();
+    throw;
   }
   if (FStopped) {
     if (FMonitor) FMonitor->ShowText("Download Stopped.");
     return;
   }
 
-  const std::string partName = PartFileName(fileName);
+  auto file = CreatePartFile(fileName);
+  const std::string partName = file->FileName();
   TPartFile part(partName);
-  auto file = std::make_unique<TFileStream>(partName, TFileStream::fmCreate);
   TFileStream* partFile = file.get();
   TStreamAdapter adapter(std::move(file), FContentLength);
   adapter.OnProgress = [this](TStreamAdapter& sender, int percent) { DoProgress(sender, percent); };
@@ -93,10 +138,14 @@ void TFileDownloader::Download(const std::string& url, const std::string& fileNa
   }
   FLastPumpTick = GetTickCount64();
 
+  if (limitMs > 0) FHttpClient->TimeoutMs = std::max<int64_t>(1, limitMs - (GetTickCount64() - startTick));
   try {
     FHttpClient->HTTPMethod("GET", url, &adapter, {200});
   } catch (const EHttpAborted&) {
     if (!FStopped) throw;
+  } catch (const EHttpClient& e) {
+    if (e.StatusCode == 0 && timedOut()) throw limitError();
+    throw;
   }
   if (FStopped) {
     if (FMonitor) FMonitor->ShowText("Download Stopped.");
@@ -104,9 +153,11 @@ void TFileDownloader::Download(const std::string& url, const std::string& fileNa
   }
 
   // A body without a length of its own ends with the connection, so a cut
-  // looks like an end: what HEAD announced tells them apart.
+  // looks like an end: what HEAD announced tells them apart (for a body
+  // sent unencoded; a decoded body has a length of its own).
   const int64_t received = adapter.Position();
-  if (FContentLength > 0 && received != FContentLength && FHttpClient->GetHeader("Content-Length").empty())
+  if (FContentLength > 0 && received != FContentLength && FHttpClient->GetHeader("Content-Length").empty() &&
+      FHttpClient->GetHeader("Content-Encoding").empty())
     throw EHttpClient("The transfer ended after " + std::to_string(received) + " of the " +
                       std::to_string(FContentLength) + " bytes announced.");
   // The reservation made for the announced length goes: the file holds

@@ -4,10 +4,14 @@
 //
 // HEAD asks for the length first; a server that refuses HEAD or sends no
 // length is downloaded with an unknown length: the monitor then counts bytes
-// instead of percent. The body goes to "<file>.part", which is cut to the
-// bytes received and replaces the file only when the transfer completed; a
-// stopped or failed download deletes it and leaves an earlier copy of the
-// file as it was.
+// instead of percent. A compressed answer (gzip, deflate) is stored decoded.
+//
+// The body goes to a part file of its own, created new beside the file
+// ("<file>.<unique>.part"; a name that is taken, even by a symbolic link, is
+// never opened), so downloads of the same file never share one. It is cut to
+// the bytes received and renamed over the file only when the transfer
+// completed; a stopped, failed or overlong download deletes it and leaves an
+// earlier copy of the file as it was.
 #pragma once
 
 #include <cstdint>
@@ -31,7 +35,9 @@ public:
   // Downloads url into fileName. Ends with "Download Complete." on the
   // monitor, or "Download Stopped." (and no exception) after Stop. A status
   // other than 200 for the GET, or a failed transfer, raises the HTTP
-  // client's error, which names the status or the network failure.
+  // client's error, which names the status or the network failure; a
+  // download past TimeLimitSec raises an error naming the limit, and an
+  // answer in an encoding that cannot be decoded one naming the encoding.
   void Download(const std::string& url, const std::string& fileName);
   // Ends the running download (from a button handler while messages are
   // processed during the download).
@@ -42,8 +48,16 @@ public:
   bool Stopped() const { return FStopped; }
   THttpClient& HttpClient() { return *FHttpClient; }
 
-  // The name of the file a download writes before it completes.
-  static std::string PartFileName(const std::string& fileName) { return fileName + ".part"; }
+  // A download that has not ended after this many seconds fails; 0 for no
+  // limit. Read from "DownloadTimeLimit" of conf.ini when the downloader is
+  // made (default 6 hours).
+  int64_t TimeLimitSec = 0;
+
+  // The default of the time limit, in seconds.
+  static constexpr int64_t DefaultTimeLimitSec = 6 * 60 * 60;
+  // "DownloadTimeLimit" of conf.ini: seconds, 0 for none; missing, empty or
+  // not a count: the default.
+  static int64_t TimeLimitFromAppConfig();
 
 private:
   void AskContentLength(const std::string& url);

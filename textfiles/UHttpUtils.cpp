@@ -2,6 +2,7 @@
 
 #include "ConvertFileUtils.h"
 #include "UHttpClient.h"
+#include "UPaths.h"
 #include "ULogFileUtils.h"
 #include "UStringStream.h"
 #include "USysUtils.h"
@@ -75,6 +76,13 @@ std::string SafeFileName(const std::string& name) {
   return out;
 }
 
+std::string GetDownloadDir() {
+  const std::string dir = GetAppDataDir() + "downloads/";
+  if (!DirectoryExists(dir) && !ForceDirectories(dir, 0700))
+    throw Exception("Cannot create the download folder \"" + dir + "\".");
+  return dir;
+}
+
 std::string GetUrlSaveFileName(const std::string& url, const std::string& sourceType) {
   std::string name = GetUrlFileName(url);
   const size_t query = name.find_first_of("?#");
@@ -83,5 +91,5 @@ std::string GetUrlSaveFileName(const std::string& url, const std::string& source
   name = GetFileNameWithoutExt(name);
   if (Trim(name).empty()) name.assign(1, 'a');
   const std::string extension = sourceType == "Excel" ? "xls" : LowerCase(sourceType);
-  return GetAppDataDir() + name + "." + extension;
+  return GetDownloadDir() + name + "." + extension;
 }

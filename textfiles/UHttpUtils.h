@@ -21,8 +21,14 @@ std::string GetUrlFileName(const std::string& url);
 // the name is kept under 200 bytes. May be empty.
 std::string SafeFileName(const std::string& name);
 
+// The folder that downloads without a file of their own go to: "downloads/"
+// in the per-user folder, created (mode 0700) when missing, so that no
+// downloaded name can replace a file the program keeps in the per-user
+// folder (logs, rejected-rows files, saved lists). Ends with "/".
+std::string GetDownloadDir();
+
 // The local file proposed for a download of url, as the open-URL page
 // proposes it: the URL's file name without query, "a" when empty, made safe,
 // without extension, with "." + the extension of sourceType ("xls" for
-// "Excel", else sourceType in lower case), in the per-user folder.
+// "Excel", else sourceType in lower case), in the download folder.
 std::string GetUrlSaveFileName(const std::string& url, const std::string& sourceType);

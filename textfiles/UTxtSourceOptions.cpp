@@ -3,6 +3,7 @@
 #include "ConvertFileUtils.h"
 #include "UHttpUtils.h"
 #include "USysUtils.h"
+#include "UTextUtils.h"
 #include "UTxtReader.h"
 
 #include <cstdlib>
@@ -59,7 +60,7 @@ void TTxtSourceOptions::ConfigureReader() {
 
 std::string TTxtSourceOptions::GetSourceName() const {
   if (!IsOneFile()) return SourceFile;
-  return SourceUrl.empty() ? FileChoice.SourceFile : SourceUrl;
+  return SourceUrl.empty() ? FileChoice.SourceFile : MaskUrlPassword(SourceUrl);
 }
 
 void TTxtSourceOptions::SetDataFile(const std::string& fileName) {

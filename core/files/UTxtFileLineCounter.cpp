@@ -108,12 +108,11 @@ TCountLineResult TTxtFileLineCounter::Count() const {
     const int64_t limit = estimated ? FEstimateLimit : size;
     TByteTally tally;
     int64_t pos = 0;
-    unsigned char last = 0, beforeLast = 0;
+    unsigned char last = 0;
     while (pos < limit) {
       int64_t n = file->ReadAt(pos, buf.data(), std::min(PieceSize, limit - pos));
       if (n == 0) break;
       tally.Add(p, n);
-      beforeLast = n >= 2 ? p[n - 2] : last;
       last = p[n - 1];
       pos += n;
     }
@@ -124,9 +123,9 @@ TCountLineResult TTxtFileLineCounter::Count() const {
                                 static_cast<double>(breaks) / 1000.0);
       result.Count = static_cast<int64_t>(e) * 1000;
     } else {
+      // NUL is text like any other byte: a NUL after the last break is a line.
       bool endsWithBreak = last == '\n' || last == '\r';
-      bool trailingNul = last == 0 && pos >= 2 && (beforeLast == '\n' || beforeLast == '\r');
-      result.Count = breaks + ((pos > 0 && !endsWithBreak && !trailingNul) ? 1 : 0);
+      result.Count = breaks + ((pos > 0 && !endsWithBreak) ? 1 : 0);
     }
   }
   if (result.Count < 1) result.Count = 1;  // a non-empty file has a line

@@ -2,8 +2,8 @@
 //
 // Lines are counted as the block reader splits them: every LF, CR LF and
 // lone CR ends a line (UTF-16 code units for UTF-16 files), and text after
-// the last line break is one more line. A single NUL after the final line
-// break is not a line. Files in a one-byte encoding that are larger than the
+// the last line break is one more line (NUL bytes are text like any other,
+// also alone after the final line break). Files in a one-byte encoding that are larger than the
 // limit (256 MiB) are estimated from their first 256 MiB; UTF-16 files are
 // always counted whole.
 #pragma once

@@ -7,6 +7,7 @@
 #include "ULog.h"
 #include "UPaths.h"
 #include "USysUtils.h"
+#include "UTextUtils.h"
 
 TSourceDownloader& TFileSourceOptions::Downloader() {
   static TSourceDownloader downloader;
@@ -70,7 +71,9 @@ void TFileSourceOptions::PrepareTableStruct() {
   TableStruct().ReadSourceSampleForFieldTypes(SampleRows);
 }
 
-std::string TFileSourceOptions::GetSourceName() const { return SourceUrl.empty() ? SourceFile : SourceUrl; }
+std::string TFileSourceOptions::GetSourceName() const {
+  return SourceUrl.empty() ? SourceFile : MaskUrlPassword(SourceUrl);
+}
 
 std::string TFileSourceOptions::GetItemName() const { return ExtractFileName(GetSourceFile()); }
 
@@ -102,7 +105,7 @@ void TFileSourceOptions::UpdateItemNames() {
 void TFileSourceOptions::DownloadSource() {
   TLogger* log = TLog::GetLogger("cmdline");
   log->Info("Start download");
-  log->Info("From " + SourceUrl);
+  log->Info("From " + MaskUrlPassword(SourceUrl));
   log->Info("To " + GetSourceFile());
   std::string error;
   try {
@@ -114,5 +117,10 @@ void TFileSourceOptions::DownloadSource() {
     if (error.empty()) error = "unknown error";
   }
   log->Info("End download");
-  if (!error.empty()) throw Exception("Download exception: " + error);
+  if (error.empty()) return;
+  // The URL as it stands never reaches a message.
+  const std::string masked = MaskUrlPassword(SourceUrl);
+  for (size_t at = 0; (at = error.find(SourceUrl, at)) != std::string::npos; at += masked.size())
+    error.replace(at, SourceUrl.size(), masked);
+  throw Exception("Download exception: " + error);
 }

@@ -46,7 +46,7 @@ public:
   void ConfigureReader() override;
   // SelectAllColumns, the structure's names, field types from the sample.
   void PrepareTableStruct() override;
-  // SourceUrl when set, else SourceFile.
+  // SourceUrl (its password masked) when set, else SourceFile.
   std::string GetSourceName() const override;
   // The file name of GetSourceFile with extension, without folder.
   std::string GetItemName() const override;

@@ -190,10 +190,33 @@ void TSourceOptions::SelectAllColumns() {
   SelectedColumnNames = ColumnNames;
 }
 
+int TSourceOptions::ColumnIndexByName(const std::string& name) const {
+  const int i = GetColumnIndex(name);
+  if (i < 0) return i;
+  for (int k = i + 1; k < ColumnNames.Count(); ++k)
+    if (SameText(ColumnNames[k], name))
+      throw Exception("The header of " + GetSourceName() + " holds the column name \"" + name +
+                      "\" more than once (letter case ignored): the selected column cannot be found by its name.");
+  return i;
+}
+
 void TSourceOptions::ColumnIndexesFromNames() {
   if (SelectedColumnNames.Empty()) return;
-  Columns.Clear();
-  for (const std::string& name : SelectedColumnNames) Columns.Add(std::to_string(GetColumnIndex(name)));
+  TStringList columns;
+  for (int k = 0; k < SelectedColumnNames.Count(); ++k) {
+    const std::string& name = SelectedColumnNames[k];
+    // The position the session stored stands while its column still bears
+    // the selected name; only a column that moved is looked up by its name.
+    if (k < Columns.Count()) {
+      const int i = ColumnIndexFromText(Columns[k]);
+      if (i >= 0 && i < ColumnNames.Count() && ColumnNames[i] == name) {
+        columns.Add(std::to_string(i));
+        continue;
+      }
+    }
+    columns.Add(std::to_string(ColumnIndexByName(name)));
+  }
+  Columns = columns;
 }
 
 bool TSourceOptions::AllColumnsSelected() const {
@@ -234,5 +257,5 @@ void TSourceOptions::RemapSelectedColumns(const TStringList& previousColumnNames
 void TSourceOptions::MapColumnsByName() {
   const TStringList names = SelectedColumnNames;
   ClearColumns();
-  for (const std::string& name : names) AddSelectedColumn(GetColumnIndex(name), name);
+  for (const std::string& name : names) AddSelectedColumn(ColumnIndexByName(name), name);
 }

@@ -110,9 +110,13 @@ public:
   void ClearColumns();
   void AddSelectedColumn(int index, const std::string& name);
   void SelectAllColumns();
-  // When SelectedColumnNames is not empty: Columns := the index of every
-  // selected name in order (-1 for a name the source lacks).
+  // When SelectedColumnNames is not empty: every selected column keeps its
+  // stored position while the column there bears its name (exactly);
+  // otherwise it is looked up by its name (ColumnIndexByName).
   void ColumnIndexesFromNames();
+  // GetColumnIndex of name; raises, naming it, when the header holds the
+  // name more than once (letter case ignored).
+  int ColumnIndexByName(const std::string& name) const;
   bool AllColumnsSelected() const;
   int SelectedColumnCount() const { return Columns.Count(); }
   int OriginColumnCount() const { return ColumnNames.Count(); }
@@ -122,7 +126,8 @@ public:
   // Follows the selection to the next item of an N-to-1 set whose column
   // names differ from those of the previous item.
   void RemapSelectedColumns(const TStringList& previousColumnNames);
-  // Columns := the index of every selected name in the current source.
+  // Columns := the index of every selected name in the current source
+  // (ColumnIndexByName).
   void MapColumnsByName();
   // Raises "Selected columns not found in " + source + ": " + names + "."
   // when an entry of Columns is negative or beyond the source's columns.

@@ -33,6 +33,9 @@ inline constexpr std::string_view WriteSessions = "WriteSessions";
 // Bytes (in MiB) the rows held in batches and load portions may take across
 // every session (default 64).
 inline constexpr std::string_view WriteBufferMB = "WriteBufferMB";
+// Seconds a URL download may take in all before it fails (0 = no limit);
+// missing, empty or not a count: 6 hours.
+inline constexpr std::string_view DownloadTimeLimit = "DownloadTimeLimit";
 }  // namespace AppConfigKeys
 
 // The per-user application folder + "conf.ini".

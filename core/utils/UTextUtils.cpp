@@ -1,5 +1,7 @@
 #include "UTextUtils.h"
 
+#include <algorithm>
+
 #include "UStringList.h"
 #include "USysUtils.h"
 
@@ -144,4 +146,20 @@ std::string TextToHex(std::span<const uint8_t> bytes) {
 
 std::string TextToHex(std::string_view bytes) {
   return TextToHex(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+}
+
+std::string MaskUrlPassword(std::string_view url) {
+  const size_t scheme = url.find("://");
+  const size_t start = scheme == std::string_view::npos ? 0 : scheme + 3;
+  const size_t end = std::min(url.find_first_of("/?#", start), url.size());
+  const std::string_view authority = url.substr(start, end - start);
+  // The user part ends at the last "@": a password may hold an unescaped one.
+  const size_t at = authority.rfind('@');
+  if (at == std::string_view::npos) return std::string(url);
+  const size_t colon = authority.find(':');
+  if (colon == std::string_view::npos || colon > at) return std::string(url);
+  std::string masked(url.substr(0, start + colon + 1));
+  masked += "***";
+  masked += url.substr(start + at);
+  return masked;
 }

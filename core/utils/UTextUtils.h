@@ -73,3 +73,8 @@ std::string_view Utf8Head(std::string_view text, int64_t maxBytes);
 // The longest suffix of text of at most maxBytes bytes that does not begin
 // inside a UTF-8 character.
 std::string_view Utf8Tail(std::string_view text, int64_t maxBytes);
+
+// url as every log line, message and error report shows it: a password in
+// its user part is replaced by "***" ("http://user:***@host/..."); a URL
+// without one comes back as it is.
+std::string MaskUrlPassword(std::string_view url);

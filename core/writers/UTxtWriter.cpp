@@ -10,7 +10,7 @@ void TTxtWriter::WriteHeaderLine() {
   for (int i = 0; i < FFieldNames.Count(); ++i) {
     if (i > 0) line += FDelimiter;
     line += FQuoteChar;
-    line += FFieldNames[i];
+    AppendEscaped(line, FFieldNames[i], FQuoteChar);
     line += FQuoteChar;
   }
   line += "\r\n";
@@ -18,15 +18,21 @@ void TTxtWriter::WriteHeaderLine() {
 }
 
 void TTxtWriter::AppendEscaped(std::string& out, std::string_view value, char quote) {
-  for (char c : value) {
-    if (c == '\r') {
-      out += ' ';
-    } else if (c == '\n') {
-      continue;
-    } else {
-      if (c == '"' && quote == '"') out += '"';
-      out += c;
+  if (quote != '"') {
+    out += value;
+    return;
+  }
+  // Line breaks stay as they are: the value is quoted, so a reader with
+  // multi-line records gives it back whole.
+  for (size_t start = 0;;) {
+    const size_t q = value.find('"', start);
+    if (q == std::string_view::npos) {
+      out += value.substr(start);
+      return;
     }
+    out += value.substr(start, q + 1 - start);
+    out += '"';
+    start = q + 1;
   }
 }
 

@@ -34,10 +34,10 @@ public:
     }
     Write();
   }
-  // The header line: each field name between quotes, as it stands.
+  // The header line: each field name between quotes, escaped as a value.
   void WriteHeaderLine();
-  // Doubles double quotes when the quote is the double quote; every CR
-  // becomes a blank and every LF goes.
+  // Doubles double quotes when the quote is the double quote; everything
+  // else, CR and LF included, is kept as it is.
   static void AppendEscaped(std::string& out, std::string_view value, char quote);
 
 private:

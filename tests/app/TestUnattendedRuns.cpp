@@ -362,7 +362,7 @@ TEST_F(UnattendedRun, UnclosedQuoteIsAReadError) {
   EXPECT_EQ(Db().Scalar("select count(*) from " + FSchema + ".orders"), "0");
   EXPECT_EQ(ReadWholeFile(FDir.File("xdg/tabulon/open_bad.txt")),
             "\xEF\xBB\xBF\"id\",\"customer\",\"placed\",\"amount\",\"note\"\r\n"
-            "\"1\",\"a\",\"01/01/2024\",\"1\",\"\"\"open 2,b,02/01/2024,2,x\"\r\n");
+            "\"1\",\"a\",\"01/01/2024\",\"1\",\"\"\"open\r\n2,b,02/01/2024,2,x\"\r\n");
   EXPECT_NE(FLog.find("The record has a quoted value that is not closed before the end of the file."),
             std::string::npos)
       << FLog;

@@ -129,3 +129,21 @@ TEST(TextUtils, HexText) {
   const std::vector<uint8_t> bytes{0xDE, 0xAD, 0xBE, 0xEF};
   EXPECT_EQ(TextToHex(bytes), "DEADBEEF");
 }
+
+TEST(TextUtils, MaskUrlPassword) {
+  const struct {
+    const char* Url;
+    const char* Shown;
+  } cases[] = {
+      {"http://user:secret@host/data.csv", "http://user:***@host/data.csv"},
+      {"https://user:s3cr%40t@host:8443/a/b?x=1", "https://user:***@host:8443/a/b?x=1"},
+      {"http://user:p@ss@host/x", "http://user:***@host/x"},
+      {"http://user:@host/x", "http://user:***@host/x"},
+      {"user:secret@host/x.csv", "user:***@host/x.csv"},
+      {"http://user@host/x", "http://user@host/x"},
+      {"http://host:8080/x?mail=a:b@c", "http://host:8080/x?mail=a:b@c"},
+      {"http://host/a:b@c", "http://host/a:b@c"},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(MaskUrlPassword(c.Url), c.Shown) << c.Url;
+}

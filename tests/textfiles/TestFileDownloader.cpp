@@ -2,13 +2,20 @@
 // helpers and a session's URL source, against a local server started here.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "TestHttpServer.h"
 #include "TestSupport.h"
+#include "UAppConfig.h"
 #include "UAppHooks.h"
 #include "UFileDownloader.h"
 #include "UFileSourceOptions.h"
@@ -24,6 +31,24 @@
 #include "UTxtSourceOptions.h"
 
 namespace {
+
+// Checks a condition every 20 ms until it holds, for up to ten seconds.
+bool Eventually(const std::function<bool()>& condition) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (condition()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return condition();
+}
+
+// The part files lying in folder.
+std::vector<std::string> PartFiles(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    if (entry.path().filename().string().ends_with(".part")) names.push_back(entry.path().filename().string());
+  return names;
+}
 
 // Remembers what a download shows.
 class TRecordingMonitor : public TProgressMonitor {
@@ -74,6 +99,7 @@ protected:
     FRoot = new TTempDir;
     WriteWholeFile(FRoot->File("data.csv"), Body(2048));
     WriteWholeFile(FRoot->File("slow.csv"), Body(200000));
+    WriteWholeFile(FRoot->File("overlap.csv"), Body(2500));
     FServer = new TTestHttpServer(FRoot->Path());
   }
   static void TearDownTestSuite() {
@@ -84,8 +110,8 @@ protected:
   void TearDown() override { TAppHooks::ProcessMessages() = nullptr; }
 
   static std::string Url(const std::string& path) { return FServer->Url(path); }
-  // Nothing but the data file (when kept) lies in the download folder.
-  void ExpectNoPartFile() const { EXPECT_FALSE(FileExists(TFileDownloader::PartFileName(FTarget))); }
+  // No part file is left in the download folder.
+  void ExpectNoPartFile() const { EXPECT_EQ(PartFiles(FDir.Path()), std::vector<std::string>{}); }
 
   static TTempDir* FRoot;
   static TTestHttpServer* FServer;
@@ -206,6 +232,96 @@ TEST_F(FileDownload, MessagesArePumpedAtMostOncePerSecond) {
   EXPECT_GT(FMonitor.Positions.size(), 5 * ticks.size());
 }
 
+// A link planted where a part file might be is never opened: the victim it
+// points to keeps its bytes, on success and on failure, and the data file is
+// replaced by a rename (a link there is replaced, not written through).
+TEST_F(FileDownload, PlantedLinksAreNeverWrittenThrough) {
+  const std::string victim = FDir.File("victim.txt");
+  WriteWholeFile(victim, "precious");
+  ASSERT_EQ(::symlink(victim.c_str(), (FTarget + ".part").c_str()), 0);
+  EXPECT_NE(ErrorOf([&] { FDownloader.Download(Url("/file/missing.csv"), FTarget); }), "(no exception)");
+  EXPECT_EQ(ReadWholeFile(victim), "precious");
+  FDownloader.Download(Url("/file/data.csv"), FTarget);
+  EXPECT_EQ(ReadWholeFile(FTarget), Body(2048));
+  EXPECT_EQ(ReadWholeFile(victim), "precious");
+
+  ASSERT_EQ(::unlink(FTarget.c_str()), 0);
+  ASSERT_EQ(::symlink(victim.c_str(), FTarget.c_str()), 0);
+  FDownloader.Download(Url("/file/data.csv"), FTarget);
+  struct stat st {};
+  ASSERT_EQ(::lstat(FTarget.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_EQ(ReadWholeFile(FTarget), Body(2048));
+  EXPECT_EQ(ReadWholeFile(victim), "precious");
+  // The planted link is the only ".part" name left; no part file of ours.
+  EXPECT_EQ(PartFiles(FDir.Path()), std::vector<std::string>{"orders.csv.part"});
+}
+
+// Two downloads of one file at the same time (a scheduled run starting while
+// the last one still downloads) each write a part file of their own; both
+// complete, and the file is whole.
+TEST_F(FileDownload, OverlappingDownloadsOfOneFileBothComplete) {
+  std::string errors[2];
+  auto download = [&](int k) {
+    errors[k] = ErrorOf([&] {
+      TFileDownloader downloader;
+      downloader.Download(Url("/slow/overlap.csv"), FTarget);
+    });
+  };
+  std::thread first(download, 0);
+  // The second starts while the first is writing.
+  const bool writing = Eventually([&] { return !PartFiles(FDir.Path()).empty(); });
+  std::thread second(download, 1);
+  first.join();
+  second.join();
+  ASSERT_TRUE(writing);
+  EXPECT_EQ(errors[0], "(no exception)");
+  EXPECT_EQ(errors[1], "(no exception)");
+  EXPECT_EQ(ReadWholeFile(FTarget), Body(2500));
+  ExpectNoPartFile();
+}
+
+// A compressed answer is stored decoded; one in an encoding that cannot be
+// decoded fails, naming it, and keeps the earlier copy.
+TEST_F(FileDownload, CompressedAnswersAreStoredDecoded) {
+  EXPECT_NE(HttpGetText(Url("/echo")).find("Accept-Encoding: "), std::string::npos);
+  WriteWholeFile(FTarget, "the good copy");
+  FDownloader.Download(Url("/gzip/data.csv"), FTarget);
+  EXPECT_EQ(ReadWholeFile(FTarget), Body(2048));
+  EXPECT_EQ(FMonitor.Text, "Download Complete.");
+
+  WriteWholeFile(FTarget, "the good copy");
+  const std::string error = ErrorOf([&] { FDownloader.Download(Url("/encoding/x-squeezed/data.csv"), FTarget); });
+  EXPECT_NE(error.find("\"x-squeezed\""), std::string::npos) << error;
+  EXPECT_EQ(ReadWholeFile(FTarget), "the good copy");
+  ExpectNoPartFile();
+}
+
+// A body that never ends fails at the download's time limit, leaving the
+// earlier copy; the limit comes from conf.ini.
+TEST_F(FileDownload, AnEndlessBodyEndsAtTheTimeLimit) {
+  WriteWholeFile(FTarget, "the good copy");
+  FDownloader.TimeLimitSec = 2;
+  const auto start = std::chrono::steady_clock::now();
+  const std::string error = ErrorOf([&] { FDownloader.Download(Url("/endless"), FTarget); });
+  const auto elapsed = std::chrono::steady_clock::now() - start;
+  EXPECT_NE(error.find("time limit of 2 seconds (\"DownloadTimeLimit\" in conf.ini)"), std::string::npos) << error;
+  EXPECT_GE(elapsed, std::chrono::seconds(2));
+  EXPECT_LT(elapsed, std::chrono::seconds(10));
+  EXPECT_EQ(ReadWholeFile(FTarget), "the good copy");
+  ExpectNoPartFile();
+
+  TUserFolder folder;
+  const struct {
+    const char* Text;
+    int64_t Seconds;
+  } cases[] = {{nullptr, 21600}, {"", 21600}, {"0", 0}, {" 45 ", 45}, {"-3", 21600}, {"soon", 21600}};
+  for (const auto& c : cases) {
+    if (c.Text) WriteAppConfig(AppConfigKeys::DownloadTimeLimit, c.Text);
+    EXPECT_EQ(TFileDownloader().TimeLimitSec, c.Seconds) << (c.Text ? c.Text : "(missing)");
+  }
+}
+
 TEST(StreamAdapter, ReservesTheExpectedSizeAndReportsPercent) {
   TTempDir dir;
   std::vector<int> events;
@@ -237,9 +353,11 @@ TEST(HttpUtils, UrlFileNames) {
   EXPECT_EQ(GetUrlFileName("http://h/dir/"), "");
 }
 
-TEST(HttpUtils, ProposedFilesStayInThePerUserFolder) {
+// Downloads without a file of their own go to a folder of their own, so no
+// name from a URL can replace a file the program keeps in the per-user folder.
+TEST(HttpUtils, ProposedFilesStayInTheDownloadFolder) {
   TUserFolder folder;
-  const std::string dir = GetAppDataDir();
+  const std::string dir = GetAppDataDir() + "downloads/";
   struct Case {
     const char* Url;
     const char* Type;
@@ -256,6 +374,8 @@ TEST(HttpUtils, ProposedFilesStayInThePerUserFolder) {
       {"http://h/M%C3%BCnchen%20Daten.csv", "Txt", "München Daten.txt"},
       {"http://h/bad%FF.csv", "Txt", "bad_.txt"},
       {"http://h/r.csv#frag", "Txt", "r.txt"},
+      {"http://h/orders_bad.csv", "Txt", "orders_bad.txt"},
+      {"http://h/conf.ini", "Txt", "conf.txt"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Url);
@@ -264,6 +384,9 @@ TEST(HttpUtils, ProposedFilesStayInThePerUserFolder) {
     EXPECT_EQ(ExtractFilePath(file), dir);
   }
   EXPECT_LE(ExtractFileName(GetUrlSaveFileName("http://h/" + std::string(600, 'n') + ".csv", "Txt")).size(), 210u);
+  struct stat st {};
+  ASSERT_EQ(::stat(dir.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
 }
 
 TEST_F(FileDownload, HttpGetTextSendsTheBrowserIdentification) {
@@ -284,8 +407,8 @@ TEST_F(FileDownload, AUrlSessionWithoutAFileDownloadsIntoThePerUserFolder) {
   auto source = NewModel<TTxtSourceOptions>();
   source->LoadFromFile(session, "Load");
   TFileSourceOptions::Downloader() = nullptr;
-  EXPECT_EQ(source->GetSourceFile(), GetAppDataDir() + "data.txt");
-  EXPECT_EQ(ReadWholeFile(GetAppDataDir() + "data.txt"), Body(2048));
+  EXPECT_EQ(source->GetSourceFile(), GetAppDataDir() + "downloads/data.txt");
+  EXPECT_EQ(ReadWholeFile(GetAppDataDir() + "downloads/data.txt"), Body(2048));
   EXPECT_EQ(source->ItemName, "data");
   source->PrepareConvert();
   EXPECT_EQ(source->ColumnNames.Text(), "id\r\nname\r\n");

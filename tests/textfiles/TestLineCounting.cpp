@@ -68,8 +68,11 @@ TEST(TxtFileLineCounter, LineBreaksAtEveryPlaceInALongLine) {
 TEST(TxtFileLineCounter, TrailingNulEmptyAndMissingFiles) {
   TTempDir dir;
   std::string f = dir.File("nul.txt");
+  // A NUL is text: alone after the last break it is a line of its own.
   WriteWholeFile(f, std::string("a\n\0", 3));
-  EXPECT_EQ(TTxtFileLineCounter(f).Count().Count, 1);
+  EXPECT_EQ(TTxtFileLineCounter(f).Count().Count, 2);
+  WriteWholeFile(f, std::string("a\r\n\0", 4));
+  EXPECT_EQ(TTxtFileLineCounter(f).Count().Count, 2);
   WriteWholeFile(f, std::string("a\0", 2));
   EXPECT_EQ(TTxtFileLineCounter(f).Count().Count, 1);
   WriteWholeFile(f, "");

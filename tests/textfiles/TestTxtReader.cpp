@@ -429,6 +429,22 @@ TEST(TxtReader, PositionTextNamesTheRecordsFileLine) {
 // value left open at the end of the file, or bytes the encoding cannot
 // decode make it a record error, with every value kept as it stands in the
 // file for the rejected rows. Control bytes are data.
+// The run reads as many records as the count says: a last line that is a
+// lone NUL is a record like any other, counted and read.
+TEST(TxtReader, ALineOfANulAloneIsARecord) {
+  TTempDir dir;
+  const std::string f = dir.File("nul.csv");
+  for (const std::string& end : {std::string("\0", 1), std::string("\0\r\n", 3)}) {
+    WriteWholeFile(f, "id,code\r\n1,a\r\n" + end);
+    TTxtReader reader;
+    Configure(reader, f, {.Header = true});
+    reader.Open();
+    EXPECT_EQ(reader.GetRecordCount(), 2);
+    EXPECT_FALSE(reader.IsRecordCountEstimated());
+    EXPECT_EQ(ReadRecords(reader), (TRecords{{"1", "a"}, {std::string(1, '\0'), ""}}));
+  }
+}
+
 TEST(TxtReader, RecordsThatCannotBeLoadedWhole) {
   TTempDir dir;
   const std::string undecodable = "The record holds bytes that cannot be read as UTF-8.";
@@ -443,6 +459,10 @@ TEST(TxtReader, RecordsThatCannotBeLoadedWhole) {
       {"a,b\nSmith, J,7\n", false, {"The record has 3 values, the file has 2 columns."}, {"Smith", "J", "7"}},
       {std::string("a,b\n1\0x,2\n", 10), false, {""}, {std::string("1\0x", 3), "2"}},
       {std::string("a,b\n1,2\0\n", 9), false, {""}, {"1", std::string("2\0", 2)}},
+      // NUL is data at the start of a line too, multi-line or not.
+      {std::string("a,b\n\0" "1,2\n", 9), false, {""}, {std::string("\0" "1", 2), "2"}},
+      {std::string("a,b\n\0,\0\n", 8), true, {""}, {std::string(1, '\0'), std::string(1, '\0')}},
+      {std::string("a,b\n1,\"x\n\0y\"\n", 12), true, {""}, {"1", std::string("x\n\0y", 4)}},
       {"a,b\nx\vy\fz,\x1B[1m\x1Az\n", false, {""}, {"x\vy\fz", "\x1B[1m\x1Az"}},
       {"a,b\n\x1B" "1,\x02\n", false, {""}, {"\x1B" "1", "\x02"}},
       // A quote left open swallows no lines silently.

@@ -271,6 +271,53 @@ TEST(TxtSourceOptions, PrepareConvertDeliversTheSelectedColumns) {
   }
 }
 
+// Header names that repeat (letter case ignored): a selected column is the
+// one at its stored position while that column bears its name; a name looked
+// up because it moved, and found more than once, fails the item naming it.
+TEST(TxtSourceOptions, RepeatedHeaderNamesNeverPickAnotherColumn) {
+  TTempDir dir;
+  const std::string file = dir.File("dup.csv");
+  WriteWholeFile(file, "id,Name,name,amount,amount\r\n1,N1,n1,10,20\r\n");
+  const std::string ambiguous = "The header of " + file + " holds the column name \"";
+  const std::string ambiguousEnd =
+      "\" more than once (letter case ignored): the selected column cannot be found by its name.";
+  const struct {
+    std::vector<std::pair<int, std::string>> selected;  // position, stored name
+    std::vector<std::string> firstRecord;               // empty: the item fails
+    std::string error;
+  } cases[] = {
+      {{{0, "id"}, {2, "name"}, {4, "amount"}}, {"1", "n1", "20"}, ""},
+      {{{0, "id"}, {1, "Name"}, {3, "amount"}}, {"1", "N1", "10"}, ""},
+      {{{4, "amount"}, {0, "id"}}, {"20", "1"}, ""},
+      // Stored against a file "id,name,amount": the names moved.
+      {{{0, "id"}, {1, "name"}}, {}, ambiguous + "name" + ambiguousEnd},
+      {{{0, "id"}, {2, "amount"}}, {}, ambiguous + "amount" + ambiguousEnd},
+      {{{0, "id"}, {2, "NAME"}}, {}, ambiguous + "NAME" + ambiguousEnd},
+  };
+  for (const auto& c : cases) {
+    auto source = CsvSource(file, true);
+    std::string trace;
+    for (const auto& [position, name] : c.selected) {
+      source->AddSelectedColumn(position, name);
+      trace += std::to_string(position) + ":" + name + " ";
+    }
+    SCOPED_TRACE(trace);
+    if (c.firstRecord.empty()) {
+      EXPECT_EQ(ErrorOf([&] { source->PrepareConvert(); }), c.error);
+      continue;
+    }
+    source->PrepareConvert();
+    TDataReader* reader = source->CreateDataReader();
+    reader->Open();
+    ASSERT_TRUE(reader->HasNext());
+    reader->Next();
+    std::vector<std::string> values;
+    for (int i = 0; i < reader->GetColumnCount(); ++i) values.emplace_back(reader->GetValue(i));
+    reader->Close();
+    EXPECT_EQ(values, c.firstRecord);
+  }
+}
+
 TEST(TxtSourceOptions, AllColumnsSelectedUsesTheOriginReader) {
   TTempDir dir;
   auto source = CsvSource(WriteCsv(dir, "in.csv", "a,b", 2, 2), true);

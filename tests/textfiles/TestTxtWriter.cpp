@@ -13,6 +13,7 @@
 #include "UPaths.h"
 #include "USysUtils.h"
 #include "UTableStruct.h"
+#include "UTxtReader.h"
 #include "UTxtWriter.h"
 
 namespace {
@@ -58,7 +59,7 @@ TEST(TxtWriter, QuotingAndLineBreaks) {
   TTempDir dir;
   const struct { char quote; std::vector<std::string> row; const char* line; } cases[] = {
       {'"', {"a", "b,c", "say \"hi\""}, "\"a\",\"b,c\",\"say \"\"hi\"\"\"\r\n"},
-      {'"', {"x\r\ny", "p\nq", "r\rs"}, "\"x y\",\"pq\",\"r s\"\r\n"},
+      {'"', {"x\r\ny", "p\nq", "r\rs"}, "\"x\r\ny\",\"p\nq\",\"r\rs\"\r\n"},
       {'\'', {"say \"hi\"", "it's"}, "'say \"hi\"','it's'\r\n"},
       {'"', {"", ""}, "\"\",\"\"\r\n"},
   };
@@ -142,7 +143,43 @@ TEST_F(BadFileTest, RejectedRowsFileWholeFile) {
   bad.WriteBadRow();
   bad.Finish();
   EXPECT_EQ(ReadWholeFile(BadFile()),
-            "\xEF\xBB\xBF\"id\",\"text\"\r\n\"1\",\"a,\"\"b\"\"\"\r\n\"3\",\"x y\"\r\n");
+            "\xEF\xBB\xBF\"id\",\"text\"\r\n\"1\",\"a,\"\"b\"\"\"\r\n\"3\",\"x\r\ny\"\r\n");
+}
+
+// The file exists to be corrected and loaded again: read with the
+// session's settings (multi-line records) it gives back every rejected
+// record and the header exactly.
+TEST_F(BadFileTest, RejectedRowsReadBackExactly) {
+  const std::vector<std::string> names = {"id", "say \"hi\"", "a,b"};
+  const std::vector<std::vector<std::string>> rows = {
+      {"1", "x\r\ny", "p\nq"},        {"2", "r\rs", "\"quoted\", and more"},
+      {"3", "\r\n", "ends with\n"},    {"4", " lead and trail ", "\"\""},
+      {"5", "Ünal\r\n\r\nline 3", ""},
+  };
+  TMemoryReader source(names, rows);
+  source.SetHasHeader(true);
+  source.Open();
+  const std::string file = RejectAll(source);
+
+  TTxtReader reader;
+  reader.SetFileName(file);
+  reader.SetEncoding("Auto Detect");
+  reader.SetMultiLine(true);
+  reader.SetDelimiter(',');
+  reader.SetQuote('"');
+  reader.SetHasHeader(true);
+  reader.Open();
+  std::vector<std::string> readNames;
+  for (int i = 0; i < reader.GetColumnCount(); ++i) readNames.push_back(reader.GetFieldName(i));
+  EXPECT_EQ(readNames, names);
+  std::vector<std::vector<std::string>> readRows;
+  while (reader.HasNext()) {
+    reader.Next();
+    std::vector<std::string> row;
+    for (int i = 0; i < reader.GetColumnCount(); ++i) row.emplace_back(reader.GetValue(i));
+    readRows.push_back(row);
+  }
+  EXPECT_EQ(readRows, rows);
 }
 
 TEST_F(BadFileTest, NoRejectionKeepsEarlierFileOnlyAsBackup) {

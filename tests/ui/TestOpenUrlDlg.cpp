@@ -57,7 +57,7 @@ protected:
 };
 
 TEST_F(OpenUrlDlgTest, TheFileNameFollowsTheUrl) {
-  const QString app = QString::fromStdString(GetAppDataDir());
+  const QString app = QString::fromStdString(GetAppDataDir() + "downloads/");
   struct TCase {
     QString Url, Name;
   };

@@ -94,7 +94,9 @@ QString TOpenUrlDlg::DefaultFileName(const QString& url) const {
   if (name.empty()) name = "a";
   name = GetFileNameWithoutExt(name);
   const std::string ext = FSourceType == "Excel" ? "xls" : LowerCase(FSourceType);
-  return QString::fromStdString(GetAppDataDir() + name + "." + ext);
+  // Downloads have a folder of their own: no name from a URL can replace
+  // a file the program keeps in the per-user folder.
+  return QString::fromStdString(GetDownloadDir() + name + "." + ext);
 }
 
 void TOpenUrlDlg::LoadFromSession() {

@@ -28,7 +28,7 @@ public:
 
   void LoadFromSession() override;
   void SaveToSession() override;
-  // The per-user folder + the URL's file name (before any "?", "a" when
+  // The download folder (GetDownloadDir) + the URL's file name (before any "?", "a" when
   // empty) without extension + "." + the source type's extension.
   QString DefaultFileName(const QString& url) const;
   bool CheckInput();
