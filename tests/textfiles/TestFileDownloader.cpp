@@ -32,16 +32,6 @@
 
 namespace {
 
-// Checks a condition every 20 ms until it holds, for up to ten seconds.
-bool Eventually(const std::function<bool()>& condition) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (condition()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return condition();
-}
-
 // The part files lying in folder.
 std::vector<std::string> PartFiles(const std::string& folder) {
   std::vector<std::string> names;
