@@ -430,8 +430,7 @@ TEST_F(MainWiring, LogoffOrCloseDuringARunningScriptWaitsForItToStop) {
       ASSERT_FALSE(sql.isNull()) << c.Name;
       EXPECT_TRUE(sql->memInfo->toPlainText().contains("Stopped.")) << c.Name;
       // The logoff or close waiting for the tab follows by itself.
-      QTest::qWaitFor([&] { return !c.Pending(form); }, 5000);
-      EXPECT_FALSE(c.Pending(form)) << c.Name;
+      EXPECT_TRUE(QTest::qWaitFor([&] { return !c.Pending(form); }, 5000)) << c.Name;
       EXPECT_TRUE(sql.isNull()) << c.Name;
       EXPECT_EQ(form.pgcChild->count(), 0) << c.Name;
       const bool connected = TAppSlots::DestDBObjectFactory()->GetConnection()->Connected();
