@@ -54,8 +54,8 @@ void TConvertApp::Initialise() {
     } else {
       TAppHooks::ShowExceptionReport()(message);
     }
+    // The owner Construct made frees the object as this unwinds.
     Finalise();
-    delete this;
     throw EAbort();
   }
 }
@@ -77,14 +77,18 @@ void TConvertApp::Finalise() {
 TConvertApp::TConvertApp() = default;
 
 TConvertApp::~TConvertApp() {
-  // A subclass's data objects are freed by Finalise, which the deleting
-  // code calls while the object is still whole.
+  // A subclass's data objects are freed by Finalise, which the owner's
+  // deleter calls while the object is still whole.
   FFinalised = true;
   if (Slot() == this) Slot() = nullptr;
+}
+
+void TConvertApp::TDeleter::operator()(TConvertApp* app) const {
+  app->Finalise();
+  delete app;
 }
 
 void TConvertApp::Start() {
   TDataApp::Start();
   Finalise();
-  delete this;
 }

@@ -2,8 +2,9 @@
 
 #include "USysUtils.h"
 
+TConvertApp::TOwner<TTabulon> TTabulon::Create() { return Construct<TTabulon>(); }
+
 TTabulon* TTabulon::GetInstance() {
-  if (!Slot()) Construct<TTabulon>();
   auto* app = dynamic_cast<TTabulon*>(Slot());
   if (!app) throw Exception("TApp not create.");
   return app;

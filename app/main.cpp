@@ -1,5 +1,6 @@
-// The program's entry point: creates the program-wide objects, asks the
-// product for its application object, starts it and ends the process.
+// The program's entry point: creates the program-wide objects and the
+// product's application object, which it owns, starts it and ends the
+// process.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -15,9 +16,9 @@ int main(int argc, char** argv) {
   TApp::SetParams(std::vector<std::string>(argv + 1, argv + argc));
   // A command-line run creates no interface object and needs no display.
   if (TApp::Params().empty()) InstallInterfaceHooks(argc, argv, TTabulon::DisplayName);
-  TTabulon* app = nullptr;
+  TConvertApp::TOwner<TTabulon> app;
   try {
-    app = TTabulon::GetInstance();
+    app = TTabulon::Create();
   } catch (const EAbort&) {
     return 1;
   } catch (const std::exception& e) {

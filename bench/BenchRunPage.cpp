@@ -91,7 +91,7 @@ int main(int argc, char** argv) {
   RegisterWizardPages();
   TAppHooks::ProcessMessages() = [] { QApplication::processEvents(); };
 
-  TTabulon* product = TTabulon::GetInstance();
+  const auto product = TTabulon::Create();
   TDBObjectFactory* side = product->DestDBObjectFactory();
   {
     TStringList params{"server=" + host, "port=" + port, "username=" + user, "password=" + password};

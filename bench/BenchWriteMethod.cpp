@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
   TApp::SetParams(std::vector<std::string>(argv + 1, argv + argc));
   int status = 1;
   try {
-    TTabulon::GetInstance()->Start();
+    TTabulon::Create()->Start();
     status = TApp::ExitStatus();
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s\n", e.what());

@@ -2,11 +2,11 @@
 // rows into the destination table (array-bound batches, row by row ...). The
 // writer makes one executor per work, hands it its SQL text creator, the
 // destination field names and its statement object, and forwards every row
-// call to it. The executor collects the write errors (at most 50, then one
-// line "Write Error Count>50"). A call that rejects rows taken earlier (a
-// failed batch, rows a lost transaction undid) raises ERowsRejected, which
-// carries those rows, their text for the rejected-rows file and the errors
-// collected for them.
+// call to it. A call that rejects rows taken earlier (a failed batch, rows a
+// lost transaction undid) raises ERowsRejected, which carries those rows,
+// their text for the rejected-rows file and their write errors; over the
+// work, at most 50 errors are written down, then one line
+// "Write Error Count>50" and none after it.
 //
 // Values are converted to their column's type before they are bound: a
 // value that cannot be written as the value it is (text in a number column,
@@ -37,11 +37,13 @@ public:
   TDBWriteExecutor(const TDBWriteExecutor&) = delete;
   TDBWriteExecutor& operator=(const TDBWriteExecutor&) = delete;
 
-  // Writes the rows still buffered. [nothing]
+  // Writes the rows still buffered; an executor that buffers none does
+  // nothing.
   virtual void Flush() {}
   virtual void BeforeWork() = 0;
   virtual void AfterWork() = 0;
-  // row counts from 0 and restarts at 0 after every Flush.
+  // row: the writer's number of the row, from 0 and back to 0 after every
+  // flush of the writer (TUniDBWriter::FlushBatch).
   virtual void Write(int64_t row) = 0;
   virtual void SetValue(int64_t row, int column, std::string_view value) = 0;
   virtual void NewRow() {}
@@ -87,7 +89,6 @@ public:
   // sent in one statement of n parameters.
   void CheckRowFitsPacket(int64_t rowBytes, int64_t n) const;
 
-  // The errors collected for the last rows rejected.
   // The rows of an update whose key matched no row of the table since the
   // last call; zeroes the count.
   int64_t TakeUnmatchedRowCount() {
@@ -95,6 +96,8 @@ public:
     FUnmatchedRowCount = 0;
     return n;
   }
+  // The errors written down for the rows of the last report (see
+  // BeginReport), or since the work began.
   const TStringList& Errors() const { return FErrors; }
 
   // How many more rows may be rejected before the run stops (below 0: no
@@ -111,9 +114,10 @@ public:
   int64_t RowIndex() const { return FRowIndex; }
   bool UseUnicode() const { return FUseUnicode; }
 
-  // "At: " + row + ", " + message (+ CR LF + row text unless the message is
-  // a value-too-large error) while fewer than 50 were collected; then the
-  // line "Write Error Count>50" once, and nothing after it.
+  // Writes down "At: " + row + ", " + message (+ CR LF + row text unless the
+  // message is a value-too-large error) in Errors and the log while fewer
+  // than 50 were written down in the work; then the line
+  // "Write Error Count>50" once, and nothing after it.
   void AddWriteError(int64_t row, const std::string& message, const std::string& rowText);
   static bool IsValueTooLargeError(std::string_view message);
   // The values each in double quotes (inner double quotes doubled, line

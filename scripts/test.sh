@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Sets up, builds with AddressSanitizer + UndefinedBehaviorSanitizer into
-# build/asan, starts the servers the tests need (two throwaway MariaDB
-# servers, a throwaway three-node MariaDB Galera cluster and a throwaway sshd
-# with a throwaway user), runs ctest, stops them.
+# build/asan (a compiler warning fails the build), starts the servers the
+# tests need (two throwaway MariaDB servers, a throwaway three-node MariaDB
+# Galera cluster and a throwaway sshd with a throwaway user), runs ctest,
+# stops them.
 #
 # The tests read the servers' coordinates from
 #   TABULON_TEST_DB_HOST/PORT/USER/PASSWORD         (MariaDB)
@@ -25,10 +26,10 @@ trap 'echo "test.sh: \"$BASH_COMMAND\" failed (status $?, line $LINENO)" >&2' ER
 
 bash scripts/setup.sh
 
-cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTABULON_SANITIZE=ON -DTABULON_BUILD_BENCH=OFF
+cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTABULON_SANITIZE=ON -DTABULON_BUILD_BENCH=OFF -DTABULON_WERROR=ON
 cmake --build build/asan
 # The write path's session threads also run under ThreadSanitizer.
-cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTABULON_TSAN=ON -DTABULON_BUILD_BENCH=OFF
+cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTABULON_TSAN=ON -DTABULON_BUILD_BENCH=OFF -DTABULON_WERROR=ON
 cmake --build build/tsan --target test_database test_cluster
 
 work=$(mktemp -d /tmp/tabulon-test.XXXXXX)

@@ -43,8 +43,6 @@ TApp* TApp::GetInstance() {
   return Slot();
 }
 
-void TApp::FreeInstance() { delete Slot(); }
-
 bool TApp::IsGUIStarted() { return Slot() && Slot()->FGUIStarted; }
 
 void TApp::SetParams(std::vector<std::string> params) { ParamSlot() = std::move(params); }

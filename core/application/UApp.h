@@ -58,8 +58,6 @@ protected:
   // Raises the silent abort when an application object exists already;
   // otherwise takes Name from the executable and fills the slot.
   TApp();
-  // Frees the object in the slot.
-  static void FreeInstance();
   static TApp*& Slot();
 
 private:

@@ -226,9 +226,10 @@ TEST_F(ClusterWrites, AnotherWriterOnNode2LosesNoRowOfTheFile) {
     // A rejected row is one whose key the other clients hold.
     std::string rejected;
     for (int64_t n : r.Rejected) rejected += (rejected.empty() ? "" : ",") + IntToStr(n);
-    if (!rejected.empty())
+    if (!rejected.empty()) {
       EXPECT_EQ(Node(0).Scalar("select count(*) from t where name = 'other' and id in (" + rejected + ")"),
                 IntToStr(static_cast<int64_t>(r.Rejected.size())));
+    }
     EXPECT_EQ(static_cast<int64_t>(r.Rejected.size()), r.ErrorRows);
     // The rejected rows' texts are those of the numbers named.
     std::string named;

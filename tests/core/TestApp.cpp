@@ -13,13 +13,15 @@
 #include "USysUtils.h"
 #include "UDBConvertObjectFactory.h"
 #include "UDBObjectFactory.h"
+#include "UFileSourceOptions.h"
+#include "UConvertSessionObjectFactory.h"
 #include "UTabulon.h"
 
 namespace {
 // A product whose data objects fail to build, to see start-up give up.
 class TFailingProduct : public TTabulon {
 public:
-  static TFailingProduct* Build() { return Construct<TFailingProduct>(); }
+  static TOwner<TFailingProduct> Build() { return Construct<TFailingProduct>(); }
 
 protected:
   void CreateDataObjects() override { throw Exception("no factory for you"); }
@@ -28,7 +30,7 @@ protected:
 
 class TTestProduct : public TTabulon {
 public:
-  static TTestProduct* Build() { return Construct<TTestProduct>(); }
+  static TOwner<TTestProduct> Build() { return Construct<TTestProduct>(); }
   friend class TConvertApp;
 };
 
@@ -79,12 +81,15 @@ TEST_F(AppTest, AccessorsWithoutApplicationRaiseTheirTexts) {
 }
 
 TEST_F(AppTest, OneApplicationObjectAndItsKinds) {
-  TTabulon* app = TTabulon::GetInstance();
+  EXPECT_THROW(TTabulon::GetInstance(), Exception);
+  const TConvertApp::TOwner<TTabulon> owner = TTabulon::Create();
+  TTabulon* app = owner.get();
   EXPECT_EQ(TTabulon::GetInstance(), app);
   EXPECT_EQ(TApp::GetInstance(), app);
   EXPECT_EQ(TDBConvertApp::GetInstance(), app);
   // A second construction while the slot is set is the silent abort.
   EXPECT_THROW(TTestProduct::Build(), EAbort);
+  EXPECT_THROW(TTabulon::Create(), EAbort);
   EXPECT_EQ(TApp::GetInstance(), app);
   EXPECT_EQ(app->GetSourceKind(), "");
   EXPECT_EQ(app->GetDestKind(), "MySQL");
@@ -117,7 +122,7 @@ TEST_F(AppTest, OneApplicationObjectAndItsKinds) {
     EXPECT_EQ(info, "DB Type: MySQL\r\nVersion: " + c->ServerVersion());
   }
   TApp::SetParams({"anything=1"});
-  app->Start();  // frees the application object
+  app->Start();  // empties the slot
   EXPECT_THROW(TApp::GetInstance(), Exception);
   if (TestServersOptedOut()) GTEST_SKIP() << "TABULON_TEST_NO_SERVERS=1: the infos of a connected server not checked";
 }
@@ -126,7 +131,7 @@ TEST_F(AppTest, CommandLineStartOpensNoInterface) {
   bool interfaceRan = false;
   TAppHooks::RunInterface() = [&] { interfaceRan = true; };
   TApp::SetParams({"not-a-pair"});
-  TTestProduct* app = TTestProduct::Build();
+  const auto app = TTestProduct::Build();
   const std::string name = app->Name;
   app->Start();
   EXPECT_FALSE(interfaceRan);
@@ -142,7 +147,7 @@ TEST_F(AppTest, InterfaceStartLogsOnlyErrorsToExceptionLog) {
     TLog::GetLogger()->Debug("quiet detail");
     TLog::GetLogger()->Error("something broke");
   };
-  TTestProduct* app = TTestProduct::Build();
+  const auto app = TTestProduct::Build();
   EXPECT_FALSE(TApp::IsGUIStarted());
   app->Start();
   EXPECT_TRUE(guiDuringRun);
@@ -171,9 +176,35 @@ TEST_F(AppTest, FailedStartUpAbortsAndLeavesNoObject) {
   // On the command line the message is kept in the exception log.
   EXPECT_NE(ReadWholeFile(ExceptionLog()).find("no factory for you"), std::string::npos);
   // The slot is free again for a working object.
-  TTestProduct* app = TTestProduct::Build();
-  EXPECT_EQ(TApp::GetInstance(), app);
+  const auto app = TTestProduct::Build();
+  EXPECT_EQ(TApp::GetInstance(), app.get());
   app->Start();
+}
+
+// The object stays with its owner through and after its run; the run frees
+// what start-up created, and so does the owner of an object never started.
+TEST_F(AppTest, TheOwnerAloneFreesTheObject) {
+  TApp::SetParams({"not-a-pair"});
+  auto app = TTestProduct::Build();
+  const std::string name = app->Name;
+  app->Start();
+  EXPECT_EQ(app->Name, name);
+  EXPECT_THROW(TApp::GetInstance(), Exception);
+  EXPECT_FALSE(TAppHooks::SaveSession());
+  EXPECT_FALSE(TFileSourceOptions::Downloader());
+  app.reset();
+
+  app = TTestProduct::Build();
+  EXPECT_TRUE(TAppHooks::SaveSession());
+  EXPECT_TRUE(TFileSourceOptions::Downloader());
+  app.reset();
+  EXPECT_THROW(TApp::GetInstance(), Exception);
+  EXPECT_FALSE(TAppHooks::SaveSession());
+  EXPECT_FALSE(TFileSourceOptions::Downloader());
+  EXPECT_EQ(ErrorOf([] { GetSessionObjectFactory(); }), "The session object factory is not created.");
+  // The slot is free for the next object.
+  app = TTestProduct::Build();
+  EXPECT_EQ(TApp::GetInstance(), app.get());
 }
 
 TEST(CmdLineProcessor, ParsesPairsAndLogsToTheLogFile) {

@@ -379,7 +379,9 @@ TEST_F(RunEngine, RowsBufferedBeforeAnItemFailsAreWrittenWithThatItem) {
     EXPECT_TRUE(HasLine("connection lost"));
     ASSERT_EQ(GFaults.Written.size(), last ? 3u : 5u);
     EXPECT_EQ(GFaults.Written[2].at(0), last ? "r3a" : "13");
-    if (!last) EXPECT_EQ(writtenBeforeTheNextItem, 3u);
+    if (!last) {
+      EXPECT_EQ(writtenBeforeTheNextItem, 3u);
+    }
   }
 }
 

@@ -170,7 +170,7 @@ TEST(SessionObjectFactory, TheApplicationPublishesItsFactory) {
   TAppHooks::ShowExceptionReport() = nullptr;
   bool registered = false;
   TAppHooks::RunInterface() = [&] { registered = GetSessionObjectFactory()->IsSessionFile("x.ldm"); };
-  TTabulon::GetInstance()->Start();
+  TTabulon::Create()->Start();
   TAppHooks::RunInterface() = nullptr;
   EXPECT_TRUE(registered);
   // The factory went with the application.

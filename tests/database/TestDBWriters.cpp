@@ -1016,7 +1016,11 @@ TEST_F(DBWriters, BatchesRunSideBySideOnlyWhereTheyCanBeUndone) {
     w.FlushBatch();
     w.AfterWork();
     EXPECT_EQ(Scalar("select count(*) from " + T("t")), "3500");
-    EXPECT_EQ(Scalar(sessions), IntToStr(before));
+    // A closed session leaves the server's list a moment after the client
+    // has let it go.
+    std::string left;
+    EXPECT_TRUE(Eventually([&] { return (left = Scalar(sessions)) == IntToStr(before); }))
+        << left << " sessions, " << before << " before the work";
   }
   // A temporary table of the writer's session standing in for a table of
   // the same name gets the rows; the table it hides gets none.

@@ -108,12 +108,15 @@ TEST_P(UniDataAccess, ArrayBindingRoundTripsAwkwardValuesAndNulls) {
   for (; !r.Eof(); r.Next(), ++id) {
     int batch = id / kRows;
     ASSERT_EQ(r.Fields(0).AsInteger(), id);
-    if ((id + batch) % 7 == 0)
+    if ((id + batch) % 7 == 0) {
       EXPECT_TRUE(r.Fields(1).IsNull()) << id;
-    else
+    } else {
       EXPECT_EQ(r.Fields(1).AsString(), kAwkward[id % std::size(kAwkward)]) << id;
+    }
     EXPECT_EQ(r.Fields(2).IsNull(), id % 5 == 0) << id;
-    if (id % 5) EXPECT_EQ(r.Fields(2).AsInteger(), int64_t{1} << 40 | id);
+    if (id % 5) {
+      EXPECT_EQ(r.Fields(2).AsInteger(), int64_t{1} << 40 | id);
+    }
     EXPECT_DOUBLE_EQ(r.Fields(3).AsFloat(), id % 3 == 0 ? 2.5 : id / 4.0) << id;
   }
   EXPECT_EQ(id, 2 * kRows);
@@ -200,7 +203,9 @@ TEST_P(UniDataAccess, ForwardOnlyResultWithCountQuery) {
   broken.Options().QueryRecCount = true;
   broken.SetSQL("select id, id from t");  // a derived table with a duplicate column cannot be counted
   broken.Open();
-  if (IsMySQL()) EXPECT_THROW(broken.RecordCount(), Exception);
+  if (IsMySQL()) {
+    EXPECT_THROW(broken.RecordCount(), Exception);
+  }
   int n = 0;
   for (; !broken.Eof(); broken.Next()) ++n;
   EXPECT_EQ(n, 5);

@@ -99,11 +99,8 @@ void TCommitBlocker::WaitForACommitToGiveUp(const std::string& connectionId) {
     return FSession.Scalar("select count(*) from information_schema.PROCESSLIST where ID = " + connectionId +
                            " and INFO like 'COMMIT%'") != "0";
   };
-  int i = 0;
-  for (; i < 500 && !waiting(); ++i) ::usleep(20 * 1000);
-  if (i == 500) throw std::runtime_error("no commit waited");
-  for (i = 0; i < 500 && waiting(); ++i) ::usleep(20 * 1000);
-  if (i == 500) throw std::runtime_error("a commit is still waiting");
+  if (!Eventually(waiting)) throw std::runtime_error("no commit waited");
+  if (!Eventually([&] { return !waiting(); })) throw std::runtime_error("a commit is still waiting");
 }
 
 TClientRun RunClientScript(const std::string& database, const std::string& file) {

@@ -219,8 +219,10 @@ TEST(TxtSourceOptions, SampleRowsAreAtMostTen) {
     source->Refresh();
     EXPECT_EQ(source->ColumnNames.Join(","), "a,b");
     ASSERT_EQ(source->SampleRows.size(), c.samples);
-    if (c.samples) EXPECT_EQ(source->SampleRows.back(), (TSampleRow{"r" + std::to_string(c.samples) + "a",
-                                                                     "r" + std::to_string(c.samples) + "b"}));
+    if (c.samples) {
+      EXPECT_EQ(source->SampleRows.back(),
+                (TSampleRow{"r" + std::to_string(c.samples) + "a", "r" + std::to_string(c.samples) + "b"}));
+    }
   }
 }
 

@@ -227,7 +227,7 @@ TEST_F(ImportEndToEnd, AFileBecomesANewTableAndItsBatchScriptLoadsItAgainHeadles
     TConvertWizardFactory::RunWizard("TxtToTable", nullptr);
   };
   TApp::SetParams({});
-  TTabulon::GetInstance()->Start();
+  TTabulon::Create()->Start();
 
   ASSERT_TRUE(created) << Dialogs.Texts().join("; ").toStdString();
   EXPECT_NE(std::string::npos, createSql.find("customers_2024")) << createSql;

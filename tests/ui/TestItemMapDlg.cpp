@@ -153,7 +153,9 @@ TEST_F(ItemMapPage, NextReportsTheFirstFaultWithItsRow) {
     TInteractionScope scope(dialogs);
     EXPECT_EQ(c.Message.isEmpty(), Page->ValidateItemMap());
     EXPECT_EQ(c.Message.isEmpty() ? QStringList() : QStringList({c.Message}), dialogs.Texts());
-    if (c.Row > 0) EXPECT_EQ(c.Row, Page->grdItems->Row());
+    if (c.Row > 0) {
+      EXPECT_EQ(c.Row, Page->grdItems->Row());
+    }
   }
 }
 

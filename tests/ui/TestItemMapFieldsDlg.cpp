@@ -110,7 +110,9 @@ TEST_F(MapFieldsDialog, ChecksReportTheFirstFaultWithItsRow) {
     TInteractionScope scope(dialogs);
     EXPECT_EQ(c.Message.isEmpty(), Dlg->ValidateMapFields());
     EXPECT_EQ(c.Message.isEmpty() ? QStringList() : QStringList({c.Message}), dialogs.Texts());
-    if (c.Row > 0) EXPECT_EQ(c.Row, Dlg->grdFieldMap->Row());
+    if (c.Row > 0) {
+      EXPECT_EQ(c.Row, Dlg->grdFieldMap->Row());
+    }
   }
 }
 

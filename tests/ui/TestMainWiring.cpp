@@ -199,7 +199,7 @@ protected:
       body(form);
     };
     TApp::SetParams({});
-    TTabulon::GetInstance()->Start();
+    TTabulon::Create()->Start();
     EXPECT_TRUE(Errors.empty()) << Errors.front();
     EXPECT_EQ(0, Ask.UnexpectedCount()) << Ask.Texts().join("; ").toStdString();
   }

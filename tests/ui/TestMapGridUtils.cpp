@@ -53,7 +53,9 @@ TEST(FieldMapChecks, EachFaultIsReportedWithItsRow) {
     FillMap(grid, c.Rows);
     EXPECT_EQ(c.Message.isEmpty(), ValidateFieldMap(&grid, 0, 1));
     EXPECT_EQ(c.Message.isEmpty() ? QStringList() : QStringList({c.Message}), dialogs.Texts());
-    if (c.Row > 0) EXPECT_EQ(c.Row, grid.Row());
+    if (c.Row > 0) {
+      EXPECT_EQ(c.Row, grid.Row());
+    }
   }
 }
 

@@ -516,7 +516,8 @@ TEST_F(SqlFormTest, TheEditorsPopupEditsTheText) {
   Form->SetSql("select 1");
   // The popup as a right click opens it, then one of its items.
   auto popup = [&] {
-    QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(20, 10));
+    const QPoint at(20, 10);
+    QContextMenuEvent click(QContextMenuEvent::Mouse, at, Form->edtSql->viewport()->mapToGlobal(at));
     QApplication::sendEvent(Form->edtSql->viewport(), &click);
     const bool shown = Form->pmEdit->isVisible();
     Form->pmEdit->hide();

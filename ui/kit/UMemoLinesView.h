@@ -1,11 +1,10 @@
 // The lines of a run shown in a form's multi-line text box.
 #pragma once
 
+#include <QPlainTextEdit>
 #include <QPointer>
 
 #include "UProgressView.h"
-
-class QPlainTextEdit;
 
 class TMemoLinesView : public TLinesView {
 public:
