@@ -34,6 +34,8 @@
 
 namespace {
 
+using WriterTestRuns::NumberedRows;
+using WriterTestRuns::TLogLines;
 using WriterTestRuns::TRow;
 using WriterTestRuns::TRows;
 using WriterTestRuns::TRunResult;
@@ -43,30 +45,6 @@ TRunResult RunRows(TDataWriter& w, const TRows& rows) {
   way.EveryErrorText = true;
   return WriterTestRuns::RunRows(w, rows, way);
 }
-
-// id, "n" + id for ids 0 .. n-1.
-TRows NumberedRows(int n) {
-  TRows rows;
-  for (int i = 0; i < n; ++i) rows.push_back({IntToStr(i), "n" + IntToStr(i)});
-  return rows;
-}
-
-class TLogLines {
-public:
-  TLogLines() { TLog::GetLogger()->AddAppender(&FAppender); }
-  ~TLogLines() { TLog::GetLogger()->RemoveAppender(&FAppender); }
-  TLogLines(const TLogLines&) = delete;
-  TLogLines& operator=(const TLogLines&) = delete;
-  const std::string& Text() const { return FAppender.GetText(); }
-  int Count(const std::string& text) const {
-    int n = 0;
-    for (size_t at = Text().find(text); at != std::string::npos; at = Text().find(text, at + text.size())) ++n;
-    return n;
-  }
-
-private:
-  TMemoryLogAppender FAppender;
-};
 
 // A scratch database made on node 1 (the cluster creates it on every node),
 // a client on each node that reads what the cluster committed, the log's

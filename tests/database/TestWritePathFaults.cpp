@@ -34,6 +34,8 @@
 namespace {
 
 using WriterTestRuns::BadLine;
+using WriterTestRuns::NumberedRows;
+using WriterTestRuns::TLogLines;
 using WriterTestRuns::TRow;
 using WriterTestRuns::TRows;
 using WriterTestRuns::TRunResult;
@@ -46,13 +48,6 @@ TRunResult RunRows(TDataWriter& w, const TRows& rows, bool beginAndEnd = true, b
   way.Flush = flush;
   way.EveryErrorText = true;
   return WriterTestRuns::RunRows(w, rows, way);
-}
-
-// id, "n" + id for ids 0 .. n-1.
-TRows NumberedRows(int n) {
-  TRows rows;
-  for (int i = 0; i < n; ++i) rows.push_back({IntToStr(i), "n" + IntToStr(i)});
-  return rows;
 }
 
 // The lines of text, each ended by CR LF.
@@ -72,25 +67,6 @@ std::string NumberList(int64_t first, int64_t last) {
   for (int64_t n = first; n <= last; ++n) s += (n == first ? "" : ", ") + IntToStr(n);
   return s;
 }
-
-// The lines of the program's log while it lives.
-class TLogLines {
-public:
-  TLogLines() { TLog::GetLogger()->AddAppender(&FAppender); }
-  ~TLogLines() { TLog::GetLogger()->RemoveAppender(&FAppender); }
-  TLogLines(const TLogLines&) = delete;
-  TLogLines& operator=(const TLogLines&) = delete;
-  const std::string& Text() const { return FAppender.GetText(); }
-  // Lines that contain text.
-  int Count(const std::string& text) const {
-    int n = 0;
-    for (size_t at = Text().find(text); at != std::string::npos; at = Text().find(text, at + text.size())) ++n;
-    return n;
-  }
-
-private:
-  TMemoryLogAppender FAppender;
-};
 
 // A scratch database, the database kinds' date parsers, the log's lines,
 // and a MySQL writer for one table on a logon of the test's choice: the
@@ -432,7 +408,6 @@ TEST_F(WritePathFaults, ALogonClosedInTheMiddleOfALoadFailsTheNextCall) {
   EXPECT_EQ(twice.substr(0, 200), "") << "rows both in the table and rejected";
   FWriter.reset();
 }
-
 
 TEST_F(WritePathFaults, RepeatedKeysAreRejectedAlikeOnThreeSessionsAndOnOne) {
   TRows rows = NumberedRows(3000);

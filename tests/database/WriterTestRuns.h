@@ -1,7 +1,7 @@
 // The writer tests' rows and record loop: rows of optional values, a row in
-// the rejected-rows file's form, a writer driven the way the record loop
-// drives it, and a writer made through the factory for a table whose
-// columns are read from the server.
+// the rejected-rows file's form, the log's lines, a writer driven the way
+// the record loop drives it, and a writer made through the factory for a
+// table whose columns are read from the server.
 #pragma once
 
 #include <cstddef>
@@ -18,6 +18,8 @@
 #include "UDBConvertObjectFactory.h"
 #include "UDBWriteExecutor.h"
 #include "UDataWriter.h"
+#include "ULog.h"
+#include "UMemoryLogAppender.h"
 #include "URowsRejected.h"
 #include "UTableStruct.h"
 #include "UUniConnection.h"
@@ -34,6 +36,32 @@ inline TRow R(std::initializer_list<const char*> values) {
   for (const char* v : values) r.push_back(v ? std::optional<std::string>(v) : std::nullopt);
   return r;
 }
+
+// id, "n" + id for ids 0 .. n-1.
+inline TRows NumberedRows(int n) {
+  TRows rows;
+  for (int i = 0; i < n; ++i) rows.push_back({std::to_string(i), "n" + std::to_string(i)});
+  return rows;
+}
+
+// The lines of the program's log while it lives.
+class TLogLines {
+public:
+  TLogLines() { TLog::GetLogger()->AddAppender(&FAppender); }
+  ~TLogLines() { TLog::GetLogger()->RemoveAppender(&FAppender); }
+  TLogLines(const TLogLines&) = delete;
+  TLogLines& operator=(const TLogLines&) = delete;
+  const std::string& Text() const { return FAppender.GetText(); }
+  // Lines that contain text.
+  int Count(const std::string& text) const {
+    int n = 0;
+    for (size_t at = Text().find(text); at != std::string::npos; at = Text().find(text, at + text.size())) ++n;
+    return n;
+  }
+
+private:
+  TMemoryLogAppender FAppender;
+};
 
 // What the run engine makes of a writer's answers, as far as rows go.
 struct TRunResult {
