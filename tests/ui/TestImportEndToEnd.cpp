@@ -549,7 +549,7 @@ TEST_F(NewUserWalk, EmptyPasswordNewSchemaNewTableSessionAndHeadlessBatch) {
     EXPECT_FALSE(form.isVisible());
   };
   TApp::SetParams({});
-  TTabulon::GetInstance()->Start();
+  TTabulon::Create()->Start();
 
   EXPECT_TRUE(Errors.empty()) << Errors.front();
   EXPECT_FALSE(Dialogs.Texts().contains("Please enter Password.")) << Dialogs.Texts().join("; ").toStdString();
