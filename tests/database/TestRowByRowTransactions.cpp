@@ -5,6 +5,8 @@
 // only as many rows wait as the error limit allows.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -72,7 +74,11 @@ class TOwnMariaDb {
 public:
   explicit TOwnMariaDb(const std::vector<std::string>& options) {
     const std::string data = FDir.File("data");
-    const std::string install = "mariadb-install-db --no-defaults --datadir='" + data +
+    // A folder of its own for temporary files: a server that starts removes
+    // every temporary table file in its tmpdir, also those of a neighbour.
+    const std::string tmp = FDir.File("tmp");
+    std::filesystem::create_directories(tmp);
+    const std::string install = "mariadb-install-db --no-defaults --datadir='" + data + "' --tmpdir='" + tmp +
                                 "' --user=root --auth-root-authentication-method=normal --skip-test-db "
                                 "--skip-name-resolve --force >'" + FDir.File("install.log") + "' 2>&1";
     if (std::system(install.c_str()) != 0)
@@ -94,6 +100,7 @@ public:
                                      "--no-defaults",
                                      "--user=root",
                                      "--datadir=" + data,
+                                     "--tmpdir=" + tmp,
                                      "--bind-address=127.0.0.1",
                                      "--port=" + IntToStr(FPort),
                                      "--socket=" + FDir.File("sock"),
