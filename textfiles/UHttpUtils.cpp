@@ -3,16 +3,15 @@
 #include "ConvertFileUtils.h"
 #include "UHttpClient.h"
 #include "UPaths.h"
+#include "UProductInfo.h"
 #include "ULogFileUtils.h"
 #include "UStringStream.h"
 #include "USysUtils.h"
 #include "UTextEncoding.h"
 
-const char* const kHttpUserAgent = "Mozilla/5.0 (compatible; Tabulon)";
-
 std::string HttpGetText(const std::string& url) {
   THttpClient client;
-  client.AddHeader("User-Agent", kHttpUserAgent);
+  client.AddHeader("User-Agent", TProductInfo::HttpUserAgent);
   TStringStream body;
   client.HTTPMethod("GET", url, &body, {});
   return client.ResponseStatusCode() == 200 ? body.DataString() : std::string();

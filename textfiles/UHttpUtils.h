@@ -3,10 +3,7 @@
 
 #include <string>
 
-// The "User-Agent" that HttpGetText sends.
-extern const char* const kHttpUserAgent;
-
-// GET with the browser-compatible "User-Agent"; the body when the status is
+// GET with the program's browser-compatible "User-Agent" (TProductInfo); the body when the status is
 // 200, otherwise empty. Transfer failures raise.
 std::string HttpGetText(const std::string& url);
 

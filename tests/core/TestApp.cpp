@@ -10,6 +10,7 @@
 #include "ULog.h"
 #include "ULogFileUtils.h"
 #include "UPaths.h"
+#include "UProductInfo.h"
 #include "USysUtils.h"
 #include "UDBConvertObjectFactory.h"
 #include "UDBObjectFactory.h"
@@ -53,6 +54,12 @@ protected:
   TTempDir FDir;
 };
 }  // namespace
+
+TEST(ProductInfo, TheVersionIsTheProjectsOwn) {
+  EXPECT_EQ(TProductInfo::FullVersion(), TABULON_PROJECT_VERSION);
+  const std::string full = TABULON_PROJECT_VERSION;
+  EXPECT_EQ(TProductInfo::CurrentVersion(), full.substr(0, full.find('.', full.find('.') + 1)));
+}
 
 TEST(AppName, FirstExeRemovedCaseSensitively) {
   const struct { const char* file; const char* name; } cases[] = {

@@ -31,6 +31,15 @@ public:
   TUniConnection& Connection() { return FConnection; }
   TTestMariaDb& Checker() { return FChecker; }
   const std::string& Database() const { return FDatabase; }
+  // Runs sql in the scratch database through the independent client.
+  void Exec(const std::string& sql) {
+    FChecker.Exec("use `" + FDatabase + "`");
+    FChecker.Exec(sql);
+  }
+  std::string Scalar(const std::string& sql) {
+    FChecker.Exec("use `" + FDatabase + "`");
+    return FChecker.Scalar(sql);
+  }
 
 private:
   TTestMariaDb FChecker;

@@ -19,6 +19,7 @@
 #include "ULogFileUtils.h"
 #include "ULinkLabel.h"
 #include "UPaths.h"
+#include "UProductInfo.h"
 #include "UExceptionReportDlg.h"
 #include "ULoadOptionDlg.h"
 #include "ULog.h"
@@ -48,7 +49,7 @@ TEST(ExceptionReport, KnownErrorsShowACategoryAndSendTheWholeText) {
     ASSERT_EQ(f.size(), 5u);
     EXPECT_EQ(f[0], std::make_pair(std::string("app_name"), std::string("Tabulon")));
     EXPECT_EQ(f[1].second, "Linux64");
-    EXPECT_EQ(f[2].second, "1.0.0.1");
+    EXPECT_EQ(f[2].second, TProductInfo::FullVersion());
     EXPECT_EQ(f[3].second.rfind(std::string("Exception: ") + c.Text + "\r\n\r\nSystem Info: Linux64", 0), 0u);
     EXPECT_EQ(f[4], std::make_pair(std::string("msg"), std::string(c.Text)));
   }

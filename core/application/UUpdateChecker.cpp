@@ -4,7 +4,6 @@
 
 #include "UAppConfig.h"
 #include "UHttpClient.h"
-#include "UHttpUtils.h"
 #include "ULog.h"
 #include "ULogFileUtils.h"
 #include "UProductInfo.h"
@@ -64,7 +63,7 @@ void TUpdateChecker::Check() {
       THttpClient client;
       client.ConnectTimeoutMs = TProductInfo::ServiceTimeoutMs;
       client.TimeoutMs = TProductInfo::ServiceTimeoutMs;
-      client.AddHeader("User-Agent", kHttpUserAgent);
+      client.AddHeader("User-Agent", TProductInfo::HttpUserAgent);
       LatestVersion = Trim(client.Get(url));
       answered = true;
     } catch (const Exception& e) {
