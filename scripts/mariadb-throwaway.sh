@@ -23,13 +23,17 @@ start)
     cat "$dir/port"
     exit 0
   fi
+  # A folder of its own for temporary files: a server that starts removes
+  # every temporary table file ("#sql...") in its tmpdir, also those of other
+  # servers (or of a mariadb-install-db) running beside it.
+  mkdir -p "$dir/tmp"
   if [ ! -d "$dir/data/mysql" ]; then
     # A host name that does not resolve is no obstacle: the grant tables use
     # addresses (--skip-name-resolve), and --force skips the check that
     # either the host name or localhost resolves (it does nothing else).
     if ! mariadb-install-db --no-defaults --datadir="$dir/data" --user=root \
       --auth-root-authentication-method=normal --skip-test-db --skip-name-resolve --force \
-      >"$dir/install.log" 2>&1; then
+      --tmpdir="$dir/tmp" >"$dir/install.log" 2>&1; then
       echo "mariadb-throwaway: mariadb-install-db failed; its log ($dir/install.log):" >&2
       cat "$dir/install.log" >&2 || true
       rm -rf "$dir/data/mysql"
@@ -38,7 +42,7 @@ start)
   fi
   port=$(free_port) || { echo "mariadb-throwaway: no free port on 127.0.0.1" >&2; exit 1; }
   mariadbd --no-defaults --user=root --datadir="$dir/data" --bind-address=127.0.0.1 \
-    --port="$port" --socket="$dir/sock" --pid-file="$dir/mariadbd.pid" --local-infile=1 \
+    --port="$port" --socket="$dir/sock" --pid-file="$dir/mariadbd.pid" --tmpdir="$dir/tmp" --local-infile=1 \
     --character-set-server=utf8mb4 --collation-server=utf8mb4_general_ci \
     --skip-name-resolve --log-error="$dir/error.log" >/dev/null 2>&1 &
   echo $! >"$dir/pid"
