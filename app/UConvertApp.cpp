@@ -35,15 +35,15 @@ void TConvertApp::Initialise() {
     FSessionManager = std::make_unique<TSessionManager>();
     FSessionManager->SetBatchFileCreator(FBatchFileCreator.get());
     TSessionManager* manager = FSessionManager.get();
-    TAppHooks::SaveSession() = [manager](TTaskSession* session) { return manager->SaveSession(session); };
-    TAppHooks::AskSaveChangedSession() = [manager](TTaskSession* session) {
+    AppHooks().SaveSession = [manager](TTaskSession* session) { return manager->SaveSession(session); };
+    AppHooks().AskSaveChangedSession = [manager](TTaskSession* session) {
       return manager->AskSaveChangedSession(session);
     };
     TBatchFileCreator* creator = FBatchFileCreator.get();
-    TAppHooks::ShowBatchFileDialog() = [creator] { creator->ShowBatchFileDialog(); };
+    AppHooks().ShowBatchFileDialog = [creator] { creator->ShowBatchFileDialog(); };
   } catch (const std::exception& e) {
     const std::string message = e.what();
-    if (HasCmdLineParams() || !TAppHooks::ShowExceptionReport()) {
+    if (HasCmdLineParams() || !AppHooks().ShowExceptionReport) {
       // No window on the command line: the message goes where a scheduler
       // and the user can find it.
       std::fprintf(stderr, "%s\n", message.c_str());
@@ -52,7 +52,7 @@ void TConvertApp::Initialise() {
       } catch (const std::exception&) {
       }
     } else {
-      TAppHooks::ShowExceptionReport()(message);
+      AppHooks().ShowExceptionReport(message);
     }
     // The owner Construct made frees the object as this unwinds.
     Finalise();
@@ -66,9 +66,9 @@ void TConvertApp::Finalise() {
   // The factory empties the slot when it goes.
   FSessionObjectFactory.reset();
   if (FInitialised) FreeDataObjects();
-  TAppHooks::SaveSession() = nullptr;
-  TAppHooks::AskSaveChangedSession() = nullptr;
-  TAppHooks::ShowBatchFileDialog() = nullptr;
+  AppHooks().SaveSession = nullptr;
+  AppHooks().AskSaveChangedSession = nullptr;
+  AppHooks().ShowBatchFileDialog = nullptr;
   FSessionManager.reset();
   FBatchFileCreator.reset();
   if (Slot() == this) Slot() = nullptr;

@@ -12,7 +12,7 @@ bool TConvertSessionCmdHandler::Execute(const std::string& sessionFile, const st
   std::unique_ptr<TConvertSession> session = FFactory->NewSessionFromFile(sessionFile);
   std::unique_ptr<TOutputer> outputer = FFactory->NewSessionOutputer(sessionFile, logFile);
   std::unique_ptr<TSessionExecutor> executor = FFactory->NewSessionExecutor(sessionFile);
-  TAppSlots::CurrentTypeOptions() = &session->TypeOptions();
+  AppSlots().CurrentTypeOptions = &session->TypeOptions();
   auto* convertExecutor = dynamic_cast<TConvertSessionExecutor*>(executor.get());
   bool ok = false;
   try {
@@ -20,10 +20,10 @@ bool TConvertSessionCmdHandler::Execute(const std::string& sessionFile, const st
     if (convertExecutor) convertExecutor->SetOutputer(outputer.get());
     ok = executor->Execute() && (!convertExecutor || convertExecutor->AllSucceeded());
   } catch (...) {
-    TAppSlots::CurrentTypeOptions() = nullptr;
+    AppSlots().CurrentTypeOptions = nullptr;
     throw;
   }
-  TAppSlots::CurrentTypeOptions() = nullptr;
+  AppSlots().CurrentTypeOptions = nullptr;
   executor.reset();
   outputer.reset();
   session.reset();

@@ -3,7 +3,7 @@
 #include "UConvertSessionObjectFactory.h"
 #include "UDBConvertCmdLineProcessor.h"
 #include "UDBConvertObjectFactory.h"
-#include "UDBFDBHelper.h"
+#include "UAppSlots.h"
 #include "UDBKindUtils.h"
 #include "UDBObjectFactory.h"
 #include "UDBLogon.h"
@@ -61,19 +61,19 @@ void TDBConvertApp::CreateDataObjects() {
   FDestConvertObjectFactory = std::make_unique<TDBConvertObjectFactory>();
   if (FSourceDBObjectFactory) FSourceConvertObjectFactory->SetConnection(FSourceDBObjectFactory->GetConnection());
   if (DestDBObjectFactory()) FDestConvertObjectFactory->SetConnection(DestDBObjectFactory()->GetConnection());
-  TAppSlots::SourceDBObjectFactory() = FSourceDBObjectFactory.get();
-  TAppSlots::DestDBObjectFactory() = DestDBObjectFactory();
-  TDBFDBHelper::DestinationFactory() = DestDBObjectFactory();
-  TAppSlots::SourceConvertObjectFactory() = FSourceConvertObjectFactory.get();
-  TAppSlots::DestConvertObjectFactory() = FDestConvertObjectFactory.get();
+  AppSlots().SourceDBObjectFactory = FSourceDBObjectFactory.get();
+  AppSlots().DestDBObjectFactory = DestDBObjectFactory();
+  AppSlots().DBFDestinationFactory = DestDBObjectFactory();
+  AppSlots().SourceConvertObjectFactory = FSourceConvertObjectFactory.get();
+  AppSlots().DestConvertObjectFactory = FDestConvertObjectFactory.get();
 }
 
 void TDBConvertApp::FreeDataObjects() {
-  TAppSlots::SourceDBObjectFactory() = nullptr;
-  TAppSlots::DestDBObjectFactory() = nullptr;
-  TDBFDBHelper::DestinationFactory() = nullptr;
-  TAppSlots::SourceConvertObjectFactory() = nullptr;
-  TAppSlots::DestConvertObjectFactory() = nullptr;
+  AppSlots().SourceDBObjectFactory = nullptr;
+  AppSlots().DestDBObjectFactory = nullptr;
+  AppSlots().DBFDestinationFactory = nullptr;
+  AppSlots().SourceConvertObjectFactory = nullptr;
+  AppSlots().DestConvertObjectFactory = nullptr;
   FDestDBObjectFactory.reset();
   FSourceDBObjectFactory.reset();
   FSourceConvertObjectFactory.reset();

@@ -1,6 +1,7 @@
 #include "UProgramObjects.h"
 
 #include "UAppConfig.h"
+#include "UAppHooks.h"
 #include "UDBConvertObjectFactory.h"
 #include "UDBExportSettings.h"
 #include "UDBImportSettings.h"
@@ -18,7 +19,7 @@ TProgramObjects::TProgramObjects() {
   TDebugHelper::Init();
   GetRegexEngine();
   // Table structures get the date-format parser of their database kind.
-  SetDateFormatParserFactory(&TDBConvertObjectFactory::CreateDateFormatParser);
+  AppHooks().DateFormatParserFactory = &TDBConvertObjectFactory::CreateDateFormatParser;
   TDBImportSettings::Load();
   TDBReadSettings::Load();
   TDBExportSettings::Load();

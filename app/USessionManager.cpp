@@ -1,5 +1,6 @@
 #include "USessionManager.h"
 
+#include "UAppHooks.h"
 #include "UBatchFileCreator.h"
 #include "ULogFileUtils.h"
 #include "UPaths.h"
@@ -8,11 +9,11 @@
 
 TSessionManager::TSessionManager()
     : FTaskList("task", 5), FSavedTaskStore(GetAppDataDir() + "saved_tasks.txt", 5) {
-  TTaskSession::SetDefaultMRUStore(&FSavedTaskStore);
+  AppHooks().DefaultMRUStore = &FSavedTaskStore;
 }
 
 TSessionManager::~TSessionManager() {
-  if (TTaskSession::DefaultMRUStore() == &FSavedTaskStore) TTaskSession::SetDefaultMRUStore(nullptr);
+  if (AppHooks().DefaultMRUStore == &FSavedTaskStore) AppHooks().DefaultMRUStore = nullptr;
 }
 
 bool TSessionManager::AskSaveChangedSession(TTaskSession* session) {

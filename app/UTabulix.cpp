@@ -1,5 +1,7 @@
 #include "UTabulix.h"
 
+#include "UAppHooks.h"
+#include "UAppSlots.h"
 #include "UDataConvertModel.h"
 #include "UFileDownloader.h"
 #include "UFileSourceOptions.h"
@@ -13,14 +15,14 @@ void TTabulix::NewSessionObjectFactory() {
 void TTabulix::CreateDataObjects() {
   TDBConvertApp::CreateDataObjects();
   TConvertSessionObjectFactory::RegisterDestOptionsMaker("TTableDestOptions", [] {
-    return NewModel<TTableDestOptions>(TAppSlots::DestDBObjectFactory(), TAppSlots::DestConvertObjectFactory());
+    return NewModel<TTableDestOptions>(AppSlots().DestDBObjectFactory, AppSlots().DestConvertObjectFactory);
   });
   // A session's URL source is fetched over HTTP when the session is loaded.
-  TFileSourceOptions::Downloader() = DownloadSourceFile;
+  AppHooks().DownloadSource = DownloadSourceFile;
 }
 
 void TTabulix::FreeDataObjects() {
-  TFileSourceOptions::Downloader() = nullptr;
+  AppHooks().DownloadSource = nullptr;
   TConvertSessionObjectFactory::RegisterDestOptionsMaker("TTableDestOptions", nullptr);
   TDBConvertApp::FreeDataObjects();
 }

@@ -82,14 +82,14 @@ int main(int argc, char** argv) {
   // The program-wide objects as the program makes them.
   TLog::Init();
   TDebugHelper::Init();
-  SetDateFormatParserFactory(&TDBConvertObjectFactory::CreateDateFormatParser);
+  AppHooks().DateFormatParserFactory = &TDBConvertObjectFactory::CreateDateFormatParser;
   TDBImportSettings::Load();
   TDBReadSettings::Load();
   RegisterTextFileModels();
   RegisterDatabaseWriters();
   QApplication app(argc, argv);
   RegisterWizardPages();
-  TAppHooks::ProcessMessages() = [] { QApplication::processEvents(); };
+  AppHooks().ProcessMessages = [] { QApplication::processEvents(); };
 
   const auto product = TTabulon::Create();
   TDBObjectFactory* side = product->DestDBObjectFactory();

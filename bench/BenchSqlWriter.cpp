@@ -8,6 +8,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "UAppHooks.h"
 #include "UDBConvertObjectFactory.h"
 #include "USqlWriter.h"
 #include "UTableStruct.h"
@@ -32,8 +33,9 @@ double RowsPerSecond(W& writer, const std::vector<std::vector<std::string>>& row
 }  // namespace
 
 int main() {
-  SetDateFormatParserFactory(
-      [](const std::string& kind) { return TDBConvertObjectFactory::CreateDateFormatParser(kind); });
+  AppHooks().DateFormatParserFactory = [](const std::string& kind) {
+    return TDBConvertObjectFactory::CreateDateFormatParser(kind);
+  };
   char dir[] = "/tmp/bench-sqlwriter-XXXXXX";
   if (!::mkdtemp(dir)) return 1;
   const std::string folder = dir;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "UApp.h"
+#include "UAppSlots.h"
 #include "UDBConvertObjectFactory.h"
 #include "UMysqlWriter.h"
 #include "UProgramObjects.h"
@@ -24,12 +25,12 @@ int main(int argc, char** argv) {
   }
   TProgramObjects programObjects;
   const std::string forced = method;
-  TDBConvertObjectFactory::SetWriterMaker([forced](TUniConnection* connection) -> std::unique_ptr<TDataWriter> {
+  AppSlots().DBWriterMaker = [forced](TUniConnection* connection) -> std::unique_ptr<TDataWriter> {
     auto w = std::make_unique<TMysqlWriter>();
     w->SetConnection(connection);
     w->SetWriteMethod(forced);
     return w;
-  });
+  };
   TApp::SetParams(std::vector<std::string>(argv + 1, argv + argc));
   int status = 1;
   try {

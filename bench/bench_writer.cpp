@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "UAppHooks.h"
 #include "UDBConvertObjectFactory.h"
 #include "UDateFormatParser.h"
 #include "UIterativeConverter.h"
@@ -202,7 +203,7 @@ int main(int argc, char** argv) {
   const std::string port = Env("TABULON_TEST_DB_PORT", "3306");
   const std::string user = Env("TABULON_TEST_DB_USER", "root");
   const std::string password = Env("TABULON_TEST_DB_PASSWORD", "");
-  SetDateFormatParserFactory(TDBConvertObjectFactory::CreateDateFormatParser);
+  AppHooks().DateFormatParserFactory = TDBConvertObjectFactory::CreateDateFormatParser;
   RegisterDatabaseWriters();
 
   char dir[] = "/tmp/tabulon-bench-XXXXXX";

@@ -1,5 +1,6 @@
 #include "UCreateTableDialogHook.h"
 
+#include "UAppSlots.h"
 #include "UDBDictionary.h"
 #include "UDataStructUtil.h"
 #include "USysUtils.h"
@@ -8,14 +9,9 @@
 
 TCreateTableDialogHook::~TCreateTableDialogHook() = default;
 
-TCreateTableDialogHook::TMaker& TCreateTableDialogHook::Maker() {
-  static TMaker maker;
-  return maker;
-}
-
 std::unique_ptr<TCreateTableDialogHook> TCreateTableDialogHook::Create() {
-  if (Maker())
-    if (auto dialog = Maker()()) return dialog;
+  if (const auto& maker = AppSlots().CreateTableDialogMaker)
+    if (auto dialog = maker()) return dialog;
   return std::make_unique<TCreateTableDialogHook>();
 }
 

@@ -8,7 +8,6 @@
 // the dialog's OK does with them (CreateProposedTable).
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -20,13 +19,10 @@ class TTableCreator;
 
 class TCreateTableDialogHook {
 public:
-  using TMaker = std::function<std::unique_ptr<TCreateTableDialogHook>()>;
-
   virtual ~TCreateTableDialogHook();
 
-  // The installed maker (empty: the window-less default).
-  static TMaker& Maker();
-  // A dialog from the installed maker, or the window-less default.
+  // A dialog from the installed maker (AppSlots().CreateTableDialogMaker),
+  // or the window-less default.
   static std::unique_ptr<TCreateTableDialogHook> Create();
 
   virtual void SetTableCreator(TTableCreator* creator) { FCreator = creator; }

@@ -1,6 +1,7 @@
 #include "UDBConvertObjectFactory.h"
 
 #include "UAccessDateFormatParser.h"
+#include "UAppSlots.h"
 #include "UDB2DateFormatParser.h"
 #include "UDBFDateFormatParser.h"
 #include "UMsSqlDateFormatParser.h"
@@ -12,22 +13,8 @@
 #include "UUniDBReader.h"
 #include "USysUtils.h"
 
-namespace {
-
-TDBConvertObjectFactory::TReaderMaker& ReaderMaker() {
-  static TDBConvertObjectFactory::TReaderMaker maker;
-  return maker;
-}
-
-TDBConvertObjectFactory::TWriterMaker& WriterMaker() {
-  static TDBConvertObjectFactory::TWriterMaker maker;
-  return maker;
-}
-
-}  // namespace
-
 std::unique_ptr<TDataReader> TDBConvertObjectFactory::CreateReader() const {
-  if (ReaderMaker()) return ReaderMaker()(FConnection, 0);
+  if (const auto& maker = AppSlots().DBReaderMaker) return maker(FConnection, 0);
   auto reader = std::make_unique<TUniDBReader>();
   reader->SetConnection(FConnection);
   return reader;
@@ -35,7 +22,7 @@ std::unique_ptr<TDataReader> TDBConvertObjectFactory::CreateReader() const {
 
 std::unique_ptr<TDataReader> TDBConvertObjectFactory::CreateReaderWithBuffer(int dbReadBuffer) const {
   const int rows = ReadBufferRows(dbReadBuffer);
-  if (ReaderMaker()) return ReaderMaker()(FConnection, rows);
+  if (const auto& maker = AppSlots().DBReaderMaker) return maker(FConnection, rows);
   auto reader = std::make_unique<TUniDBReader>();
   reader->SetConnection(FConnection);
   reader->SetReadBuffer(rows);
@@ -43,8 +30,9 @@ std::unique_ptr<TDataReader> TDBConvertObjectFactory::CreateReaderWithBuffer(int
 }
 
 std::unique_ptr<TDataWriter> TDBConvertObjectFactory::CreateWriter() const {
-  if (!WriterMaker()) throw Exception("No database writer is available");
-  return WriterMaker()(FConnection);
+  const auto& maker = AppSlots().DBWriterMaker;
+  if (!maker) throw Exception("No database writer is available");
+  return maker(FConnection);
 }
 
 std::unique_ptr<TDateFormatParser> TDBConvertObjectFactory::CreateDateFormatParser(const std::string& name) {
@@ -65,5 +53,3 @@ int TDBConvertObjectFactory::ReadBufferRows(int dbReadBuffer) {
   return dbReadBuffer >= 1 && dbReadBuffer <= 65535 ? dbReadBuffer : 50;
 }
 
-void TDBConvertObjectFactory::SetReaderMaker(TReaderMaker maker) { ReaderMaker() = std::move(maker); }
-void TDBConvertObjectFactory::SetWriterMaker(TWriterMaker maker) { WriterMaker() = std::move(maker); }

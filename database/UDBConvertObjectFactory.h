@@ -4,7 +4,6 @@
 // maker here. The factory hands them the side's connection.
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -16,11 +15,6 @@ class TUniConnection;
 
 class TDBConvertObjectFactory {
 public:
-  // readBuffer: rows per fetch, 0 for the reader's own default.
-  using TReaderMaker = std::function<std::unique_ptr<TDataReader>(TUniConnection* connection, int readBuffer)>;
-  // The writer of the connection's provider (the MySQL writer for "MySQL").
-  using TWriterMaker = std::function<std::unique_ptr<TDataWriter>(TUniConnection* connection)>;
-
   TDBConvertObjectFactory& SetConnection(TUniConnection* connection) {
     FConnection = connection;
     return *this;
@@ -38,9 +32,6 @@ public:
 
   // The setting when it lies in 1..65535, else 50.
   static int ReadBufferRows(int dbReadBuffer);
-
-  static void SetReaderMaker(TReaderMaker maker);
-  static void SetWriterMaker(TWriterMaker maker);
 
 private:
   TUniConnection* FConnection = nullptr;

@@ -2,8 +2,8 @@
 
 #include "UIniFile.h"
 #include "ULogFileUtils.h"
-#include "UNumberFormatParser.h"
 #include "UPaths.h"
+#include "UTextHooks.h"
 
 namespace {
 
@@ -45,7 +45,7 @@ void TDBImportSettings::Load() {
     const std::string separator = ini.ReadString(kSection, "DecimalSeparator", "");
     if (!separator.empty()) v.DecimalSeparator = separator[0];
   }
-  TNumberFormatParser::SetDecimalSeparatorSetting([](char) { return TDBImportSettings::DecimalSeparator(); });
+  TextHooks().DecimalSeparator = [](char) { return TDBImportSettings::DecimalSeparator(); };
 }
 
 void TDBImportSettings::Save() {

@@ -1,5 +1,6 @@
 #include "UDBLogon.h"
 
+#include "UAppSlots.h"
 #include "UMysqlDBLogonOption.h"
 #include "UStringList.h"
 #include "USysUtils.h"
@@ -22,15 +23,10 @@ std::unique_ptr<TDBLogonOption> MakeLogonOption(const std::string& typeName) {
 
 }  // namespace
 
-TDBLogon::TDialogMaker& TDBLogon::LogonDialogMaker() {
-  static TDialogMaker maker;
-  return maker;
-}
-
 TDBLogon::TDBLogon(const std::string& typeName) : FDBTypeName(typeName) {
   FConnection = MakeConnection(typeName);
   FTunnel = std::make_unique<TSSHConnection>();
-  if (LogonDialogMaker()) FLogonDialog = LogonDialogMaker()(typeName);
+  if (const auto& maker = AppSlots().LogonDialogMaker) FLogonDialog = maker(typeName);
   if (FLogonDialog) FLogonDialog->SetTunnel(FTunnel.get());
   FLogonOption = MakeLogonOption(typeName);
   if (FLogonDialog) FLogonDialog->SetLogonOption(FLogonOption.get());

@@ -4,7 +4,6 @@
 // for it) or from command-line parameters.
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -17,11 +16,6 @@ class TStringList;
 
 class TDBLogon {
 public:
-  using TDialogMaker = std::function<std::unique_ptr<TDBLogonDialog>(const std::string& typeName)>;
-  // Makes the logon dialog of a kind; empty (no dialog) until the interface
-  // starts.
-  static TDialogMaker& LogonDialogMaker();
-
   explicit TDBLogon(const std::string& typeName);
   ~TDBLogon();
   TDBLogon(const TDBLogon&) = delete;

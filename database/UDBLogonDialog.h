@@ -1,5 +1,5 @@
 // What the database logon needs from its logon dialog. The interface layer
-// implements it and registers a maker with TDBLogon::LogonDialogMaker();
+// implements it and registers a maker as AppSlots().LogonDialogMaker;
 // without one (command-line runs) a logon has no dialog.
 #pragma once
 

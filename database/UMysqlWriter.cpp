@@ -1,6 +1,7 @@
 #include "UMysqlWriter.h"
 
 #include "UAppConfig.h"
+#include "UAppSlots.h"
 #include "UBatchOperateExecutor.h"
 #include "UDBConvertObjectFactory.h"
 #include "ULog.h"
@@ -103,7 +104,7 @@ void TMysqlWriter::AfterWorkHook() {
 }
 
 void RegisterDatabaseWriters() {
-  TDBConvertObjectFactory::SetWriterMaker([](TUniConnection* connection) -> std::unique_ptr<TDataWriter> {
+  AppSlots().DBWriterMaker = [](TUniConnection* connection) -> std::unique_ptr<TDataWriter> {
     std::unique_ptr<TUniDBWriter> w;
     if (connection && connection->ProviderName() == "MySQL")
       w = std::make_unique<TMysqlWriter>();
@@ -111,5 +112,5 @@ void RegisterDatabaseWriters() {
       w = std::make_unique<TUniDBWriter>();
     w->SetConnection(connection);
     return w;
-  });
+  };
 }

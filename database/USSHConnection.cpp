@@ -1,12 +1,8 @@
 #include "USSHConnection.h"
 
+#include "UAppSlots.h"
 #include "ULogFileUtils.h"
 #include "USysUtils.h"
-
-TSSHConnection::TConfirmHook& TSSHConnection::ConfirmHook() {
-  static TConfirmHook hook;
-  return hook;
-}
 
 TSSHConnection::TSSHConnection() {
   FKeyStorage.SetPath(GetAppDataDir());
@@ -71,7 +67,7 @@ void TSSHConnection::ConfirmServerKey(TScFileStorage& storage, const std::string
   // A stored key decides by itself: the client accepts it when it matches
   // and refuses a changed one.
   if (stored && stored->Ready()) return;
-  const TConfirmHook& hook = ConfirmHook();
+  const auto& hook = AppSlots().SSHConfirm;
   if (!hook)
     throw Exception("The server key of " + keyName + " is not known yet (fingerprint " + key.MD5Fingerprint() +
                     "). Connect once from the interface and accept the key.");

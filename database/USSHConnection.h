@@ -3,7 +3,6 @@
 // server's side, to SSHHost at the destination (database) port.
 #pragma once
 
-#include <functional>
 #include <string>
 
 #include "UScFileStorage.h"
@@ -12,12 +11,6 @@
 
 class TSSHConnection {
 public:
-  // Asks the user to confirm an unknown server key (OK = true). The interface
-  // fills it at start-up; while it is empty (command-line runs) an unknown
-  // key is refused without a question.
-  using TConfirmHook = std::function<bool(const std::string& question)>;
-  static TConfirmHook& ConfirmHook();
-
   static constexpr int FirstLocalPort = 4217;
   static constexpr int ListenAttempts = 3;
 

@@ -179,7 +179,7 @@ void TFileDownloader::DoProgress(TStreamAdapter& sender, int percent) {
   if (FMonitor) FMonitor->SetPosition(FContentLength > 0 ? std::min(percent, 100) : sender.Position());
   const int64_t now = GetTickCount64();
   if (now - FLastPumpTick > kPumpIntervalMs) {
-    if (auto& pump = TAppHooks::ProcessMessages()) pump();
+    if (auto& pump = AppHooks().ProcessMessages) pump();
     FLastPumpTick = now;
   }
 }

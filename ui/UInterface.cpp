@@ -11,6 +11,7 @@
 
 #include "ConvertFileUtils.h"
 #include "UAppHooks.h"
+#include "UAppSlots.h"
 #include "UBatchFileCreator.h"
 #include "UConvertTypeOptions.h"
 #include "UConvertWizardFactory.h"
@@ -177,7 +178,7 @@ TQueryWindow* NewQueryWindow(QWidget* parent) { return new TSqlForm(parent); }
 // "Create Batch File": the application's batch-file dialog, no session
 // chosen yet.
 void ShowMainBatchFileDialog() {
-  if (TAppHooks::ShowBatchFileDialog()) TAppHooks::ShowBatchFileDialog()();
+  if (AppHooks().ShowBatchFileDialog) AppHooks().ShowBatchFileDialog();
 }
 
 // The object tree's "View Table Struct": the create-table dialog read-only,
@@ -197,26 +198,26 @@ void InstallInterfaceHooks(int& argc, char** argv, const std::string& title) {
   GArgc = &argc;
   GArgv = argv;
   GTitle = QString::fromStdString(title);
-  TAppHooks::RunInterface() = RunInterface;
-  TAppHooks::ShowExceptionReport() = ShowExceptionReport;
-  TAppHooks::StartErrorLog() = &TExceptionStat::Init;
-  TAppHooks::StopErrorLog() = &TExceptionStat::Done;
-  TAppHooks::ClearErrorLog() = &TExceptionStat::Clear;
-  TAppHooks::ShowReportIfError() = &TExceptionStat::ShowReportIfError;
-  TAppHooks::ProcessMessages() = ProcessMessages;
-  TAppHooks::ConfirmYesNo() = ConfirmYesNo;
-  TSSHConnection::ConfirmHook() = ConfirmOkCancel;
-  TSessionSaver::SaveDialog() = SaveSessionDialog;
-  TBatchFileCreator::ShowDialog() = ShowBatchFileDialog;
-  TCreateTableDialogHook::Maker() = MakeCreateTableDialog;
-  SetTextViewerHook(ShowTextViewer);
-  TTableDestDataViewer::TableView() = ShowTableData;
-  TMainHooks::RunWizard() = RunWizard;
-  TMainHooks::RunWizardWithSession() = RunWizardWithSession;
-  TMainHooks::SelectSourceKind() = SelectSourceKind;
-  TMainHooks::NewQueryWindow() = NewQueryWindow;
-  TMainHooks::ShowBatchFileDialog() = ShowMainBatchFileDialog;
-  TMainHooks::ShowTableStruct() = ShowTableStruct;
+  AppHooks().RunInterface = RunInterface;
+  AppHooks().ShowExceptionReport = ShowExceptionReport;
+  AppHooks().StartErrorLog = &TExceptionStat::Init;
+  AppHooks().StopErrorLog = &TExceptionStat::Done;
+  AppHooks().ClearErrorLog = &TExceptionStat::Clear;
+  AppHooks().ShowReportIfError = &TExceptionStat::ShowReportIfError;
+  AppHooks().ProcessMessages = ProcessMessages;
+  AppHooks().ConfirmYesNo = ConfirmYesNo;
+  AppHooks().SessionSaveDialog = SaveSessionDialog;
+  AppHooks().BatchFileDialog = ShowBatchFileDialog;
+  AppHooks().ShowTextViewer = ShowTextViewer;
+  AppSlots().SSHConfirm = ConfirmOkCancel;
+  AppSlots().CreateTableDialogMaker = MakeCreateTableDialog;
+  MainHooks().ShowTableData = ShowTableData;
+  MainHooks().RunWizard = RunWizard;
+  MainHooks().RunWizardWithSession = RunWizardWithSession;
+  MainHooks().SelectSourceKind = SelectSourceKind;
+  MainHooks().NewQueryWindow = NewQueryWindow;
+  MainHooks().ShowBatchFileDialog = ShowMainBatchFileDialog;
+  MainHooks().ShowTableStruct = ShowTableStruct;
   RegisterWizardPages();
-  TDBLogon::LogonDialogMaker() = MakeLogonDialog;
+  AppSlots().LogonDialogMaker = MakeLogonDialog;
 }

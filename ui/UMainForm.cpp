@@ -58,7 +58,7 @@ TMainForm::TMainForm(const QString& title, QWidget* parent) : QMainWindow(parent
   DisableLoggedOnActions();
 
   FDialogFactory = std::make_unique<TDialogFactory>();
-  FDestFactory = TAppSlots::DestDBObjectFactory();
+  FDestFactory = AppSlots().DestDBObjectFactory;
   FDBFacade = std::make_unique<TDBFacade>();
   FDBFacade->SetDBObjectFactory(FDestFactory);
   FFormManager = std::make_unique<TDBConvertFormManager>(this, pgcChild);
@@ -338,8 +338,8 @@ void TMainForm::RunTask(const std::string& task) {
     if (!file && !folder) return;
     const size_t bar = task.find('|');
     const std::string session = bar == std::string::npos ? std::string() : task.substr(bar + 1);
-    if (!TMainHooks::RunWizardWithSession()) throw Exception("NewWizard Error");
-    TMainHooks::RunWizardWithSession()(session, file ? "TxtToTable" : "TxtSetToTable", this);
+    if (!MainHooks().RunWizardWithSession) throw Exception("NewWizard Error");
+    MainHooks().RunWizardWithSession(session, file ? "TxtToTable" : "TxtSetToTable", this);
   }
 }
 
@@ -419,8 +419,8 @@ void TMainForm::OpenSession(const char* ext, const char* filter, const char* con
   (void)ext;
   QString file;
   if (!TInteraction::Current().OpenFileName("Open", filter, QString(), file)) return;
-  if (!TMainHooks::RunWizardWithSession()) throw Exception("NewWizard Error");
-  TMainHooks::RunWizardWithSession()(file.toStdString(), convertType, this);
+  if (!MainHooks().RunWizardWithSession) throw Exception("NewWizard Error");
+  MainHooks().RunWizardWithSession(file.toStdString(), convertType, this);
 }
 
 void TMainForm::actOpen1To1SessionExecute() {
@@ -433,15 +433,15 @@ void TMainForm::actOpenNTo1SessionExecute() {
 
 void TMainForm::act1To1Execute() {
   std::string sourceKind = "File";
-  if (TMainHooks::SelectSourceKind() && !TMainHooks::SelectSourceKind()(sourceKind)) return;
-  if (!TMainHooks::RunWizard()) throw Exception("NewWizard Error");
-  TMainHooks::RunWizard()("TxtToTable", sourceKind, this);
+  if (MainHooks().SelectSourceKind && !MainHooks().SelectSourceKind(sourceKind)) return;
+  if (!MainHooks().RunWizard) throw Exception("NewWizard Error");
+  MainHooks().RunWizard("TxtToTable", sourceKind, this);
   activateWindow();
 }
 
 void TMainForm::actNTo1Execute() {
-  if (!TMainHooks::RunWizard()) throw Exception("NewWizard Error");
-  TMainHooks::RunWizard()("TxtSetToTable", std::string(), this);
+  if (!MainHooks().RunWizard) throw Exception("NewWizard Error");
+  MainHooks().RunWizard("TxtSetToTable", std::string(), this);
   activateWindow();
 }
 
@@ -456,7 +456,7 @@ void TMainForm::actViewTableDataExecute() {
 }
 
 void TMainForm::actCreateBatchFileExecute() {
-  if (TMainHooks::ShowBatchFileDialog()) TMainHooks::ShowBatchFileDialog()();
+  if (MainHooks().ShowBatchFileDialog) MainHooks().ShowBatchFileDialog();
 }
 
 void TMainForm::btnTaskListClick() {

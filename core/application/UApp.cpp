@@ -57,8 +57,8 @@ void TApp::GetSystemInfo(std::string& text) { text = GetOSName(); }
 
 void TApp::HandleException(const std::string& message) {
   TLog::GetLogger()->Error(message);
-  if (FGUIStarted && TAppHooks::ShowExceptionReport()) TAppHooks::ShowExceptionReport()(message);
-  if (TAppHooks::ClearErrorLog()) TAppHooks::ClearErrorLog()();
+  if (FGUIStarted && AppHooks().ShowExceptionReport) AppHooks().ShowExceptionReport(message);
+  if (AppHooks().ClearErrorLog) AppHooks().ClearErrorLog();
 }
 
 void TApp::Start() {
@@ -77,7 +77,7 @@ void TApp::Start() {
   FGUIStarted = true;
   StartExceptionLogging();
   try {
-    if (TAppHooks::RunInterface()) TAppHooks::RunInterface()();
+    if (AppHooks().RunInterface) AppHooks().RunInterface();
   } catch (const std::exception& e) {
     HandleException(e.what());
   }
@@ -89,12 +89,12 @@ void TApp::StartExceptionLogging() {
   FExceptionLogAppender = std::make_unique<TFileLogAppender>(GetExceptionLogFileName());
   FExceptionLogAppender->SetErrorLevel();
   TLog::GetLogger()->AddAppender(FExceptionLogAppender.get());
-  if (TAppHooks::StartErrorLog()) TAppHooks::StartErrorLog()();
+  if (AppHooks().StartErrorLog) AppHooks().StartErrorLog();
 }
 
 void TApp::StopExceptionLogging() {
   if (!FExceptionLogAppender) return;
   TLog::GetLogger()->RemoveAppender(FExceptionLogAppender.get());
   FExceptionLogAppender.reset();
-  if (TAppHooks::StopErrorLog()) TAppHooks::StopErrorLog()();
+  if (AppHooks().StopErrorLog) AppHooks().StopErrorLog();
 }

@@ -1,56 +1,22 @@
 #include "UAppHooks.h"
 
-std::function<void()>& TAppHooks::RunInterface() {
-  static std::function<void()> hook;
-  return hook;
+#include "ConvertFileUtils.h"
+#include "USysUtils.h"
+
+TAppHooks& AppHooks() {
+  static TAppHooks hooks;
+  return hooks;
 }
 
-std::function<void(const std::string&)>& TAppHooks::ShowExceptionReport() {
-  static std::function<void(const std::string&)> hook;
-  return hook;
-}
-
-std::function<void()>& TAppHooks::StartErrorLog() {
-  static std::function<void()> hook;
-  return hook;
-}
-
-std::function<void()>& TAppHooks::StopErrorLog() {
-  static std::function<void()> hook;
-  return hook;
-}
-
-std::function<void()>& TAppHooks::ClearErrorLog() {
-  static std::function<void()> hook;
-  return hook;
-}
-
-std::function<void(const std::string&)>& TAppHooks::ShowReportIfError() {
-  static std::function<void(const std::string&)> hook;
-  return hook;
-}
-
-std::function<void()>& TAppHooks::ProcessMessages() {
-  static std::function<void()> hook;
-  return hook;
-}
-
-std::function<bool(const std::string&)>& TAppHooks::ConfirmYesNo() {
-  static std::function<bool(const std::string&)> hook;
-  return hook;
-}
-
-std::function<bool(TTaskSession*)>& TAppHooks::SaveSession() {
-  static std::function<bool(TTaskSession*)> hook;
-  return hook;
-}
-
-std::function<bool(TTaskSession*)>& TAppHooks::AskSaveChangedSession() {
-  static std::function<bool(TTaskSession*)> hook;
-  return hook;
-}
-
-std::function<void()>& TAppHooks::ShowBatchFileDialog() {
-  static std::function<void()> hook;
-  return hook;
+void ShowFileInViewer(const std::string& fileName, int64_t lineCount) {
+  int64_t total = CountFileLines(fileName).Count;
+  std::string caption = fileName;
+  if (lineCount > 0 && lineCount < total)
+    caption = "The first " + IntToStr(lineCount) + " lines of " + fileName;
+  std::string text;
+  if (lineCount != 0 && lineCount < total)
+    text = GetFileHeadText(fileName, lineCount) + "\r\n\r\n...\r\n";
+  else
+    text = LoadFileText(fileName);
+  if (AppHooks().ShowTextViewer) AppHooks().ShowTextViewer(caption, text);
 }

@@ -65,7 +65,7 @@ bool TConvertSessionExecutor::Execute() {
   FAllSucceeded = false;
   SaveRecentCopy();
   // The error report after the run looks only at what this run logged.
-  if (TApp::IsGUIStarted() && TAppHooks::ClearErrorLog()) TAppHooks::ClearErrorLog()();
+  if (TApp::IsGUIStarted() && AppHooks().ClearErrorLog) AppHooks().ClearErrorLog();
   bool result = false;
   try {
     if (!FConvertSession) throw Exception("No session to run.");
@@ -91,7 +91,7 @@ bool TConvertSessionExecutor::Execute() {
     if (FOutputer) FOutputer->WriteLine(e.what());
     TLog::GetLogger()->Error(std::string("In TConvertSessionExecutor.Execute, ") + e.what());
   }
-  if (TApp::IsGUIStarted() && TAppHooks::ShowReportIfError()) TAppHooks::ShowReportIfError()("Convert Has Exception.");
+  if (TApp::IsGUIStarted() && AppHooks().ShowReportIfError) AppHooks().ShowReportIfError("Convert Has Exception.");
   return result;
 }
 

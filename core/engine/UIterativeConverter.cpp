@@ -108,7 +108,7 @@ void TIterativeConverter::DoAfterConvertSome(bool last) {
   FStatus.FireProgress();
   const int64_t now = GetTickCount64();
   if (now - FLastRefreshTick > 1000) {
-    if (TAppHooks::ProcessMessages()) TAppHooks::ProcessMessages()();
+    if (AppHooks().ProcessMessages) AppHooks().ProcessMessages();
     FLastRefreshTick = now;
   }
 }

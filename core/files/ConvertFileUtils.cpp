@@ -20,11 +20,6 @@ namespace {
 
 const char* const CRLF = "\r\n";
 
-TTextViewerHook& ViewerHook() {
-  static TTextViewerHook hook;
-  return hook;
-}
-
 void WriteFileText(const std::string& fileName, const std::string& text, int flags) {
   int raw;
   do {
@@ -178,19 +173,4 @@ std::string CheckCreateFile(const std::string& fileName) {
 void ForceFileDirectories(const std::string& path) {
   std::string p = Trim(path);
   if (!p.empty()) ForceDirectories(p);
-}
-
-void SetTextViewerHook(TTextViewerHook hook) { ViewerHook() = std::move(hook); }
-
-void ShowFileInViewer(const std::string& fileName, int64_t lineCount) {
-  int64_t total = CountFileLines(fileName).Count;
-  std::string caption = fileName;
-  if (lineCount > 0 && lineCount < total)
-    caption = "The first " + IntToStr(lineCount) + " lines of " + fileName;
-  std::string text;
-  if (lineCount != 0 && lineCount < total)
-    text = GetFileHeadText(fileName, lineCount) + "\r\n\r\n...\r\n";
-  else
-    text = LoadFileText(fileName);
-  if (ViewerHook()) ViewerHook()(caption, text);
 }

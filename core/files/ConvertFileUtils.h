@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "UStringList.h"
@@ -57,10 +56,3 @@ void AppendTextToFile(const std::string& text, const std::string& fileName);
 std::string CheckCreateFile(const std::string& fileName);
 // Creates every missing folder of the path; failures are not reported.
 void ForceFileDirectories(const std::string& path);
-
-// Shows the file (its first lineCount lines when that is fewer than all)
-// in the text viewer. The interface installs the viewer; without one nothing
-// is shown.
-using TTextViewerHook = std::function<void(const std::string& caption, const std::string& text)>;
-void SetTextViewerHook(TTextViewerHook hook);
-void ShowFileInViewer(const std::string& fileName, int64_t lineCount);

@@ -2,17 +2,13 @@
 
 #include "ConvertFileUtils.h"
 #include "UApp.h"
+#include "UAppHooks.h"
 #include "UFileReader.h"
 #include "UIniFile.h"
 #include "ULog.h"
 #include "UPaths.h"
 #include "USysUtils.h"
 #include "UTextUtils.h"
-
-TSourceDownloader& TFileSourceOptions::Downloader() {
-  static TSourceDownloader downloader;
-  return downloader;
-}
 
 TFileReader* TFileSourceOptions::OriginFileReader() const { return dynamic_cast<TFileReader*>(OriginReader()); }
 
@@ -109,9 +105,10 @@ void TFileSourceOptions::DownloadSource() {
   log->Info("To " + GetSourceFile());
   std::string error;
   try {
-    if (!Downloader()) throw Exception("No downloader for URL sources is available.");
+    const auto& download = AppHooks().DownloadSource;
+    if (!download) throw Exception("No downloader for URL sources is available.");
     if (GetSourceFile().empty()) throw Exception("No local file to download into.");
-    Downloader()(SourceUrl, GetSourceFile());
+    download(SourceUrl, GetSourceFile());
   } catch (const std::exception& e) {
     error = e.what();
     if (error.empty()) error = "unknown error";

@@ -3,16 +3,11 @@
 // column. The origin reader of a file source is a TFileReader.
 #pragma once
 
-#include <functional>
 #include <string>
 
 #include "USourceOptions.h"
 
 class TFileReader;
-
-// Downloads url into fileName, replacing the file; failures raise. The URL
-// layer installs it; without one a download fails with a clear message.
-using TSourceDownloader = std::function<void(const std::string& url, const std::string& fileName)>;
 
 class TFileSourceOptions : public TSourceOptions {
 public:
@@ -23,8 +18,6 @@ public:
   // Not stored: set by the folder choice.
   bool FileNameAsColumn = false;
   bool FileNameWithoutExt = false;
-
-  static TSourceDownloader& Downloader();
 
   // The origin reader as the file reader it is (null before it is made or
   // when the subclass made another kind).

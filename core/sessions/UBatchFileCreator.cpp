@@ -1,12 +1,10 @@
 #include "UBatchFileCreator.h"
 
-TBatchFileCreator::TDialog& TBatchFileCreator::ShowDialog() {
-  static TDialog dialog;
-  return dialog;
-}
+#include "UAppHooks.h"
 
 void TBatchFileCreator::ShowBatchFileDialogFor(const std::string& sessionFile) {
-  if (!ShowDialog()) return;
+  const auto& dialog = AppHooks().BatchFileDialog;
+  if (!dialog) return;
   std::unique_ptr<TBatchOptions> options = CreateOptions();
-  ShowDialog()(*options, Kind, sessionFile);
+  dialog(*options, Kind, sessionFile);
 }

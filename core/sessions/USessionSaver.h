@@ -2,7 +2,6 @@
 // the session-save dialog.
 #pragma once
 
-#include <functional>
 #include <string>
 
 class TTaskSession;
@@ -19,11 +18,6 @@ struct TSessionSaveRequest {
 
 class TSessionSaver {
 public:
-  // The session-save dialog; true when the user pressed OK. The interface
-  // installs it; without it nothing is saved.
-  using TDialog = std::function<bool(TSessionSaveRequest& request)>;
-  static TDialog& SaveDialog();
-
   explicit TSessionSaver(TTaskSession* session) : FSession(session) {}
 
   // False for a blank or unchanged session; otherwise AskSaveQuestion.

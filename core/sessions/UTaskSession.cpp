@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "UAppHooks.h"
 #include "ULog.h"
 #include "UMRUListFileStore.h"
 #include "UFileHandle.h"
@@ -14,11 +15,6 @@
 #include "USysUtils.h"
 
 namespace {
-TMRUListFileStore*& DefaultStoreSlot() {
-  static TMRUListFileStore* store = nullptr;
-  return store;
-}
-
 [[noreturn]] void RaiseErrno(const std::string& what, const std::string& file) {
   throw Exception(what + " \"" + file + "\". " + std::strerror(errno));
 }
@@ -39,13 +35,9 @@ void CopyFileKeepingMode(const std::string& src, const std::string& dst) {
   if (::close(out.Release()) != 0) RaiseErrno("Cannot write file", dst);
 }
 
-TTaskSession::TTaskSession() : FMRUStore(DefaultStoreSlot()) {}
+TTaskSession::TTaskSession() : FMRUStore(AppHooks().DefaultMRUStore) {}
 
 TTaskSession::~TTaskSession() = default;
-
-void TTaskSession::SetDefaultMRUStore(TMRUListFileStore* store) { DefaultStoreSlot() = store; }
-
-TMRUListFileStore* TTaskSession::DefaultMRUStore() { return DefaultStoreSlot(); }
 
 void TTaskSession::SaveToFile(const std::string& fileName) {
   FileName = fileName;

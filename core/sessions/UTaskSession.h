@@ -47,11 +47,6 @@ public:
   // FileName when set, else Describe.
   std::string GetCaption() const;
 
-  // The recent-sessions list new sessions take (not owned; null: none). The
-  // session manager sets it.
-  static void SetDefaultMRUStore(TMRUListFileStore* store);
-  static TMRUListFileStore* DefaultMRUStore();
-
 private:
   TMRUListFileStore* FMRUStore = nullptr;
 };

@@ -1,17 +1,13 @@
 #include "UTableStruct.h"
 
 #include "ColumnTypeTests.h"
+#include "UAppHooks.h"
 #include "UDateFormatParser.h"
 #include "UFieldNameUtils.h"
 #include "ULogFileUtils.h"
 #include "USysUtils.h"
 
 namespace {
-
-TDateFormatParserFactory& ParserFactory() {
-  static TDateFormatParserFactory factory;
-  return factory;
-}
 
 std::string SampleColumnCount(const TSampleRows& sample) { return IntToStr(sample.front().size()); }
 
@@ -29,11 +25,10 @@ std::string ColumnRangeText(const std::string& name, int index, const TSampleRow
 
 }  // namespace
 
-void SetDateFormatParserFactory(TDateFormatParserFactory factory) { ParserFactory() = std::move(factory); }
-
 std::unique_ptr<TDateFormatParser> NewDateFormatParser(const std::string& dbType) {
-  if (!dbType.empty() && ParserFactory())
-    if (auto parser = ParserFactory()(dbType)) return parser;
+  const auto& factory = AppHooks().DateFormatParserFactory;
+  if (!dbType.empty() && factory)
+    if (auto parser = factory(dbType)) return parser;
   return TDateFormatParser::New();
 }
 

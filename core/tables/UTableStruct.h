@@ -9,7 +9,6 @@
 // end of a name; FieldTypes compares names exactly.
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -20,12 +19,8 @@
 
 class TDateFormatParser;
 
-// Makes the date-format parser of a database kind. The database layer
-// installs it at start-up; without it (or when it answers null) every kind
-// gets the neutral parser.
-using TDateFormatParserFactory = std::function<std::unique_ptr<TDateFormatParser>(const std::string& dbType)>;
-void SetDateFormatParserFactory(TDateFormatParserFactory factory);
-// The parser of a kind: the neutral one for an empty kind name.
+// The parser of a kind from AppHooks().DateFormatParserFactory; the neutral
+// one for an empty kind name or without a factory.
 std::unique_ptr<TDateFormatParser> NewDateFormatParser(const std::string& dbType);
 
 class TTableStruct {

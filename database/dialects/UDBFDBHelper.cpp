@@ -1,5 +1,6 @@
 #include "UDBFDBHelper.h"
 
+#include "UAppSlots.h"
 #include "UDBObjectFactory.h"
 #include "USqliteDBHelper.h"
 #include "USysUtils.h"
@@ -14,13 +15,8 @@ bool TDBFDBHelper::CanCountRecords(TUniConnection*, std::string_view sql) const 
   return LowerCase(sql).find("where ") == std::string::npos;
 }
 
-TDBObjectFactory*& TDBFDBHelper::DestinationFactory() {
-  static TDBObjectFactory* slot = nullptr;
-  return slot;
-}
-
 void TDBFDBHelper::AdjustCreateTableTypes(TStringList& columnTypes) const {
-  TDBObjectFactory* destination = DestinationFactory();
+  TDBObjectFactory* destination = AppSlots().DBFDestinationFactory;
   if (!destination) return;
   AdjustTypesForFormat(columnTypes, destination->GetConnection()->SpecificOptions().Values("DBFFormat"));
 }

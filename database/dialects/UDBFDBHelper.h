@@ -27,8 +27,4 @@ public:
   // varchar(255) -> char(254), varchar(n) -> char(n), any date-time ->
   // date, integer/double/float -> numeric.
   static void AdjustTypesForFormat(TStringList& columnTypes, std::string_view format);
-
-  // The application's destination side, which start-up publishes here (null
-  // when there is none).
-  static TDBObjectFactory*& DestinationFactory();
 };

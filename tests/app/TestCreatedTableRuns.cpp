@@ -15,6 +15,7 @@
 
 #include "TestMariaDb.h"
 #include "TestSupport.h"
+#include "UAppSlots.h"
 #include "UCreateTableDialogHook.h"
 #include "UDBObjectFactory.h"
 #include "UDestTableCreator.h"
@@ -43,9 +44,8 @@ protected:
     REQUIRE_TEST_DB();
     ASSERT_TRUE(FileExists(Program())) << "the program is not built: " << Program();
     FSchema = FDb.CreateScratchDatabase("created");
-    TCreateTableDialogHook::Maker() = [] { return std::make_unique<AcceptingDialog>(); };
+    FSlots->CreateTableDialogMaker = [] { return std::make_unique<AcceptingDialog>(); };
   }
-  void TearDown() override { TCreateTableDialogHook::Maker() = nullptr; }
 
   // The destination side, connected to the scratch database.
   void Connect(TDBObjectFactory& side) {
@@ -71,6 +71,7 @@ protected:
     return WEXITSTATUS(rc);
   }
 
+  TScopedAppSlots FSlots;
   TTestMariaDb FDb;
   TTempDir FDir;
   std::string FSchema;

@@ -21,6 +21,8 @@
 #include "TestMariaDb.h"
 #include "TestSupport.h"
 #include "TestTcpProxy.h"
+#include "UAppHooks.h"
+#include "UAppSlots.h"
 #include "UBatchOperateExecutor.h"
 #include "UDBConvertObjectFactory.h"
 #include "UDateFormatParser.h"
@@ -57,7 +59,7 @@ protected:
     REQUIRE_TEST_DB();
     FPorts = TTestGalera::Ports();
     ASSERT_EQ(FPorts.size(), 3u);
-    SetDateFormatParserFactory(TDBConvertObjectFactory::CreateDateFormatParser);
+    FHooks->DateFormatParserFactory = TDBConvertObjectFactory::CreateDateFormatParser;
     RegisterDatabaseWriters();
     FScratch = std::make_unique<TClusterScratch>("cluster");
     FDatabase = FScratch->Database();
@@ -77,7 +79,6 @@ protected:
       FScratch->Checker(1).Exec("set global wsrep_max_ws_size = 2147483647");
     }
     FScratch.reset();
-    SetDateFormatParserFactory(nullptr);
   }
 
   // A client of its own on node (1 to 3) that reads what the cluster
@@ -142,6 +143,8 @@ protected:
     }
   }
 
+  TScopedAppHooks FHooks;
+  TScopedAppSlots FSlots;
   std::vector<int> FPorts;
   std::unique_ptr<TClusterScratch> FScratch;
   std::string FDatabase;

@@ -5,6 +5,7 @@
 
 #include "TestSupport.h"
 #include "UAppHooks.h"
+#include "UAppSlots.h"
 #include "UCmdLineProcessor.h"
 #include "UDebugHelper.h"
 #include "ULog.h"
@@ -35,23 +36,21 @@ public:
   friend class TConvertApp;
 };
 
-// Every test gets its own per-user folder and no interface hooks.
+// Every test gets its own per-user folder and no interface hooks; the hooks
+// it sets go with it.
 class AppTest : public ::testing::Test {
 protected:
   void SetUp() override {
     setenv("XDG_DATA_HOME", FDir.Path().c_str(), 1);
-    TAppHooks::RunInterface() = nullptr;
-    TAppHooks::ShowExceptionReport() = nullptr;
     TDebugHelper::Init();
     TDebugHelper::Clear();
     TApp::SetParams({});
   }
-  void TearDown() override {
-    TAppHooks::RunInterface() = nullptr;
-    TApp::SetParams({});
-  }
+  void TearDown() override { TApp::SetParams({}); }
   std::string ExceptionLog() { return GetExceptionLogFileName(); }
   TTempDir FDir;
+  TScopedAppHooks FHooks;
+  TScopedAppSlots FSlots;
 };
 }  // namespace
 
@@ -102,7 +101,7 @@ TEST_F(AppTest, OneApplicationObjectAndItsKinds) {
   EXPECT_EQ(app->GetDestKind(), "MySQL");
   EXPECT_EQ(app->SourceDBObjectFactory(), nullptr);
   ASSERT_NE(app->DestDBObjectFactory(), nullptr);
-  EXPECT_EQ(TAppSlots::DestDBObjectFactory(), app->DestDBObjectFactory());
+  EXPECT_EQ(AppSlots().DestDBObjectFactory, app->DestDBObjectFactory());
   EXPECT_EQ(app->DestConvertObjectFactory()->Connection(), app->DestDBObjectFactory()->GetConnection());
   EXPECT_EQ(app->GetSourceLogonOption(), nullptr);
   EXPECT_NE(app->GetDestLogonOption(), nullptr);
@@ -136,7 +135,7 @@ TEST_F(AppTest, OneApplicationObjectAndItsKinds) {
 
 TEST_F(AppTest, CommandLineStartOpensNoInterface) {
   bool interfaceRan = false;
-  TAppHooks::RunInterface() = [&] { interfaceRan = true; };
+  AppHooks().RunInterface = [&] { interfaceRan = true; };
   TApp::SetParams({"not-a-pair"});
   const auto app = TTestProduct::Build();
   const std::string name = app->Name;
@@ -149,7 +148,7 @@ TEST_F(AppTest, CommandLineStartOpensNoInterface) {
 
 TEST_F(AppTest, InterfaceStartLogsOnlyErrorsToExceptionLog) {
   bool guiDuringRun = false;
-  TAppHooks::RunInterface() = [&] {
+  AppHooks().RunInterface = [&] {
     guiDuringRun = TApp::IsGUIStarted();
     TLog::GetLogger()->Debug("quiet detail");
     TLog::GetLogger()->Error("something broke");
@@ -169,8 +168,8 @@ TEST_F(AppTest, InterfaceStartLogsOnlyErrorsToExceptionLog) {
 
 TEST_F(AppTest, UnhandledInterfaceErrorGoesToHandler) {
   std::string reported;
-  TAppHooks::ShowExceptionReport() = [&](const std::string& m) { reported = m; };
-  TAppHooks::RunInterface() = [] { throw Exception("escaped the loop"); };
+  AppHooks().ShowExceptionReport = [&](const std::string& m) { reported = m; };
+  AppHooks().RunInterface = [] { throw Exception("escaped the loop"); };
   TTestProduct::Build()->Start();
   EXPECT_EQ(reported, "escaped the loop");
   EXPECT_NE(ReadWholeFile(ExceptionLog()).find("[error]\tescaped the loop"), std::string::npos);
@@ -197,17 +196,17 @@ TEST_F(AppTest, TheOwnerAloneFreesTheObject) {
   app->Start();
   EXPECT_EQ(app->Name, name);
   EXPECT_THROW(TApp::GetInstance(), Exception);
-  EXPECT_FALSE(TAppHooks::SaveSession());
-  EXPECT_FALSE(TFileSourceOptions::Downloader());
+  EXPECT_FALSE(AppHooks().SaveSession);
+  EXPECT_FALSE(AppHooks().DownloadSource);
   app.reset();
 
   app = TTestProduct::Build();
-  EXPECT_TRUE(TAppHooks::SaveSession());
-  EXPECT_TRUE(TFileSourceOptions::Downloader());
+  EXPECT_TRUE(AppHooks().SaveSession);
+  EXPECT_TRUE(AppHooks().DownloadSource);
   app.reset();
   EXPECT_THROW(TApp::GetInstance(), Exception);
-  EXPECT_FALSE(TAppHooks::SaveSession());
-  EXPECT_FALSE(TFileSourceOptions::Downloader());
+  EXPECT_FALSE(AppHooks().SaveSession);
+  EXPECT_FALSE(AppHooks().DownloadSource);
   EXPECT_EQ(ErrorOf([] { GetSessionObjectFactory(); }), "The session object factory is not created.");
   // The slot is free for the next object.
   app = TTestProduct::Build();

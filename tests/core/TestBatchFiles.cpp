@@ -100,9 +100,10 @@ TEST(SessionManager, AsksOnlyForChangedSessionsAndSaves) {
   TTempDir dir;
   setenv("XDG_DATA_HOME", dir.Path().c_str(), 1);
   TSessionTestSetup setup;
+  TScopedAppHooks hooks;
   TSessionManager manager;
   std::string asked;
-  TAppHooks::ConfirmYesNo() = [&](const std::string& q) {
+  hooks->ConfirmYesNo = [&](const std::string& q) {
     asked = q;
     return true;
   };
@@ -113,8 +114,8 @@ TEST(SessionManager, AsksOnlyForChangedSessionsAndSaves) {
   EXPECT_EQ(asked, "Save changed session now?\r\n" + session->Describe());
 
   std::string batchFor;
-  TBatchFileCreator::ShowDialog() = [&](TBatchOptions&, const std::string&, const std::string& file) { batchFor = file; };
-  TSessionSaver::SaveDialog() = [&](TSessionSaveRequest& r) {
+  hooks->BatchFileDialog = [&](TBatchOptions&, const std::string&, const std::string& file) { batchFor = file; };
+  hooks->SessionSaveDialog = [&](TSessionSaveRequest& r) {
     EXPECT_EQ(r.Description.find("\r\n"), std::string::npos);
     EXPECT_EQ(r.DefaultExt, "ldr");
     r.FileName = dir.File("saved.ldr");
@@ -132,7 +133,4 @@ TEST(SessionManager, AsksOnlyForChangedSessionsAndSaves) {
   asked.clear();
   EXPECT_FALSE(manager.AskSaveChangedSession(session.get()));
   EXPECT_EQ(asked, "");
-  TAppHooks::ConfirmYesNo() = nullptr;
-  TSessionSaver::SaveDialog() = nullptr;
-  TBatchFileCreator::ShowDialog() = nullptr;
 }

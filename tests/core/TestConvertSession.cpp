@@ -8,6 +8,7 @@
 
 #include "SessionFixtures.h"
 #include "TestSupport.h"
+#include "UAppHooks.h"
 #include "UConvertItem.h"
 #include "UConvertMiscOptions.h"
 #include "UConvertRowsSelectOptions.h"
@@ -252,9 +253,12 @@ TEST(ConvertSession, BlankRecentListAndLogFileCheck) {
   const std::string data = dir.File("sales.csv");
   WriteCsv(data, "a,b", 1, 2);
   TMRUListFileStore store(dir.File("saved_tasks.txt"), 5);
-  TTaskSession::SetDefaultMRUStore(&store);
-  auto session = NewOneFileSession(setup, data);
-  TTaskSession::SetDefaultMRUStore(nullptr);
+  std::unique_ptr<TConvertSession> session;
+  {
+    TScopedAppHooks hooks;
+    hooks->DefaultMRUStore = &store;
+    session = NewOneFileSession(setup, data);
+  }
   MemoryDest(*session).TableName.clear();
   EXPECT_TRUE(session->IsBlank());
   MemoryDest(*session).TableName = "sales";

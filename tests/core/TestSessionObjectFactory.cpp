@@ -167,11 +167,10 @@ TEST(SessionObjectFactory, TheApplicationPublishesItsFactory) {
   TTempDir dir;
   setenv("XDG_DATA_HOME", dir.Path().c_str(), 1);
   TApp::SetParams({});
-  TAppHooks::ShowExceptionReport() = nullptr;
+  TScopedAppHooks hooks;
   bool registered = false;
-  TAppHooks::RunInterface() = [&] { registered = GetSessionObjectFactory()->IsSessionFile("x.ldm"); };
+  hooks->RunInterface = [&] { registered = GetSessionObjectFactory()->IsSessionFile("x.ldm"); };
   TTabulon::Create()->Start();
-  TAppHooks::RunInterface() = nullptr;
   EXPECT_TRUE(registered);
   // The factory went with the application.
   EXPECT_EQ(ErrorOf([] { GetSessionObjectFactory(); }), "The session object factory is not created.");

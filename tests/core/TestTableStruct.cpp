@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ColumnTypeTests.h"
+#include "UAppHooks.h"
 #include "UDateFormatParser.h"
 #include "UMysqlDateFormatParser.h"
 #include "USysUtils.h"
@@ -19,12 +20,14 @@ TSampleRows Column(std::initializer_list<std::string> values) {
 class TMysqlParserFactory {
 public:
   TMysqlParserFactory() {
-    SetDateFormatParserFactory([](const std::string& kind) -> std::unique_ptr<TDateFormatParser> {
+    FHooks->DateFormatParserFactory = [](const std::string& kind) -> std::unique_ptr<TDateFormatParser> {
       if (kind == "MySQL") return TDateFormatParser::New<TMysqlDateFormatParser>();
       return nullptr;
-    });
+    };
   }
-  ~TMysqlParserFactory() { SetDateFormatParserFactory(nullptr); }
+
+private:
+  TScopedAppHooks FHooks;
 };
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "UAppHooks.h"
 #include "UColumnValueConverter.h"
 #include "UDBConvertObjectFactory.h"
 #include "UDateFormatParser.h"
@@ -52,10 +53,8 @@ void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
 void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 TEST(ColumnValueAllocations, DatesOfAColumnFormatAllocateNothingPerValue) {
-  SetDateFormatParserFactory(TDBConvertObjectFactory::CreateDateFormatParser);
-  struct TRestore {
-    ~TRestore() { SetDateFormatParserFactory(nullptr); }
-  } restore;
+  TScopedAppHooks hooks;
+  hooks->DateFormatParserFactory = TDBConvertObjectFactory::CreateDateFormatParser;
   TTableStruct s;
   s.SetDBType("MySQL");
   s.TableName = "conv";

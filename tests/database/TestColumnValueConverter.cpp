@@ -5,11 +5,13 @@
 #include <charconv>
 
 #include "ColumnValueCases.h"
+#include "UAppHooks.h"
 #include "UColumnValueConverter.h"
 #include "UDBConvertObjectFactory.h"
 #include "UDateFormatParser.h"
 #include "USqlCreator.h"
 #include "UTableStruct.h"
+#include "UTextHooks.h"
 
 namespace {
 
@@ -19,7 +21,7 @@ using namespace ColumnValueCases;
 class TCasesStruct {
 public:
   TCasesStruct() {
-    SetDateFormatParserFactory(TDBConvertObjectFactory::CreateDateFormatParser);
+    FHooks->DateFormatParserFactory = TDBConvertObjectFactory::CreateDateFormatParser;
     Struct.SetDBType("MySQL");
     Struct.TableName = "conv";
     Struct.LoadType = "Append";
@@ -31,7 +33,11 @@ public:
       if (*c.NullMarker) Struct.NullIfs.SetValue(c.Name, c.NullMarker);
     }
   }
-  ~TCasesStruct() { SetDateFormatParserFactory(nullptr); }
+
+private:
+  TScopedAppHooks FHooks;
+
+public:
   TTableStruct Struct;
 };
 
@@ -96,10 +102,8 @@ TEST(ColumnValueConverter, TheFirstValueDecidesTheColumnsNumberKind) {
 }
 
 TEST(ColumnValueConverter, ConfiguredDecimalCommaHoldsForEveryValue) {
-  TNumberFormatParser::SetDecimalSeparatorSetting([](char) { return ','; });
-  struct TRestore {
-    ~TRestore() { TNumberFormatParser::SetDecimalSeparatorSetting(nullptr); }
-  } restore;
+  TScopedTextHooks hooks;
+  hooks->DecimalSeparator = [](char) { return ','; };
   TCasesStruct s;
   TSqlCreator creator;
   creator.SetTableStruct(&s.Struct);

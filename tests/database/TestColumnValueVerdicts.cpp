@@ -10,6 +10,7 @@
 
 #include "ColumnValueCases.h"
 #include "DatabaseTestConnection.h"
+#include "UAppHooks.h"
 #include "UDBConvertObjectFactory.h"
 #include "UDateFormatParser.h"
 #include "UMysqlWriter.h"
@@ -31,7 +32,7 @@ class ColumnValueVerdicts : public ::testing::Test {
 protected:
   void SetUp() override {
     REQUIRE_TEST_DB();
-    SetDateFormatParserFactory(TDBConvertObjectFactory::CreateDateFormatParser);
+    FHooks->DateFormatParserFactory = TDBConvertObjectFactory::CreateDateFormatParser;
     FDb = std::make_unique<TScratchMySQL>("verdict");
     // "script" and "onebyone" have every column; the blob column makes the
     // live writer go row by row into "onebyone". "batch" lacks it and is
@@ -47,10 +48,7 @@ protected:
     Exec("create table sentinel (x int)");
     Exec("insert into sentinel values (1)");
   }
-  void TearDown() override {
-    FDb.reset();
-    SetDateFormatParserFactory(nullptr);
-  }
+  void TearDown() override { FDb.reset(); }
   void Exec(const std::string& sql) { FDb->Connection().ExecSQL(sql); }
 
   // The table's structure as the table destination fills it from the
@@ -116,6 +114,7 @@ protected:
     return refused;
   }
 
+  TScopedAppHooks FHooks;
   std::unique_ptr<TScratchMySQL> FDb;
   TTempDir FDir;
 };

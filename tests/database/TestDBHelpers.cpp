@@ -5,6 +5,7 @@
 #include <string>
 
 #include "TestSupport.h"
+#include "UAppSlots.h"
 #include "UClassName.h"
 #include "UDB2DBHelper.h"
 #include "UDBFDBHelper.h"
@@ -299,15 +300,14 @@ TEST(DBHelpers, DBFTypeRewriteFollowsTheTableFormat) {
   // Through the destination side's connection; nothing without one.
   auto dbf = Helper("DBF");
   TStringList none = types;
-  TDBFDBHelper::DestinationFactory() = nullptr;
+  TScopedAppSlots slots;
   dbf->AdjustCreateTableTypes(none);
   EXPECT_EQ(none.Text(), types.Text());
   TDBObjectFactory side("DBF");
-  TDBFDBHelper::DestinationFactory() = &side;
+  slots->DBFDestinationFactory = &side;
   side.GetConnection()->SpecificOptions().SetValue("DBFFormat", "dfClipper");
   TStringList clipper = types;
   dbf->AdjustCreateTableTypes(clipper);
-  TDBFDBHelper::DestinationFactory() = nullptr;
   EXPECT_EQ(clipper.Values("a"), "char(254)");
   EXPECT_EQ(clipper.Values("e"), "bigint");
 }

@@ -7,6 +7,7 @@
 #include "ULogFileUtils.h"
 #include "UNumberFormatParser.h"
 #include "UPaths.h"
+#include "UTextHooks.h"
 
 namespace {
 
@@ -17,11 +18,11 @@ protected:
     ForceDirectories(ExtractFileDir(TDBImportSettings::FileName()));
   }
   void TearDown() override {
-    TNumberFormatParser::SetDecimalSeparatorSetting(nullptr);
     TDBImportSettings::SetDefaultFieldType("");
     TDBImportSettings::SetDecimalSeparator(0);
   }
   TTempDir FHome;
+  TScopedTextHooks FTextHooks;  // Load fills the number parser's separator
 };
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "TestFileLock.h"
 #include "TestMariaDb.h"
 #include "TestSupport.h"
+#include "UAppSlots.h"
 #include "UDBLogon.h"
 #include "UMysqlDBLogonOption.h"
 #include "UIniFile.h"
@@ -117,11 +118,7 @@ protected:
     FSshLock = std::make_unique<TTestFileLock>("sshd-tests");  // the tunnel's fixed local ports
     DBLogon::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    TSSHConnection::ConfirmHook() = [](const std::string&) { return true; };
-  }
-  void TearDown() override {
-    TSSHConnection::ConfirmHook() = nullptr;
-    DBLogon::TearDown();
+    FSlots->SSHConfirm = [](const std::string&) { return true; };
   }
   std::string SshLines(const std::string& sshPassword) const {
     return "UseSSH=1\r\nSSHHost=" + TTestSsh::Host() + "\r\nSSHPort=" + std::to_string(TTestSsh::Port()) +
@@ -129,6 +126,7 @@ protected:
            EncryptPassword(sshPassword) + "\r\n";
   }
   std::unique_ptr<TTestFileLock> FSshLock;
+  TScopedAppSlots FSlots;
 };
 
 }  // namespace

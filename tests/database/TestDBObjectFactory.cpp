@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "DatabaseTestConnection.h"
+#include "UAppSlots.h"
 #include "UClassName.h"
 #include "UDBConvertObjectFactory.h"
 #include "UDBFacade.h"
@@ -82,9 +83,13 @@ TEST(DBObjectFactory, ASideSharesOneConnection) {
     }
     TUniConnection* FConnection = nullptr;
   };
-  TDBLogon::LogonDialogMaker() = [](const std::string&) { return std::make_unique<TConnectingDialog>(); };
-  TDBObjectFactory withDialog("MySQL");
-  TDBLogon::LogonDialogMaker() = nullptr;
+  std::unique_ptr<TDBObjectFactory> made;
+  {
+    TScopedAppSlots slots;
+    slots->LogonDialogMaker = [](const std::string&) { return std::make_unique<TConnectingDialog>(); };
+    made = std::make_unique<TDBObjectFactory>("MySQL");
+  }
+  TDBObjectFactory& withDialog = *made;
   facade.SetDBObjectFactory(&withDialog);
   EXPECT_TRUE(facade.Logon());
   EXPECT_TRUE(withDialog.GetSqlExecutor()->Execute("select 1"));

@@ -8,6 +8,8 @@
 #include <optional>
 
 #include "DatabaseTestConnection.h"
+#include "UAppHooks.h"
+#include "UAppSlots.h"
 #include "UBatchOperateExecutor.h"
 #include "UDBConvertObjectFactory.h"
 #include "UDateFormatParser.h"
@@ -45,14 +47,13 @@ class DBWriters : public ::testing::Test {
 protected:
   void SetUp() override {
     REQUIRE_TEST_DB();
-    SetDateFormatParserFactory(TDBConvertObjectFactory::CreateDateFormatParser);
+    FHooks->DateFormatParserFactory = TDBConvertObjectFactory::CreateDateFormatParser;
     RegisterDatabaseWriters();
     FDb = std::make_unique<TScratchMySQL>("w");
   }
   void TearDown() override {
     FWriter.reset();
     FDb.reset();
-    SetDateFormatParserFactory(nullptr);
   }
 
   TTestMariaDb& Check() { return FDb->Checker(); }
@@ -93,6 +94,8 @@ protected:
     return q.Fields(0).AsString();
   }
 
+  TScopedAppHooks FHooks;
+  TScopedAppSlots FSlots;
   std::unique_ptr<TScratchMySQL> FDb;
   std::unique_ptr<TTableStruct> FStruct;
   std::unique_ptr<TUniDBWriter> FWriter;
@@ -1098,7 +1101,8 @@ TEST_F(DBWriters, BatchesSideBySideRejectWhatBatchesOneAfterTheOtherWould) {
 }
 
 TEST(ValuesArrayExecutor, OracleStatementIsOneInsertAllWithAnIntoClausePerRow) {
-  SetDateFormatParserFactory(TDBConvertObjectFactory::CreateDateFormatParser);
+  TScopedAppHooks hooks;
+  hooks->DateFormatParserFactory = TDBConvertObjectFactory::CreateDateFormatParser;
   TTableStruct ts;
   ts.SetDBType("Oracle");
   ts.TableName = "T";
@@ -1129,7 +1133,6 @@ TEST(ValuesArrayExecutor, OracleStatementIsOneInsertAllWithAnIntoClausePerRow) {
   EXPECT_EQ(e.StatementText(), "insert all\r\n" + into + "(1,'O''Brien') \r\n" + into +
                                    "(2,null) \r\nselect 1 from dual");
   EXPECT_EQ(e.RowStatementText(1), "insert " + into + "(2,null) ");
-  SetDateFormatParserFactory(nullptr);
 }
 
 TEST_F(DBWriters, ValuesArrayStatementsStayUnderThePacketLimit) {

@@ -24,6 +24,8 @@
 
 #include "DatabaseTestConnection.h"
 #include "TestTcpProxy.h"
+#include "UAppHooks.h"
+#include "UAppSlots.h"
 #include "UDBConvertObjectFactory.h"
 #include "UDateFormatParser.h"
 #include "UMysqlWriter.h"
@@ -173,13 +175,10 @@ class RowByRow : public ::testing::Test {
 protected:
   void SetUp() override {
     REQUIRE_TEST_DB();
-    SetDateFormatParserFactory(TDBConvertObjectFactory::CreateDateFormatParser);
+    FHooks->DateFormatParserFactory = TDBConvertObjectFactory::CreateDateFormatParser;
     RegisterDatabaseWriters();
   }
-  void TearDown() override {
-    Close();
-    SetDateFormatParserFactory(nullptr);
-  }
+  void TearDown() override { Close(); }
 
   // serverPort: where the database is made; connectPort: where the writer's
   // connection goes (a proxy in front of the server, or the server).
@@ -238,6 +237,8 @@ protected:
     return *FWriter;
   }
 
+  TScopedAppHooks FHooks;
+  TScopedAppSlots FSlots;
   std::unique_ptr<TTestMariaDb> FCheck;
   std::string FDatabase;
   int FServerPort = 0;

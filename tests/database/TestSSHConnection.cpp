@@ -16,6 +16,7 @@
 #include "TestFileLock.h"
 #include "TestMariaDb.h"
 #include "TestSupport.h"
+#include "UAppSlots.h"
 #include "USSHConnection.h"
 #include "USysUtils.h"
 
@@ -30,12 +31,11 @@ protected:
     REQUIRE_TEST_SSHD();
     FLock = std::make_unique<TTestFileLock>("sshd-tests");  // the tunnel's fixed local ports
     ::setenv("XDG_DATA_HOME", FHome.Path().c_str(), 1);
-    TSSHConnection::ConfirmHook() = [this](const std::string& question) {
+    FSlots->SSHConfirm = [this](const std::string& question) {
       Questions.push_back(question);
       return AnswerOk;
     };
   }
-  void TearDown() override { TSSHConnection::ConfirmHook() = nullptr; }
 
   static void Configure(TSSHConnection& c, int sshPort, const std::string& password, int destPort) {
     c.SetSSHHost(TTestSsh::Host());
@@ -53,6 +53,7 @@ protected:
 
   std::unique_ptr<TTestFileLock> FLock;
   TTempDir FHome;
+  TScopedAppSlots FSlots;
   std::vector<std::string> Questions;
   bool AnswerOk = true;
 };
@@ -199,7 +200,7 @@ TEST_F(SshTunnel, FirstConnectAsksThenStoresTheKey) {
 }
 
 TEST_F(SshTunnel, UnknownKeyWithoutInterfaceIsRefused) {
-  TSSHConnection::ConfirmHook() = nullptr;
+  FSlots->SSHConfirm = nullptr;
   TSSHConnection c;
   Configure(c, TTestSsh::Port(), TTestSsh::Password(), 9);
   const std::string err = ErrorOf([&] { c.Connect(); });

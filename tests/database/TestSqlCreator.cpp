@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "UAppHooks.h"
 #include "UDBConvertObjectFactory.h"
 #include "UDateFormatParser.h"
 #include "USqlCreator.h"
@@ -12,16 +13,16 @@ namespace {
 class TMysqlStruct {
 public:
   TMysqlStruct() {
-    SetDateFormatParserFactory(TDBConvertObjectFactory::CreateDateFormatParser);
+    FHooks->DateFormatParserFactory = TDBConvertObjectFactory::CreateDateFormatParser;
     Struct.SetDBType("MySQL");
     Struct.TableName = "t";
     Struct.LoadType = "Append";
   }
-  ~TMysqlStruct() { SetDateFormatParserFactory(nullptr); }
   void Add(const std::string& name, TFieldType type) {
     Struct.FieldNames.Add(name);
     Struct.FieldTypes[name] = type;
   }
+  TScopedAppHooks FHooks;
   TTableStruct Struct;
 };
 

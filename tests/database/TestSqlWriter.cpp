@@ -7,6 +7,7 @@
 
 #include "DatabaseTestConnection.h"
 #include "TestSupport.h"
+#include "UAppHooks.h"
 #include "UDBConvertObjectFactory.h"
 #include "UDBObjectFactory.h"
 #include "UDateFormatParser.h"
@@ -23,10 +24,13 @@ namespace {
 class TMysqlParsers {
 public:
   TMysqlParsers() {
-    SetDateFormatParserFactory(
-        [](const std::string& kind) { return TDBConvertObjectFactory::CreateDateFormatParser(kind); });
+    FHooks->DateFormatParserFactory = [](const std::string& kind) {
+      return TDBConvertObjectFactory::CreateDateFormatParser(kind);
+    };
   }
-  ~TMysqlParsers() { SetDateFormatParserFactory(nullptr); }
+
+private:
+  TScopedAppHooks FHooks;
 };
 
 // UTF-16 of a text made of characters below U+0800 (enough for the fixtures).

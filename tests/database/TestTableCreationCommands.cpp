@@ -6,6 +6,7 @@
 #include <string>
 
 #include "DatabaseTestConnection.h"
+#include "UAppSlots.h"
 #include "UCreateTableCommand.h"
 #include "UDBConvertObjectFactory.h"
 #include "UDBImportSettings.h"
@@ -30,11 +31,15 @@ public:
   static inline int Shown = 0;
 };
 
-// Installs a dialog maker for one test.
+// Installs a dialog maker for one test; it goes with the guard.
 class DialogMakerGuard {
 public:
-  explicit DialogMakerGuard(TCreateTableDialogHook::TMaker maker) { TCreateTableDialogHook::Maker() = std::move(maker); }
-  ~DialogMakerGuard() { TCreateTableDialogHook::Maker() = nullptr; }
+  explicit DialogMakerGuard(std::function<std::unique_ptr<TCreateTableDialogHook>()> maker) {
+    FSlots->CreateTableDialogMaker = std::move(maker);
+  }
+
+private:
+  TScopedAppSlots FSlots;
 };
 
 DialogMakerGuard Accepting() {

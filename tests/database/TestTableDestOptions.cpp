@@ -9,6 +9,7 @@
 
 #include "DatabaseTestConnection.h"
 #include "TestSupport.h"
+#include "UAppSlots.h"
 #include "UDBConvertObjectFactory.h"
 #include "UDBObjectFactory.h"
 #include "UDateFormatParser.h"
@@ -338,11 +339,14 @@ TEST_F(TableDestOptionsDb, EmptySchemaUsesTheConnectionsDatabase) {
 }
 
 TEST_F(TableDestOptionsDb, DatabaseWriterComesFromTheFactory) {
-  RegisterDatabaseWriters();
   TDBConvertObjectFactory convert;
   convert.SetConnection(&Connection());
-  auto o = NewModel<TTableDestOptions>(FDBObject.get(), &convert);
-  TDBConvertObjectFactory::SetWriterMaker(nullptr);
+  std::unique_ptr<TTableDestOptions> o;
+  {
+    TScopedAppSlots slots;
+    RegisterDatabaseWriters();
+    o = NewModel<TTableDestOptions>(FDBObject.get(), &convert);
+  }
   ASSERT_NE(o->DBWriter(), nullptr);
   o->TableOptions().DestTable = "wide";
   o->TableOptions().LoadType = "Append";

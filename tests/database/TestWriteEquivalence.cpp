@@ -26,6 +26,8 @@
 #include "TestFileLock.h"
 #include "TestMariaDb.h"
 #include "TestSupport.h"
+#include "UAppHooks.h"
+#include "UAppSlots.h"
 #include "UDBConvertObjectFactory.h"
 #include "UDateFormatParser.h"
 #include "UMysqlWriter.h"
@@ -300,7 +302,7 @@ protected:
     FSavedPacket = FChecker->Scalar("select @@global.max_allowed_packet");
     FChecker->Exec("set global max_allowed_packet = " + IntToStr(kPacketLimit));
     FDatabase = FChecker->CreateScratchDatabase("weq");
-    SetDateFormatParserFactory(TDBConvertObjectFactory::CreateDateFormatParser);
+    FHooks->DateFormatParserFactory = TDBConvertObjectFactory::CreateDateFormatParser;
     RegisterDatabaseWriters();
     FConn.SetProviderName("MySQL");
     FConn.SetServer(TTestSoloDb::Host());
@@ -321,7 +323,6 @@ protected:
       if (!FDatabase.empty()) FChecker->Exec("drop database `" + FDatabase + "`");
       if (!FSavedPacket.empty()) FChecker->Exec("set global max_allowed_packet = " + FSavedPacket);
     }
-    SetDateFormatParserFactory(nullptr);
   }
 
   // The writer for t, made through the factory, with the table's columns
@@ -378,6 +379,8 @@ protected:
     return o;
   }
 
+  TScopedAppHooks FHooks;
+  TScopedAppSlots FSlots;
   std::unique_ptr<TTestFileLock> FSolo;
   std::unique_ptr<TTestMariaDb> FChecker;
   std::string FSavedPacket;

@@ -17,6 +17,8 @@
 
 #include "DatabaseTestConnection.h"
 #include "TestTcpProxy.h"
+#include "UAppHooks.h"
+#include "UAppSlots.h"
 #include "UBatchOperateExecutor.h"
 #include "UDBConvertObjectFactory.h"
 #include "UDateFormatParser.h"
@@ -76,7 +78,7 @@ class WritePathFaults : public ::testing::Test {
 protected:
   void SetUp() override {
     REQUIRE_TEST_DB();
-    SetDateFormatParserFactory(TDBConvertObjectFactory::CreateDateFormatParser);
+    FHooks->DateFormatParserFactory = TDBConvertObjectFactory::CreateDateFormatParser;
     RegisterDatabaseWriters();
     FDb = std::make_unique<TScratchMySQL>("wpf");
     FLog = std::make_unique<TLogLines>();
@@ -87,7 +89,6 @@ protected:
     FProxy.reset();
     FLog.reset();
     FDb.reset();
-    SetDateFormatParserFactory(nullptr);
   }
 
   TTestMariaDb& Check() { return FDb->Checker(); }
@@ -144,6 +145,8 @@ protected:
     EXPECT_EQ(Scalar("select count(*) from " + T(table) + " where name <> concat('n', id) or name is null"), "0");
   }
 
+  TScopedAppHooks FHooks;
+  TScopedAppSlots FSlots;
   std::unique_ptr<TScratchMySQL> FDb;
   std::unique_ptr<TLogLines> FLog;
   std::unique_ptr<TTestTcpProxy> FProxy;

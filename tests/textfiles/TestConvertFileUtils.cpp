@@ -5,6 +5,7 @@
 
 #include "ConvertFileUtils.h"
 #include "TestSupport.h"
+#include "UAppHooks.h"
 #include "UPaths.h"
 #include "USysUtils.h"
 
@@ -132,16 +133,17 @@ TEST(ConvertFileUtils, ShowFileInViewerUsesTheInstalledViewer) {
   std::string f = dir.File("view.txt");
   WriteWholeFile(f, "1\n2\n3\n");
   std::string caption, text;
-  SetTextViewerHook([&](const std::string& c, const std::string& t) {
+  TScopedAppHooks hooks;
+  hooks->ShowTextViewer = [&](const std::string& c, const std::string& t) {
     caption = c;
     text = t;
-  });
+  };
   ShowFileInViewer(f, 2);
   EXPECT_EQ(caption, "The first 2 lines of " + f);
   EXPECT_EQ(text, "1\r\n2\r\n\r\n\r\n...\r\n");
   ShowFileInViewer(f, 0);
   EXPECT_EQ(caption, f);
   EXPECT_EQ(text, "1\r\n2\r\n3\r\n");
-  SetTextViewerHook(nullptr);
+  hooks->ShowTextViewer = nullptr;
   ShowFileInViewer(f, 0);  // no viewer: nothing happens
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "UAppHooks.h"
 #include "UDateFormatParser.h"
 #include "UFileDateFormatMatcher.h"
 #include "UMysqlDateFormatParser.h"
@@ -30,9 +31,10 @@ TEST(DateFormatMatcher, TheBaseProposesNothing) {
 }
 
 TEST(FileDateFormatMatcher, ProposesOnlyRealDateFormats) {
-  SetDateFormatParserFactory([](const std::string& kind) -> std::unique_ptr<TDateFormatParser> {
+  TScopedAppHooks hooks;
+  hooks->DateFormatParserFactory = [](const std::string& kind) -> std::unique_ptr<TDateFormatParser> {
     return kind == "MySQL" ? TDateFormatParser::New<TMysqlDateFormatParser>() : nullptr;
-  });
+  };
   struct TCase {
     const char* Name;
     std::string DBType;
@@ -67,5 +69,4 @@ TEST(FileDateFormatMatcher, ProposesOnlyRealDateFormats) {
   EXPECT_EQ(choices[0], "Auto Detect");
   EXPECT_EQ(&choices, &mysql.DateFormatParser().FormatChoices());
   EXPECT_TRUE(choices.Contains("%Y-%m-%d"));
-  SetDateFormatParserFactory(nullptr);
 }

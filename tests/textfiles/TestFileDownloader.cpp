@@ -97,7 +97,6 @@ protected:
     delete FRoot;
   }
   void SetUp() override { FDownloader.SetProgressMonitor(&FMonitor); }
-  void TearDown() override { TAppHooks::ProcessMessages() = nullptr; }
 
   static std::string Url(const std::string& path) { return FServer->Url(path); }
   // No part file is left in the download folder.
@@ -107,6 +106,7 @@ protected:
   static TTestHttpServer* FServer;
   TTempDir FDir;
   std::string FTarget = FDir.File("orders.csv");
+  TScopedAppHooks FHooks;
   TRecordingMonitor FMonitor;
   TFileDownloader FDownloader;
 };
@@ -190,7 +190,7 @@ TEST_F(FileDownload, FailuresRaiseTheirCauseAndLeaveAnEarlierCopyAlone) {
 TEST_F(FileDownload, StopEndsTheDownloadQuietlyAndKeepsTheEarlierCopy) {
   WriteWholeFile(FTarget, "the good copy");
   int pumps = 0;
-  TAppHooks::ProcessMessages() = [&] {
+  FHooks->ProcessMessages = [&] {
     ++pumps;
     FDownloader.Stop();  // the user presses Stop while the page repaints
   };
@@ -208,7 +208,7 @@ TEST_F(FileDownload, StopEndsTheDownloadQuietlyAndKeepsTheEarlierCopy) {
 
 TEST_F(FileDownload, MessagesArePumpedAtMostOncePerSecond) {
   std::vector<int64_t> ticks;
-  TAppHooks::ProcessMessages() = [&] {
+  FHooks->ProcessMessages = [&] {
     ticks.push_back(GetTickCount64());
     if (ticks.size() == 3) FDownloader.Stop();
   };
@@ -390,13 +390,12 @@ TEST_F(FileDownload, HttpGetTextSendsTheBrowserIdentification) {
 // interface, into the per-user folder when the session names no file.
 TEST_F(FileDownload, AUrlSessionWithoutAFileDownloadsIntoThePerUserFolder) {
   TUserFolder folder;
-  TFileSourceOptions::Downloader() = DownloadSourceFile;
+  FHooks->DownloadSource = DownloadSourceFile;
   const std::string session = FDir.File("s.ldr");
   WriteWholeFile(session, "[Load]\r\nSourceUrl=" + Url("/file/data.csv?token=1") +
                               "\r\nSourceFile=\r\nSourceDelimiter=,\r\nSourceHeader=1\r\n");
   auto source = NewModel<TTxtSourceOptions>();
   source->LoadFromFile(session, "Load");
-  TFileSourceOptions::Downloader() = nullptr;
   EXPECT_EQ(source->GetSourceFile(), GetAppDataDir() + "downloads/data.txt");
   EXPECT_EQ(ReadWholeFile(GetAppDataDir() + "downloads/data.txt"), Body(2048));
   EXPECT_EQ(source->ItemName, "data");
@@ -405,13 +404,12 @@ TEST_F(FileDownload, AUrlSessionWithoutAFileDownloadsIntoThePerUserFolder) {
 }
 
 TEST_F(FileDownload, AFailedUrlSessionNamesTheCause) {
-  TFileSourceOptions::Downloader() = DownloadSourceFile;
+  FHooks->DownloadSource = DownloadSourceFile;
   WriteWholeFile(FTarget, "the good copy");
   const std::string session = FDir.File("s.ldr");
   WriteWholeFile(session, "[Load]\r\nSourceUrl=" + Url("/file/missing.csv") + "\r\nSourceFile=" + FTarget + "\r\n");
   auto source = NewModel<TTxtSourceOptions>();
   const std::string error = ErrorOf([&] { source->LoadFromFile(session, "Load"); });
-  TFileSourceOptions::Downloader() = nullptr;
   EXPECT_EQ(error.rfind("Download exception: ", 0), 0u) << error;
   EXPECT_NE(error.find("404"), std::string::npos) << error;
   EXPECT_EQ(ReadWholeFile(FTarget), "the good copy");

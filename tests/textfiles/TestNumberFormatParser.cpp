@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "UNumberFormatParser.h"
+#include "UTextHooks.h"
 #include "USysUtils.h"
 
 TEST(NumberFormatParser, ClassifiesAndRewrites) {
@@ -97,10 +98,11 @@ TEST(NumberFormatParser, HexBeyondSixtyFourBitsFails) {
 }
 
 TEST(NumberFormatParser, ConfiguredSeparatorComesFromTheSetting) {
-  TNumberFormatParser::SetDecimalSeparatorSetting([](char) { return ','; });
+  TScopedTextHooks hooks;
+  hooks->DecimalSeparator = [](char) { return ','; };
   const TNumberFormatParser configured;
   EXPECT_EQ(configured.ConfiguredSeparator(), ',');
-  TNumberFormatParser::SetDecimalSeparatorSetting(nullptr);
+  hooks->DecimalSeparator = nullptr;
   const TNumberFormatParser plain;
   EXPECT_EQ(plain.ConfiguredSeparator(), plain.SystemSeparator());
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "UAppHooks.h"
 #include "UIniFile.h"
 #include "UPartColumnDataReader.h"
 #include "USysUtils.h"
@@ -355,7 +356,8 @@ TEST(FileSourceOptions, UrlSourcesDownloadOnACommandLineLoad) {
   const std::string file = dir.File("s.ldr");
   WriteWholeFile(file, "[Load]\r\nSourceFile=" + data + "\r\nSourceUrl=http://127.0.0.1:1/x.csv\r\n");
   std::vector<std::string> calls;
-  TFileSourceOptions::Downloader() = [&](const std::string& url, const std::string& target) {
+  TScopedAppHooks hooks;
+  hooks->DownloadSource = [&](const std::string& url, const std::string& target) {
     calls.push_back(url + " -> " + target);
     WriteWholeFile(target, "a,b\r\nnew,new\r\n");
   };
@@ -365,7 +367,7 @@ TEST(FileSourceOptions, UrlSourcesDownloadOnACommandLineLoad) {
   EXPECT_EQ(calls[0], "http://127.0.0.1:1/x.csv -> " + data);
   EXPECT_EQ(source->GetSourceName(), "http://127.0.0.1:1/x.csv");
 
-  TFileSourceOptions::Downloader() = [](const std::string&, const std::string&) {
+  hooks->DownloadSource = [](const std::string&, const std::string&) {
     throw Exception("connection refused");
   };
   try {
@@ -374,5 +376,4 @@ TEST(FileSourceOptions, UrlSourcesDownloadOnACommandLineLoad) {
   } catch (const Exception& e) {
     EXPECT_EQ(e.Message(), "Download exception: connection refused");
   }
-  TFileSourceOptions::Downloader() = nullptr;
 }

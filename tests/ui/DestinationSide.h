@@ -2,7 +2,9 @@
 // throwaway MariaDB, the program's MySQL objects logged on to it and
 // published as the application publishes them, and table destinations made
 // on them. Make it after the wizard environment (which installs a
-// destination without a database) and before the wizard.
+// destination without a database) and before the wizard. It holds blank sets
+// of the program-wide hooks and slots: what is set in them while it lives
+// goes with it.
 #pragma once
 
 #include <memory>
@@ -10,12 +12,12 @@
 
 #include "TestMariaDb.h"
 #include "TestSupport.h"
+#include "UAppHooks.h"
 #include "UAppSlots.h"
 #include "UConvertSessionObjectFactory.h"
 #include "UDBConvertObjectFactory.h"
 #include "UDBObjectFactory.h"
 #include "UMysqlWriter.h"
-#include "UTableStruct.h"
 #include "UTableDestOptions.h"
 #include "UUniConnection.h"
 
@@ -25,7 +27,7 @@ public:
     // As the program sets them up at start: the writers and the date
     // formats of each database kind.
     RegisterDatabaseWriters();
-    SetDateFormatParserFactory(&TDBConvertObjectFactory::CreateDateFormatParser);
+    FHooks->DateFormatParserFactory = &TDBConvertObjectFactory::CreateDateFormatParser;
     Schema = Db.CreateScratchDatabase(prefix);
     Side = std::make_unique<TDBObjectFactory>("MySQL");
     TUniConnection& c = *Side->GetConnection();
@@ -36,17 +38,15 @@ public:
     c.SetDatabase(Schema);
     c.Connect();
     Convert.SetConnection(&c);
-    TAppSlots::DestDBObjectFactory() = Side.get();
-    TAppSlots::DestConvertObjectFactory() = &Convert;
+    FSlots->DestDBObjectFactory = Side.get();
+    FSlots->DestConvertObjectFactory = &Convert;
     TConvertSessionObjectFactory::RegisterDestOptionsMaker("TTableDestOptions", [] {
-      return NewModel<TTableDestOptions>(TAppSlots::DestDBObjectFactory(), TAppSlots::DestConvertObjectFactory());
+      return NewModel<TTableDestOptions>(AppSlots().DestDBObjectFactory, AppSlots().DestConvertObjectFactory);
     });
   }
   ~TDestinationSide() {
     TConvertSessionObjectFactory::RegisterDestOptionsMaker(
         "TTableDestOptions", [] { return NewModel<TTableDestOptions>(nullptr, nullptr); });
-    TAppSlots::DestDBObjectFactory() = nullptr;
-    TAppSlots::DestConvertObjectFactory() = nullptr;
   }
   TDestinationSide(const TDestinationSide&) = delete;
   TDestinationSide& operator=(const TDestinationSide&) = delete;
@@ -57,6 +57,11 @@ public:
     return Db.Scalar(sql);
   }
 
+private:
+  TScopedAppHooks FHooks;
+  TScopedAppSlots FSlots;
+
+public:
   TTestMariaDb Db;
   std::string Schema;
   std::unique_ptr<TDBObjectFactory> Side;

@@ -1,14 +1,42 @@
-// The parts of the interface the main window opens elsewhere, answered by
-// the tests: a small SQL window that records what it was asked, and the
-// wizard hooks recording their calls.
+// The hooks of the interface tests: every layer's hooks set aside for one
+// test, the interface's own hooks as the program installs them, and the
+// parts of the interface the main window opens elsewhere, answered by the
+// tests: a small SQL window that records what it was asked, and the wizard
+// hooks recording their calls.
 #pragma once
 
 #include <QPlainTextEdit>
 #include <QStringList>
 #include <string>
 
+#include "UAppHooks.h"
+#include "UAppSlots.h"
+#include "UInterface.h"
 #include "UMainHooks.h"
 #include "UQueryWindow.h"
+#include "UTextHooks.h"
+
+// Every layer's hooks blank while it lives; whatever a test sets in them
+// goes with it. The test runner holds one around every test.
+struct TScopedHooksOfEveryLayer {
+  TScopedTextHooks Text;
+  TScopedAppHooks App;
+  TScopedAppSlots Slots;
+  TScopedMainHooks Main;
+};
+
+// The interface's hooks as the program installs them at start (dialogs,
+// viewers, questions, wizards), over blank sets of every layer, for one
+// test.
+class TInterfaceHooksScope : public TScopedHooksOfEveryLayer {
+public:
+  explicit TInterfaceHooksScope(const std::string& title = "Tabulon") {
+    static int argc = 1;
+    static char name[] = "tabulon";
+    static char* argv[] = {name, nullptr};
+    InstallInterfaceHooks(argc, argv, title);
+  }
+};
 
 class TFakeQueryWindow : public QPlainTextEdit, public TQueryWindow {
 public:
@@ -27,31 +55,31 @@ public:
   int Runs = 0;
 };
 
-// Installs recording hooks for its lifetime.
+// Installs recording hooks for its lifetime, over a blank set of the
+// interface's hooks.
 class TMainHooksScope {
 public:
   TMainHooksScope() {
-    TMainHooks::RunWizard() = [this](const std::string& type, const std::string& store, QWidget*) {
+    FHooks->RunWizard = [this](const std::string& type, const std::string& store, QWidget*) {
       Calls << QString::fromStdString("wizard " + type + " " + store);
     };
-    TMainHooks::RunWizardWithSession() = [this](const std::string& file, const std::string& type, QWidget*) {
+    FHooks->RunWizardWithSession = [this](const std::string& file, const std::string& type, QWidget*) {
       Calls << QString::fromStdString("session " + type + " " + file);
     };
-    TMainHooks::SelectSourceKind() = [this](std::string& kind) {
+    FHooks->SelectSourceKind = [this](std::string& kind) {
       kind = SourceKind;
       return SourceKindConfirmed;
     };
-    TMainHooks::NewQueryWindow() = [this](QWidget* parent) -> TQueryWindow* {
+    FHooks->NewQueryWindow = [this](QWidget* parent) -> TQueryWindow* {
       LastWindow = new TFakeQueryWindow(parent);
       return LastWindow;
     };
   }
-  ~TMainHooksScope() {
-    TMainHooks::RunWizard() = nullptr;
-    TMainHooks::RunWizardWithSession() = nullptr;
-    TMainHooks::SelectSourceKind() = nullptr;
-    TMainHooks::NewQueryWindow() = nullptr;
-  }
+
+private:
+  TScopedMainHooks FHooks;
+
+public:
   QStringList Calls;
   std::string SourceKind = "Url";
   bool SourceKindConfirmed = true;

@@ -7,6 +7,7 @@
 
 #include "TestHttpServer.h"
 #include "TestSupport.h"
+#include "UAppHooks.h"
 #include "UFileDownloader.h"
 #include "UFileSourceOptions.h"
 #include "UPaths.h"
@@ -84,9 +85,9 @@ TEST_F(ConvertWizardTest, EachConvertTypeGetsItsWizardStepsAndPages) {
       EXPECT_EQ(i == 0 && c.ConvertType == "TxtToTable", Button(page, "btnBack")->isHidden());
     }
     EXPECT_EQ(c.Pages, pages);
-    EXPECT_EQ(&wizard->Session().TypeOptions(), TAppSlots::CurrentTypeOptions());
+    EXPECT_EQ(&wizard->Session().TypeOptions(), AppSlots().CurrentTypeOptions);
   }
-  EXPECT_EQ(nullptr, TAppSlots::CurrentTypeOptions());
+  EXPECT_EQ(nullptr, AppSlots().CurrentTypeOptions);
 }
 
 TEST_F(ConvertWizardTest, ATypeOfNoWizardShapeIsRefused) {
@@ -187,7 +188,7 @@ TEST_F(ConvertWizardTest, ASavedUrlSessionStartsWithTheUrlPageAndLoadsStoredValu
   WriteFixture(dir, "orders.csv", kCommaCsv);
   TTestHttpServer server(dir.Path());
   BypassProxiesForLoopback();
-  TFileSourceOptions::Downloader() = DownloadSourceFile;
+  AppHooks().DownloadSource = DownloadSourceFile;
   const std::string file = dir.File("orders.ldr");
   {
     auto options = std::make_unique<TConvertTypeOptions>("TxtToTable");
@@ -208,7 +209,6 @@ TEST_F(ConvertWizardTest, ASavedUrlSessionStartsWithTheUrlPageAndLoadsStoredValu
     modal->close();
   });
   TConvertWizardFactory::RunWizardWithSession(file, "TxtToTable", nullptr);
-  TFileSourceOptions::Downloader() = nullptr;
   EXPECT_EQ("Open Url", first);
   EXPECT_TRUE(loaded);
   // Loading the session fetched the file.

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "MainTestHooks.h"
 #include "TestMariaDb.h"
 #include "TestSupport.h"
 #include "UCreateTableDlg.h"
@@ -37,12 +38,6 @@ using K = TScriptedInteraction::TKind;
 
 class CreateTableDlgTest : public ::testing::Test {
 public:
-  static void SetUpTestSuite() {
-    static int argc = 1;
-    static char name[] = "test_ui";
-    static char* argv[] = {name, nullptr};
-    InstallInterfaceHooks(argc, argv, "Tabulon");
-  }
   void SetUp() override {
     FCreator = TDBObjectFactory::CreateTableCreator("MySQL");
     FDlg.SetTableCreator(FCreator.get());
@@ -66,6 +61,7 @@ public:
     FDlg.grdIndexes->SetCells(3, r, kind);
   }
 
+  TInterfaceHooksScope FHooks;
   TScriptedInteraction FUser;
   TInteractionScope FScope{FUser};
   std::unique_ptr<TTableCreator> FCreator;

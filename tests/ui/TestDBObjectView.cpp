@@ -136,13 +136,13 @@ TEST_F(DBObjectView, SchemaChoiceSwitchesTheDatabase) {
 
 TEST_F(DBObjectView, StructureGoesToTheReadOnlyDialogAndClearEmptiesAll) {
   std::vector<std::string> columns;
-  TMainHooks::ShowTableStruct() = [&](TTableCreator* creator, TDBDictionary*, const TTableInfo& info) {
+  TScopedMainHooks hooks;
+  hooks->ShowTableStruct = [&](TTableCreator* creator, TDBDictionary*, const TTableInfo& info) {
     EXPECT_NE(creator, nullptr);
     for (int i = 0; i < info.FieldNames.Count(); ++i) columns.push_back(info.FieldNames[i]);
   };
   Select("orders");
   FView->ViewTableStruct();
-  TMainHooks::ShowTableStruct() = nullptr;
   EXPECT_EQ(columns, std::vector<std::string>({"id", "note"}));
 
   FView->Clear();

@@ -27,13 +27,11 @@ protected:
   void SetUp() override {
     FLog.SetErrorLevel();
     TLog::GetLogger()->AddAppender(&FLog);
-    FSavedClear = TAppHooks::ClearErrorLog();
-    TAppHooks::ClearErrorLog() = [this] { ++FHandled; };
+    FHooks->ClearErrorLog = [this] { ++FHandled; };
     FApp = std::make_unique<TTestApp>();
   }
   void TearDown() override {
     FApp.reset();
-    TAppHooks::ClearErrorLog() = FSavedClear;
     TLog::GetLogger()->RemoveAppender(&FLog);
   }
   int ErrorLines(const std::string& message) const {
@@ -44,7 +42,7 @@ protected:
   }
   TMemoryLogAppender FLog;
   int FHandled = 0;
-  std::function<void()> FSavedClear;
+  TScopedAppHooks FHooks;
   std::unique_ptr<TTestApp> FApp;
 };
 
@@ -138,7 +136,7 @@ TEST_F(ExceptionRoutingTest, EventHandlerExceptionReachesTheApplicationOnce) {
 TEST_F(ExceptionRoutingTest, AnExceptionWhileHandlingAnotherIsOnlyLogged) {
   // The handler itself (as an error report that repaints a broken form
   // would) runs a slot that raises.
-  TAppHooks::ClearErrorLog() = [this] {
+  AppHooks().ClearErrorLog = [this] {
     ++FHandled;
     GuardedCall([] { throw Exception("raised while reporting"); });
   };

@@ -32,6 +32,7 @@
 #include <sys/stat.h>
 
 #include "DestinationSide.h"
+#include "MainTestHooks.h"
 #include "TestMariaDb.h"
 #include "TestSupport.h"
 #include "UAppHooks.h"
@@ -127,22 +128,15 @@ protected:
     Db.Exec("create user '" + User + "'@'%' identified by 'pw-" + Schema + "'");
     Db.Exec("grant all on `" + Schema + "`.* to '" + User + "'@'%'");
   }
-  void TearDown() override {
-    // The other tests answer these themselves.
-    TCreateTableDialogHook::Maker() = nullptr;
-    TSessionSaver::SaveDialog() = nullptr;
-    TBatchFileCreator::ShowDialog() = nullptr;
-    TTableDestDataViewer::TableView() = nullptr;
-    SetTextViewerHook(nullptr);
-    TAppHooks::RunInterface() = nullptr;
-    TAppHooks::ConfirmYesNo() = nullptr;
-    FlushDeferredDeletes();
-  }
+  void TearDown() override { FlushDeferredDeletes(); }
   std::string Scalar(const std::string& sql) {
     Db.Exec("use `" + Schema + "`");
     return Db.Scalar(sql);
   }
 
+  // The hooks the test installs go with it; the other tests answer them
+  // themselves.
+  TScopedHooksOfEveryLayer Hooks;
   TTestMariaDb Db;
   std::string Schema;
   std::string User;
@@ -161,12 +155,12 @@ TEST_F(ImportEndToEnd, AFileBecomesANewTableAndItsBatchScriptLoadsItAgainHeadles
   static char name[] = "tabulon";
   static char* argv[] = {name, nullptr};
   InstallInterfaceHooks(argc, argv, TTabulon::DisplayName);
-  SetDateFormatParserFactory(&TDBConvertObjectFactory::CreateDateFormatParser);
+  AppHooks().DateFormatParserFactory = &TDBConvertObjectFactory::CreateDateFormatParser;
   RegisterDatabaseWriters();
 
   std::string tableAfterRun, runOutput, batch, batchLog, createSql;
   bool created = false, batchDialog = false, viewerShown = false;
-  TAppHooks::RunInterface() = [&] {
+  AppHooks().RunInterface = [&] {
     // The logon dialog's part: the destination logs on with these settings,
     // "Save Password" ticked, so that a batch run can log on by itself.
     TDBLogon* logon = TDBConvertApp::GetInstance()->DestDBObjectFactory()->GetLogon();
@@ -328,9 +322,8 @@ protected:
 TEST_F(FolderImport, TwoFilesLoadIntoOneTable) {
   WriteFixture(Dir, "in/north.csv", Readings(1, 3, "north"));
   WriteFixture(Dir, "in/south.csv", Readings(10, 2, "south"));
-  TAppHooks::ConfirmYesNo() = [](const std::string& q) { return TInteraction::Current().AskYesNo(QString::fromStdString(q)); };
+  AppHooks().ConfirmYesNo = [](const std::string& q) { return TInteraction::Current().AskYesNo(QString::fromStdString(q)); };
   const std::string output = Walk(nullptr);
-  TAppHooks::ConfirmYesNo() = nullptr;
   EXPECT_NE(std::string::npos, output.find("Total Convert Records: 5")) << output;
   EXPECT_NE(std::string::npos, output.find("Succeeded 2 files")) << output;
   EXPECT_EQ("3", Side->Scalar("select count(*) from readings where station = 'north'"));
@@ -342,7 +335,7 @@ TEST_F(FolderImport, StopDuringALongRunLeavesTheItemPartlyWithItsCommittedRowsCo
   const int rows = 80000;
   WriteFixture(Dir, "in/a_long.csv", Readings(1, rows, "long"));
   WriteFixture(Dir, "in/b_next.csv", Readings(1, 10, "next"));
-  TAppHooks::ConfirmYesNo() = [](const std::string& q) { return TInteraction::Current().AskYesNo(QString::fromStdString(q)); };
+  AppHooks().ConfirmYesNo = [](const std::string& q) { return TInteraction::Current().AskYesNo(QString::fromStdString(q)); };
   bool stopped = false;
   const std::string output = Walk([&](TOutputAllDlg* run) {
     QObject::connect(run->pbConvert, &QProgressBar::valueChanged, run, [&stopped, run](int value) {
@@ -351,7 +344,6 @@ TEST_F(FolderImport, StopDuringALongRunLeavesTheItemPartlyWithItsCommittedRowsCo
       run->btnStop->click();
     });
   });
-  TAppHooks::ConfirmYesNo() = nullptr;
   ASSERT_TRUE(stopped);
   const auto match = QRegularExpression("Total Convert Records: (\\d+)").match(QString::fromStdString(output));
   ASSERT_TRUE(match.hasMatch()) << output;
@@ -391,28 +383,11 @@ protected:
     InstallInterfaceHooks(argc, argv, TTabulon::DisplayName);
     RegisterTextFileModels();
     RegisterDatabaseWriters();
-    SetDateFormatParserFactory(&TDBConvertObjectFactory::CreateDateFormatParser);
-    TAppHooks::ShowExceptionReport() = [this](const std::string& message) { Errors.push_back(message); };
-    TDialogFactory::StartTaskHook() = [] { return std::string(); };
+    AppHooks().DateFormatParserFactory = &TDBConvertObjectFactory::CreateDateFormatParser;
+    AppHooks().ShowExceptionReport = [this](const std::string& message) { Errors.push_back(message); };
+    MainHooks().StartTask = [] { return std::string(); };
   }
   void TearDown() override {
-    TDialogFactory::StartTaskHook() = nullptr;
-    TAppHooks::RunInterface() = nullptr;
-    TAppHooks::ShowExceptionReport() = nullptr;
-    TAppHooks::ProcessMessages() = nullptr;
-    TAppHooks::ConfirmYesNo() = nullptr;
-    TSessionSaver::SaveDialog() = nullptr;
-    TBatchFileCreator::ShowDialog() = nullptr;
-    TCreateTableDialogHook::Maker() = nullptr;
-    TTableDestDataViewer::TableView() = nullptr;
-    SetTextViewerHook(nullptr);
-    TDBLogon::LogonDialogMaker() = nullptr;
-    TMainHooks::RunWizard() = nullptr;
-    TMainHooks::RunWizardWithSession() = nullptr;
-    TMainHooks::SelectSourceKind() = nullptr;
-    TMainHooks::NewQueryWindow() = nullptr;
-    TMainHooks::ShowBatchFileDialog() = nullptr;
-    TMainHooks::ShowTableStruct() = nullptr;
     FlushDeferredDeletes();
     if (!User.empty()) Db.Exec("drop user '" + User + "'@'%'");
     for (const std::string& schema : {Home, Shop})
@@ -420,6 +395,7 @@ protected:
   }
 
   TUserFolderScope Folder;
+  TScopedHooksOfEveryLayer Hooks;  // what the walk installs goes with it
   TTestMariaDb Db;
   std::string Home, Shop, User;
   TTempDir Dir;
@@ -439,7 +415,7 @@ TEST_F(NewUserWalk, EmptyPasswordNewSchemaNewTableSessionAndHeadlessBatch) {
   const std::string session = Dir.File("customers.ldr");
   const QString shop = QString::fromStdString(Shop), home = QString::fromStdString(Home);
   std::string batch, batchLog, runOutput;
-  TAppHooks::RunInterface() = [&] {
+  AppHooks().RunInterface = [&] {
     TMainForm form(TTabulon::DisplayName);
     form.show();
     // Logon: the account's name and no password.
@@ -453,7 +429,7 @@ TEST_F(NewUserWalk, EmptyPasswordNewSchemaNewTableSessionAndHeadlessBatch) {
       if (logon->isVisible()) logon->reject();
     });
     form.actLogonExecute();
-    ASSERT_TRUE(TAppSlots::DestDBObjectFactory()->GetConnection()->Connected()) << Dialogs.Texts().join("; ").toStdString();
+    ASSERT_TRUE(AppSlots().DestDBObjectFactory->GetConnection()->Connected()) << Dialogs.Texts().join("; ").toStdString();
     ASSERT_EQ(form.cbbSchema->currentText(), home);
     ASSERT_FALSE(ComboItems(form.cbbSchema).contains(shop));
 
@@ -469,7 +445,7 @@ TEST_F(NewUserWalk, EmptyPasswordNewSchemaNewTableSessionAndHeadlessBatch) {
     sql->SetSql("create table `" + Shop + "`.scratch (id int);\ninsert into `" + Shop +
                 "`.scratch values (1);\ninsert into `" + Shop + "`.scratch values (2);");
     int breaths = 0;
-    TAppHooks::ProcessMessages() = [&] {
+    AppHooks().ProcessMessages = [&] {
       if (++breaths == 2) {
         QMetaObject::invokeMethod(sql->tbBreak, &QToolButton::click, Qt::QueuedConnection);
         return;
@@ -477,7 +453,7 @@ TEST_F(NewUserWalk, EmptyPasswordNewSchemaNewTableSessionAndHeadlessBatch) {
       QApplication::processEvents();
     };
     sql->tbRun->click();
-    TAppHooks::ProcessMessages() = [] { QApplication::processEvents(); };
+    AppHooks().ProcessMessages = [] { QApplication::processEvents(); };
     EXPECT_TRUE(sql->memInfo->toPlainText().contains("Stopped: 2 of 3 statements ran."))
         << sql->memInfo->toPlainText().toStdString();
     // The new schema in the tree, with the table the script made.

@@ -170,13 +170,12 @@ TEST(DBGlobalStore, HasDistinctPair) {
       {first, first, false},    // one factory serves both sides
       {first, second, true},
   };
+  TScopedAppSlots appSlots;
   for (const TCase& c : cases) {
-    TAppSlots::SourceDBObjectFactory() = c.Source;
-    TAppSlots::DestDBObjectFactory() = c.Dest;
+    appSlots->SourceDBObjectFactory = c.Source;
+    appSlots->DestDBObjectFactory = c.Dest;
     EXPECT_EQ(TDBGlobalStore::HasDistinctPair(), c.Expected);
   }
-  TAppSlots::SourceDBObjectFactory() = nullptr;
-  TAppSlots::DestDBObjectFactory() = nullptr;
 }
 
 TEST(DBGlobalStore, FindComponentOrFail) {

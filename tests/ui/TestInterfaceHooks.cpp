@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include "ConvertFileUtils.h"
+#include "MainTestHooks.h"
 #include "TestSupport.h"
 #include "UAppHooks.h"
 #include "UExceptionReportDlg.h"
@@ -26,12 +27,7 @@
 namespace {
 class InterfaceHooksTest : public ::testing::Test {
 protected:
-  static void SetUpTestSuite() {
-    static int argc = 1;
-    static char name[] = "test_ui";
-    static char* argv[] = {name, nullptr};
-    InstallInterfaceHooks(argc, argv, "Tabulon");
-  }
+  TInterfaceHooksScope FHooks;
   TScriptedInteraction FUser;
   TInteractionScope FScope{FUser};
 };
@@ -40,8 +36,8 @@ protected:
 TEST_F(InterfaceHooksTest, QuestionsGoToTheUser) {
   FUser.AnswerYes();
   FUser.Answer(TScriptedInteraction::TKind::OkCancel, false);
-  EXPECT_TRUE(TAppHooks::ConfirmYesNo()("Save changed session now?\r\nmy session"));
-  EXPECT_FALSE(TSSHConnection::ConfirmHook()("Unknown host key. Accept it?"));
+  EXPECT_TRUE(AppHooks().ConfirmYesNo("Save changed session now?\r\nmy session"));
+  EXPECT_FALSE(AppSlots().SSHConfirm("Unknown host key. Accept it?"));
   EXPECT_EQ(FUser.Texts(), QStringList({"Save changed session now?\r\nmy session", "Unknown host key. Accept it?"}));
   EXPECT_EQ(FUser.UnexpectedCount(), 0);
 }
@@ -64,7 +60,7 @@ TEST_F(InterfaceHooksTest, SessionSaveOpensTheSaveDialog) {
     dlg->edtSessionFile->SetFileName(QString::fromStdString(dir.File("chosen")));
     dlg->BtnBatch->click();
   });
-  ASSERT_TRUE(TSessionSaver::SaveDialog()(request));
+  ASSERT_TRUE(AppHooks().SessionSaveDialog(request));
   EXPECT_EQ(shownFile.toStdString(), dir.File("old.ldr"));
   EXPECT_EQ(shownDesc, "Save Session (x)");
   EXPECT_EQ(request.FileName, dir.File("chosen.ldr"));
@@ -72,7 +68,7 @@ TEST_F(InterfaceHooksTest, SessionSaveOpensTheSaveDialog) {
 
   WhenModal([](QWidget* w) { qobject_cast<TSessionSaveDlg*>(w)->BtnCancel->click(); });
   request.FileName = "old.ldr";
-  EXPECT_FALSE(TSessionSaver::SaveDialog()(request));
+  EXPECT_FALSE(AppHooks().SessionSaveDialog(request));
   EXPECT_EQ(request.FileName, "old.ldr");
 }
 
@@ -95,11 +91,11 @@ TEST_F(InterfaceHooksTest, FileHeadOpensInTheTextViewer) {
 }
 
 TEST_F(InterfaceHooksTest, ErrorMemoryLogOpensTheReportOnlyAfterAnError) {
-  TAppHooks::StartErrorLog()();
-  TAppHooks::ShowReportIfError()("Convert Has Exception.");
+  AppHooks().StartErrorLog();
+  AppHooks().ShowReportIfError("Convert Has Exception.");
   EXPECT_TRUE(FUser.Shown().empty());  // nothing logged at error level yet
   TLog::GetLogger()->Debug("only a debug line");
-  TAppHooks::ShowReportIfError()("Convert Has Exception.");
+  AppHooks().ShowReportIfError("Convert Has Exception.");
   EXPECT_TRUE(FUser.Shown().empty());
   TLog::GetLogger()->Error("a failed row");
   QString reported;
@@ -109,12 +105,12 @@ TEST_F(InterfaceHooksTest, ErrorMemoryLogOpensTheReportOnlyAfterAnError) {
       report->CancelBtn->click();
     }
   });
-  TAppHooks::ShowReportIfError()("Convert Has Exception.");
+  AppHooks().ShowReportIfError("Convert Has Exception.");
   EXPECT_EQ(reported, "Convert Has Exception.");
   EXPECT_TRUE(FUser.Shown().empty()) << "closed without sending: no thanks";
   // Shown once: the report cleared the memory log.
   EXPECT_FALSE(TExceptionStat::HasError());
-  TAppHooks::StopErrorLog()();
+  AppHooks().StopErrorLog();
   TLog::GetLogger()->Error("after the interface run");
   EXPECT_FALSE(TExceptionStat::HasError());
 }
@@ -122,7 +118,7 @@ TEST_F(InterfaceHooksTest, ErrorMemoryLogOpensTheReportOnlyAfterAnError) {
 TEST_F(InterfaceHooksTest, ProcessMessagesRunsPendingEvents) {
   bool ran = false;
   QTimer::singleShot(0, [&] { ran = true; });
-  TAppHooks::ProcessMessages()();
+  AppHooks().ProcessMessages();
   EXPECT_TRUE(ran);
 }
 
@@ -144,7 +140,7 @@ TEST_F(InterfaceHooksTest, TheInterfaceRunsUntilTheMainWindowCloses) {
     QApplication::quit();
   });
   giveUp.start(5000);
-  TAppHooks::RunInterface()();
+  AppHooks().RunInterface();
   EXPECT_TRUE(closedMain);
   EXPECT_FALSE(gaveUp);
   EXPECT_TRUE(otherWindow.isVisible());

@@ -12,6 +12,7 @@
 #include "TestFileLock.h"
 #include "TestMariaDb.h"
 #include "TestSupport.h"
+#include "UAppSlots.h"
 #include "UDBLogon.h"
 #include "UMysqlLogonForm.h"
 #include "UScriptedInteraction.h"
@@ -167,13 +168,11 @@ protected:
     REQUIRE_TEST_DB();
     FLock = std::make_unique<TTestFileLock>("sshd-tests");
     LogonForm::SetUp();
-    TSSHConnection::ConfirmHook() = [](const std::string&) { return true; };
+    FSlots->SSHConfirm = [](const std::string&) { return true; };
   }
-  void TearDown() override {
-    FLogon.Logoff();
-    TSSHConnection::ConfirmHook() = nullptr;
-  }
+  void TearDown() override { FLogon.Logoff(); }
   std::unique_ptr<TTestFileLock> FLock;
+  TScopedAppSlots FSlots;
 };
 }  // namespace
 

@@ -31,22 +31,16 @@ namespace {
 class MainForm : public testing::Test {
 protected:
   MainForm() {
-    TDBLogon::LogonDialogMaker() = MakeLogonDialog;
+    FSlots->LogonDialogMaker = MakeLogonDialog;
     FFactory = std::make_unique<TDBObjectFactory>("MySQL");
-    TAppSlots::DestDBObjectFactory() = FFactory.get();
-    TDialogFactory::StartTaskHook() = [this] {
+    FSlots->DestDBObjectFactory = FFactory.get();
+    MainHooks().StartTask = [this] {
       ++FStartTaskShown;
       return FStartTask;
     };
     FForm = std::make_unique<TMainForm>("Tabulon");
   }
-  ~MainForm() override {
-    FForm.reset();
-    TDialogFactory::StartTaskHook() = nullptr;
-    TAppSlots::DestDBObjectFactory() = nullptr;
-    FFactory.reset();
-    TDBLogon::LogonDialogMaker() = nullptr;
-  }
+  ~MainForm() override { FForm.reset(); }
   // The logon dialog, when it opens, gets the throwaway server and Connect.
   void AnswerLogon(const std::string& database, const std::string& password) {
     WhenModal([=](QWidget* modal) {
@@ -75,6 +69,7 @@ protected:
   TUserFolderScope FUser;
   TScriptedInteraction FAsk;
   TInteractionScope FAskScope{FAsk};
+  TScopedAppSlots FSlots;
   TMainHooksScope FHooks;
   std::unique_ptr<TDBObjectFactory> FFactory;
   std::unique_ptr<TMainForm> FForm;

@@ -27,6 +27,7 @@
 #include <memory>
 
 #include "ConvertFileUtils.h"
+#include "MainTestHooks.h"
 #include "TestMariaDb.h"
 #include "TestSupport.h"
 #include "UAppHooks.h"
@@ -133,34 +134,12 @@ protected:
     // The program-wide objects the main routine sets up.
     RegisterTextFileModels();
     RegisterDatabaseWriters();
-    SetDateFormatParserFactory(&TDBConvertObjectFactory::CreateDateFormatParser);
-    TAppHooks::ShowExceptionReport() = [this](const std::string& message) { Errors.push_back(message); };
+    AppHooks().DateFormatParserFactory = &TDBConvertObjectFactory::CreateDateFormatParser;
+    AppHooks().ShowExceptionReport = [this](const std::string& message) { Errors.push_back(message); };
     // No start-task dialog unless a test asks for it.
-    TDialogFactory::StartTaskHook() = [] { return std::string(); };
+    MainHooks().StartTask = [] { return std::string(); };
   }
   void TearDown() override {
-    TDialogFactory::StartTaskHook() = nullptr;
-    TAppHooks::RunInterface() = nullptr;
-    TAppHooks::ShowExceptionReport() = nullptr;
-    TAppHooks::StartErrorLog() = nullptr;
-    TAppHooks::StopErrorLog() = nullptr;
-    TAppHooks::ClearErrorLog() = nullptr;
-    TAppHooks::ShowReportIfError() = nullptr;
-    TAppHooks::ProcessMessages() = nullptr;
-    TAppHooks::ConfirmYesNo() = nullptr;
-    TSSHConnection::ConfirmHook() = nullptr;
-    TSessionSaver::SaveDialog() = nullptr;
-    TBatchFileCreator::ShowDialog() = nullptr;
-    TCreateTableDialogHook::Maker() = nullptr;
-    SetTextViewerHook(nullptr);
-    TTableDestDataViewer::TableView() = nullptr;
-    TDBLogon::LogonDialogMaker() = nullptr;
-    TMainHooks::RunWizard() = nullptr;
-    TMainHooks::RunWizardWithSession() = nullptr;
-    TMainHooks::SelectSourceKind() = nullptr;
-    TMainHooks::NewQueryWindow() = nullptr;
-    TMainHooks::ShowBatchFileDialog() = nullptr;
-    TMainHooks::ShowTableStruct() = nullptr;
     FlushDeferredDeletes();
     if (!UserName.empty()) Db.Exec("drop user '" + UserName + "'@'%'");
     if (!Schema.empty()) Db.Exec("drop database `" + Schema + "`");
@@ -189,12 +168,12 @@ protected:
   // application object and the main window exist, logged on unless told
   // otherwise.
   void RunMainWindow(const std::function<void(TMainForm&)>& body, bool logOn = true) {
-    TAppHooks::RunInterface() = [&] {
+    AppHooks().RunInterface = [&] {
       TMainForm form(TTabulon::DisplayName);
       if (logOn) {
         AnswerLogon();
         form.actLogonExecute();
-        ASSERT_TRUE(TAppSlots::DestDBObjectFactory()->GetConnection()->Connected());
+        ASSERT_TRUE(AppSlots().DestDBObjectFactory->GetConnection()->Connected());
       }
       body(form);
     };
@@ -205,6 +184,7 @@ protected:
   }
 
   TUserFolderScope User;
+  TScopedHooksOfEveryLayer Hooks;  // what the test installs goes with it
   TTestMariaDb Db;
   std::string Schema;
   std::string UserName;
@@ -257,7 +237,7 @@ TEST_F(MainWiring, ImportFromFolderOpensTheFolderWizard) {
 TEST_F(MainWiring, ARecentSessionOfTheStartTaskDialogLoadsIntoItsWizard) {
   const std::string csv = WriteFixture(Dir, "orders.csv", "id,customer\r\n3,Cy\r\n");
   const std::string sessionFile = Dir.File("orders.ldr");
-  TDialogFactory::StartTaskHook() = nullptr;
+  MainHooks().StartTask = nullptr;
   RunMainWindow(
       [&](TMainForm& form) {
         {
@@ -422,7 +402,7 @@ TEST_F(MainWiring, LogoffOrCloseDuringARunningScriptStopsItAfterTheStatementUnde
       sql->SetSql(script);
       int breaths = 0;
       bool keptWhileRunning = false;
-      TAppHooks::ProcessMessages() = [&] {
+      AppHooks().ProcessMessages = [&] {
         // After the first statement: the user's command.
         if (++breaths == 2) {
           c.Act(form);
@@ -431,7 +411,7 @@ TEST_F(MainWiring, LogoffOrCloseDuringARunningScriptStopsItAfterTheStatementUnde
         QApplication::processEvents();
       };
       sql->tbRun->click();
-      TAppHooks::ProcessMessages() = nullptr;
+      AppHooks().ProcessMessages = nullptr;
       EXPECT_EQ(breaths, 2) << c.Name;
       EXPECT_TRUE(keptWhileRunning) << c.Name;
       ASSERT_FALSE(sql.isNull()) << c.Name;
@@ -441,7 +421,7 @@ TEST_F(MainWiring, LogoffOrCloseDuringARunningScriptStopsItAfterTheStatementUnde
       EXPECT_FALSE(c.Pending(form)) << c.Name;
       EXPECT_TRUE(sql.isNull()) << c.Name;
       EXPECT_EQ(form.pgcChild->count(), 0) << c.Name;
-      const bool connected = TAppSlots::DestDBObjectFactory()->GetConnection()->Connected();
+      const bool connected = AppSlots().DestDBObjectFactory->GetConnection()->Connected();
       const std::string name = c.Name;
       if (name == "logoff") {
         EXPECT_FALSE(connected);

@@ -41,7 +41,6 @@ protected:
     Page->LoadFromSession();
     BypassProxiesForLoopback();
   }
-  void TearDown() override { TAppHooks::ProcessMessages() = nullptr; }
   TFileSourceOptions& Source() {
     return dynamic_cast<TFileSourceOptions&>(Wizard->Session().SourceSet().CurrentSource());
   }
@@ -135,7 +134,7 @@ TEST_F(OpenUrlDlgTest, AStoppedDownloadIsNotComplete) {
   // 3 KiB at 100 bytes every 100 ms: about three seconds unless stopped.
   WriteFixture(Dir, "slow.csv", std::string(3000, 'x'));
   TTestHttpServer server(Dir.Path());
-  TAppHooks::ProcessMessages() = [] { QApplication::processEvents(); };
+  AppHooks().ProcessMessages = [] { QApplication::processEvents(); };
   Page->edtUrl->setText(QString::fromStdString(server.Url("/slow/slow.csv")));
   Page->edtSaveToFileName->SetFileName(QString::fromStdString(Dir.File("slow.txt")));
   bool stopEnabled = false;
@@ -156,7 +155,7 @@ TEST_F(OpenUrlDlgTest, AStoppedDownloadIsNotComplete) {
 TEST_F(OpenUrlDlgTest, CancelDuringADownloadStopsIt) {
   WriteFixture(Dir, "slow.csv", std::string(3000, 'x'));
   TTestHttpServer server(Dir.Path());
-  TAppHooks::ProcessMessages() = [] { QApplication::processEvents(); };
+  AppHooks().ProcessMessages = [] { QApplication::processEvents(); };
   Page->edtUrl->setText(QString::fromStdString(server.Url("/slow/slow.csv")));
   Page->edtSaveToFileName->SetFileName(QString::fromStdString(Dir.File("slow.txt")));
   QTimer::singleShot(300, Page, [&] { Page->CancelButton()->click(); });

@@ -24,6 +24,7 @@
 #include "UConvertWizard.h"
 #include "UConvertWizardFactory.h"
 #include "UDestSetOptions.h"
+#include "UMainHooks.h"
 #include "UOutputDlg.h"
 #include "UScriptedInteraction.h"
 #include "UPaths.h"
@@ -58,12 +59,6 @@ protected:
   }
   void TearDown() override {
     Wizard.reset();
-    TAppHooks::SaveSession() = nullptr;
-    TAppHooks::AskSaveChangedSession() = nullptr;
-    TAppHooks::ConfirmYesNo() = nullptr;
-    TSessionSaver::SaveDialog() = nullptr;
-    TTableDestDataViewer::TableView() = nullptr;
-    SetTextViewerHook(nullptr);
     FlushDeferredDeletes();
   }
 
@@ -177,7 +172,7 @@ TEST_F(OutputDlgTest, StopMakesCloseUsableAtOnceAndACloseWhileTheRunUnwindsClose
   // The session changed and is not saved: the question comes once the run
   // has returned.
   QStringList outputAtQuestion;
-  TAppHooks::ConfirmYesNo() = [&](const std::string& q) {
+  AppHooks().ConfirmYesNo = [&](const std::string& q) {
     outputAtQuestion = Page->memOutput->toPlainText().split('\n');
     return TInteraction::Current().AskYesNo(QString::fromStdString(q));
   };
@@ -227,7 +222,7 @@ TEST_F(OutputDlgTest, ARunWithRejectedRowsEndsWithAFullBar) {
 TEST_F(OutputDlgTest, ViewUsesOneViewerForTheTableAndShowsTheStartOfAnSqlFile) {
   ASSERT_NO_FATAL_FAILURE(Prepare(3));
   std::vector<std::string> shown;
-  TTableDestDataViewer::TableView() = [&](const std::string& caption, TDBObjectFactory* db, const std::string& sql) {
+  MainHooks().ShowTableData = [&](const std::string& caption, TDBObjectFactory* db, const std::string& sql) {
     EXPECT_EQ(Side->Side.get(), db);
     shown.push_back(caption + " | " + sql);
   };
@@ -248,24 +243,24 @@ TEST_F(OutputDlgTest, ViewUsesOneViewerForTheTableAndShowsTheStartOfAnSqlFile) {
   dest.TableOptions().SaveTo = "SQL File";
   dest.TableOptions().SaveToSqlFile = sqlFile;
   std::string caption;
-  SetTextViewerHook([&](const std::string& c, const std::string&) { caption = c; });
+  AppHooks().ShowTextViewer = [&](const std::string& c, const std::string&) { caption = c; };
   Page->btnView->click();
   EXPECT_EQ("The first 1000 lines of " + sqlFile, caption);
 }
 
 TEST_F(OutputDlgTest, CloseAsksToSaveOnlyAChangedSessionAndSaveSessionGoesToTheSessionManager) {
   ASSERT_NO_FATAL_FAILURE(Prepare(3));
-  TAppHooks::ConfirmYesNo() = [](const std::string& q) { return TInteraction::Current().AskYesNo(QString::fromStdString(q)); };
+  AppHooks().ConfirmYesNo = [](const std::string& q) { return TInteraction::Current().AskYesNo(QString::fromStdString(q)); };
   const std::string file = Dir.File("items.ldr");
-  TSessionSaver::SaveDialog() = [&](TSessionSaveRequest& request) {
+  AppHooks().SessionSaveDialog = [&](TSessionSaveRequest& request) {
     request.FileName = file;
     return true;
   };
   // Save Session: the session manager's operation when it is installed.
   std::vector<TTaskSession*> managed;
-  TAppHooks::SaveSession() = [&](TTaskSession* session) {
+  AppHooks().SaveSession = [&](TTaskSession* session) {
     managed.push_back(session);
-    return TSessionSaver::SaveDialog() && (TSessionSaver(session).Execute(), true);
+    return AppHooks().SessionSaveDialog && (TSessionSaver(session).Execute(), true);
   };
   Page->btnSaveConfig->click();
   ASSERT_EQ(1u, managed.size());

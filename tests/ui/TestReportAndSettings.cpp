@@ -236,17 +236,18 @@ TEST(LoadOptionDlg, WritesBothImportSettingsAtOnce) {
 
 TEST(DBInfoDlg, EmptyWhileNotConnected) {
   TDBObjectFactory dest("MySQL");
-  TAppSlots::DestDBObjectFactory() = &dest;
+  TScopedAppSlots appSlots;
+  appSlots->DestDBObjectFactory = &dest;
   TDBInfoDlg dlg;
   dlg.FormShow();
   EXPECT_EQ(dlg.memInfo->toPlainText(), "");
-  TAppSlots::DestDBObjectFactory() = nullptr;
 }
 
 TEST(DBInfoDlg, ShowsTheConnectedTarget) {
   REQUIRE_TEST_DB();
   TDBObjectFactory dest("MySQL");
-  TAppSlots::DestDBObjectFactory() = &dest;
+  TScopedAppSlots appSlots;
+  appSlots->DestDBObjectFactory = &dest;
   TUniConnection& c = *dest.GetConnection();
   c.SetServer(TTestDb::Host());
   c.SetPort(TTestDb::Port());
@@ -258,5 +259,4 @@ TEST(DBInfoDlg, ShowsTheConnectedTarget) {
   EXPECT_EQ(dlg.memInfo->toPlainText().toStdString(),
             "[Target DB]\nDB Type: MySQL\nVersion: " + c.ServerVersion() + "\n");
   EXPECT_EQ(dlg.windowTitle(), "Database Information");
-  TAppSlots::DestDBObjectFactory() = nullptr;
 }

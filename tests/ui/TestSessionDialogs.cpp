@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "MainTestHooks.h"
 #include "TestMariaDb.h"
 #include "TestSupport.h"
 #include "UBatchOptions.h"
@@ -38,12 +39,6 @@ std::string Program() { return ExtractFilePath(GetExecutablePath()) + "../tabulo
 
 class SessionDialogsTest : public ::testing::Test {
 protected:
-  static void SetUpTestSuite() {
-    static int argc = 1;
-    static char name[] = "test_ui";
-    static char* argv[] = {name, nullptr};
-    InstallInterfaceHooks(argc, argv, "Tabulon");
-  }
   void SetUp() override { FPath = std::getenv("PATH") ? std::getenv("PATH") : ""; }
   void TearDown() override { setenv("PATH", FPath.c_str(), 1); }
 
@@ -66,6 +61,7 @@ protected:
     setenv("PATH", (bin + ":" + FPath).c_str(), 1);
   }
 
+  TInterfaceHooksScope FHooks;
   TTempDir FDir;
   TScriptedInteraction FUser;
   TInteractionScope FScope{FUser};
@@ -202,13 +198,11 @@ TEST_F(SessionDialogsTest, ALogonWithoutAPasswordMakesABatchFile) {
       {"root", "", "3306", "Please enter Server (hostname or ip)."},
       {"root", "127.0.0.1", "", "Please enter Port."},
   };
-  // The script made is shown in the viewer; here it is only recorded, and
-  // the interface's own viewer comes back however the test ends.
+  // The script made is shown in the viewer; here it is only recorded.
   QStringList viewed;
-  SetTextViewerHook([&](const std::string& caption, const std::string&) { viewed << QString::fromStdString(caption); });
-  struct TViewerBack {
-    ~TViewerBack() { SetUpTestSuite(); }
-  } viewerBack;
+  FHooks.App->ShowTextViewer = [&](const std::string& caption, const std::string&) {
+    viewed << QString::fromStdString(caption);
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Message ? c.Message : "accepted");
     viewed.clear();

@@ -12,6 +12,7 @@
 
 #include "DestinationSide.h"
 #include "TestSupport.h"
+#include "UAppSlots.h"
 #include "UConvertSession.h"
 #include "UConvertTypeOptions.h"
 #include "UConvertWizard.h"
@@ -55,7 +56,6 @@ protected:
   }
   void TearDown() override {
     Wizard.reset();
-    TCreateTableDialogHook::Maker() = nullptr;
     FlushDeferredDeletes();
   }
 
@@ -271,7 +271,7 @@ TEST_F(SetTableDlgTest, NextStoresTheTargetAndTheMapAndASavedSessionShowsThemAga
 }
 
 TEST_F(SetTableDlgTest, NewTableButtonCreatesTheTableThroughTheDialogAndMapsIt) {
-  TCreateTableDialogHook::Maker() = [] { return std::make_unique<AcceptingDialog>(); };
+  AppSlots().CreateTableDialogMaker = [] { return std::make_unique<AcceptingDialog>(); };
   ASSERT_NO_FATAL_FAILURE(Open("New Things.csv", "Item Name,Count,Seen On\r\nbolt,3,2024-01-05\r\nnut,4,2024-01-06\r\n"));
   EXPECT_EQ(-1, Page->cbbDestTable->currentIndex());
   EXPECT_EQ("0", Cell(TSetTableDlg::colInclude, 1));
@@ -285,7 +285,7 @@ TEST_F(SetTableDlgTest, NewTableButtonCreatesTheTableThroughTheDialogAndMapsIt) 
   EXPECT_EQ("seen_on", Cell(TSetTableDlg::colTableField, 3));
 
   // A dialog that is cancelled changes nothing.
-  TCreateTableDialogHook::Maker() = nullptr;
+  AppSlots().CreateTableDialogMaker = nullptr;
   Page->cbbDestTable->setCurrentText("other_table");
   Page->cbbDestTableChange();
   Page->btnNewTable->click();
@@ -362,7 +362,7 @@ TEST_F(SetTableDlgTest, ATableCreatedInAnotherSchemaIsChosenThere) {
       return CreateProposedTable();
     }
   };
-  TCreateTableDialogHook::Maker() = [] { return std::make_unique<OtherSchemaDialog>(); };
+  AppSlots().CreateTableDialogMaker = [] { return std::make_unique<OtherSchemaDialog>(); };
   ASSERT_NO_FATAL_FAILURE(
       Open("New Things.csv", "Item Name,Count,Seen On\r\nbolt,3,2024-01-05\r\nnut,4,2024-01-06\r\n"));
   ASSERT_EQ(QString::fromStdString(Side->Schema), Page->cbbDestSchema->currentText());
@@ -385,13 +385,13 @@ TEST_F(SetTableDlgTest, KindWithoutSchemasHidesTheSchemaAndListsTables) {
   sqlite.GetConnection()->SetDatabase(Dir.File("local.db"));
   sqlite.GetConnection()->Connect();
   sqlite.GetSqlExecutor()->Execute("create table local_items (id integer, name text)");
-  TAppSlots::DestDBObjectFactory() = &sqlite;
+  AppSlots().DestDBObjectFactory = &sqlite;
   ASSERT_NO_FATAL_FAILURE(Open("Local Items.csv", "id,name\r\n1,a\r\n", false));
   EXPECT_FALSE(Page->cbbDestSchema->isVisibleTo(Page));
   EXPECT_FALSE(Page->lblDestSchema->isVisibleTo(Page));
   EXPECT_EQ(QStringList({"local_items"}), Items(Page->cbbDestTable));
   Wizard.reset();
-  TAppSlots::DestDBObjectFactory() = Side->Side.get();
+  AppSlots().DestDBObjectFactory = Side->Side.get();
 }
 
 }  // namespace

@@ -47,7 +47,6 @@ struct SqlFormTest : ::testing::Test {
     Form->resize(800, 600);
     Form->SetConnection(&Db->Factory());
   }
-  void TearDown() override { TAppHooks::ProcessMessages() = nullptr; }
   void Run(const std::string& sql) {
     Form->SetSql(sql);
     Form->actRunSqlExecute();
@@ -59,6 +58,7 @@ struct SqlFormTest : ::testing::Test {
   TInteractionScope Scope{User};
   std::unique_ptr<TSqlTestDb> Db;
   std::unique_ptr<TSqlForm> Form;
+  TScopedAppHooks FHooks;  // last: the pumps it holds go before the form
 };
 
 }  // namespace
@@ -112,7 +112,7 @@ TEST_F(SqlFormTest, ALongScriptReportsEveryThousandRowsAndTheTotal) {
   // the message area shows the count at every thousand rows.
   QStringList shown;
   int breaths = 0;
-  TAppHooks::ProcessMessages() = [&] {
+  AppHooks().ProcessMessages = [&] {
     ++breaths;
     if (shown.isEmpty() || shown.back() != Info()) shown << Info();
   };
@@ -158,7 +158,7 @@ TEST_F(SqlFormTest, StopEndsAScriptAfterTheStatementUnderWay) {
   QStringList rowsAtBreath;
   bool stopEnabled = true, runDisabled = true;
   int breaths = 0;
-  TAppHooks::ProcessMessages() = [&] {
+  AppHooks().ProcessMessages = [&] {
     ++breaths;
     stopEnabled = stopEnabled && Form->tbBreak->isEnabled();
     runDisabled = runDisabled && !Form->tbRun->isEnabled();
@@ -182,7 +182,7 @@ TEST_F(SqlFormTest, StopEndsAScriptAfterTheStatementUnderWay) {
   EXPECT_TRUE(Info().contains("2 Affected")) << Info().toStdString();
   EXPECT_FALSE(InfoIsRed());  // the user's own Stop is no error
   // The next run goes to its end.
-  TAppHooks::ProcessMessages() = nullptr;
+  AppHooks().ProcessMessages = nullptr;
   Run("insert into t values (6); insert into t values (7)");
   EXPECT_FALSE(Info().contains("Stopped")) << Info().toStdString();
   EXPECT_EQ(Db->Scalar("select count(*) from t"), "4");
@@ -577,7 +577,7 @@ TEST_F(SqlFormTest, ATabClosedUnderARunningScriptClosesOnceTheScriptHasStopped) 
   form->SetSql(script);
   int breaths = 0;
   bool keptWhileRunning = false;
-  TAppHooks::ProcessMessages() = [&] {
+  AppHooks().ProcessMessages = [&] {
     if (++breaths == 2) {
       pager.ContextPopup(tabs->tabBar()->tabRect(0).center());
       pager.PopupMenu()->hide();
@@ -586,7 +586,6 @@ TEST_F(SqlFormTest, ATabClosedUnderARunningScriptClosesOnceTheScriptHasStopped) 
     }
   };
   form->actRunSqlExecute();
-  TAppHooks::ProcessMessages() = nullptr;
   EXPECT_EQ(breaths, 2);
   EXPECT_TRUE(keptWhileRunning);
   ASSERT_FALSE(alive.isNull());

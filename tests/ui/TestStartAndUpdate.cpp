@@ -15,6 +15,7 @@
 #include "UDialogFactory.h"
 #include "ULinkLabel.h"
 #include "ULogFileUtils.h"
+#include "UMainHooks.h"
 #include "UMRUListFileStore.h"
 #include "UNotifyUpdateDlg.h"
 #include "UScriptedInteraction.h"
@@ -69,7 +70,8 @@ TEST(StartTaskDlg, DoNotShowSwitchesTheLaunchDialogOff) {
   EXPECT_EQ(ReadAppConfig("ShowTaskListOnLaunch"), "-1");
 
   int shown = 0;
-  TDialogFactory::StartTaskHook() = [&] {
+  TScopedMainHooks hooks;
+  hooks->StartTask = [&] {
     ++shown;
     return std::string("Import1To1");
   };
@@ -84,7 +86,6 @@ TEST(StartTaskDlg, DoNotShowSwitchesTheLaunchDialogOff) {
   second.ShowStartTaskOnLaunch(task);
   EXPECT_EQ(task, "");
   EXPECT_EQ(shown, 1);
-  TDialogFactory::StartTaskHook() = nullptr;
   TStartTaskDlg off;
   EXPECT_TRUE(off.chkNotShow->isChecked());
 }

@@ -1,16 +1,30 @@
 // The interface tests run on Qt's offscreen platform inside one application
-// object, created here as the program creates it.
+// object, created here as the program creates it. Every test starts with
+// blank hooks of every layer, and whatever it sets in them goes with it.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 
+#include "MainTestHooks.h"
 #include "TestSupport.h"
 #include "UDebugHelper.h"
 #include "UGuiApplication.h"
 #include "ULog.h"
 
+namespace {
+
+class THooksPerTest : public testing::EmptyTestEventListener {
+  void OnTestStart(const testing::TestInfo&) override { FHooks.emplace(); }
+  void OnTestEnd(const testing::TestInfo&) override { FHooks.reset(); }
+  std::optional<TScopedHooksOfEveryLayer> FHooks;
+};
+
+}  // namespace
+
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
+  testing::UnitTest::GetInstance()->listeners().Append(new THooksPerTest);
   if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   // The user's locale, which Qt takes for the whole process; C.UTF-8 is

@@ -7,14 +7,10 @@
 
 #include "ULogFileUtils.h"
 #include "UCharUtils.h"
+#include "UTextHooks.h"
 #include "USysUtils.h"
 
 namespace {
-
-TNumberFormatParser::TDecimalSeparatorSetting& SettingSlot() {
-  static TNumberFormatParser::TDecimalSeparatorSetting setting;
-  return setting;
-}
 
 bool StartsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
 
@@ -176,12 +172,8 @@ const char* NumberFormatName(TNumberFormat kind) {
   return "nfUndefined";
 }
 
-void TNumberFormatParser::SetDecimalSeparatorSetting(TDecimalSeparatorSetting setting) {
-  SettingSlot() = std::move(setting);
-}
-
 TNumberFormatParser::TNumberFormatParser() : FSystemSeparator(GetDecimalSeparator()) {
-  const auto& setting = SettingSlot();
+  const auto& setting = TextHooks().DecimalSeparator;
   FConfiguredSeparator = setting ? setting(FSystemSeparator) : FSystemSeparator;
 }
 

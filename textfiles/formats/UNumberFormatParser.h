@@ -3,7 +3,6 @@
 // and rewrites it as a plain number text.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -23,13 +22,8 @@ const char* NumberFormatName(TNumberFormat kind);
 
 class TNumberFormatParser {
 public:
-  // The configured decimal separator: the "DecimalSeparator" setting of the
-  // database import settings, given the system separator as its default.
-  // The settings layer installs it; without one the system separator is used.
-  using TDecimalSeparatorSetting = std::function<char(char systemSeparator)>;
-  static void SetDecimalSeparatorSetting(TDecimalSeparatorSetting setting);
-
-  // Reads the user's locale separator and the configured one.
+  // Reads the user's locale separator and the configured one
+  // (TextHooks().DecimalSeparator).
   TNumberFormatParser();
   TNumberFormatParser(char systemSeparator, char configuredSeparator);
 

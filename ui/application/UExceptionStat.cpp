@@ -35,6 +35,6 @@ void TExceptionStat::Clear() {
 
 void TExceptionStat::ShowReportIfError(const std::string& text) {
   if (!HasError()) return;
-  if (TAppHooks::ShowExceptionReport()) TAppHooks::ShowExceptionReport()(text);
+  if (AppHooks().ShowExceptionReport) AppHooks().ShowExceptionReport(text);
   Clear();
 }

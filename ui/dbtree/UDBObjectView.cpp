@@ -255,5 +255,5 @@ void TDBObjectView::ViewTableStruct() {
         QString::fromStdString("Table structures of " + FDatabase->GetDBTypeName() + " can not be shown."));
     return;
   }
-  if (TMainHooks::ShowTableStruct()) TMainHooks::ShowTableStruct()(creator.get(), FDictionary, *definition);
+  if (MainHooks().ShowTableStruct) MainHooks().ShowTableStruct(creator.get(), FDictionary, *definition);
 }

@@ -59,8 +59,8 @@ std::string TDBInfoDlg::DBInfo(TDBObjectFactory* side) {
 
 void TDBInfoDlg::FormShow() {
   memInfo->clear();
-  TDBObjectFactory* source = TAppSlots::SourceDBObjectFactory();
-  TDBObjectFactory* dest = TAppSlots::DestDBObjectFactory();
+  TDBObjectFactory* source = AppSlots().SourceDBObjectFactory;
+  TDBObjectFactory* dest = AppSlots().DestDBObjectFactory;
   auto block = [this](const char* heading, const std::string& info) {
     if (info.empty()) return;
     memInfo->appendPlainText(heading);

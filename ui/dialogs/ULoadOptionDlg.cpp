@@ -41,7 +41,7 @@ TLoadOptionDlg::TLoadOptionDlg(QWidget* parent) : QDialog(parent) {
   buttons->addWidget(btnCancelBtn);
   layout->addLayout(buttons);
 
-  TDBObjectFactory* dest = TAppSlots::DestDBObjectFactory();
+  TDBObjectFactory* dest = AppSlots().DestDBObjectFactory;
   std::unique_ptr<TTableCreator> creator =
       TDBObjectFactory::CreateTableCreator(dest ? dest->GetDBTypeName() : std::string("MySQL"));
   if (creator) {

@@ -11,8 +11,8 @@
 #include "USysUtils.h"
 
 bool TDBGlobalStore::HasDistinctPair() {
-  TDBObjectFactory* source = TAppSlots::SourceDBObjectFactory();
-  TDBObjectFactory* dest = TAppSlots::DestDBObjectFactory();
+  TDBObjectFactory* source = AppSlots().SourceDBObjectFactory;
+  TDBObjectFactory* dest = AppSlots().DestDBObjectFactory;
   return source && dest && source != dest;
 }
 

@@ -19,7 +19,7 @@ class TQueryTabForm : public QWidget {
 public:
   explicit TQueryTabForm(QWidget* tab) : QWidget(tab) {
     setObjectName("SqlForm");
-    auto& make = TMainHooks::NewQueryWindow();
+    auto& make = MainHooks().NewQueryWindow;
     Window = make ? make(this) : nullptr;
     if (!Window) throw Exception("There is no SQL window.");
     auto* layout = new QVBoxLayout(this);
@@ -40,8 +40,8 @@ protected:
 };
 
 TDBObjectFactory* QueryDatabase() {
-  if (TAppSlots::SourceDBObjectFactory()) return TAppSlots::SourceDBObjectFactory();
-  return TAppSlots::DestDBObjectFactory();
+  if (AppSlots().SourceDBObjectFactory) return AppSlots().SourceDBObjectFactory;
+  return AppSlots().DestDBObjectFactory;
 }
 
 }  // namespace

@@ -2,13 +2,9 @@
 
 #include "UAboutBoxDialog.h"
 #include "UAppConfig.h"
+#include "UMainHooks.h"
 #include "UNotifyUpdateDlg.h"
 #include "UStartTaskDlg.h"
-
-TDialogFactory::TStartTaskShow& TDialogFactory::StartTaskHook() {
-  static TStartTaskShow hook;
-  return hook;
-}
 
 void TDialogFactory::ShowAboutBox() {
   TAboutBoxDialog dlg;
@@ -16,8 +12,8 @@ void TDialogFactory::ShowAboutBox() {
 }
 
 void TDialogFactory::ShowStartTask(std::string& task) {
-  if (StartTaskHook()) {
-    task = StartTaskHook()();
+  if (const auto& answer = MainHooks().StartTask) {
+    task = answer();
     return;
   }
   TStartTaskDlg dlg;

@@ -2,17 +2,13 @@
 // remembers whether the start-task dialog was already shown at launch.
 #pragma once
 
-#include <functional>
 #include <string>
 
 class TDialogFactory {
 public:
-  // The start-task dialog, modal; answers its task string. Tests may put
-  // their own answer in its place.
-  using TStartTaskShow = std::function<std::string()>;
-  static TStartTaskShow& StartTaskHook();
-
   void ShowAboutBox();
+  // The start-task dialog, modal; task is its task string. Tests put their
+  // own answer in its place (MainHooks().StartTask).
   void ShowStartTask(std::string& task);
   // Once per run, when "ShowTaskListOnLaunch" is on (default on): the
   // start-task dialog; otherwise task stays empty.

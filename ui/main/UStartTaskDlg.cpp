@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "UAppConfig.h"
+#include "UAppHooks.h"
 #include "UGuardedSlot.h"
 #include "ULinkLabel.h"
 #include "ULogFileUtils.h"
@@ -119,7 +120,7 @@ QStringList TStartTaskDlg::RecentSessions() {
   auto add = [&](const TMRUListFileStore& store) {
     for (int i = 0; i < store.Count(); ++i) list << QString::fromStdString(store.GetItem(i));
   };
-  if (TMRUListFileStore* store = TTaskSession::DefaultMRUStore())
+  if (TMRUListFileStore* store = AppHooks().DefaultMRUStore)
     add(*store);
   else
     add(TMRUListFileStore(GetAppDataDir() + "saved_tasks.txt", 5));

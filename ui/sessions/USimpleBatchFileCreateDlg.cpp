@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "ConvertFileUtils.h"
+#include "UAppHooks.h"
 #include "UBatchOptions.h"
 #include "UFileNameEdit.h"
 #include "UGuardedSlot.h"

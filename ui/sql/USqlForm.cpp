@@ -474,7 +474,7 @@ void TSqlForm::OpenQuery() {
 }
 
 void TSqlForm::ProcessMessages() {
-  if (auto& pump = TAppHooks::ProcessMessages())
+  if (auto& pump = AppHooks().ProcessMessages)
     pump();
   else
     QApplication::processEvents();

@@ -10,7 +10,7 @@
 #include "UWizardHost.h"
 
 TConvertWizard::TConvertWizard(std::unique_ptr<TConvertTypeOptions> options) {
-  TAppSlots::CurrentTypeOptions() = options.get();
+  AppSlots().CurrentTypeOptions = options.get();
   FFactory = GetSessionObjectFactory();
   FSession = FFactory->NewSession(std::move(options));
   FHost = std::make_unique<TWizardHost>();
@@ -19,8 +19,8 @@ TConvertWizard::TConvertWizard(std::unique_ptr<TConvertTypeOptions> options) {
 TConvertWizard::~TConvertWizard() {
   FPages.clear();
   FHost.reset();
-  if (FSession && TAppSlots::CurrentTypeOptions() == &FSession->TypeOptions())
-    TAppSlots::CurrentTypeOptions() = nullptr;
+  if (FSession && AppSlots().CurrentTypeOptions == &FSession->TypeOptions())
+    AppSlots().CurrentTypeOptions = nullptr;
 }
 
 TConvertTypeOptions& TConvertWizard::TypeOptions() const { return FSession->TypeOptions(); }

@@ -44,7 +44,7 @@ TOutputAllDlg::TOutputAllDlg(QWidget* parent) : TOutputDlg(parent) {
   layout->addWidget(lblBatchNotify);
   WorkLayout()->insertWidget(0, group);
 
-  const TConvertTypeOptions* options = TAppSlots::CurrentTypeOptions();
+  const TConvertTypeOptions* options = AppSlots().CurrentTypeOptions;
   FBatchView = std::make_unique<TWidgetProgressView>(pbBatch, lblBatchMessage, lblBatchNotify, lblBatchPercent);
   FBatchOutputer = std::make_unique<TProgressBatchOutputer>();
   FBatchOutputer->SetControls(FBatchView.get(), GetSetItemKindName(options ? options->SourceType : "TxtSet"));

@@ -172,8 +172,8 @@ void TOutputDlg::btnViewClick() {
 }
 
 void TOutputDlg::btnSaveConfigClick() {
-  if (TAppHooks::SaveSession()) {
-    TAppHooks::SaveSession()(Session);
+  if (AppHooks().SaveSession) {
+    AppHooks().SaveSession(Session);
     return;
   }
   TSessionSaver(Session).Execute();
@@ -187,7 +187,7 @@ void TOutputDlg::btnCloseClick() {
     FCloseRequested = true;
     return;
   }
-  const bool save = TAppHooks::AskSaveChangedSession() ? TAppHooks::AskSaveChangedSession()(Session)
+  const bool save = AppHooks().AskSaveChangedSession ? AppHooks().AskSaveChangedSession(Session)
                                                        : TSessionSaver(Session).AskSaveChangedSession();
   if (save) btnSaveConfigClick();
   ClosePage();

@@ -166,7 +166,7 @@ TSetTableDlg::TSetTableDlg(QWidget* parent) : TWizardDlg(parent) {
 TSetTableDlg::~TSetTableDlg() = default;
 
 void TSetTableDlg::FormCreate() {
-  if (TDBObjectFactory* dest = TAppSlots::DestDBObjectFactory()) FDictionary = dest->GetDictionary();
+  if (TDBObjectFactory* dest = AppSlots().DestDBObjectFactory) FDictionary = dest->GetDictionary();
   edtSqlFile->InitialDir = Q(GetDocumentsDir());
   if (FDictionary && FDictionary->HasSchemas()) {
     FillSchemas();
@@ -396,7 +396,7 @@ void TSetTableDlg::btnRefreshTablesClick() {
 }
 
 void TSetTableDlg::btnNewTableClick() {
-  TDBObjectFactory* dest = TAppSlots::DestDBObjectFactory();
+  TDBObjectFactory* dest = AppSlots().DestDBObjectFactory;
   if (!dest) throw Exception("No destination database.");
   SourceOptions = &Session->SourceSet().CurrentSource();
   TDestTableCreator creator(*dest);

@@ -1,15 +1,11 @@
 #include "UTableDestDataViewer.h"
 
-#include "ConvertFileUtils.h"
+#include "UAppHooks.h"
 #include "UAppSlots.h"
 #include "UDBDictionary.h"
 #include "UDBObjectFactory.h"
+#include "UMainHooks.h"
 #include "UTableDestOptions.h"
-
-TTableDestDataViewer::TTableView& TTableDestDataViewer::TableView() {
-  static TTableView view;
-  return view;
-}
 
 void TTableDestDataViewer::View(TDestOptions& options) {
   auto& table = dynamic_cast<TTableDestOptions&>(options);
@@ -17,8 +13,9 @@ void TTableDestDataViewer::View(TDestOptions& options) {
     ShowFileInViewer(table.GetSaveToSqlFile(), 1000);
     return;
   }
-  TDBObjectFactory* database = TAppSlots::DestDBObjectFactory();
-  if (!database || !TableView()) return;
+  TDBObjectFactory* database = AppSlots().DestDBObjectFactory;
+  const auto& show = MainHooks().ShowTableData;
+  if (!database || !show) return;
   const std::string sql = database->GetDictionary()->GetSelectAllSql(table.GetSchema(), table.GetTable());
-  TableView()("Table " + table.GetTable(), database, sql);
+  show("Table " + table.GetTable(), database, sql);
 }

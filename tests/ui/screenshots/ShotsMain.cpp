@@ -59,14 +59,14 @@ TDBObjectFactory& Destination() {
     c.SetPassword(TTestDb::Password());
     c.SetDatabase("shop");
     c.Connect();
-    TAppSlots::DestDBObjectFactory() = factory.get();
+    AppSlots().DestDBObjectFactory = factory.get();
   }
   return *factory;
 }
 
 std::unique_ptr<QWidget> MainLoggedOn() {
   TDBObjectFactory& dest = Destination();
-  TDialogFactory::StartTaskHook() = [] { return std::string(); };
+  MainHooks().StartTask = [] { return std::string(); };
   auto form = std::make_unique<TMainForm>("Tabulon");
   form->EnableLoggedOnActions();
   form->ObjectView()->Bind(&dest);
@@ -85,10 +85,10 @@ std::unique_ptr<QWidget> MainWithQueryTabs() {
   }
   auto form = MainLoggedOn();
   auto* main = static_cast<TMainForm*>(form.get());
-  TMainHooks::NewQueryWindow() = [](QWidget* parent) -> TQueryWindow* { return new TSqlForm(parent); };
+  MainHooks().NewQueryWindow = [](QWidget* parent) -> TQueryWindow* { return new TSqlForm(parent); };
   main->FormManager()->NewQuery();
   main->FormManager()->OpenQuery("select * from `shop`.`orders`");
-  TMainHooks::NewQueryWindow() = nullptr;
+  MainHooks().NewQueryWindow = nullptr;
   return form;
 }
 
@@ -100,9 +100,9 @@ std::unique_ptr<QWidget> MainTableMadeInQueryTab() {
   }
   auto form = MainLoggedOn();
   auto* main = static_cast<TMainForm*>(form.get());
-  TMainHooks::NewQueryWindow() = [](QWidget* parent) -> TQueryWindow* { return new TSqlForm(parent); };
+  MainHooks().NewQueryWindow = [](QWidget* parent) -> TQueryWindow* { return new TSqlForm(parent); };
   TQueryWindow* query = main->FormManager()->NewQuery();
-  TMainHooks::NewQueryWindow() = nullptr;
+  MainHooks().NewQueryWindow = nullptr;
   query->SetSql("create table returns (\n  id int primary key,\n  order_id int not null,\n  reason varchar(80)\n);");
   query->RunSql();
   QTreeWidgetItem* tables = main->tvDB->topLevelItem(0)->child(0);

@@ -106,7 +106,7 @@ std::unique_ptr<QWidget> SqlScriptStopped() {
                "insert into orders values (9001, 1, 10.00);\n");
   tabs->show();
   int breaths = 0;
-  TAppHooks::ProcessMessages() = [&] {
+  AppHooks().ProcessMessages = [&] {
     if (++breaths == 2) {
       QMetaObject::invokeMethod(form->tbBreak, &QToolButton::click, Qt::QueuedConnection);
       return;
@@ -114,7 +114,7 @@ std::unique_ptr<QWidget> SqlScriptStopped() {
     QApplication::processEvents();
   };
   form->actRunSqlExecute();
-  TAppHooks::ProcessMessages() = nullptr;
+  AppHooks().ProcessMessages = nullptr;
   return tabs;
 }
 

@@ -1,0 +1,6 @@
+#include "UTextHooks.h"
+
+TTextHooks& TextHooks() {
+  static TTextHooks hooks;
+  return hooks;
+}
