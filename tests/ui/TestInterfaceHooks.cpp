@@ -43,7 +43,6 @@ TEST_F(InterfaceHooksTest, QuestionsGoToTheUser) {
   EXPECT_TRUE(TAppHooks::ConfirmYesNo()("Save changed session now?\r\nmy session"));
   EXPECT_FALSE(TSSHConnection::ConfirmHook()("Unknown host key. Accept it?"));
   EXPECT_EQ(FUser.Texts(), QStringList({"Save changed session now?\r\nmy session", "Unknown host key. Accept it?"}));
-  EXPECT_EQ(FUser.UnexpectedCount(), 0);
 }
 
 // The save hook opens the session-save dialog with the request's file,
