@@ -32,9 +32,11 @@ LAYERS = [
 ]
 
 # Test and benchmark folders, with the layer of the highest library their
-# programs link. Test support links no library of ours.
+# programs link. Test support links no library of ours, except the interface
+# tests' support, which links the interface.
 CLIENTS = [
     ("tests/support", "-"),
+    ("tests/support/ui", "ui"),
     ("tests/platform", "platform"),
     ("tests/core", "app"),
     ("tests/textfiles", "app"),
@@ -128,10 +130,9 @@ def check(root):
             target_name, target_layer = target_place
             if name != target_name:
                 edges[(name, target_name)] = edges.get((name, target_name), 0) + 1
-            if target_layer == "-":
-                if not folder.startswith(("tests/", "bench")):
-                    errors.append(f"{path}:{number}: includes {target}, which belongs to the tests")
-            elif rank_of(target_layer) > rank_of(layer):
+            if target.startswith("tests/") and not folder.startswith(("tests/", "bench")):
+                errors.append(f"{path}:{number}: includes {target}, which belongs to the tests")
+            elif target_layer != "-" and rank_of(target_layer) > rank_of(layer):
                 errors.append(f"{path}:{number}: {layer} includes {target} of {target_layer}, a layer above it")
     return errors, edges, len(files)
 
@@ -165,6 +166,8 @@ def self_test():
         "ui/UForm.cpp": '#include <QMainWindow>\n#include "UText.h"\n',
         "app/main.cpp": '#include "UForm.cpp"\n#include "../textfiles/UText.h"\n',
         "tests/support/TestSupport.h": "",
+        "tests/support/ui/TestUiKit.h": '#include <QWidget>\n#include "UText.h"\n',
+        "ui/UStandIn.cpp": '#include "TestUiKit.h"\n',
         "tests/core/TestEngine.cpp": '#include "TestSupport.h"\n#include "UEngine.h"\n#include "main.cpp"\n',
         "tests/database/TestDb.cpp": '#include "main.cpp"\n',
     }
@@ -180,6 +183,7 @@ def self_test():
         "textfiles/formats/UFormat.h:2: formats includes textfiles/UText.h of textfiles",
         'textfiles/UText.h:2: "UGone.h" is no file of the tree',
         "tests/database/TestDb.cpp:1: database includes app/main.cpp of app",
+        "ui/UStandIn.cpp:1: includes tests/support/ui/TestUiKit.h, which belongs to the tests",
     ]
     failures = []
     for e in expected:

@@ -170,6 +170,7 @@ TEST_F(FormManagerTest, CloseAllKeepsAFormThatRefusesToClose) {
 
 TEST_F(FormManagerTest, AFormThatFailsToBuildIsReportedAndItsTabStays) {
   TFailingForm* form = nullptr;
+  User.ExpectError();
   EXPECT_FALSE(Manager.Pager()->AddForm(form, "Broken"));
   EXPECT_EQ(form, nullptr);
   ASSERT_EQ(User.Shown().size(), 1u);

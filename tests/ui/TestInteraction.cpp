@@ -1,6 +1,7 @@
 // The scripted modal service, and the kit's pieces that ask through it or
 // convert the forms' notations: file-name and folder edits, the link label,
 // filter strings, colours, and the form helpers.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
@@ -11,6 +12,10 @@
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "TestSupport.h"
 #include "UAppConfig.h"
@@ -51,18 +56,103 @@ TEST(ScriptedInteraction, AnswersInOrderAndRecordsEveryText) {
   EXPECT_EQ(user.PendingCount(), 0u);
 }
 
-TEST(ScriptedInteraction, AQuestionWithoutFittingAnswerIsRefusedAndMarked) {
+TEST(ScriptedInteraction, AQuestionWithoutFittingAnswerIsRefusedAndFailsTheTest) {
   TScriptedInteraction user;
   user.Answer(TKind::YesNo, true);
   QString name = "keep.sql";
-  EXPECT_FALSE(user.SaveFileName("Save", "Sql file (*.sql)|*.sql", "sql", "/tmp", name));  // the queue holds a Yes/No
+  // The queue holds a Yes/No: the file dialog is refused and stays unanswered.
+  EXPECT_NONFATAL_FAILURE(EXPECT_FALSE(user.SaveFileName("Save", "Sql file (*.sql)|*.sql", "sql", "/tmp", name)),
+                          "Unexpected SaveFile \"/tmp\" (caption \"Save\"): the next scripted answer is for YesNo");
   EXPECT_EQ(name, "keep.sql");
   EXPECT_TRUE(user.AskYesNo("Sure?"));
-  EXPECT_FALSE(user.AskYesNo("Again?"));  // queue empty
+  EXPECT_NONFATAL_FAILURE(EXPECT_FALSE(user.AskYesNo("Again?")), "Unexpected YesNo \"Again?\": nothing scripted");
   EXPECT_EQ(user.UnexpectedCount(), 2);
   EXPECT_FALSE(user.Shown()[0].Expected);
   EXPECT_TRUE(user.Shown()[1].Expected);
+  EXPECT_FALSE(user.Shown()[2].Expected);
   EXPECT_EQ(user.Shown()[0].Detail, "Sql file (*.sql)|*.sql");
+}
+
+// Every question and dialog, and a warning or error, fails the test that did
+// not script it, when it is shown; a plain message never does.
+TEST(ScriptedInteraction, WhatNoAnswerWasQueuedForFailsTheTest) {
+  struct TCase {
+    TKind Kind;
+    std::function<void(TInteraction&)> Show;
+    const char* Failure;
+  } cases[] = {
+      {TKind::YesNo, [](TInteraction& ui) { ui.AskYesNo("Drop table t?"); }, "Unexpected YesNo \"Drop table t?\""},
+      {TKind::OkCancel, [](TInteraction& ui) { ui.AskOkCancel("Start Converting?", "Run"); },
+       "Unexpected OkCancel \"Start Converting?\" (caption \"Run\")"},
+      {TKind::Error, [](TInteraction& ui) { ui.ShowError("Can not close the form", "Tabulon"); },
+       "Unexpected Error \"Can not close the form\" (caption \"Tabulon\")"},
+      {TKind::Warning, [](TInteraction& ui) { ui.ShowWarning("Half done"); }, "Unexpected Warning \"Half done\""},
+      {TKind::Input, [](TInteraction& ui) {
+         QString v = "1";
+         ui.InputBox("Set Value", "Value of :id", v);
+       }, "Unexpected Input \"Value of :id\""},
+      {TKind::OpenFile, [](TInteraction& ui) {
+         QString f;
+         ui.OpenFileName("Open", "Sql File (*.sql)|*.sql", "/srv", f);
+       }, "Unexpected OpenFile \"/srv\""},
+      {TKind::Url, [](TInteraction& ui) { ui.OpenUrl("http://127.0.0.1/help"); }, "Unexpected Url"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(TScriptedInteraction::KindName(c.Kind));
+    TScriptedInteraction user;
+    TInteractionScope scope(user);
+    EXPECT_NONFATAL_FAILURE(c.Show(TInteraction::Current()), c.Failure);
+    ASSERT_EQ(user.Shown().size(), 1u);
+    EXPECT_EQ(user.Shown()[0].Kind, c.Kind);
+    EXPECT_FALSE(user.Shown()[0].Expected);
+    EXPECT_EQ(user.UnexpectedCount(), 1);
+
+    // Scripted, the same passes: this test would fail if it reported.
+    TScriptedInteraction scripted;
+    TInteractionScope again(scripted);
+    scripted.Answer(c.Kind, true);
+    c.Show(TInteraction::Current());
+    EXPECT_EQ(scripted.UnexpectedCount(), 0);
+    EXPECT_EQ(scripted.PendingCount(), 0u);
+  }
+  TScriptedInteraction user;
+  user.ShowMessage("Table t created.");  // a notice: no answer, no failure
+  EXPECT_TRUE(user.Shown()[0].Expected);
+  EXPECT_EQ(user.UnexpectedCount(), 0);
+}
+
+TEST(ScriptedInteraction, AnExpectedErrorOrWarningIsTakenInItsTurn) {
+  TScriptedInteraction user;
+  user.ExpectError();
+  user.ExpectWarning();
+  // The queue holds an error first: a warning now is a surprise and leaves
+  // the queue as it is.
+  EXPECT_NONFATAL_FAILURE(user.ShowWarning("Early"), "Unexpected Warning \"Early\": the next scripted answer is for Error");
+  user.ShowError("Can not close the form");
+  user.ShowMessage("Saved.");  // takes no answer
+  user.ShowWarning("Half done");
+  EXPECT_EQ(user.Texts(), QStringList({"Early", "Can not close the form", "Saved.", "Half done"}));
+  EXPECT_EQ(user.UnexpectedCount(), 1);
+  EXPECT_EQ(user.PendingCount(), 0u);
+  // An expected error that never came is still pending.
+  user.ExpectError();
+  EXPECT_EQ(user.PendingCount(), 1u);
+}
+
+TEST(ScriptedInteraction, AnotherReporterHearsTheSurprisesInstead) {
+  std::vector<std::string> heard;
+  auto previous = TScriptedInteraction::SetSurpriseReporter([&](const std::string& what) { heard.push_back(what); });
+  {
+    TScriptedInteraction user;
+    user.ShowError("Boom");
+    user.AskYesNo("Sure?");
+  }
+  TScriptedInteraction::SetSurpriseReporter(previous);
+  EXPECT_EQ(heard, (std::vector<std::string>{"Unexpected Error \"Boom\": nothing scripted",
+                                             "Unexpected YesNo \"Sure?\": nothing scripted"}));
+  // The default is back: it fails the test again.
+  TScriptedInteraction user;
+  EXPECT_NONFATAL_FAILURE(user.ShowError("Boom"), "Unexpected Error \"Boom\"");
 }
 
 TEST(ScriptedInteraction, ScopesNestAndRestore) {
@@ -129,6 +219,9 @@ TEST(BrowseEdits, BrowseAsksThroughTheServiceAndSignalsTheChange) {
   edit.Button()->click();
   EXPECT_EQ(edit.FileName(), "/srv/in/a.csv");
   EXPECT_EQ(changed.count(), 1);
+  // A click whose dialog the test did not script fails it at the click.
+  EXPECT_NONFATAL_FAILURE(edit.Button()->click(), "Unexpected OpenFile \"/srv/in\" (caption \"Open Source File\")");
+  EXPECT_EQ(edit.FileName(), "/srv/in/a.csv");
 
   TDirectoryEdit folder;
   folder.InitialDir = "/srv";
@@ -136,7 +229,6 @@ TEST(BrowseEdits, BrowseAsksThroughTheServiceAndSignalsTheChange) {
   folder.Button()->click();
   EXPECT_EQ(folder.Directory(), "/srv/day1");
   EXPECT_EQ(user.Shown().back().Text, "/srv");  // started in InitialDir
-  EXPECT_EQ(user.UnexpectedCount(), 0);
 }
 
 TEST(LinkLabel, ClickOpensItsUrl) {

@@ -39,7 +39,6 @@ TEST_F(InterfaceHooksTest, QuestionsGoToTheUser) {
   EXPECT_TRUE(AppHooks().ConfirmYesNo("Save changed session now?\r\nmy session"));
   EXPECT_FALSE(AppSlots().SSHConfirm("Unknown host key. Accept it?"));
   EXPECT_EQ(FUser.Texts(), QStringList({"Save changed session now?\r\nmy session", "Unknown host key. Accept it?"}));
-  EXPECT_EQ(FUser.UnexpectedCount(), 0);
 }
 
 // The save hook opens the session-save dialog with the request's file,

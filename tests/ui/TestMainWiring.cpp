@@ -180,7 +180,6 @@ protected:
     TApp::SetParams({});
     TTabulon::Create()->Start();
     EXPECT_TRUE(Errors.empty()) << Errors.front();
-    EXPECT_EQ(0, Ask.UnexpectedCount()) << Ask.Texts().join("; ").toStdString();
   }
 
   TUserFolderScope User;

@@ -91,7 +91,6 @@ TEST_F(OpenTxtDlgTest, EachKindOfFileIsRecognisedAndPreviewed) {
   Open(WriteFixture(Dir, "utf16.txt", Utf16LeWithBom(kUtf16Text)));
   EXPECT_EQ(QString::fromUtf8("J\xC3\xBCrg"), Page->grdSheet->Cells(2, 2));
   EXPECT_EQ(QString::fromUtf8("id,name\n1,Zo\xC3\xAB\n2,J\xC3\xBCrg"), Page->memFileData->toPlainText());
-  EXPECT_EQ(0, Dialogs.UnexpectedCount());
 }
 
 TEST_F(OpenTxtDlgTest, MultiLineRecordsAreDetectedAndPreviewWholeWithoutBlankRows) {

@@ -122,7 +122,6 @@ TEST_F(OutputDlgTest, CancelToTheStartQuestionLeavesThePageIdle) {
   // forward entry.
   Page->FormActivate();
   EXPECT_EQ(1, Questions());
-  EXPECT_EQ(0, Dialogs.UnexpectedCount());
 }
 
 TEST_F(OutputDlgTest, OkRunsTheSessionAndEveryForwardEntryAsksAgain) {

@@ -301,7 +301,6 @@ TEST_F(SqlFormTest, ParameterValuesGoToTheQueryAsParameters) {
   Run("select id from t where name = :name");
   ASSERT_EQ(Form->SqlGrid->model()->rowCount(), 1);
   EXPECT_EQ(Form->SqlGrid->model()->index(0, 0).data().toString(), "2");
-  EXPECT_EQ(User.UnexpectedCount(), 0);
 }
 
 // A query runs in the session of the tab's other statements: it sees their

@@ -252,6 +252,7 @@ TEST(AboutBox, NamesTheProductAndVersion) {
   EXPECT_EQ(about.VersionLabel->text(), "Version 1.0 (Release 0 Build 1)");
   TScriptedInteraction ask;
   TInteractionScope scope(ask);
+  ask.Answer(TScriptedInteraction::TKind::Url, true);
   emit about.HyperLink->Clicked();
   ASSERT_EQ(ask.Shown().size(), 1u);
   EXPECT_EQ(ask.Shown()[0].Text, "https://www.tabulon.example/");

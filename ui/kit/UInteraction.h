@@ -1,8 +1,8 @@
 // The one door through which the interface asks the user something modally:
 // message boxes, the input box, file, folder and font dialogs, opening a URL
 // and starting a program. Forms call TInteraction::Current(); the real one is
-// TQtInteraction, tests put a TScriptedInteraction in its place with
-// TInteractionScope.
+// TQtInteraction. Another service (the tests' scripted one) takes its place
+// with TInteractionScope.
 #pragma once
 
 #include <QFont>

@@ -164,14 +164,22 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cannot create %s\n", argv[1]);
     return 1;
   }
-  // A form that asks a question while it is being made is a fault of its
-  // picture: the question is answered No / Cancel and reported, never left
-  // waiting for a click.
+  // A form that asks a question or shows a warning or error while it is
+  // being made is a fault of its picture: the question is answered No /
+  // Cancel and reported here, never left waiting for a click. The forms'
+  // own scripted services (a wizard's) report here too.
+  const char* current = "";
+  int surprises = 0;
+  TScriptedInteraction::SetSurpriseReporter([&](const std::string& what) {
+    std::fprintf(stderr, "%s: %s\n", current, what.c_str());
+    ++surprises;
+  });
   TScriptedInteraction dialogs;
   TInteractionScope scope(dialogs);
   int failed = 0;
   for (const TScreenshot& f : RegisteredScreenshots()) {
-    const int asked = dialogs.UnexpectedCount();
+    current = f.Name;
+    const int before = surprises;
     std::unique_ptr<QWidget> w = f.Make();
     if (!w) {
       std::fprintf(stderr, "%s: no form\n", f.Name);
@@ -180,11 +188,7 @@ int main(int argc, char** argv) {
     }
     w->show();
     QApplication::processEvents();
-    if (dialogs.UnexpectedCount() != asked) {
-      std::fprintf(stderr, "%s: asked a question while it was made: %s\n", f.Name,
-                   dialogs.Texts().join(" / ").toLocal8Bit().constData());
-      ++failed;
-    }
+    if (surprises != before) ++failed;
     const QString file = folder.filePath(QString(f.Name) + ".png");
     if (!w->grab().save(file)) {
       std::fprintf(stderr, "cannot write %s\n", file.toLocal8Bit().constData());
@@ -193,5 +197,7 @@ int main(int argc, char** argv) {
       std::printf("%s\n", file.toLocal8Bit().constData());
     }
   }
-  return failed == 0 ? 0 : 1;
+  TScriptedInteraction::SetSurpriseReporter(nullptr);
+  // Also a surprise while a form closed.
+  return failed == 0 && surprises == 0 ? 0 : 1;
 }

@@ -1,12 +1,22 @@
 // The modal interaction service of tests: it answers from a queue that the
-// test fills beforehand and records everything it was shown. Message boxes
-// with only an OK button take no answer; every question and dialog takes the
-// next one. A question whose queued answer is of another kind, or that finds
-// the queue empty, is recorded as unexpected and answered No / Cancel.
+// test fills beforehand and records everything it was shown.
+//
+// Every question and dialog takes the next queued answer. A warning or error
+// message takes the next queued answer too: the test expects it with
+// ExpectWarning / ExpectError (its OK button). A plain message (ShowMessage)
+// is a notice: it takes no answer and is only recorded.
+//
+// A surprise is a question or dialog whose queued answer is of another kind
+// or that finds the queue empty (it is answered No / Cancel), or a warning or
+// error no answer was queued for. A surprise is recorded as unexpected and
+// reported, when it is shown, to the surprise reporter: by default it fails
+// the running GoogleTest test with the surprise's description.
 #pragma once
 
 #include <QFont>
 #include <deque>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "UInteraction.h"
@@ -30,20 +40,31 @@ public:
 
   // Queues the answer to the next question of that kind. accept: Yes / OK;
   // value: the input text, file name or folder, the font (QFont::toString)
-  // or, for Url and Program, ignored.
+  // or, for Url and Program, ignored. For Warning and Error the answer is
+  // the OK button: it lets the next message be that warning or error.
   void Answer(TKind kind, bool accept, const QString& value = QString());
   void AnswerYes() { Answer(TKind::YesNo, true); }
   void AnswerNo() { Answer(TKind::YesNo, false); }
+  void ExpectWarning() { Answer(TKind::Warning, true); }
+  void ExpectError() { Answer(TKind::Error, true); }
 
   const std::vector<TShown>& Shown() const { return FShown; }
   // The texts shown, in order.
   QStringList Texts() const;
-  // Questions that found no fitting answer.
+  // Surprises so far.
   int UnexpectedCount() const;
   // Answers never asked for.
   size_t PendingCount() const { return FAnswers.size(); }
 
   static const char* KindName(TKind kind);
+
+  // Told of every surprise of every scripted service, with its description
+  // (the kind, the caption and the text). Returns the reporter it replaces.
+  // The default fails the running GoogleTest test (ADD_FAILURE); a program
+  // that runs no tests puts its own in place. An empty one restores the
+  // default.
+  using TSurpriseReporter = std::function<void(const std::string& description)>;
+  static TSurpriseReporter SetSurpriseReporter(TSurpriseReporter reporter);
 
   bool AskYesNo(const QString& text, const QString& caption = QString()) override;
   bool AskOkCancel(const QString& text, const QString& caption = QString()) override;
@@ -66,9 +87,9 @@ private:
     bool Accept;
     QString Value;
   };
-  // Records the question and takes its answer; a refusal when none fits.
+  // Records what is shown and takes its answer; a refusal, reported as a
+  // surprise, when none fits.
   TAnswer Take(TKind kind, const QString& caption, const QString& text, const QString& detail);
-  void Record(TKind kind, const QString& caption, const QString& text);
 
   std::deque<TAnswer> FAnswers;
   std::vector<TShown> FShown;

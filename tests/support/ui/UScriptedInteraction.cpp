@@ -1,5 +1,20 @@
 #include "UScriptedInteraction.h"
 
+#include <gtest/gtest.h>
+
+#include <utility>
+
+namespace {
+TScriptedInteraction::TSurpriseReporter& Reporter() {
+  static TScriptedInteraction::TSurpriseReporter reporter;
+  return reporter;
+}
+}  // namespace
+
+TScriptedInteraction::TSurpriseReporter TScriptedInteraction::SetSurpriseReporter(TSurpriseReporter reporter) {
+  return std::exchange(Reporter(), std::move(reporter));
+}
+
 void TScriptedInteraction::Answer(TKind kind, bool accept, const QString& value) {
   FAnswers.push_back({kind, accept, value});
 }
@@ -39,14 +54,21 @@ TScriptedInteraction::TAnswer TScriptedInteraction::Take(TKind kind, const QStri
                                                          const QString& detail) {
   const bool fits = !FAnswers.empty() && FAnswers.front().Kind == kind;
   FShown.push_back({kind, caption, text, detail, fits});
-  if (!fits) return {kind, false, QString()};
+  if (!fits) {
+    QString description = QString("Unexpected %1 \"%2\"").arg(QString::fromLatin1(KindName(kind)), text);
+    if (!caption.isEmpty()) description += QString(" (caption \"%1\")").arg(caption);
+    description += FAnswers.empty() ? QString(": nothing scripted")
+                                    : QString(": the next scripted answer is for %1").arg(QString::fromLatin1(KindName(FAnswers.front().Kind)));
+    const std::string what = description.toStdString();
+    if (Reporter())
+      Reporter()(what);
+    else
+      ADD_FAILURE() << what;
+    return {kind, false, QString()};
+  }
   TAnswer answer = FAnswers.front();
   FAnswers.pop_front();
   return answer;
-}
-
-void TScriptedInteraction::Record(TKind kind, const QString& caption, const QString& text) {
-  FShown.push_back({kind, caption, text, QString(), true});
 }
 
 bool TScriptedInteraction::AskYesNo(const QString& text, const QString& caption) {
@@ -58,15 +80,15 @@ bool TScriptedInteraction::AskOkCancel(const QString& text, const QString& capti
 }
 
 void TScriptedInteraction::ShowMessage(const QString& text, const QString& caption) {
-  Record(TKind::Message, caption, text);
+  FShown.push_back({TKind::Message, caption, text, QString(), true});
 }
 
 void TScriptedInteraction::ShowWarning(const QString& text, const QString& caption) {
-  Record(TKind::Warning, caption, text);
+  Take(TKind::Warning, caption, text, QString());
 }
 
 void TScriptedInteraction::ShowError(const QString& text, const QString& caption) {
-  Record(TKind::Error, caption, text);
+  Take(TKind::Error, caption, text, QString());
 }
 
 bool TScriptedInteraction::InputBox(const QString& caption, const QString& prompt, QString& value) {
