@@ -3,6 +3,7 @@
 #include "UAppConfig.h"
 #include "UBatchOperateExecutor.h"
 #include "UDBConvertObjectFactory.h"
+#include "ULoadType.h"
 #include "ULog.h"
 #include "USysUtils.h"
 
@@ -31,15 +32,15 @@ bool TMysqlWriter::TableIsTransactional() { return ReadTable().Transactional; }
 
 void TMysqlWriter::ChooseWriteMethod() {
   SqlCreator().Prepare();
-  const std::string loadType = LowerCase(GetLoadType());
+  const std::optional<TLoadType> loadType = LoadTypeOf(GetLoadType());
   if (SqlCreator().HasBinaryLob()) {
-    FWriteMethod = "one_by_one";
-  } else if (loadType == "append" || loadType == "replace") {
-    FWriteMethod = TableIsTransactional() ? "batch_operate" : "one_by_one";
+    FWriteMethod = TWriteMethod::OneByOne;
+  } else if (loadType == TLoadType::Append || loadType == TLoadType::Replace) {
+    FWriteMethod = TableIsTransactional() ? TWriteMethod::BatchOperate : TWriteMethod::OneByOne;
   } else {
-    FWriteMethod = "one_by_one";
+    FWriteMethod = TWriteMethod::OneByOne;
   }
-  TLog::GetLogger()->Debug("TMysqlWriter.ChooseWriteMethod: " + FWriteMethod);
+  TLog::GetLogger()->Debug("TMysqlWriter.ChooseWriteMethod: " + WriteMethodText(*FWriteMethod));
 }
 
 void TMysqlWriter::BeforeExecutorHook() {

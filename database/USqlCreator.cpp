@@ -8,6 +8,7 @@
 #include "UDataStructUtil.h"
 #include "UDateFormatParser.h"
 #include "ULog.h"
+#include "ULoadType.h"
 #include "USqlText.h"
 #include "UTableStruct.h"
 
@@ -142,9 +143,15 @@ std::string TSqlCreator::GetFullTableName() const {
 
 std::string TSqlCreator::GetSql() {
   Prepare();
-  const std::string t = LowerCase(FTableStruct->LoadType);
-  if (t == "update") return GetUpdateSql();
-  if (t == "upsert") return GetUpsertSql();
+  switch (LoadTypeOf(FTableStruct->LoadType).value_or(TLoadType::Append)) {
+    case TLoadType::Update:
+      return GetUpdateSql();
+    case TLoadType::Upsert:
+      return GetUpsertSql();
+    case TLoadType::Append:
+    case TLoadType::Replace:
+      break;
+  }
   return GetInsertSql();
 }
 

@@ -3,6 +3,7 @@
 #include "ColumnTypeTests.h"
 #include "UDateFormatParser.h"
 #include "UFieldNameUtils.h"
+#include "ULoadType.h"
 #include "ULogFileUtils.h"
 #include "USysUtils.h"
 
@@ -45,7 +46,7 @@ void TTableStruct::Reset() {
   Schema.clear();
   TableName.clear();
   UpdateKey.clear();
-  LoadType = "Replace";
+  LoadType = LoadTypeText(TLoadType::Replace);
   DBFieldNames.Clear();
   FieldDBTypes.Clear();
   FieldTypes.clear();
