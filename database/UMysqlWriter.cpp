@@ -3,6 +3,7 @@
 #include "UAppConfig.h"
 #include "UBatchOperateExecutor.h"
 #include "UDBConvertObjectFactory.h"
+#include "UDBKind.h"
 #include "ULoadType.h"
 #include "ULog.h"
 #include "USysUtils.h"
@@ -106,7 +107,7 @@ void TMysqlWriter::AfterWorkHook() {
 void RegisterDatabaseWriters() {
   TDBConvertObjectFactory::SetWriterMaker([](TUniConnection* connection) -> std::unique_ptr<TDataWriter> {
     std::unique_ptr<TUniDBWriter> w;
-    if (connection && connection->ProviderName() == "MySQL")
+    if (connection && connection->ProviderKind() == TDBKind::MySQL)
       w = std::make_unique<TMysqlWriter>();
     else
       w = std::make_unique<TUniDBWriter>();

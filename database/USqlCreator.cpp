@@ -3,12 +3,13 @@
 #include <charconv>
 
 #include "UCharUtils.h"
+#include "UDBKind.h"
 #include "UDBKindUtils.h"
 #include "UDBObjectFactory.h"
 #include "UDataStructUtil.h"
 #include "UDateFormatParser.h"
-#include "ULog.h"
 #include "ULoadType.h"
+#include "ULog.h"
 #include "USqlText.h"
 #include "UTableStruct.h"
 
@@ -21,7 +22,7 @@ bool IsParamNameChar(char c) {
 }
 
 TSqlSyntax SyntaxOf(const std::string& dbType) {
-  if (dbType == "MySQL") return TSqlSyntax::MySQL();
+  if (DBKindOf(dbType) == TDBKind::MySQL) return TSqlSyntax::MySQL();
   return TSqlSyntax{false, false, false};
 }
 
@@ -167,7 +168,7 @@ std::string TSqlCreator::GetInsertRowSql() const { return "(" + FParamExprs.Join
 std::string TSqlCreator::GetBatchInsertSql() {
   Prepare();
   std::string values;
-  const bool rawNames = FTableStruct->DBType() == "SQL Server";
+  const bool rawNames = DBKindOf(FTableStruct->DBType()) == TDBKind::SqlServer;
   for (int i = 0; i < FTableStruct->FieldNames.Count(); ++i) {
     if (i) values += ",";
     values += rawNames ? ":" + FieldName(i) : FParamExprs[i];

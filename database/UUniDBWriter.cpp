@@ -2,9 +2,10 @@
 
 #include "UAppConfig.h"
 #include "UBatchOperateExecutor.h"
+#include "UDBKind.h"
 #include "ULoaderExecutor.h"
-#include "UOneByOneExecutor.h"
 #include "ULoadType.h"
+#include "UOneByOneExecutor.h"
 #include "USimpleUpsertExecutor.h"
 #include "USysUtils.h"
 #include "UWriterFailure.h"
@@ -65,7 +66,7 @@ void TUniDBWriter::EmptyTable() {
     q.Execute();
   } catch (const std::exception& e) {
     const std::string message = e.what();
-    if (c->ProviderName() == "DBF" && message.find("Cannot open file") != std::string::npos) return;
+    if (c->ProviderKind() == TDBKind::DBF && message.find("Cannot open file") != std::string::npos) return;
     throw EWriterFailure(q.SQL() + "\r\n" + message);
   }
 }
