@@ -12,7 +12,7 @@ void TTabulix::NewSessionObjectFactory() {
 
 void TTabulix::CreateDataObjects() {
   TDBConvertApp::CreateDataObjects();
-  TConvertSessionObjectFactory::RegisterDestOptionsMaker("TTableDestOptions", [] {
+  TConvertSessionObjectFactory::RegisterDestOptionsMaker(TDestOptionsKind::Table, [] {
     return NewModel<TTableDestOptions>(TAppSlots::DestDBObjectFactory(), TAppSlots::DestConvertObjectFactory());
   });
   // A session's URL source is fetched over HTTP when the session is loaded.
@@ -21,6 +21,6 @@ void TTabulix::CreateDataObjects() {
 
 void TTabulix::FreeDataObjects() {
   TFileSourceOptions::Downloader() = nullptr;
-  TConvertSessionObjectFactory::RegisterDestOptionsMaker("TTableDestOptions", nullptr);
+  TConvertSessionObjectFactory::RegisterDestOptionsMaker(TDestOptionsKind::Table, nullptr);
   TDBConvertApp::FreeDataObjects();
 }

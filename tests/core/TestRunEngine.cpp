@@ -143,7 +143,7 @@ protected:
   void SetUp() override {
     GFaults = TFaults();
     setenv("XDG_DATA_HOME", FDir.Path().c_str(), 1);
-    TConvertSessionObjectFactory::RegisterDestOptionsMaker("TTableDestOptions",
+    TConvertSessionObjectFactory::RegisterDestOptionsMaker(TDestOptionsKind::Table,
                                                            [] { return NewModel<TFaultyDestOptions>(); });
     TDBExportSettings::SetNotCreateEmptyExportFile(false);
   }

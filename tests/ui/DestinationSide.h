@@ -38,13 +38,13 @@ public:
     Convert.SetConnection(&c);
     TAppSlots::DestDBObjectFactory() = Side.get();
     TAppSlots::DestConvertObjectFactory() = &Convert;
-    TConvertSessionObjectFactory::RegisterDestOptionsMaker("TTableDestOptions", [] {
+    TConvertSessionObjectFactory::RegisterDestOptionsMaker(TDestOptionsKind::Table, [] {
       return NewModel<TTableDestOptions>(TAppSlots::DestDBObjectFactory(), TAppSlots::DestConvertObjectFactory());
     });
   }
   ~TDestinationSide() {
     TConvertSessionObjectFactory::RegisterDestOptionsMaker(
-        "TTableDestOptions", [] { return NewModel<TTableDestOptions>(nullptr, nullptr); });
+        TDestOptionsKind::Table, [] { return NewModel<TTableDestOptions>(nullptr, nullptr); });
     TAppSlots::DestDBObjectFactory() = nullptr;
     TAppSlots::DestConvertObjectFactory() = nullptr;
   }
