@@ -14,7 +14,7 @@ void TTabulix::NewSessionObjectFactory() {
 
 void TTabulix::CreateDataObjects() {
   TDBConvertApp::CreateDataObjects();
-  TConvertSessionObjectFactory::RegisterDestOptionsMaker("TTableDestOptions", [] {
+  TConvertSessionObjectFactory::RegisterDestOptionsMaker(TDestOptionsKind::Table, [] {
     return NewModel<TTableDestOptions>(AppSlots().DestDBObjectFactory, AppSlots().DestConvertObjectFactory);
   });
   // A session's URL source is fetched over HTTP when the session is loaded.
@@ -23,6 +23,6 @@ void TTabulix::CreateDataObjects() {
 
 void TTabulix::FreeDataObjects() {
   AppHooks().DownloadSource = nullptr;
-  TConvertSessionObjectFactory::RegisterDestOptionsMaker("TTableDestOptions", nullptr);
+  TConvertSessionObjectFactory::RegisterDestOptionsMaker(TDestOptionsKind::Table, nullptr);
   TDBConvertApp::FreeDataObjects();
 }

@@ -29,8 +29,7 @@ void TTabulixSessionObjectFactory::RegisterSessionFileSettings() {
 std::unique_ptr<TWizardPageObject> TTabulixSessionObjectFactory::NewSourceSetDlg(const TConvertTypeOptions& options) {
   if (options.SourceType != "TxtSet")
     throw Exception("TTabulixSessionObjectFactory.NewSourceSetDlg Error: " + options.GetTypeDescription());
-  TWizardPageRequest request;
-  request.ClassName = "TOpenFolderDlg";
+  TWizardPageRequest request(TWizardPageKind::OpenFolder);
   request.Options = &options;
   request.FileFilter = FolderFileFilter;
   return NewWizardPage(request);
@@ -43,13 +42,13 @@ std::unique_ptr<TWizardPageObject> TTabulixSessionObjectFactory::NewSetTargetSet
 std::unique_ptr<TWizardPageObject> TTabulixSessionObjectFactory::NewOpenSourceDlg(const TConvertTypeOptions& options) {
   if (RemoveSetSuffix(options.SourceType) != "Txt")
     throw Exception("TTabulixSessionObjectFactory.NewOpenSourceDlg Error: " + options.GetTypeDescription());
-  return MakePage("TOpenTxtDlg", &options);
+  return MakePage(TWizardPageKind::OpenTxt, &options);
 }
 
 std::unique_ptr<TWizardPageObject> TTabulixSessionObjectFactory::NewSetTargetDlg(const TConvertTypeOptions& options) {
   if (RemoveSetSuffix(options.DestType) != "Table")
     throw Exception("TTabulixSessionObjectFactory.NewSetTargetDlg Error: " + options.GetTypeDescription());
-  return MakePage("TSetTableDlg", &options);
+  return MakePage(TWizardPageKind::SetTable, &options);
 }
 
 std::unique_ptr<TSourceOptions> TTabulixSessionObjectFactory::NewSourceOptions(const std::string& sourceType) {
@@ -61,12 +60,12 @@ std::unique_ptr<TSourceSetChoiceOptions> TTabulixSessionObjectFactory::NewSource
     const std::string& sourceType) {
   if (sourceType != "Txt")
     throw Exception("TTabulixSessionObjectFactory.NewSourceSetChoiceOptions Error: " + sourceType);
-  return MakeSourceSetChoice("TFolderChoiceOptions");
+  return MakeSourceSetChoice(TSourceSetChoiceKind::Folder);
 }
 
 std::unique_ptr<TDestOptions> TTabulixSessionObjectFactory::NewDestOptions(const std::string& destType) {
   if (destType != "Table") throw Exception("TTabulixSessionObjectFactory.NewDestOptions Error: " + destType);
-  return MakeDestOptions("TTableDestOptions");
+  return MakeDestOptions(TDestOptionsKind::Table);
 }
 
 std::unique_ptr<TDestSetChoiceOptions> TTabulixSessionObjectFactory::NewDestSetChoiceOptions(const std::string&) {
@@ -84,8 +83,7 @@ std::unique_ptr<TItemMapSide> TTabulixSessionObjectFactory::NewDestItemsOptions(
 std::unique_ptr<TWizardPageObject> TTabulixSessionObjectFactory::NewDestDataViewer(const std::string& destType) {
   if (RemoveSetSuffix(destType) != "Table")
     throw Exception("TTabulixSessionObjectFactory.NewDestDataViewerError DestType: " + destType);
-  TWizardPageRequest request;
-  request.ClassName = "TTableDestDataViewer";
+  TWizardPageRequest request(TWizardPageKind::TableDestDataViewer);
   request.DestType = destType;
   return NewWizardPage(request);
 }

@@ -128,7 +128,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     RegisterTextFileModels();
     TConvertSessionObjectFactory::RegisterDestOptionsMaker(
-        "TTableDestOptions", [] { return NewModel<TTableDestOptions>(nullptr, nullptr); });
+        TDestOptionsKind::Table, [] { return NewModel<TTableDestOptions>(nullptr, nullptr); });
     auto factory = CreateSessionObjectFactory<TTabulixSessionObjectFactory>();
     SetSessionObjectFactory(factory.get());
 
@@ -142,7 +142,7 @@ int main(int argc, char** argv) {
                 s.PeakKb > 0 ? static_cast<double>(l.PeakKb) / static_cast<double>(s.PeakKb) : 0.0);
     if (s.Rows != l.Rows) status = 1;
     SetSessionObjectFactory(nullptr);
-    TConvertSessionObjectFactory::RegisterDestOptionsMaker("TTableDestOptions", nullptr);
+    TConvertSessionObjectFactory::RegisterDestOptionsMaker(TDestOptionsKind::Table, nullptr);
   }
   TLog::Done();
   ::unlink(small.c_str());

@@ -24,7 +24,11 @@ int main(int argc, char** argv) {
     return 2;
   }
   TProgramObjects programObjects;
-  const std::string forced = method;
+  const std::optional<TWriteMethod> forced = WriteMethodOf(method);
+  if (!forced) {
+    std::fprintf(stderr, "%s: no write method is named \"%s\"\n", argv[0], method);
+    return 2;
+  }
   AppSlots().DBWriterMaker = [forced](TUniConnection* connection) -> std::unique_ptr<TDataWriter> {
     auto w = std::make_unique<TMysqlWriter>();
     w->SetConnection(connection);

@@ -186,7 +186,7 @@ double WriteFile(TUniConnection& c, const std::string& path, const std::string& 
   loop.Execute();
   const double s = Seconds(t0);
   errors = loop.Errors;
-  method = dbw->WriteMethod();
+  method = dbw->WriteMethod() ? WriteMethodText(*dbw->WriteMethod()) : std::string();
   return s;
 }
 

@@ -4,6 +4,7 @@
 #include "UAppSlots.h"
 #include "UDB2DateFormatParser.h"
 #include "UDBFDateFormatParser.h"
+#include "UDBKind.h"
 #include "UMsSqlDateFormatParser.h"
 #include "UMysqlDateFormatParser.h"
 #include "UOracleDateFormatParser.h"
@@ -36,16 +37,32 @@ std::unique_ptr<TDataWriter> TDBConvertObjectFactory::CreateWriter() const {
 }
 
 std::unique_ptr<TDateFormatParser> TDBConvertObjectFactory::CreateDateFormatParser(const std::string& name) {
-  if (name == "MySQL") return TDateFormatParser::New<TMysqlDateFormatParser>();
-  if (name == "Oracle") return TDateFormatParser::New<TOracleDateFormatParser>();
-  if (name == "DB2") return TDateFormatParser::New<TDB2DateFormatParser>();
-  if (name == "PostgreSQL") return TDateFormatParser::New<TPostgresDateFormatParser>();
-  if (name == "Redshift") return TDateFormatParser::New<TRedshiftDateFormatParser>();
-  if (name == "Access") return TDateFormatParser::New<TAccessDateFormatParser>();
-  if (name == "DBF") return TDateFormatParser::New<TDBFDateFormatParser>();
-  if (name == "SQL Server") return TDateFormatParser::New<TMsSqlDateFormatParser>();
-  if (name == "SQLite") return TDateFormatParser::New<TSqliteDateFormatParser>();
-  // "Azure SQL", "ODBC" and unknown kinds.
+  const std::optional<TDBKind> kind = DBKindOf(name);
+  if (!kind) return TDateFormatParser::New<TDateFormatParser>();
+  switch (*kind) {
+    case TDBKind::MySQL:
+      return TDateFormatParser::New<TMysqlDateFormatParser>();
+    case TDBKind::Oracle:
+      return TDateFormatParser::New<TOracleDateFormatParser>();
+    case TDBKind::DB2:
+      return TDateFormatParser::New<TDB2DateFormatParser>();
+    case TDBKind::PostgreSQL:
+      return TDateFormatParser::New<TPostgresDateFormatParser>();
+    case TDBKind::Redshift:
+      return TDateFormatParser::New<TRedshiftDateFormatParser>();
+    case TDBKind::Access:
+      return TDateFormatParser::New<TAccessDateFormatParser>();
+    case TDBKind::DBF:
+      return TDateFormatParser::New<TDBFDateFormatParser>();
+    case TDBKind::SqlServer:
+      return TDateFormatParser::New<TMsSqlDateFormatParser>();
+    case TDBKind::SQLite:
+      return TDateFormatParser::New<TSqliteDateFormatParser>();
+    case TDBKind::AzureSql:
+    case TDBKind::ODBC:
+      break;
+  }
+  // Azure SQL and ODBC: the generic parser.
   return TDateFormatParser::New<TDateFormatParser>();
 }
 

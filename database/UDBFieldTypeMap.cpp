@@ -1,5 +1,6 @@
 #include "UDBFieldTypeMap.h"
 
+#include "UDBKind.h"
 #include "UDBKindUtils.h"
 #include "UDBObjectFactory.h"
 #include "ULog.h"
@@ -102,12 +103,14 @@ TDBFieldTypeMap::~TDBFieldTypeMap() = default;
 
 void TDBFieldTypeMap::SetSourceDBType(const std::string& dbTypeName) {
   FSourceName = dbTypeName;
+  FSourceKind = DBKindOf(dbTypeName);
   const int k = TypeMapKindIndex(dbTypeName);
   if (k >= 0) FSource = &FToCommon[k];
 }
 
 void TDBFieldTypeMap::SetTargetDBType(const std::string& dbTypeName) {
   FTargetName = dbTypeName;
+  FTargetKind = DBKindOf(dbTypeName);
   const int k = TypeMapKindIndex(dbTypeName);
   if (k >= 0) FTarget = &FFromCommon[k];
   FTargetHelper = TDBObjectFactory::CreateDBHelper(dbTypeName);
@@ -129,19 +132,19 @@ std::string TDBFieldTypeMap::ConvertType(const std::string& t) {
     k = "other";
   } else {
     k = FSource->ValueFromIndex(at);
-    if (FSourceName == "PostgreSQL" && t == "numeric(,)") {
+    if (FSourceKind == TDBKind::PostgreSQL && t == "numeric(,)") {
       k = "numeric";
       s.clear();
-    } else if (FSourceName == "SQL Server" && t == "decimal(18,0)") {
+    } else if (FSourceKind == TDBKind::SqlServer && t == "decimal(18,0)") {
       k = "bigint";
       s.clear();
-    } else if (FSourceName == "SQLite" && t.find("varchar") != std::string::npos && LengthOf(s) > 255) {
+    } else if (FSourceKind == TDBKind::SQLite && t.find("varchar") != std::string::npos && LengthOf(s) > 255) {
       k = "clob";
       s.clear();
-    } else if (FSourceName == "Oracle" && b == "number" && (s.find(",0") != std::string::npos || s == "(,)")) {
+    } else if (FSourceKind == TDBKind::Oracle && b == "number" && (s.find(",0") != std::string::npos || s == "(,)")) {
       k = "bigint";
       s.clear();
-    } else if (FSourceName == "Oracle" && b == "timestamp") {
+    } else if (FSourceKind == TDBKind::Oracle && b == "timestamp") {
       s.clear();
     }
   }
@@ -151,7 +154,7 @@ std::string TDBFieldTypeMap::ConvertType(const std::string& t) {
   if (s == "(0)") s = "(255)";
   r = ApplyLengthRules(Trim(r + s));
   TLog::GetLogger()->Info("TDBFieldTypeMap.ConvertType: " + FSourceName + " " + t + " => " + FTargetName + " " + r);
-  if (FTargetName == "SQL Server") {
+  if (FTargetKind == TDBKind::SqlServer) {
     const int version = GetSqlServerMajorVersion();
     if (version < 9) {
       const std::string u = UpperCase(r);
@@ -175,19 +178,19 @@ std::string TDBFieldTypeMap::ApplyLengthRules(const std::string& t) const {
     if (!TryStrToInt64(len, n) && !SameText(len, "MAX")) return TextBefore(t, "(") + "(255)";
   }
   const int64_t n = varchar ? LengthOf(t) : 0;
-  if (FTargetName == "Access") {
+  if (FTargetKind == TDBKind::Access) {
     if (t.find("numeric") != std::string::npos) return "numeric";
     if (varchar && n > 255) return "longchar";
-  } else if (FTargetName == "DB2") {
+  } else if (FTargetKind == TDBKind::DB2) {
     if (varchar && n > 4000) return "clob";
-  } else if (FTargetName == "SQL Server") {
+  } else if (FTargetKind == TDBKind::SqlServer) {
     if (varchar && n > 4000) return GetBaseTypeName(t) + "(MAX)";
-  } else if (FTargetName == "MySQL") {
+  } else if (FTargetKind == TDBKind::MySQL) {
     // utf8mb4: 4 bytes per character within a row's 65,535 bytes.
     if (varchar && n > 16383) return "text";
-  } else if (FTargetName == "Oracle") {
+  } else if (FTargetKind == TDBKind::Oracle) {
     if (varchar && n > 2000) return t.find("nvarchar2") != std::string::npos ? "nclob" : "clob";
-  } else if (FTargetName == "PostgreSQL") {
+  } else if (FTargetKind == TDBKind::PostgreSQL) {
     if (t.find("bytea") != std::string::npos) return "bytea";
   }
   return t;
@@ -206,18 +209,18 @@ int TDBFieldTypeMap::GetSqlServerMajorVersion() const {
 void TDBFieldTypeMap::FixSameKindTypes(TStringList& list) const {
   for (int i = 0; i < list.Count(); ++i) {
     std::string t = list.ValueFromIndex(i);
-    if (FTargetName == "MySQL") {
+    if (FTargetKind == TDBKind::MySQL) {
       if (t.find("enum") != std::string::npos) t = StringReplace(t, "enum", "varchar", true);
-    } else if (FTargetName == "SQL Server") {
+    } else if (FTargetKind == TDBKind::SqlServer) {
       if (GetSqlServerMajorVersion() < 9) {
         const std::string u = UpperCase(t);
         if (u == "VARCHAR(MAX)") t = "TEXT";
         else if (u == "NVARCHAR(MAX)") t = "NTEXT";
         else if (u == "VARBINARY(MAX)") t = "IMAGE";
       }
-    } else if (FTargetName == "Oracle") {
+    } else if (FTargetKind == TDBKind::Oracle) {
       if (t == "number(,)") t = "number";
-    } else if (FTargetName == "PostgreSQL") {
+    } else if (FTargetKind == TDBKind::PostgreSQL) {
       if (t == "numeric(,)") t = "numeric";
       else if (t == "character varying()") t = "character varying(255)";
       else if (t == "character") t = "character(255)";

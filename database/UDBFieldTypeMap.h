@@ -7,10 +7,12 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "UDBHelper.h"
+#include "UDBKind.h"
 #include "UStringList.h"
 
 class TUniConnection;
@@ -53,6 +55,8 @@ private:
   const TStringList* FTarget = nullptr;
   std::string FSourceName;
   std::string FTargetName;
+  std::optional<TDBKind> FSourceKind;
+  std::optional<TDBKind> FTargetKind;
   std::unique_ptr<TDBHelper> FTargetHelper;
   TUniConnection* FTargetConnection = nullptr;
 };

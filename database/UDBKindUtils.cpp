@@ -1,5 +1,6 @@
 #include "UDBKindUtils.h"
 
+#include "UDBKind.h"
 #include "USysUtils.h"
 #include "UUniConnection.h"
 #include "UUniQuery.h"
@@ -162,7 +163,7 @@ std::string GetConnectionCaption(const TUniConnection& c) {
 }
 
 void ReopenIfDBF(TUniConnection& connection) {
-  if (connection.ProviderName() != "DBF") return;
+  if (connection.ProviderKind() != TDBKind::DBF) return;
   connection.Disconnect();
   connection.Connect();
 }

@@ -1,6 +1,7 @@
 #include "UDBLogon.h"
 
 #include "UAppSlots.h"
+#include "UDBKind.h"
 #include "UMysqlDBLogonOption.h"
 #include "UStringList.h"
 #include "USysUtils.h"
@@ -11,13 +12,13 @@ namespace {
 // "SQL Server" provider), no login prompt.
 std::unique_ptr<TUniConnection> MakeConnection(const std::string& typeName) {
   auto connection = std::make_unique<TUniConnection>();
-  connection->SetProviderName(typeName == "Azure SQL" ? "SQL Server" : typeName);
+  connection->SetProviderName(DBKindOf(typeName) == TDBKind::AzureSql ? DBKindName(TDBKind::SqlServer) : typeName);
   connection->SetLoginPrompt(false);
   return connection;
 }
 
 std::unique_ptr<TDBLogonOption> MakeLogonOption(const std::string& typeName) {
-  if (typeName == "MySQL") return std::make_unique<TMysqlDBLogonOption>();
+  if (DBKindOf(typeName) == TDBKind::MySQL) return std::make_unique<TMysqlDBLogonOption>();
   return nullptr;
 }
 
@@ -102,7 +103,7 @@ void TDBLogon::Logoff() {
 }
 
 void TDBLogon::SetDatabase(const std::string& database) {
-  if (FConnection->ProviderName() == "MySQL") FConnection->SetDatabase(database);
+  if (FConnection->ProviderKind() == TDBKind::MySQL) FConnection->SetDatabase(database);
 }
 
 std::string TDBLogon::GetCaption() const { return FLogonOption ? FLogonOption->GetCaption(*FConnection) : std::string(); }

@@ -5,6 +5,7 @@
 #include "UAccessDBHelper.h"
 #include "UDB2DBHelper.h"
 #include "UDBFDBHelper.h"
+#include "UDBKind.h"
 #include "UMsSqlDBHelper.h"
 #include "UMysqlDBDictionary.h"
 #include "UMysqlDBHelper.h"
@@ -51,14 +52,14 @@ TDBObjectFactory::~TDBObjectFactory() {
 std::unique_ptr<TUniConnection> TDBObjectFactory::CreateConnection(const std::string& dbTypeName) {
   auto c = std::make_unique<TUniConnection>();
   c->SetLoginPrompt(false);
-  c->SetProviderName(dbTypeName == "Azure SQL" ? "SQL Server" : dbTypeName);
+  c->SetProviderName(DBKindOf(dbTypeName) == TDBKind::AzureSql ? DBKindName(TDBKind::SqlServer) : dbTypeName);
   return c;
 }
 
 std::unique_ptr<TDBHelper> TDBObjectFactory::CreateDBHelper(const std::string& dbTypeName) {
   auto& makers = HelperMakers();
   // Azure SQL speaks the SQL Server dialect.
-  auto it = makers.find(dbTypeName == "Azure SQL" ? std::string("SQL Server") : dbTypeName);
+  auto it = makers.find(DBKindOf(dbTypeName) == TDBKind::AzureSql ? DBKindName(TDBKind::SqlServer) : dbTypeName);
   if (it == makers.end() || !it->second) return nullptr;
   return it->second();
 }
@@ -66,9 +67,9 @@ std::unique_ptr<TDBHelper> TDBObjectFactory::CreateDBHelper(const std::string& d
 std::unique_ptr<TDBDictionary> TDBObjectFactory::CreateDictionary(TUniConnection* connection) {
   if (!connection) return nullptr;
   std::unique_ptr<TDBDictionary> d;
-  if (connection->ProviderName() == "MySQL")
+  if (connection->ProviderKind() == TDBKind::MySQL)
     d = std::make_unique<TMysqlDBDictionary>();
-  else if (connection->ProviderName() == "SQLite")
+  else if (connection->ProviderKind() == TDBKind::SQLite)
     d = std::make_unique<TSqliteDBDictionary>();
   else
     return nullptr;
@@ -83,7 +84,7 @@ std::unique_ptr<TUniSqlExecutor> TDBObjectFactory::CreateSqlExecutor(TUniConnect
 }
 
 std::unique_ptr<TTableCreator> TDBObjectFactory::CreateTableCreator(const std::string& dbTypeName) {
-  if (dbTypeName == "MySQL") return NewTableCreator<TMysqlTableCreator>();
+  if (DBKindOf(dbTypeName) == TDBKind::MySQL) return NewTableCreator<TMysqlTableCreator>();
   return nullptr;
 }
 

@@ -6,10 +6,12 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "UDBDictionary.h"
+#include "UDBKind.h"
 #include "UDBLogon.h"
 #include "UDBHelper.h"
 #include "UTableCreator.h"
@@ -49,6 +51,8 @@ public:
 
   TUniConnection* GetConnection() const { return &FLogon->Connection(); }
   virtual std::string GetDBTypeName() const { return FDBTypeName; }
+  // The kind of GetDBTypeName; none for a name that is no kind's.
+  std::optional<TDBKind> GetDBKind() const { return DBKindOf(GetDBTypeName()); }
   virtual TDBDictionary* GetDictionary() const { return FDictionary.get(); }
   virtual TDBLogon* GetLogon() const { return FLogon.get(); }
   virtual TUniSqlExecutor* GetSqlExecutor() const { return FSqlExecutor.get(); }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "UDBKind.h"
 #include "USysUtils.h"
 #include "UUniConnection.h"
 #include "UUniQuery.h"
@@ -11,7 +12,7 @@ TDestTableInfo TDestTableInfo::Read(TUniConnection& connection, const std::strin
                                     const std::string& fullName) {
   TDestTableInfo info;
   info.FullName = fullName;
-  if (connection.ProviderName() != "MySQL") return info;
+  if (connection.ProviderKind() != TDBKind::MySQL) return info;
   TUniQuery q(&connection);
   // The table the logon's session sees by that name: a temporary table of
   // the session stands in for a table of the same name.

@@ -1,30 +1,35 @@
 #include "UDestTableOptions.h"
 
+#include <iterator>
+#include <optional>
+
 #include "UIniFile.h"
+#include "ULoadType.h"
 #include "USysUtils.h"
 
 namespace {
-const char* const kLoadTypes[] = {"Append", "Replace", "Update", "Upsert"};
-}
+// The session file keeps a load type as its position here.
+constexpr TLoadType kStoredLoadTypes[] = {TLoadType::Append, TLoadType::Replace, TLoadType::Update,
+                                          TLoadType::Upsert};
 
-int TDestTableOptions::LoadTypeIndex(const std::string& loadType) {
-  for (int i = 0; i < 4; ++i)
-    if (SameText(loadType, kLoadTypes[i])) return i;
+int StoredNumber(TLoadType loadType) {
+  for (int i = 0; i < static_cast<int>(std::size(kStoredLoadTypes)); ++i)
+    if (kStoredLoadTypes[i] == loadType) return i;
   return -1;
 }
-
-const char* TDestTableOptions::LoadTypeText(int index) { return index >= 0 && index < 4 ? kLoadTypes[index] : ""; }
+}  // namespace
 
 void TDestTableOptions::SaveToFile(const std::string& fileName, const std::string& section) {
   TIniFile ini(fileName, false);
   ini.WriteString(section, "DestTable", DestTable);
-  if (LoadType.empty()) LoadType = "Append";
-  const int loadType = LoadTypeIndex(LoadType);
-  if (loadType >= 0)
-    ini.WriteInteger(section, "LoadType", loadType);
+  if (LoadType.empty()) LoadType = LoadTypeText(TLoadType::Append);
+  const std::optional<TLoadType> loadType = LoadTypeOf(LoadType);
+  if (loadType)
+    ini.WriteInteger(section, "LoadType", StoredNumber(*loadType));
   else
     ini.DeleteKey(section, "LoadType");
-  if (loadType == 2 || loadType == 3) ini.WriteString(section, "UpdateKey", UpdateKey);
+  if (loadType == TLoadType::Update || loadType == TLoadType::Upsert)
+    ini.WriteString(section, "UpdateKey", UpdateKey);
   ini.WriteString(section, "SaveTo", SaveTo);
   ini.WriteString(section, "SaveToSqlFile", SaveToSqlFile);
   ini.WriteString(section, "SqlToSqlEncoding", SqlToSqlEncoding);
@@ -37,8 +42,8 @@ void TDestTableOptions::LoadFromFile(const std::string& fileName, const std::str
   if (DestTable.empty()) DestTable = ini.ReadString(section, "Table", "");
   // Only the stored numbers: a word or another number would otherwise have
   // to be guessed, and a wrong guess empties or changes the table.
-  LoadType = kLoadTypes[ReadIntegerKey(ini, section, "LoadType", 0, 0, 3,
-                                       "one of 0 (Append), 1 (Replace), 2 (Update), 3 (Upsert)")];
+  LoadType = LoadTypeText(kStoredLoadTypes[ReadIntegerKey(ini, section, "LoadType", 0, 0, 3,
+                                                          "one of 0 (Append), 1 (Replace), 2 (Update), 3 (Upsert)")]);
   UpdateKey = ini.ReadString(section, "UpdateKey", "");
   SaveTo = ini.ReadString(section, "SaveTo", "");
   if (SaveTo.empty()) SaveTo = ini.ReadBool(section, "SaveToSql", false) ? "SQL File" : "Database Table";

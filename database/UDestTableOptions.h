@@ -17,7 +17,7 @@ public:
   // not compared.
   std::string Schema;
   std::string DestTable;
-  // "Append", "Replace", "Update" or "Upsert".
+  // "Append", "Replace", "Update" or "Upsert" (the texts of TLoadType).
   std::string LoadType;
   // The key column of "Update" and "Upsert".
   std::string UpdateKey;
@@ -38,9 +38,4 @@ public:
   void LoadFromFile(const std::string& fileName, const std::string& section) override;
   // Every text but Schema.
   bool Equals(const TDataConvertModel& other) const override;
-
-  // The load type's number in the session file, or -1 for none of the four
-  // (letter case ignored).
-  static int LoadTypeIndex(const std::string& loadType);
-  static const char* LoadTypeText(int index);
 };

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "UDBKind.h"
 #include "UDBLogonOption.h"
 
 class TMysqlDBLogonOption : public TDBLogonOption {
@@ -19,7 +20,7 @@ public:
   void ParseCommandLine(const TStringList& params) override;
   // ' mysql_username="u" mysql_password="p" ...' (six keys, password plain).
   std::string BuildCommandLine() const override;
-  std::string GetDBTypeName() const override { return "MySQL"; }
+  std::string GetDBTypeName() const override { return DBKindName(TDBKind::MySQL); }
   void ReadFromConnection(const TUniConnection& connection) override;
   void ApplyToConnection(TUniConnection& connection) const override;
   // Then, with an open tunnel, Port := the database port behind the tunnel

@@ -4,6 +4,8 @@
 #include "UAppSlots.h"
 #include "UBatchOperateExecutor.h"
 #include "UDBConvertObjectFactory.h"
+#include "UDBKind.h"
+#include "ULoadType.h"
 #include "ULog.h"
 #include "USysUtils.h"
 
@@ -32,15 +34,15 @@ bool TMysqlWriter::TableIsTransactional() { return ReadTable().Transactional; }
 
 void TMysqlWriter::ChooseWriteMethod() {
   SqlCreator().Prepare();
-  const std::string loadType = LowerCase(GetLoadType());
+  const std::optional<TLoadType> loadType = LoadTypeOf(GetLoadType());
   if (SqlCreator().HasBinaryLob()) {
-    FWriteMethod = "one_by_one";
-  } else if (loadType == "append" || loadType == "replace") {
-    FWriteMethod = TableIsTransactional() ? "batch_operate" : "one_by_one";
+    FWriteMethod = TWriteMethod::OneByOne;
+  } else if (loadType == TLoadType::Append || loadType == TLoadType::Replace) {
+    FWriteMethod = TableIsTransactional() ? TWriteMethod::BatchOperate : TWriteMethod::OneByOne;
   } else {
-    FWriteMethod = "one_by_one";
+    FWriteMethod = TWriteMethod::OneByOne;
   }
-  TLog::GetLogger()->Debug("TMysqlWriter.ChooseWriteMethod: " + FWriteMethod);
+  TLog::GetLogger()->Debug("TMysqlWriter.ChooseWriteMethod: " + WriteMethodText(*FWriteMethod));
 }
 
 void TMysqlWriter::BeforeExecutorHook() {
@@ -106,7 +108,7 @@ void TMysqlWriter::AfterWorkHook() {
 void RegisterDatabaseWriters() {
   AppSlots().DBWriterMaker = [](TUniConnection* connection) -> std::unique_ptr<TDataWriter> {
     std::unique_ptr<TUniDBWriter> w;
-    if (connection && connection->ProviderName() == "MySQL")
+    if (connection && connection->ProviderKind() == TDBKind::MySQL)
       w = std::make_unique<TMysqlWriter>();
     else
       w = std::make_unique<TUniDBWriter>();

@@ -2,6 +2,7 @@
 
 #include "UDBKindUtils.h"
 #include "UDBObjectFactory.h"
+#include "ULoadType.h"
 #include "ULog.h"
 #include "URowsRejected.h"
 #include "USqlCreator.h"
@@ -63,7 +64,7 @@ void TOneByOneExecutor::BeforeWork() {
   // The connection counts the rows an UPDATE found, changed or not: none
   // found means no row has the key. Such a row is no error (an update
   // changes the rows that exist); it is counted for the log.
-  FCountUnmatched = SameText(Trim(FSqlCreator->GetLoadType()), "update");
+  FCountUnmatched = LoadTypeOf(Trim(FSqlCreator->GetLoadType())) == TLoadType::Update;
 }
 
 void TOneByOneExecutor::BeforeWorkWithSql(const std::string& sql) {

@@ -362,7 +362,7 @@ void TQueryDataSet::FindUpdateTable() {
   // The table named inside a subquery is not the table of the rows.
   if (!BracketsClosed(std::string_view(sql).substr(0, static_cast<size_t>(g[1].Start)))) return;
   FUpdateTable = sql.substr(static_cast<size_t>(g[1].Start), static_cast<size_t>(g[1].Length));
-  if (FConnection->ProviderName() != "MySQL") return;
+  if (FConnection->ProviderKind() != TDBKind::MySQL) return;
   try {
     TUniQuery keys(FConnection);
     keys.SetSQL("show keys from " + FUpdateTable + " where Key_name = 'PRIMARY'");
@@ -379,7 +379,7 @@ void TQueryDataSet::FindUpdateTable() {
 
 void TQueryDataSet::WriteRow(int64_t row, const TRowChanges& changes) {
   TUniDriverConnection& d = FConnection->Driver();
-  const bool mysql = FConnection->ProviderName() == "MySQL";
+  const bool mysql = FConnection->ProviderKind() == TDBKind::MySQL;
   std::string sql = "update " + FUpdateTable + " set ";
   bool first = true;
   for (const auto& [c, v] : changes) {

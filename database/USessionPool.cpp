@@ -4,6 +4,7 @@
 #include <exception>
 #include <utility>
 
+#include "UDBKind.h"
 #include "USysUtils.h"
 #include "UUniConnection.h"
 #include "UUniProvider.h"
@@ -113,7 +114,7 @@ void TSessionPool::Open(TUniConnection& logon, int sessions, bool sideBySide, bo
   FSavepoints = logon.InTransaction();
   FNext = 0;
   logon.AddClient(this);
-  const bool mysql = logon.ProviderName() == "MySQL";
+  const bool mysql = logon.ProviderKind() == TDBKind::MySQL;
   FOwnLockWait = 0;
   if (mysql) {
     try {

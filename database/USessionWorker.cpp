@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "UDBKind.h"
 #include "UUniConnection.h"
 #include "UUniProvider.h"
 #include "USysUtils.h"
@@ -12,7 +13,7 @@ bool IsConnectionLostCode(int code) {
 
 TSessionWorker::TSessionWorker(int number, TUniConnection* lent, std::unique_ptr<TUniConnection> owned)
     : FNumber(number), FConnection(owned ? owned.get() : lent), FOwned(std::move(owned)) {
-  if (FConnection && FConnection->Connected() && FConnection->ProviderName() == "MySQL") {
+  if (FConnection && FConnection->Connected() && FConnection->ProviderKind() == TDBKind::MySQL) {
     try {
       int64_t affected = 0;
       std::unique_ptr<TUniDriverCursor> c = FConnection->Driver().OpenDirect("select connection_id()", false, affected);

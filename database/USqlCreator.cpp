@@ -3,10 +3,12 @@
 #include <charconv>
 
 #include "UCharUtils.h"
+#include "UDBKind.h"
 #include "UDBKindUtils.h"
 #include "UDBObjectFactory.h"
 #include "UDataStructUtil.h"
 #include "UDateFormatParser.h"
+#include "ULoadType.h"
 #include "ULog.h"
 #include "USqlText.h"
 #include "UTableStruct.h"
@@ -20,7 +22,7 @@ bool IsParamNameChar(char c) {
 }
 
 TSqlSyntax SyntaxOf(const std::string& dbType) {
-  if (dbType == "MySQL") return TSqlSyntax::MySQL();
+  if (DBKindOf(dbType) == TDBKind::MySQL) return TSqlSyntax::MySQL();
   return TSqlSyntax{false, false, false};
 }
 
@@ -142,9 +144,15 @@ std::string TSqlCreator::GetFullTableName() const {
 
 std::string TSqlCreator::GetSql() {
   Prepare();
-  const std::string t = LowerCase(FTableStruct->LoadType);
-  if (t == "update") return GetUpdateSql();
-  if (t == "upsert") return GetUpsertSql();
+  switch (LoadTypeOf(FTableStruct->LoadType).value_or(TLoadType::Append)) {
+    case TLoadType::Update:
+      return GetUpdateSql();
+    case TLoadType::Upsert:
+      return GetUpsertSql();
+    case TLoadType::Append:
+    case TLoadType::Replace:
+      break;
+  }
   return GetInsertSql();
 }
 
@@ -160,7 +168,7 @@ std::string TSqlCreator::GetInsertRowSql() const { return "(" + FParamExprs.Join
 std::string TSqlCreator::GetBatchInsertSql() {
   Prepare();
   std::string values;
-  const bool rawNames = FTableStruct->DBType() == "SQL Server";
+  const bool rawNames = DBKindOf(FTableStruct->DBType()) == TDBKind::SqlServer;
   for (int i = 0; i < FTableStruct->FieldNames.Count(); ++i) {
     if (i) values += ",";
     values += rawNames ? ":" + FieldName(i) : FParamExprs[i];

@@ -1,5 +1,6 @@
 #include "USqlWriter.h"
 
+#include "ULoadType.h"
 #include "USqlCreator.h"
 #include "USysUtils.h"
 #include "UTableStruct.h"
@@ -45,7 +46,7 @@ void TSqlWriter::BeforeWork() {
   CreateFile();
   // As in the database: the table is emptied right before the first row,
   // or at the end of a source without records.
-  FDeletePending = LowerCase(FDestStruct->LoadType) == "replace";
+  FDeletePending = LoadTypeOf(FDestStruct->LoadType) == TLoadType::Replace;
 }
 
 void TSqlWriter::WriteDelete() {

@@ -1,6 +1,7 @@
 #include "UTableInfoMapper.h"
 
 #include "UDBDictionary.h"
+#include "UDBKind.h"
 #include "UDBKindUtils.h"
 #include "ULog.h"
 #include "USysUtils.h"
@@ -36,6 +37,8 @@ void TTableInfoMapper::MapTableInfo(TTableInfo& info, const std::string& sourceD
                                     const std::string& targetDBType) {
   FSourceDBType = sourceDBType;
   FTargetDBType = targetDBType;
+  FSourceKind = DBKindOf(sourceDBType);
+  FTargetKind = DBKindOf(targetDBType);
   ConvertDefaultValuesBySourceDBType(info);
   FFieldTypeMap.SetSourceDBType(sourceDBType);
   FFieldTypeMap.SetTargetDBType(targetDBType);
@@ -65,12 +68,12 @@ void TTableInfoMapper::ConvertDefaultValuesBySourceDBType(TTableInfo& info) cons
     bool remove = false;
     if (FSourceDBType != FTargetDBType) {
       const std::string t = info.FieldTypes.Values(column);
-      if (FSourceDBType == "MySQL") {
+      if (FSourceKind == TDBKind::MySQL) {
         if (t == "bit") d = Contains(v, "1") ? "1" : "0";
         else if (Contains(t, "int")) d = DequoteText(d, '"');
-      } else if (FSourceDBType == "PostgreSQL") {
+      } else if (FSourceKind == TDBKind::PostgreSQL) {
         if (Contains(t, "int") && Contains(v, "seq")) remove = true;
-      } else if (FSourceDBType == "SQLite") {
+      } else if (FSourceKind == TDBKind::SQLite) {
         if (t == "boolean") d = Contains(LowerCase(v), "t") ? "1" : "0";
       }
     }
@@ -90,7 +93,7 @@ void TTableInfoMapper::AdjustTypes(TTableInfo& info) const {
   for (int i = 0; i < info.FieldTypes.Count(); ++i) {
     const std::string column = info.FieldTypes.Names(i);
     std::string t = info.FieldTypes.ValueFromIndex(i);
-    if (FTargetDBType == "DB2" && Contains(t, "decimal(") &&
+    if (FTargetKind == TDBKind::DB2 && Contains(t, "decimal(") &&
         StrToInt64Def(Trim(TextBetween(t, "(", ",")), 0) > 31)
       t = "double";
     if (StrToBoolDef(info.AutoIncrement.Values(column), false) && t == "numeric(18,0)") t = "bigint";
@@ -106,8 +109,8 @@ void TTableInfoMapper::ConvertDefaultValuesByDestDBType(TTableInfo& info) const 
     const std::string t = info.FieldTypes.Values(column);
     std::string d = v;
     bool remove = false;
-    if (FTargetDBType == "MySQL" && (Contains(t, "text") || t == "datetime")) remove = true;
-    if (FTargetDBType == "SQL Server" && LowerCase(info.PrimaryKeys.Values(column)) == "true") remove = true;
+    if (FTargetKind == TDBKind::MySQL && (Contains(t, "text") || t == "datetime")) remove = true;
+    if (FTargetKind == TDBKind::SqlServer && LowerCase(info.PrimaryKeys.Values(column)) == "true") remove = true;
     if (!remove && LowerCase(v) == "null") {
       if (Contains(t, "int")) d = "0";
       else remove = true;
@@ -120,7 +123,7 @@ void TTableInfoMapper::ConvertDefaultValuesByDestDBType(TTableInfo& info) const 
     }
     if (d != v) TLog::GetLogger()->Debug("TTableInfoMapper.ConvertDefaultValuesByDestDBType: " + v + " => " + d);
   }
-  if (FTargetDBType == "MySQL") {
+  if (FTargetKind == TDBKind::MySQL) {
     int stamps = 0;
     for (int i = 0; i < info.FieldTypes.Count(); ++i) stamps += info.FieldTypes.ValueFromIndex(i) == "timestamp";
     if (stamps > 1)
@@ -131,15 +134,15 @@ void TTableInfoMapper::ConvertDefaultValuesByDestDBType(TTableInfo& info) const 
 
 bool TTableInfoMapper::IsUnindexableType(const std::string& t) const {
   const std::string lower = LowerCase(t);
-  if (FTargetDBType == "DB2") {
+  if (FTargetKind == TDBKind::DB2) {
     const bool varchar = IsVarcharWithLength(t);
     return (!varchar && (t == "blob" || t == "clob" || t == "dbclob" || t == "long varchar" ||
                          t == "long vargraphic")) ||
            (varchar && StrToInt64Def(Trim(TextBetween(t, "(", ")")), 0) > 1022);
   }
-  if (FTargetDBType == "Oracle") return t == "blob" || t == "clob" || t == "nclob";
-  if (FTargetDBType == "MySQL") return Contains(lower, "blob") || Contains(lower, "text");
-  if (FTargetDBType == "SQL Server") return Contains(lower, "(max)");
+  if (FTargetKind == TDBKind::Oracle) return t == "blob" || t == "clob" || t == "nclob";
+  if (FTargetKind == TDBKind::MySQL) return Contains(lower, "blob") || Contains(lower, "text");
+  if (FTargetKind == TDBKind::SqlServer) return Contains(lower, "(max)");
   return false;
 }
 

@@ -5,9 +5,11 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "UDBFieldTypeMap.h"
+#include "UDBKind.h"
 #include "UTableInfo.h"
 
 class TDBDictionary;
@@ -47,5 +49,7 @@ private:
   TDBDictionary* FSourceDictionary;
   std::string FSourceDBType;
   std::string FTargetDBType;
+  std::optional<TDBKind> FSourceKind;
+  std::optional<TDBKind> FTargetKind;
   TDBFieldTypeMap FFieldTypeMap;
 };

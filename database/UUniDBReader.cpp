@@ -45,8 +45,8 @@ bool TUniDBReader::CanCount(const std::string& sql) {
   return FHelper ? FHelper->CanCountRecords(Connection(), sql) : true;
 }
 
-bool TUniDBReader::IsProvider(const char* name) const {
-  return Connection() && Connection()->ProviderName() == name;
+bool TUniDBReader::IsProvider(TDBKind kind) const {
+  return Connection() && Connection()->ProviderKind() == kind;
 }
 
 void TUniDBReader::PrepareCount(const std::string& sql) {
@@ -68,7 +68,7 @@ void TUniDBReader::Open() {
   FRecordIndex = 0;
   FOpenSql = FSql;
   const std::string lower = LowerCase(FSql);
-  if (IsProvider("DBF") && lower.find("where ") != std::string::npos) FQuery.SetFetchRows(65535);
+  if (IsProvider(TDBKind::DBF) && lower.find("where ") != std::string::npos) FQuery.SetFetchRows(65535);
   const bool forwardOnly = lower.find("declare ") == std::string::npos;
   FQuery.SetUniDirectional(forwardOnly);
   log->Debug(std::string("Query.UniDirectional: ") + Flag(forwardOnly));
@@ -109,7 +109,7 @@ void TUniDBReader::RunSelect() {
     FQuery.Open();
   } catch (const Exception& e) {
     // The DBF engine may refuse the first query of a connection once.
-    if (IsProvider("DBF") && Trim(e.Message()) == "Invalid expression") {
+    if (IsProvider(TDBKind::DBF) && Trim(e.Message()) == "Invalid expression") {
       try {
         FQuery.Open();
       } catch (const Exception&) {

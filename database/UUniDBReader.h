@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "UDBHelper.h"
+#include "UDBKind.h"
 #include "UDBReader.h"
 #include "UUniQuery.h"
 #include "UUniScript.h"
@@ -76,7 +77,7 @@ private:
   void ReadRecord();
   void ReadField(int i, std::string& out, bool saveLobs);
   bool CanCount(const std::string& sql);
-  bool IsProvider(const char* name) const;
+  bool IsProvider(TDBKind kind) const;
   // The count rule for the text about to run; a separate count statement
   // runs here, before the result opens.
   void PrepareCount(const std::string& sql);

@@ -2,7 +2,9 @@
 
 #include "UAppConfig.h"
 #include "UBatchOperateExecutor.h"
+#include "UDBKind.h"
 #include "ULoaderExecutor.h"
+#include "ULoadType.h"
 #include "UOneByOneExecutor.h"
 #include "USimpleUpsertExecutor.h"
 #include "USysUtils.h"
@@ -27,10 +29,18 @@ TDBWriteExecutor& TUniDBWriter::CheckExecutor() const {
 }
 
 std::unique_ptr<TDBWriteExecutor> TUniDBWriter::MakeExecutor() const {
-  if (FWriteMethod == "loader") return std::make_unique<TLoaderExecutor>();
-  if (FWriteMethod == "batch_operate") return std::make_unique<TBatchOperateExecutor>();
-  if (FWriteMethod == "values_array") return std::make_unique<TValuesArrayExecutor>();
-  if (FWriteMethod == "simple_upsert") return std::make_unique<TSimpleUpsertExecutor>();
+  switch (FWriteMethod.value_or(TWriteMethod::OneByOne)) {
+    case TWriteMethod::Loader:
+      return std::make_unique<TLoaderExecutor>();
+    case TWriteMethod::BatchOperate:
+      return std::make_unique<TBatchOperateExecutor>();
+    case TWriteMethod::ValuesArray:
+      return std::make_unique<TValuesArrayExecutor>();
+    case TWriteMethod::SimpleUpsert:
+      return std::make_unique<TSimpleUpsertExecutor>();
+    case TWriteMethod::OneByOne:
+      break;
+  }
   return std::make_unique<TOneByOneExecutor>();
 }
 
@@ -56,7 +66,7 @@ void TUniDBWriter::EmptyTable() {
     q.Execute();
   } catch (const std::exception& e) {
     const std::string message = e.what();
-    if (c->ProviderName() == "DBF" && message.find("Cannot open file") != std::string::npos) return;
+    if (c->ProviderKind() == TDBKind::DBF && message.find("Cannot open file") != std::string::npos) return;
     throw EWriterFailure(q.SQL() + "\r\n" + message);
   }
 }
@@ -75,10 +85,10 @@ void TUniDBWriter::BeforeWork() {
   // "Replace" empties the table when the first row is ready to be written
   // (or the source turns out empty), never before: a load that writes no
   // row leaves the table as it was.
-  FEmptyPending = LowerCase(GetLoadType()) == "replace";
+  FEmptyPending = LoadTypeOf(GetLoadType()) == TLoadType::Replace;
   BeforeExecutorHook();
   try {
-    if (FForcedWriteMethod.empty())
+    if (!FForcedWriteMethod)
       ChooseWriteMethod();
     else
       FWriteMethod = FForcedWriteMethod;
@@ -143,7 +153,9 @@ void TUniDBWriter::FlushBatch() {
   FRowIndex = 0;
 }
 
-bool TUniDBWriter::IsBatchWriter() { return FWriteMethod != "one_by_one" && FWriteMethod != "simple_upsert"; }
+bool TUniDBWriter::IsBatchWriter() {
+  return FWriteMethod != TWriteMethod::OneByOne && FWriteMethod != TWriteMethod::SimpleUpsert;
+}
 
 std::string TUniDBWriter::TakeNotice() {
   const int64_t n = FExecutor ? FExecutor->TakeUnmatchedRowCount() : 0;

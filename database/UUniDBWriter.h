@@ -10,12 +10,14 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "UDBWriteExecutor.h"
 #include "UDBWriter.h"
 #include "USqlCreator.h"
 #include "UUniQuery.h"
+#include "UWriteMethod.h"
 
 class TUniDBWriter : public TDBWriter {
 public:
@@ -31,7 +33,8 @@ public:
   void NewRow() override;
   void SetValue(int i, std::string_view value) override;
   void Write() override;
-  // True unless the write method is "one_by_one" or "simple_upsert".
+  // True unless the write method is OneByOne or SimpleUpsert (also before
+  // the first work chose one).
   bool IsBatchWriter() override;
   void FlushBatch() override;
   void EndEmptySource() override;
@@ -44,15 +47,14 @@ public:
   std::string TakeNotice() override;
 
   TSqlCreator& SqlCreator() { return *FSqlCreator; }
-  const std::string& WriteMethod() const { return FWriteMethod; }
+  // The method of the current or last work; none before the first.
+  std::optional<TWriteMethod> WriteMethod() const { return FWriteMethod; }
   TDBWriteExecutor* Executor() const { return FExecutor.get(); }
   int64_t RowIndex() const { return FRowIndex; }
 
   // Sets the write method for the works that follow, in place of the one
-  // ChooseWriteMethod would choose ("loader", "batch_operate",
-  // "values_array", "simple_upsert"; any other text writes row by row);
-  // empty lets ChooseWriteMethod choose again.
-  void SetWriteMethod(const std::string& writeMethod) { FForcedWriteMethod = writeMethod; }
+  // ChooseWriteMethod would choose; none lets ChooseWriteMethod choose again.
+  void SetWriteMethod(std::optional<TWriteMethod> writeMethod) { FForcedWriteMethod = writeMethod; }
   // Server sessions that write batches side by side (1: everything on the
   // logon's connection); 0, the default, reads "WriteSessions" of conf.ini
   // (missing: 3).
@@ -62,8 +64,8 @@ public:
 
 protected:
   void TableStructChanged() override;
-  // Sets WriteMethod. [always "one_by_one"]
-  virtual void ChooseWriteMethod() { FWriteMethod = "one_by_one"; }
+  // Sets WriteMethod. [always OneByOne]
+  virtual void ChooseWriteMethod() { FWriteMethod = TWriteMethod::OneByOne; }
   // At the start of BeforeWork; setting FCancelled ends BeforeWork. [nothing]
   virtual void BeforeWorkHook() {}
   // After the table was emptied, before the executor is made. [nothing]
@@ -74,7 +76,7 @@ protected:
   virtual void ConfigureExecutor(TDBWriteExecutor& executor) {}
 
   TUniQuery& Query() { return *FQuery; }
-  std::string FWriteMethod;
+  std::optional<TWriteMethod> FWriteMethod;
   bool FCancelled = false;
 
 private:
@@ -87,6 +89,6 @@ private:
   std::unique_ptr<TDBWriteExecutor> FExecutor;
   int64_t FRowIndex = 0;
   bool FEmptyPending = false;
-  std::string FForcedWriteMethod;
+  std::optional<TWriteMethod> FForcedWriteMethod;
   int FWriteSessions = 0;
 };

@@ -1,11 +1,13 @@
 #include "UVanticFieldTypeMap.h"
 
 #include "UDBImportSettings.h"
+#include "UDBKind.h"
 #include "USysUtils.h"
 
 namespace {
 
-const char* const kKinds[8] = {"Access", "SQL Server", "Oracle", "MySQL", "DB2", "PostgreSQL", "SQLite", "DBF"};
+const TDBKind kKinds[8] = {TDBKind::Access, TDBKind::SqlServer,  TDBKind::Oracle, TDBKind::MySQL,
+                           TDBKind::DB2,    TDBKind::PostgreSQL, TDBKind::SQLite, TDBKind::DBF};
 
 // One row per field-type name, one column per kind (nullptr: no entry).
 struct TRow {
@@ -40,8 +42,9 @@ const TRow kRows[] = {
 }  // namespace
 
 int TypeMapKindIndex(std::string_view dbTypeName) {
+  const std::optional<TDBKind> kind = DBKindOf(dbTypeName);
   for (int i = 0; i < 8; ++i)
-    if (dbTypeName == kKinds[i]) return i;
+    if (kind == kKinds[i]) return i;
   return -1;
 }
 

@@ -18,11 +18,12 @@ void TUniConnection::SetProviderName(std::string_view name) {
   if (name == FProviderName) return;
   Disconnect();
   FProviderName = name;
+  FProviderKind = DBKindOf(name);
 }
 
 void TUniConnection::SetDatabase(std::string_view v) {
   FDatabase = v;
-  if (FDriver && FProviderName == "MySQL" && !FDatabase.empty()) FDriver->SelectDatabase(FDatabase);
+  if (FDriver && FProviderKind == TDBKind::MySQL && !FDatabase.empty()) FDriver->SelectDatabase(FDatabase);
 }
 
 void TUniConnection::Connect() {
@@ -144,7 +145,7 @@ std::string Assignment(const TSettingValue& v, TUniConnection& target) {
 }  // namespace
 
 void TUniConnection::OpenTwin(TUniConnection& twin) const {
-  if (FProviderName != "MySQL") throw Exception("A second session is not available for " + FProviderName);
+  if (FProviderKind != TDBKind::MySQL) throw Exception("A second session is not available for " + FProviderName);
   TUniDriverConnection& d = Driver();
   const bool mariaDb = UpperCase(d.ServerVersion()).find("MARIADB") != std::string::npos;
   const std::vector<TSessionSetting> settings = SessionSettings(mariaDb);
@@ -255,7 +256,7 @@ std::string TUniConnection::EscapeString(std::string_view text) const { return D
 bool TUniConnection::SupportsArrayBinding() const { return Driver().SupportsArrayBinding(); }
 
 TSqlSyntax TUniConnection::Syntax() const {
-  return FProviderName == "SQLite" ? TSqlSyntax::SQLite() : TSqlSyntax::MySQL();
+  return FProviderKind == TDBKind::SQLite ? TSqlSyntax::SQLite() : TSqlSyntax::MySQL();
 }
 
 void TUniConnection::AddClient(TUniConnectionClient* client) {

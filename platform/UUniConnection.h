@@ -9,10 +9,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "UDBKind.h"
 #include "USqlText.h"
 #include "UStringList.h"
 
@@ -38,6 +40,8 @@ public:
   TUniConnection& operator=(const TUniConnection&) = delete;
 
   const std::string& ProviderName() const { return FProviderName; }
+  // The kind of the provider name; none for a name that is no kind's.
+  std::optional<TDBKind> ProviderKind() const { return FProviderKind; }
   void SetProviderName(std::string_view name);
   const std::string& Server() const { return FServer; }
   void SetServer(std::string_view v) { FServer = v; }
@@ -125,6 +129,7 @@ public:
 
 private:
   std::string FProviderName, FServer, FUsername, FPassword, FDatabase;
+  std::optional<TDBKind> FProviderKind;
   int FPort = 0;
   bool FLoginPrompt = false;
   bool FInTransaction = false;

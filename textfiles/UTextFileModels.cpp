@@ -4,6 +4,6 @@
 #include "UFolderChoiceOptions.h"
 
 void RegisterTextFileModels() {
-  TConvertSessionObjectFactory::RegisterSourceSetChoiceMaker("TFolderChoiceOptions",
+  TConvertSessionObjectFactory::RegisterSourceSetChoiceMaker(TSourceSetChoiceKind::Folder,
                                                              [] { return NewModel<TFolderChoiceOptions>(); });
 }

@@ -100,11 +100,11 @@ void TConvertSessionExecutor::ReportFailed(const std::string& place, const std::
   Output("ConvertSessionExecutor.Convert " + place + " Exception");
   Output(message);
   if (Trim(message) == "I/O error 32") Output("Please close data file if it is opened in other application.");
-  ReportItem("Failed", records);
+  ReportItem(TItemStatus::Failed, records);
   TLog::GetLogger()->Error("In " + place + ", " + message);
 }
 
-void TConvertSessionExecutor::ReportItem(const std::string& status, int64_t records) {
+void TConvertSessionExecutor::ReportItem(TItemStatus status, int64_t records) {
   if (!FBatchOutputer) return;
   FBatchOutputer->SetItemName(FConvertSession->GetSourceItemName());
   FBatchOutputer->SetItemStatus(status);
@@ -181,12 +181,12 @@ void TConvertSessionExecutor::ConvertItems() {
       Debug("ConvertSession.AfterConvertOne(" + std::to_string(i) + "): " + e.what());
     }
     FTotalRecords += FConverter.Status().ConvertedRows;
-    std::string status = "Success";
+    TItemStatus status = TItemStatus::Success;
     if (FConverter.EndWorkFailed())
-      status = FConverter.Status().ConvertedRows > 0 ? "Partly" : "Failed";
+      status = FConverter.Status().ConvertedRows > 0 ? TItemStatus::Partly : TItemStatus::Failed;
     else if (FConverter.IsStopped() || FConverter.Status().ErrorRows > 0)
-      status = "Partly";
-    (status == "Success" ? succeeded : failed).Add(itemName);
+      status = TItemStatus::Partly;
+    (status == TItemStatus::Success ? succeeded : failed).Add(itemName);
     ReportItem(status, FConverter.Status().ConvertedRows);
   }
   EndWriterWork(failed, succeeded, lastItem);

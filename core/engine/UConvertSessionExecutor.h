@@ -7,6 +7,7 @@
 #include <string>
 
 #include "UGridDataConverter.h"
+#include "UItemStatus.h"
 #include "USessionExecutor.h"
 #include "UStringList.h"
 
@@ -41,7 +42,7 @@ private:
   // records: the rows the item wrote, or -1 when it wrote none (it failed
   // before its conversion).
   void ReportFailed(const std::string& place, const std::string& message, int64_t records);
-  void ReportItem(const std::string& status, int64_t records);
+  void ReportItem(TItemStatus status, int64_t records);
   void EndWriterWork(TStringList& failed, TStringList& succeeded, const std::string& lastItem);
 
   TConvertSession* FConvertSession = nullptr;

@@ -4,14 +4,15 @@
 #include <cstdint>
 #include <string>
 
+#include "UItemStatus.h"
+
 class TConvertSessionExecutor;
 
 class TBatchOutputer {
 public:
   virtual ~TBatchOutputer() = default;
   virtual void SetItemName(const std::string& name) = 0;
-  // "Success", "Partly" or "Failed".
-  virtual void SetItemStatus(const std::string& status) = 0;
+  virtual void SetItemStatus(TItemStatus status) = 0;
   virtual void SetItemRecords(int64_t n) = 0;
   virtual void SetItemDescription(const std::string& text) = 0;
   virtual void Start(TConvertSessionExecutor* executor) = 0;

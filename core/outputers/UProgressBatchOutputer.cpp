@@ -29,8 +29,8 @@ void TProgressBatchOutputer::SetItemName(const std::string& name) {
   FItemRecords = 0;
 }
 
-void TProgressBatchOutputer::SetItemStatus(const std::string& status) {
-  if (status != "Failed") ++FDoneCount;
+void TProgressBatchOutputer::SetItemStatus(TItemStatus status) {
+  if (status != TItemStatus::Failed) ++FDoneCount;
   Refresh();
 }
 

@@ -12,7 +12,7 @@ public:
   void Start(TConvertSessionExecutor* executor) override;
   void SetItemCount(int64_t n) override;
   void SetItemName(const std::string& name) override;
-  void SetItemStatus(const std::string& status) override;
+  void SetItemStatus(TItemStatus status) override;
   void SetItemRecords(int64_t n) override;
   void SetItemDescription(const std::string& text) override;
   void SetTotalRecords(int64_t n) override;

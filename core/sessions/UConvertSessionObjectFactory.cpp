@@ -24,31 +24,47 @@ TConvertSessionObjectFactory*& FactorySlot() {
   return factory;
 }
 
-std::map<std::string, TConvertSessionObjectFactory::TSourceSetChoiceMaker>& ChoiceMakers() {
-  static std::map<std::string, TConvertSessionObjectFactory::TSourceSetChoiceMaker> makers;
+std::map<TSourceSetChoiceKind, TConvertSessionObjectFactory::TSourceSetChoiceMaker>& ChoiceMakers() {
+  static std::map<TSourceSetChoiceKind, TConvertSessionObjectFactory::TSourceSetChoiceMaker> makers;
   return makers;
 }
 
-std::map<std::string, TConvertSessionObjectFactory::TDestOptionsMaker>& DestMakers() {
-  static std::map<std::string, TConvertSessionObjectFactory::TDestOptionsMaker> makers;
+std::map<TDestOptionsKind, TConvertSessionObjectFactory::TDestOptionsMaker>& DestMakers() {
+  static std::map<TDestOptionsKind, TConvertSessionObjectFactory::TDestOptionsMaker> makers;
   return makers;
 }
 
-template <class TMaker>
-void Register(std::map<std::string, TMaker>& makers, const std::string& className, TMaker maker) {
+template <class TKind, class TMaker>
+void Register(std::map<TKind, TMaker>& makers, TKind kind, TMaker maker) {
   if (maker)
-    makers[className] = std::move(maker);
+    makers[kind] = std::move(maker);
   else
-    makers.erase(className);
+    makers.erase(kind);
 }
 
-template <class TMaker>
-auto Make(const std::map<std::string, TMaker>& makers, const std::string& className) {
-  const auto it = makers.find(className);
-  if (it == makers.end()) throw Exception("No maker is registered for " + className + ".");
+template <class TKind, class TMaker>
+auto Make(const std::map<TKind, TMaker>& makers, TKind kind) {
+  const auto it = makers.find(kind);
+  if (it == makers.end()) throw Exception("No maker is registered for " + ModelClassName(kind) + ".");
   return it->second();
 }
 }  // namespace
+
+std::string ModelClassName(TSourceSetChoiceKind kind) {
+  switch (kind) {
+    case TSourceSetChoiceKind::Folder:
+      return "TFolderChoiceOptions";
+  }
+  return {};
+}
+
+std::string ModelClassName(TDestOptionsKind kind) {
+  switch (kind) {
+    case TDestOptionsKind::Table:
+      return "TTableDestOptions";
+  }
+  return {};
+}
 
 TConvertSessionObjectFactory* GetSessionObjectFactory() {
   if (!FactorySlot()) throw Exception("The session object factory is not created.");
@@ -70,28 +86,27 @@ void TConvertSessionObjectFactory::Initialise() {
   RegisterSessionFileSettings();
 }
 
-void TConvertSessionObjectFactory::RegisterSourceSetChoiceMaker(const std::string& className,
+void TConvertSessionObjectFactory::RegisterSourceSetChoiceMaker(TSourceSetChoiceKind kind,
                                                                 TSourceSetChoiceMaker maker) {
-  Register(ChoiceMakers(), className, std::move(maker));
+  Register(ChoiceMakers(), kind, std::move(maker));
 }
 
-void TConvertSessionObjectFactory::RegisterDestOptionsMaker(const std::string& className, TDestOptionsMaker maker) {
-  Register(DestMakers(), className, std::move(maker));
+void TConvertSessionObjectFactory::RegisterDestOptionsMaker(TDestOptionsKind kind, TDestOptionsMaker maker) {
+  Register(DestMakers(), kind, std::move(maker));
 }
 
 std::unique_ptr<TSourceSetChoiceOptions> TConvertSessionObjectFactory::MakeSourceSetChoice(
-    const std::string& className) {
-  return Make(ChoiceMakers(), className);
+    TSourceSetChoiceKind kind) {
+  return Make(ChoiceMakers(), kind);
 }
 
-std::unique_ptr<TDestOptions> TConvertSessionObjectFactory::MakeDestOptions(const std::string& className) {
-  return Make(DestMakers(), className);
+std::unique_ptr<TDestOptions> TConvertSessionObjectFactory::MakeDestOptions(TDestOptionsKind kind) {
+  return Make(DestMakers(), kind);
 }
 
-std::unique_ptr<TWizardPageObject> TConvertSessionObjectFactory::MakePage(const std::string& className,
+std::unique_ptr<TWizardPageObject> TConvertSessionObjectFactory::MakePage(TWizardPageKind kind,
                                                                           const TConvertTypeOptions* options) {
-  TWizardPageRequest request;
-  request.ClassName = className;
+  TWizardPageRequest request(kind);
   request.Options = options;
   return NewWizardPage(request);
 }
@@ -185,13 +200,14 @@ std::unique_ptr<TDestSetOptions> TConvertSessionObjectFactory::NewDestSetOptions
 }
 
 std::unique_ptr<TWizardPageObject> TConvertSessionObjectFactory::NewItemMapDlg(const TConvertTypeOptions& options) {
-  return MakePage("TItemMapDlg", &options);
+  return MakePage(TWizardPageKind::ItemMap, &options);
 }
 
 std::unique_ptr<TWizardPageObject> TConvertSessionObjectFactory::NewSummaryDlg(const TConvertTypeOptions& options) {
-  return MakePage(options.DestType == "Table" ? "TPreviewSummaryDlg" : "TSimpleSummaryDlg", &options);
+  return MakePage(options.DestType == "Table" ? TWizardPageKind::PreviewSummary : TWizardPageKind::SimpleSummary,
+                  &options);
 }
 
 std::unique_ptr<TWizardPageObject> TConvertSessionObjectFactory::NewOutputDlg(const TConvertTypeOptions& options) {
-  return MakePage(options.Is1To1() ? "TOutputDlg" : "TOutputAllDlg", &options);
+  return MakePage(options.Is1To1() ? TWizardPageKind::Output : TWizardPageKind::OutputAll, &options);
 }

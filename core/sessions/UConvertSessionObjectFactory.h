@@ -3,10 +3,11 @@
 // shape of session gets. A product's subclass registers its convert types
 // and names its source, destination and page classes.
 //
-// Wizard pages come from makers that the interface layer registers (see
-// UWizardPageMakers.h). Models that live in other layers and are not linked
-// into every program (the folder choice, the table destination) come from
-// makers registered by class name, so a missing layer gives a clear error.
+// Wizard pages come from makers that the interface layer registers by page
+// kind (see UWizardPageMakers.h). Models that live in other layers and are
+// not linked into every program (the folder choice, the table destination)
+// come from makers registered by model kind, so a missing layer gives a
+// clear error.
 //
 // Construction is two-phase: make a factory with CreateSessionObjectFactory<T>,
 // which registers the convert types and the session-file settings.
@@ -32,6 +33,19 @@ class TItemMapSide;
 class TSourceOptions;
 class TSourceSetChoiceOptions;
 class TSourceSetOptions;
+
+// The models of other layers that the factory makes through registered
+// makers.
+enum class TSourceSetChoiceKind {
+  Folder,  // TFolderChoiceOptions
+};
+enum class TDestOptionsKind {
+  Table,  // TTableDestOptions
+};
+// The class name of a kind ("TFolderChoiceOptions", "TTableDestOptions"),
+// for messages.
+std::string ModelClassName(TSourceSetChoiceKind kind);
+std::string ModelClassName(TDestOptionsKind kind);
 
 class TConvertSessionObjectFactory : public TSessionObjectFactory {
 public:
@@ -79,29 +93,29 @@ public:
   std::unique_ptr<TItemMapOptions> NewItemMapOptions(const TConvertTypeOptions& options);
   std::unique_ptr<TSourceSetOptions> NewSourceSetOptions(const TConvertTypeOptions& options);
   std::unique_ptr<TDestSetOptions> NewDestSetOptions(const TConvertTypeOptions& options);
-  // "TItemMapDlg".
+  // TItemMapDlg.
   std::unique_ptr<TWizardPageObject> NewItemMapDlg(const TConvertTypeOptions& options);
-  // "TPreviewSummaryDlg" for the destination type "Table", else "TSimpleSummaryDlg".
+  // TPreviewSummaryDlg for the destination type "Table", else TSimpleSummaryDlg.
   std::unique_ptr<TWizardPageObject> NewSummaryDlg(const TConvertTypeOptions& options);
-  // "TOutputDlg" for one-to-one options, else "TOutputAllDlg".
+  // TOutputDlg for one-to-one options, else TOutputAllDlg.
   std::unique_ptr<TWizardPageObject> NewOutputDlg(const TConvertTypeOptions& options);
 
-  // Makers of models that another layer supplies, by class name; a null
-  // maker removes the registration.
+  // Makers of models that another layer supplies, by kind; a null maker
+  // removes the registration.
   using TSourceSetChoiceMaker = std::function<std::unique_ptr<TSourceSetChoiceOptions>()>;
   using TDestOptionsMaker = std::function<std::unique_ptr<TDestOptions>()>;
-  static void RegisterSourceSetChoiceMaker(const std::string& className, TSourceSetChoiceMaker maker);
-  static void RegisterDestOptionsMaker(const std::string& className, TDestOptionsMaker maker);
+  static void RegisterSourceSetChoiceMaker(TSourceSetChoiceKind kind, TSourceSetChoiceMaker maker);
+  static void RegisterDestOptionsMaker(TDestOptionsKind kind, TDestOptionsMaker maker);
 
   // The second phase of construction.
   void Initialise();
 
 protected:
-  // The registered model; raises "No maker is registered for " + class name
-  // + "." when there is none.
-  static std::unique_ptr<TSourceSetChoiceOptions> MakeSourceSetChoice(const std::string& className);
-  static std::unique_ptr<TDestOptions> MakeDestOptions(const std::string& className);
-  static std::unique_ptr<TWizardPageObject> MakePage(const std::string& className, const TConvertTypeOptions* options);
+  // The registered model; raises "No maker is registered for " + the kind's
+  // class name + "." when there is none.
+  static std::unique_ptr<TSourceSetChoiceOptions> MakeSourceSetChoice(TSourceSetChoiceKind kind);
+  static std::unique_ptr<TDestOptions> MakeDestOptions(TDestOptionsKind kind);
+  static std::unique_ptr<TWizardPageObject> MakePage(TWizardPageKind kind, const TConvertTypeOptions* options);
 
 private:
   bool FInitialised = false;

@@ -4,6 +4,7 @@
 #include "UAppHooks.h"
 #include "UDateFormatParser.h"
 #include "UFieldNameUtils.h"
+#include "ULoadType.h"
 #include "ULogFileUtils.h"
 #include "USysUtils.h"
 
@@ -40,7 +41,7 @@ void TTableStruct::Reset() {
   Schema.clear();
   TableName.clear();
   UpdateKey.clear();
-  LoadType = "Replace";
+  LoadType = LoadTypeText(TLoadType::Replace);
   DBFieldNames.Clear();
   FieldDBTypes.Clear();
   FieldTypes.clear();

@@ -46,7 +46,7 @@ public:
   TStringList FieldNames;
   std::string Schema;
   std::string TableName;
-  // "Append", "Replace", "Update" or "Upsert".
+  // "Append", "Replace", "Update" or "Upsert" (the texts of TLoadType).
   std::string LoadType;
   // The key column of "Update" and "Upsert".
   std::string UpdateKey;

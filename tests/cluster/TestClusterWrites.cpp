@@ -121,7 +121,10 @@ protected:
     FWriter = WriterTestRuns::FactoryWriter(logon);
     EXPECT_NE(dynamic_cast<TMysqlWriter*>(FWriter.get()), nullptr);
     FWriter->SetTableStruct(FStruct.get());
-    if (!method.empty()) FWriter->SetWriteMethod(method);
+    if (!method.empty()) {
+      EXPECT_TRUE(WriteMethodOf(method)) << method;
+      FWriter->SetWriteMethod(WriteMethodOf(method));
+    }
     FWriter->SetWriteSessions(sessions);
     return *FWriter;
   }

@@ -127,16 +127,16 @@ public:
 class TSessionTestSetup {
 public:
   TSessionTestSetup() : Factory(CreateSessionObjectFactory<TTabulixSessionObjectFactory>()) {
-    TConvertSessionObjectFactory::RegisterDestOptionsMaker("TTableDestOptions",
+    TConvertSessionObjectFactory::RegisterDestOptionsMaker(TDestOptionsKind::Table,
                                                            [] { return NewModel<TMemoryDestOptions>(); });
-    TConvertSessionObjectFactory::RegisterSourceSetChoiceMaker("TFolderChoiceOptions",
+    TConvertSessionObjectFactory::RegisterSourceSetChoiceMaker(TSourceSetChoiceKind::Folder,
                                                                [] { return NewModel<TFolderListChoice>(); });
     SetSessionObjectFactory(Factory.get());
   }
   ~TSessionTestSetup() {
     SetSessionObjectFactory(nullptr);
-    TConvertSessionObjectFactory::RegisterDestOptionsMaker("TTableDestOptions", nullptr);
-    TConvertSessionObjectFactory::RegisterSourceSetChoiceMaker("TFolderChoiceOptions", nullptr);
+    TConvertSessionObjectFactory::RegisterDestOptionsMaker(TDestOptionsKind::Table, nullptr);
+    TConvertSessionObjectFactory::RegisterSourceSetChoiceMaker(TSourceSetChoiceKind::Folder, nullptr);
   }
   std::unique_ptr<TTabulixSessionObjectFactory> Factory;
 };

@@ -140,7 +140,7 @@ TEST(BatchOutputer, CountsItemsThatDidNotFail) {
   out.SetControls(&view, "files");
   out.Start(nullptr);
   out.SetItemCount(3);
-  const char* statuses[] = {"Success", "Failed", "Partly"};
+  const TItemStatus statuses[] = {TItemStatus::Success, TItemStatus::Failed, TItemStatus::Partly};
   for (int i = 0; i < 3; ++i) {
     out.SetItemName("f" + std::to_string(i));
     out.SetItemDescription("From File: f");

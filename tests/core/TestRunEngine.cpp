@@ -117,7 +117,7 @@ class TRecordingBatch : public TBatchOutputer {
 public:
   std::vector<std::string> Calls;
   void SetItemName(const std::string& n) override { Calls.push_back("name " + ExtractFileName(n)); }
-  void SetItemStatus(const std::string& s) override { Calls.push_back("status " + s); }
+  void SetItemStatus(TItemStatus s) override { Calls.push_back("status " + ItemStatusText(s)); }
   void SetItemRecords(int64_t n) override { Calls.push_back("records " + std::to_string(n)); }
   void SetItemDescription(const std::string&) override {}
   void Start(TConvertSessionExecutor*) override { Calls.push_back("start"); }
@@ -143,7 +143,7 @@ protected:
   void SetUp() override {
     GFaults = TFaults();
     setenv("XDG_DATA_HOME", FDir.Path().c_str(), 1);
-    TConvertSessionObjectFactory::RegisterDestOptionsMaker("TTableDestOptions",
+    TConvertSessionObjectFactory::RegisterDestOptionsMaker(TDestOptionsKind::Table,
                                                            [] { return NewModel<TFaultyDestOptions>(); });
     TDBExportSettings::SetNotCreateEmptyExportFile(false);
   }

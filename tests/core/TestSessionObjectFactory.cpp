@@ -22,25 +22,22 @@ namespace {
 class TPageRecorder {
 public:
   struct TPage : TWizardPageObject {
+    explicit TPage(const TWizardPageRequest& request) : Request(request) {}
     TWizardPageRequest Request;
   };
-  explicit TPageRecorder(std::vector<std::string> classNames) : FNames(std::move(classNames)) {
-    for (const std::string& name : FNames)
-      RegisterWizardPageMaker(name, [](const TWizardPageRequest& r) {
-        auto page = std::make_unique<TPage>();
-        page->Request = r;
-        return page;
-      });
+  explicit TPageRecorder(std::vector<TWizardPageKind> kinds) : FKinds(std::move(kinds)) {
+    for (TWizardPageKind kind : FKinds)
+      RegisterWizardPageMaker(kind, [](const TWizardPageRequest& r) { return std::make_unique<TPage>(r); });
   }
   ~TPageRecorder() {
-    for (const std::string& name : FNames) RegisterWizardPageMaker(name, nullptr);
+    for (TWizardPageKind kind : FKinds) RegisterWizardPageMaker(kind, nullptr);
   }
   static TWizardPageRequest RequestOf(const std::unique_ptr<TWizardPageObject>& page) {
     return dynamic_cast<const TPage&>(*page).Request;
   }
 
 private:
-  std::vector<std::string> FNames;
+  std::vector<TWizardPageKind> FKinds;
 };
 }  // namespace
 
@@ -115,13 +112,14 @@ TEST(SessionObjectFactory, ErrorTexts) {
                 .find("TTabulixSessionObjectFactory.NewDestSetChoiceOptions Error"),
             std::string::npos);
   // Without the database layer there is no table destination to make.
-  TConvertSessionObjectFactory::RegisterDestOptionsMaker("TTableDestOptions", nullptr);
+  TConvertSessionObjectFactory::RegisterDestOptionsMaker(TDestOptionsKind::Table, nullptr);
   EXPECT_EQ(ErrorOf([&] { f.NewDestOptions("Table"); }), "No maker is registered for TTableDestOptions.");
 }
 
 TEST(SessionObjectFactory, PagesComeFromTheRegisteredMakers) {
-  TPageRecorder pages({"TOpenFolderDlg", "TOpenTxtDlg", "TSetTableDlg", "TItemMapDlg", "TPreviewSummaryDlg",
-                       "TSimpleSummaryDlg", "TOutputDlg", "TOutputAllDlg", "TTableDestDataViewer"});
+  TPageRecorder pages({TWizardPageKind::OpenFolder, TWizardPageKind::OpenTxt, TWizardPageKind::SetTable,
+                       TWizardPageKind::ItemMap, TWizardPageKind::PreviewSummary, TWizardPageKind::SimpleSummary,
+                       TWizardPageKind::Output, TWizardPageKind::OutputAll, TWizardPageKind::TableDestDataViewer});
   auto f = CreateSessionObjectFactory<TTabulixSessionObjectFactory>();
   const TConvertTypeOptions one("TxtToTable");
   const TConvertTypeOptions folder("TxtSetToTable");
@@ -140,7 +138,8 @@ TEST(SessionObjectFactory, PagesComeFromTheRegisteredMakers) {
       {[&] { return f->NewOutputDlg(folder); }, "TOutputAllDlg"},
       {[&] { return f->NewDestDataViewer("TableSet"); }, "TTableDestDataViewer"},
   };
-  for (const auto& c : cases) EXPECT_EQ(TPageRecorder::RequestOf(c.make()).ClassName, c.className);
+  for (const auto& c : cases)
+    EXPECT_EQ(WizardPageClassName(TPageRecorder::RequestOf(c.make()).Kind), c.className);
   const TWizardPageRequest folderPage = TPageRecorder::RequestOf(f->NewSourceSetDlg(folder));
   EXPECT_EQ(folderPage.FileFilter, "*.txt;*.csv;*.tsv;*.dat;*.*");
   EXPECT_EQ(folderPage.Options, &folder);

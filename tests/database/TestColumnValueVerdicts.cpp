@@ -144,7 +144,8 @@ TEST_F(ColumnValueVerdicts, LiveLoadAndScriptAgreeOnEveryCase) {
     live.SetConnection(&FDb->Connection());
     live.SetTableStruct(liveStruct.get());
     const std::set<int> liveRefused = WriteCases(live, *liveStruct);
-    EXPECT_EQ(live.WriteMethod(), std::string(table) == "onebyone" ? "one_by_one" : "batch_operate");
+    EXPECT_EQ(live.WriteMethod(),
+              std::string(table) == "onebyone" ? TWriteMethod::OneByOne : TWriteMethod::BatchOperate);
     // The table's verdicts hold on the server: exactly the rejected cases
     // are missing from the live table.
     std::set<int> stored;

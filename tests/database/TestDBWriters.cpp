@@ -81,7 +81,9 @@ protected:
     // update-then-insert needs a key: the tables' first column.
     const std::string t = LowerCase(loadType);
     if (!FMethod.empty() && (t == "append" || t == "replace")) {
-      FWriter->SetWriteMethod(FMethod);
+      const std::optional<TWriteMethod> method = WriteMethodOf(FMethod);
+      EXPECT_TRUE(method) << FMethod;
+      FWriter->SetWriteMethod(method);
       if (FMethod == "simple_upsert" && key.empty()) FStruct->UpdateKey = FStruct->FieldNames[0];
     }
     return *FWriter;
@@ -387,7 +389,7 @@ TEST_F(DBWriters, BinaryLargeObjectTableGoesRowByRow) {
     if (std::string(loadType) == "Update") Exec("insert into t values (1, null, 'old')");
     TUniDBWriter& w = Writer("t", loadType, "id");
     TRunResult r = RunRows(w, {{"1", std::string("\x01\x00\xFFz", 4), "new"}});
-    EXPECT_EQ(w.WriteMethod(), "one_by_one") << loadType;
+    EXPECT_EQ(w.WriteMethod(), TWriteMethod::OneByOne) << loadType;
     EXPECT_FALSE(w.IsBatchWriter());
     EXPECT_EQ(r.ErrorRows, 0) << loadType;
     EXPECT_EQ(Scalar("select hex(b) from " + T("t") + " where id = 1 and note = 'new'"), "0100FF7A") << loadType;
@@ -419,9 +421,24 @@ TEST_F(DBWriters, NonTransactionalTableIsWrittenRowByRow) {
   for (int i = 0; i < 20; ++i) rows.push_back({IntToStr(i == 10 ? 3 : i), "n"});
   TUniDBWriter& w = Writer("t", "Append");
   TRunResult r = RunRows(w, rows);
-  EXPECT_EQ(w.WriteMethod(), "one_by_one");
+  EXPECT_EQ(w.WriteMethod(), TWriteMethod::OneByOne);
   EXPECT_EQ(r.ErrorRows, 1);
   EXPECT_EQ(Scalar("select count(*) from " + T("t")), "19");
+}
+
+// The log names the method the writer chose as it always has.
+TEST_F(DBWriters, TheLogNamesTheChosenWriteMethod) {
+  Exec("create table t (id int primary key, name varchar(20))");
+  Exec("create table m (id int primary key, name varchar(20)) engine=MyISAM");
+  const std::pair<const char*, const char*> cases[] = {
+      {"t", "[debug]\tTMysqlWriter.ChooseWriteMethod: batch_operate\r\n"},
+      {"m", "[debug]\tTMysqlWriter.ChooseWriteMethod: one_by_one\r\n"},
+  };
+  for (const auto& [table, line] : cases) {
+    WriterTestRuns::TLogLines log;
+    RunRows(Writer(table, "Append"), {{"1", "a"}});
+    EXPECT_EQ(log.Count(line), 1) << table << "\n" << log.Text();
+  }
 }
 
 TEST_F(DBWriters, ReplaceFallsBackToDeleteWhenTruncateIsRefused) {
@@ -756,7 +773,7 @@ TEST_P(DBWriteMethods, DetectPerRecordReadsEachValueByItsOwnFormat) {
         {"5", "2020-01-31", "30.02.2020"},
     };
     TRunResult r = RunRows(w, rows);
-    EXPECT_EQ(w.WriteMethod(), method);
+    EXPECT_EQ(w.WriteMethod(), WriteMethodOf(method));
     EXPECT_EQ(r.BadText, BadLine(rows[3]) + BadLine(rows[4]));
     EXPECT_EQ(Scalar("select group_concat(concat_ws('/', id, dt, d) order by id separator ' ') from " + T("t")),
               "1/2020-02-25 10:20:30.000/2020-01-31 2/2020-01-31 10:20:30.125/2021-01-05 "
@@ -817,7 +834,7 @@ TEST_F(DBWriters, EveryWriteMethodEndsWithTheSameTableAndRejectedRows) {
     FMethod = method;
     TUniDBWriter& w = Writer("h", "Append", "id");
     TRunResult r = RunRows(w, rows);
-    EXPECT_EQ(w.WriteMethod(), method);
+    EXPECT_EQ(w.WriteMethod(), WriteMethodOf(method));
     {
       TUniQuery q(&Conn());
       q.SetSQL("select @@session.sql_mode");

@@ -233,7 +233,7 @@ protected:
     FWriter = WriterTestRuns::FactoryWriter(FConn);
     EXPECT_NE(dynamic_cast<TMysqlWriter*>(FWriter.get()), nullptr);
     FWriter->SetTableStruct(FStruct.get());
-    FWriter->SetWriteMethod("one_by_one");
+    FWriter->SetWriteMethod(TWriteMethod::OneByOne);
     return *FWriter;
   }
 
@@ -297,7 +297,7 @@ TEST_F(RowByRow, ABatchWhoseTransactionALockWaitEndedIsWrittenAgain) {
   holder->Exec("insert into t values (150, 'held')");
   FConn.ExecSQL("set session innodb_lock_wait_timeout = 1");
   TUniDBWriter& w = Writer("Append");
-  w.SetWriteMethod("batch_operate");
+  w.SetWriteMethod(TWriteMethod::BatchOperate);
   w.SetWriteSessions(3);
   const TRows rows = Rows(1, 300, "n");
   TRunResult r;

@@ -336,7 +336,8 @@ protected:
     FWriter = WriterTestRuns::FactoryWriter(FConn);
     if (!FWriter) throw std::runtime_error("the factory made no database writer");
     FWriter->SetTableStruct(FStruct.get());
-    FWriter->SetWriteMethod(m.WriteMethod);
+    if (!WriteMethodOf(m.WriteMethod)) throw std::runtime_error(std::string("no write method ") + m.WriteMethod);
+    FWriter->SetWriteMethod(WriteMethodOf(m.WriteMethod));
     FWriter->SetWriteSessions(m.Sessions);
     return *FWriter;
   }
@@ -353,7 +354,8 @@ protected:
     try {
       TUniDBWriter& w = Writer(m);
       r = RunRows(w, f.Rows);
-      if (w.WriteMethod() != m.WriteMethod) o.Failure = "the writer wrote with " + w.WriteMethod();
+      if (w.WriteMethod() != WriteMethodOf(m.WriteMethod))
+        o.Failure = "the writer wrote with " + (w.WriteMethod() ? WriteMethodText(*w.WriteMethod()) : "(none)");
     } catch (const std::exception& e) {
       o.Failure = e.what();
     }

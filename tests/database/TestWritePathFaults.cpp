@@ -125,7 +125,8 @@ protected:
     FWriter = WriterTestRuns::FactoryWriter(logon);
     EXPECT_NE(dynamic_cast<TMysqlWriter*>(FWriter.get()), nullptr);
     FWriter->SetTableStruct(FStruct.get());
-    FWriter->SetWriteMethod(method);
+    FWriter->SetWriteMethod(WriteMethodOf(method));
+    EXPECT_TRUE(WriteMethodOf(method)) << method;
     FWriter->SetWriteSessions(sessions);
     return *FWriter;
   }
@@ -133,7 +134,8 @@ protected:
   int SessionCount(TUniDBWriter& w) {
     if (auto* b = dynamic_cast<TBatchOperateExecutor*>(w.Executor())) return b->SessionCount();
     if (auto* l = dynamic_cast<TLoaderExecutor*>(w.Executor())) return l->SessionCount();
-    ADD_FAILURE() << "the executor is neither batch_operate nor loader: " << w.WriteMethod();
+    ADD_FAILURE() << "the executor is neither batch_operate nor loader: "
+                  << (w.WriteMethod() ? WriteMethodText(*w.WriteMethod()) : std::string("(none)"));
     return -1;
   }
 

@@ -40,13 +40,13 @@ public:
     Convert.SetConnection(&c);
     FSlots->DestDBObjectFactory = Side.get();
     FSlots->DestConvertObjectFactory = &Convert;
-    TConvertSessionObjectFactory::RegisterDestOptionsMaker("TTableDestOptions", [] {
+    TConvertSessionObjectFactory::RegisterDestOptionsMaker(TDestOptionsKind::Table, [] {
       return NewModel<TTableDestOptions>(AppSlots().DestDBObjectFactory, AppSlots().DestConvertObjectFactory);
     });
   }
   ~TDestinationSide() {
     TConvertSessionObjectFactory::RegisterDestOptionsMaker(
-        "TTableDestOptions", [] { return NewModel<TTableDestOptions>(nullptr, nullptr); });
+        TDestOptionsKind::Table, [] { return NewModel<TTableDestOptions>(nullptr, nullptr); });
   }
   TDestinationSide(const TDestinationSide&) = delete;
   TDestinationSide& operator=(const TDestinationSide&) = delete;

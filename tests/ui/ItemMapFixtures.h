@@ -87,7 +87,7 @@ public:
 class TItemMapFactory : public TTabulixSessionObjectFactory {
 public:
   std::unique_ptr<TDestOptions> NewDestOptions(const std::string&) override {
-    return MakeDestOptions("TTableDestOptions");
+    return MakeDestOptions(TDestOptionsKind::Table);
   }
   std::unique_ptr<TDestSetChoiceOptions> NewDestSetChoiceOptions(const std::string&) override {
     return NewModel<TTableChoice>();
@@ -128,14 +128,14 @@ public:
     RegisterTextFileModels();
     TDBObjectFactory* db = FDBObject.get();
     TConvertSessionObjectFactory::RegisterDestOptionsMaker(
-        "TTableDestOptions", [db] { return NewModel<TTableDestOptions>(db, nullptr); });
+        TDestOptionsKind::Table, [db] { return NewModel<TTableDestOptions>(db, nullptr); });
     FFactory = CreateSessionObjectFactory<TItemMapFactory>();
     SetSessionObjectFactory(FFactory.get());
     RegisterWizardPages();
   }
   ~TItemMapEnvironment() {
     SetSessionObjectFactory(nullptr);
-    TConvertSessionObjectFactory::RegisterDestOptionsMaker("TTableDestOptions", nullptr);
+    TConvertSessionObjectFactory::RegisterDestOptionsMaker(TDestOptionsKind::Table, nullptr);
     FDBObject->GetConnection()->Disconnect();
     FChecker.Exec("drop database `" + Database + "`");
   }

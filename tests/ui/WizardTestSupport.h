@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <map>
 #include <memory>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -28,15 +30,15 @@ public:
   TWizardEnvironment() {
     RegisterTextFileModels();
     TConvertSessionObjectFactory::RegisterDestOptionsMaker(
-        "TTableDestOptions", [] { return NewModel<TTableDestOptions>(nullptr, nullptr); });
+        TDestOptionsKind::Table, [] { return NewModel<TTableDestOptions>(nullptr, nullptr); });
     FFactory = CreateSessionObjectFactory<TTabulixSessionObjectFactory>();
     SetSessionObjectFactory(FFactory.get());
     RegisterWizardPages();
   }
   ~TWizardEnvironment() {
     SetSessionObjectFactory(nullptr);
-    TConvertSessionObjectFactory::RegisterDestOptionsMaker("TTableDestOptions", nullptr);
-    for (const std::string& name : FReplaced) RegisterWizardPageMaker(name, nullptr);
+    TConvertSessionObjectFactory::RegisterDestOptionsMaker(TDestOptionsKind::Table, nullptr);
+    for (TWizardPageKind kind : FReplaced) RegisterWizardPageMaker(kind, nullptr);
     RegisterWizardPages();
   }
   TWizardEnvironment(const TWizardEnvironment&) = delete;
@@ -46,13 +48,15 @@ public:
 
   // The page class is made by maker until the environment ends.
   void Replace(const std::string& className, TWizardPageMaker maker) {
-    RegisterWizardPageMaker(className, std::move(maker));
-    FReplaced.push_back(className);
+    const std::optional<TWizardPageKind> kind = WizardPageKindOf(className);
+    if (!kind) throw std::invalid_argument("no wizard page class is named " + className);
+    RegisterWizardPageMaker(*kind, std::move(maker));
+    FReplaced.push_back(*kind);
   }
 
 private:
   std::unique_ptr<TTabulixSessionObjectFactory> FFactory;
-  std::vector<std::string> FReplaced;
+  std::vector<TWizardPageKind> FReplaced;
 };
 
 // A page with the common frame that records the protocol's calls in a

@@ -7,6 +7,7 @@
 #include <QTreeWidget>
 
 #include "UDBDictionary.h"
+#include "UDBKind.h"
 #include "UDBObjectFactory.h"
 #include "UGuardedSlot.h"
 #include "UInteraction.h"
@@ -45,7 +46,7 @@ void TDBObjectView::Bind(TDBObjectFactory* database) {
   FSignalsBound = true;
   RefreshObjects();
   for (QAction* item : FItems) item->setEnabled(true);
-  if (FDictionary->GetProviderName() == "ODBC") {
+  if (DBKindOf(FDictionary->GetProviderName()) == TDBKind::ODBC) {
     CreateTableItem()->setVisible(false);
     DropTableItem()->setVisible(false);
     ViewStructItem()->setVisible(false);

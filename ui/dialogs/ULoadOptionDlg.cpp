@@ -9,6 +9,7 @@
 
 #include "UAppSlots.h"
 #include "UDBImportSettings.h"
+#include "UDBKind.h"
 #include "UDBObjectFactory.h"
 #include "UGuardedSlot.h"
 #include "UTableCreator.h"
@@ -43,7 +44,7 @@ TLoadOptionDlg::TLoadOptionDlg(QWidget* parent) : QDialog(parent) {
 
   TDBObjectFactory* dest = AppSlots().DestDBObjectFactory;
   std::unique_ptr<TTableCreator> creator =
-      TDBObjectFactory::CreateTableCreator(dest ? dest->GetDBTypeName() : std::string("MySQL"));
+      TDBObjectFactory::CreateTableCreator(dest ? dest->GetDBTypeName() : DBKindName(TDBKind::MySQL));
   if (creator) {
     const TStringList& choices = creator->GetDefaultTypeChoices();
     for (int i = 0; i < choices.Count(); ++i) cbbDefaultFieldType->addItem(QString::fromStdString(choices[i]));

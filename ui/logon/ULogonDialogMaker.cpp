@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QPointer>
 
+#include "UDBKind.h"
 #include "UMysqlLogonForm.h"
 
 namespace {
@@ -41,6 +42,6 @@ private:
 }  // namespace
 
 std::unique_ptr<TDBLogonDialog> MakeLogonDialog(const std::string& typeName) {
-  if (typeName == "MySQL") return std::make_unique<TLazyLogonDialog>();
+  if (DBKindOf(typeName) == TDBKind::MySQL) return std::make_unique<TLazyLogonDialog>();
   return nullptr;
 }

@@ -229,12 +229,12 @@ void TSqlForm::SetConnection(TDBObjectFactory* factory) {
   FQuery.SetConnection(c);
   FScript.SetConnection(c);
   FQuery.SetFetchAll(false);
-  FQuery.SetCachedUpdates(!factory || factory->GetDBTypeName() != "Access");
+  FQuery.SetCachedUpdates(!factory || factory->GetDBKind() != TDBKind::Access);
 }
 
 void TSqlForm::SetSql(const std::string& sql) {
   std::string text = sql;
-  if (FFactory && FFactory->GetDBTypeName() == "Access" && text.rfind("select * from [", 0) == 0) {
+  if (FFactory && FFactory->GetDBKind() == TDBKind::Access && text.rfind("select * from [", 0) == 0) {
     const size_t open = text.find('[');
     const size_t close = text.find(']', open);
     if (close != std::string::npos) {

@@ -355,16 +355,16 @@ void TCreateTableDlg::RefreshSqlView() {
   Creator()->SetTableInfo(nullptr);
 }
 
-std::string TCreateTableDlg::ExecuteCreate() {
+TTableCreateStatus TCreateTableDlg::ExecuteCreate() {
   TTableInfo& info = Proposal();
   Design().FillTableInfo(info);
   Creator()->SetTableInfo(&info);
   FExecuteForm->ShowSql();
-  const std::string status = FExecuteForm->Status();
+  const TTableCreateStatus status = FExecuteForm->Status();
   const std::string table = Trim(S(edtTableName->text()));
-  if (status == "created")
+  if (status == TTableCreateStatus::Created)
     TInteraction::Current().ShowMessage(Q("Table " + table + " created."));
-  else if (status == "failed")
+  else if (status == TTableCreateStatus::Failed)
     TInteraction::Current().ShowMessage(Q("Table " + table + " create failed."));
   return status;
 }
@@ -376,7 +376,7 @@ void TCreateTableDlg::OKBtnClick() {
   }
   FCreated = false;
   if (!ValidateInput()) return;
-  if (ExecuteCreate() == "created") {
+  if (ExecuteCreate() == TTableCreateStatus::Created) {
     FCreated = true;
     accept();
   }

@@ -26,6 +26,7 @@ class QWidget;
 class TSqlEditor;
 class TStringGrid;
 class TTableCreateExecuteForm;
+enum class TTableCreateStatus;
 
 class TCreateTableDlg : public QDialog, public TCreateTableDialogHook {
   Q_OBJECT
@@ -69,8 +70,8 @@ public:
   // The creator's script of the design, as the SQL view shows it.
   void RefreshSqlView();
   // The definition into the Execute SQL window; its status, and the message
-  // of "created" or "failed".
-  std::string ExecuteCreate();
+  // of Created or Failed.
+  TTableCreateStatus ExecuteCreate();
   // Every Data Type cell from the field type mode: the loaded type of the
   // row's name for "Auto Detect", else the mode text.
   void ApplyFieldTypeMode();

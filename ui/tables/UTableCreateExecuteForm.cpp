@@ -44,16 +44,16 @@ void TTableCreateExecuteForm::BitBtn1Click() {
   if (!FCreator) throw Exception("The Execute SQL window has no table creator.");
   const std::string sql = edtSql->Text().toStdString();
   if (FCreator->ExecuteSql(sql)) {
-    FStatus = "created";
+    FStatus = TTableCreateStatus::Created;
     accept();
   } else {
-    FStatus = "failed";
+    FStatus = TTableCreateStatus::Failed;
   }
 }
 
 void TTableCreateExecuteForm::BitBtn2Click() { reject(); }
 
 void TTableCreateExecuteForm::reject() {
-  FStatus = "canceled";
+  FStatus = TTableCreateStatus::Canceled;
   QDialog::reject();
 }

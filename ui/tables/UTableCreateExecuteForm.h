@@ -12,6 +12,15 @@ class QPushButton;
 class TSqlEditor;
 class TTableCreator;
 
+// How the last showing ended; it keeps its value from one showing to the
+// next.
+enum class TTableCreateStatus {
+  None,      // never executed nor cancelled
+  Created,   // the script ran
+  Failed,    // the creator answered false
+  Canceled,  // closed without creating
+};
+
 class TTableCreateExecuteForm : public QDialog {
   Q_OBJECT
 public:
@@ -22,7 +31,7 @@ public:
   // The creator builds its definition; the script goes into the editor and
   // the window is shown modally.
   void ShowSql();
-  const std::string& Status() const { return FStatus; }
+  TTableCreateStatus Status() const { return FStatus; }
   // Esc is Cancel.
   void reject() override;
 
@@ -38,5 +47,5 @@ private:
   void BitBtn2Click();
 
   TTableCreator* FCreator = nullptr;
-  std::string FStatus;
+  TTableCreateStatus FStatus = TTableCreateStatus::None;
 };

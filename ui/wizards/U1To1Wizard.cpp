@@ -16,8 +16,7 @@ void T1To1Wizard::AddStepNames() {
 void T1To1Wizard::CreatePages() {
   const TConvertTypeOptions& options = TypeOptions();
   if (IsUrlSource()) {
-    TWizardPageRequest request;
-    request.ClassName = "TOpenUrlDlg";
+    TWizardPageRequest request(TWizardPageKind::OpenUrl);
     request.Options = &options;
     OpenUrlDlg = AddPage(NewWizardPage(request));
     OpenUrlDlg->HideBackButton();

@@ -21,6 +21,7 @@
 #include "UFileNameEdit.h"
 #include "UGuardedSlot.h"
 #include "UInteraction.h"
+#include "ULoadType.h"
 #include "ULogFileUtils.h"
 #include "UMapGridUtils.h"
 #include "UNamed.h"
@@ -64,7 +65,8 @@ TSetTableDlg::TSetTableDlg(QWidget* parent) : TWizardDlg(parent) {
   btnRefreshTables = SpeedButton(top, "btnRefreshTables", "Refresh Tables", QStyle::SP_BrowserReload);
   lbl1 = Named(new QLabel("Load Type", top), "lbl1");
   cbbLoadType = Named(new QComboBox(top), "cbbLoadType");
-  cbbLoadType->addItems({"Append", "Replace", "Update", "Upsert"});
+  for (TLoadType t : {TLoadType::Append, TLoadType::Replace, TLoadType::Update, TLoadType::Upsert})
+    cbbLoadType->addItem(Q(LoadTypeText(t)));
   cbbLoadType->setCurrentIndex(0);
   lblUpdateKey = Named(new QLabel("Update Key", top), "lblUpdateKey");
   cbbUpdateKey = Named(new QComboBox(top), "cbbUpdateKey");
@@ -377,8 +379,8 @@ void TSetTableDlg::rgSaveToClick() {
 }
 
 void TSetTableDlg::cbbLoadTypeChange() {
-  const QString type = cbbLoadType->currentText();
-  const bool key = type == "Update" || type == "Upsert";
+  const std::optional<TLoadType> type = LoadTypeOf(S(cbbLoadType->currentText()));
+  const bool key = type == TLoadType::Update || type == TLoadType::Upsert;
   lblUpdateKey->setVisible(key);
   cbbUpdateKey->setVisible(key);
 }
@@ -431,7 +433,8 @@ bool TSetTableDlg::CheckInput() {
   if (cbbDestTable->currentText().trimmed().isEmpty()) return Refuse("select table name", cbbDestTable);
   const QString load = cbbLoadType->currentText().trimmed();
   if (load.isEmpty()) return Refuse("select load type", cbbLoadType);
-  if ((load == "Update" || load == "Upsert") && cbbUpdateKey->currentText().isEmpty())
+  const std::optional<TLoadType> type = LoadTypeOf(S(load));
+  if ((type == TLoadType::Update || type == TLoadType::Upsert) && cbbUpdateKey->currentText().isEmpty())
     return Refuse("select update key", cbbUpdateKey);
   if (rbSqlFile->isChecked() && edtSqlFile->FileName().isEmpty()) return Refuse("enter SQL file name", edtSqlFile);
   return ValidateFieldMap(grdFieldMap, colInclude, colTableField);

@@ -13,24 +13,28 @@
 #include "UWizardPageMakers.h"
 
 void RegisterWizardPages() {
-  RegisterWizardPageMaker("TOpenTxtDlg", [](const TWizardPageRequest&) { return std::make_unique<TOpenTxtDlg>(); });
-  RegisterWizardPageMaker("TOpenFolderDlg", [](const TWizardPageRequest& request) {
+  RegisterWizardPageMaker(TWizardPageKind::OpenTxt,
+                          [](const TWizardPageRequest&) { return std::make_unique<TOpenTxtDlg>(); });
+  RegisterWizardPageMaker(TWizardPageKind::OpenFolder, [](const TWizardPageRequest& request) {
     auto page = std::make_unique<TOpenFolderDlg>();
     page->SetFilters(QString::fromStdString(request.FileFilter));
     return page;
   });
-  RegisterWizardPageMaker("TOpenUrlDlg", [](const TWizardPageRequest& request) {
+  RegisterWizardPageMaker(TWizardPageKind::OpenUrl, [](const TWizardPageRequest& request) {
     return std::make_unique<TOpenUrlDlg>(request.Options ? request.Options->SourceType : "Txt");
   });
-  RegisterWizardPageMaker("TItemMapDlg", [](const TWizardPageRequest&) { return std::make_unique<TItemMapDlg>(); });
-  RegisterWizardPageMaker("TPreviewSummaryDlg",
+  RegisterWizardPageMaker(TWizardPageKind::ItemMap,
+                          [](const TWizardPageRequest&) { return std::make_unique<TItemMapDlg>(); });
+  RegisterWizardPageMaker(TWizardPageKind::PreviewSummary,
                           [](const TWizardPageRequest&) { return std::make_unique<TPreviewSummaryDlg>(); });
-  RegisterWizardPageMaker("TSimpleSummaryDlg",
+  RegisterWizardPageMaker(TWizardPageKind::SimpleSummary,
                           [](const TWizardPageRequest&) { return std::make_unique<TSimpleSummaryDlg>(); });
-  RegisterWizardPageMaker("TSetTableDlg", [](const TWizardPageRequest&) { return std::make_unique<TSetTableDlg>(); });
-  RegisterWizardPageMaker("TOutputDlg", [](const TWizardPageRequest&) { return std::make_unique<TOutputDlg>(); });
-  RegisterWizardPageMaker("TOutputAllDlg",
+  RegisterWizardPageMaker(TWizardPageKind::SetTable,
+                          [](const TWizardPageRequest&) { return std::make_unique<TSetTableDlg>(); });
+  RegisterWizardPageMaker(TWizardPageKind::Output,
+                          [](const TWizardPageRequest&) { return std::make_unique<TOutputDlg>(); });
+  RegisterWizardPageMaker(TWizardPageKind::OutputAll,
                           [](const TWizardPageRequest&) { return std::make_unique<TOutputAllDlg>(); });
-  RegisterWizardPageMaker("TTableDestDataViewer",
+  RegisterWizardPageMaker(TWizardPageKind::TableDestDataViewer,
                           [](const TWizardPageRequest&) { return std::make_unique<TTableDestDataViewer>(); });
 }

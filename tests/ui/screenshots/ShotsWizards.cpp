@@ -67,13 +67,13 @@ struct TShotEnvironment {
   TShotEnvironment() {
     RegisterTextFileModels();
     TConvertSessionObjectFactory::RegisterDestOptionsMaker(
-        "TTableDestOptions", [] { return NewModel<TTableDestOptions>(nullptr, nullptr); });
+        TDestOptionsKind::Table, [] { return NewModel<TTableDestOptions>(nullptr, nullptr); });
     Factory = CreateSessionObjectFactory<TTabulixSessionObjectFactory>();
     SetSessionObjectFactory(Factory.get());
     RegisterWizardPages();
-    for (const char* name : {"TSetTableDlg", "TOutputDlg", "TOutputAllDlg"})
-      if (!HasWizardPageMaker(name))
-        RegisterWizardPageMaker(name, [](const TWizardPageRequest&) { return std::make_unique<TStandInPage>(); });
+    for (TWizardPageKind kind : {TWizardPageKind::SetTable, TWizardPageKind::Output, TWizardPageKind::OutputAll})
+      if (!HasWizardPageMaker(kind))
+        RegisterWizardPageMaker(kind, [](const TWizardPageRequest&) { return std::make_unique<TStandInPage>(); });
     QDir().mkpath(QString::fromStdString(Dir.File("sales")));
     Write("customers.csv",
           "id;first_name;last_name;born;balance;city\r\n"
