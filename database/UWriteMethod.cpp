@@ -1,12 +1,9 @@
 #include "UWriteMethod.h"
 
-namespace {
-struct TNamedMethod {
-  TWriteMethod Method;
-  const char* Text;
-};
+#include "UNamedValues.h"
 
-constexpr TNamedMethod kMethods[] = {
+namespace {
+constexpr TNamedValue<TWriteMethod> kMethods[] = {
     {TWriteMethod::Loader, "loader"},
     {TWriteMethod::BatchOperate, "batch_operate"},
     {TWriteMethod::ValuesArray, "values_array"},
@@ -15,14 +12,6 @@ constexpr TNamedMethod kMethods[] = {
 };
 }  // namespace
 
-std::string WriteMethodText(TWriteMethod method) {
-  for (const TNamedMethod& m : kMethods)
-    if (m.Method == method) return m.Text;
-  return {};
-}
+std::string WriteMethodText(TWriteMethod method) { return NamedValueText(kMethods, method); }
 
-std::optional<TWriteMethod> WriteMethodOf(std::string_view text) {
-  for (const TNamedMethod& m : kMethods)
-    if (text == m.Text) return m.Method;
-  return std::nullopt;
-}
+std::optional<TWriteMethod> WriteMethodOf(std::string_view text) { return NamedValueOf(kMethods, text); }

@@ -1,12 +1,9 @@
 #include "UDBKind.h"
 
-namespace {
-struct TNamedKind {
-  TDBKind Kind;
-  const char* Name;
-};
+#include "UNamedValues.h"
 
-constexpr TNamedKind kKinds[] = {
+namespace {
+constexpr TNamedValue<TDBKind> kKinds[] = {
     {TDBKind::MySQL, "MySQL"},         {TDBKind::SQLite, "SQLite"},         {TDBKind::Access, "Access"},
     {TDBKind::SqlServer, "SQL Server"}, {TDBKind::AzureSql, "Azure SQL"},   {TDBKind::Oracle, "Oracle"},
     {TDBKind::DB2, "DB2"},             {TDBKind::PostgreSQL, "PostgreSQL"}, {TDBKind::Redshift, "Redshift"},
@@ -14,14 +11,6 @@ constexpr TNamedKind kKinds[] = {
 };
 }  // namespace
 
-std::string DBKindName(TDBKind kind) {
-  for (const TNamedKind& k : kKinds)
-    if (k.Kind == kind) return k.Name;
-  return {};
-}
+std::string DBKindName(TDBKind kind) { return NamedValueText(kKinds, kind); }
 
-std::optional<TDBKind> DBKindOf(std::string_view name) {
-  for (const TNamedKind& k : kKinds)
-    if (name == k.Name) return k.Kind;
-  return std::nullopt;
-}
+std::optional<TDBKind> DBKindOf(std::string_view name) { return NamedValueOf(kKinds, name); }

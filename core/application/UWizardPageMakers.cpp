@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "UNamedValues.h"
 #include "USysUtils.h"
 
 namespace {
@@ -9,41 +10,25 @@ std::map<TWizardPageKind, TWizardPageMaker>& Makers() {
   static std::map<TWizardPageKind, TWizardPageMaker> makers;
   return makers;
 }
+
+constexpr TNamedValue<TWizardPageKind> kPageClasses[] = {
+    {TWizardPageKind::OpenTxt, "TOpenTxtDlg"},
+    {TWizardPageKind::OpenFolder, "TOpenFolderDlg"},
+    {TWizardPageKind::OpenUrl, "TOpenUrlDlg"},
+    {TWizardPageKind::ItemMap, "TItemMapDlg"},
+    {TWizardPageKind::PreviewSummary, "TPreviewSummaryDlg"},
+    {TWizardPageKind::SimpleSummary, "TSimpleSummaryDlg"},
+    {TWizardPageKind::SetTable, "TSetTableDlg"},
+    {TWizardPageKind::Output, "TOutputDlg"},
+    {TWizardPageKind::OutputAll, "TOutputAllDlg"},
+    {TWizardPageKind::TableDestDataViewer, "TTableDestDataViewer"},
+};
 }  // namespace
 
-std::string WizardPageClassName(TWizardPageKind kind) {
-  switch (kind) {
-    case TWizardPageKind::OpenTxt:
-      return "TOpenTxtDlg";
-    case TWizardPageKind::OpenFolder:
-      return "TOpenFolderDlg";
-    case TWizardPageKind::OpenUrl:
-      return "TOpenUrlDlg";
-    case TWizardPageKind::ItemMap:
-      return "TItemMapDlg";
-    case TWizardPageKind::PreviewSummary:
-      return "TPreviewSummaryDlg";
-    case TWizardPageKind::SimpleSummary:
-      return "TSimpleSummaryDlg";
-    case TWizardPageKind::SetTable:
-      return "TSetTableDlg";
-    case TWizardPageKind::Output:
-      return "TOutputDlg";
-    case TWizardPageKind::OutputAll:
-      return "TOutputAllDlg";
-    case TWizardPageKind::TableDestDataViewer:
-      return "TTableDestDataViewer";
-  }
-  return {};
-}
+std::string WizardPageClassName(TWizardPageKind kind) { return NamedValueText(kPageClasses, kind); }
 
 std::optional<TWizardPageKind> WizardPageKindOf(std::string_view className) {
-  for (TWizardPageKind kind :
-       {TWizardPageKind::OpenTxt, TWizardPageKind::OpenFolder, TWizardPageKind::OpenUrl, TWizardPageKind::ItemMap,
-        TWizardPageKind::PreviewSummary, TWizardPageKind::SimpleSummary, TWizardPageKind::SetTable,
-        TWizardPageKind::Output, TWizardPageKind::OutputAll, TWizardPageKind::TableDestDataViewer})
-    if (className == WizardPageClassName(kind)) return kind;
-  return std::nullopt;
+  return NamedValueOf(kPageClasses, className);
 }
 
 void RegisterWizardPageMaker(TWizardPageKind kind, TWizardPageMaker maker) {

@@ -1,20 +1,13 @@
 #include "UItemStatus.h"
 
-namespace {
-struct TNamedStatus {
-  TItemStatus Status;
-  const char* Text;
-};
+#include "UNamedValues.h"
 
-constexpr TNamedStatus kStatuses[] = {
+namespace {
+constexpr TNamedValue<TItemStatus> kStatuses[] = {
     {TItemStatus::Success, "Success"},
     {TItemStatus::Partly, "Partly"},
     {TItemStatus::Failed, "Failed"},
 };
 }  // namespace
 
-std::string ItemStatusText(TItemStatus status) {
-  for (const TNamedStatus& s : kStatuses)
-    if (s.Status == status) return s.Text;
-  return {};
-}
+std::string ItemStatusText(TItemStatus status) { return NamedValueText(kStatuses, status); }

@@ -1,14 +1,10 @@
 #include "ULoadType.h"
 
+#include "UNamedValues.h"
 #include "USysUtils.h"
 
 namespace {
-struct TNamedLoadType {
-  TLoadType LoadType;
-  const char* Text;
-};
-
-constexpr TNamedLoadType kLoadTypes[] = {
+constexpr TNamedValue<TLoadType> kLoadTypes[] = {
     {TLoadType::Append, "Append"},
     {TLoadType::Replace, "Replace"},
     {TLoadType::Update, "Update"},
@@ -16,14 +12,8 @@ constexpr TNamedLoadType kLoadTypes[] = {
 };
 }  // namespace
 
-std::string LoadTypeText(TLoadType loadType) {
-  for (const TNamedLoadType& t : kLoadTypes)
-    if (t.LoadType == loadType) return t.Text;
-  return {};
-}
+std::string LoadTypeText(TLoadType loadType) { return NamedValueText(kLoadTypes, loadType); }
 
 std::optional<TLoadType> LoadTypeOf(std::string_view text) {
-  for (const TNamedLoadType& t : kLoadTypes)
-    if (SameText(text, t.Text)) return t.LoadType;
-  return std::nullopt;
+  return NamedValueOf(kLoadTypes, text, [](std::string_view a, std::string_view b) { return SameText(a, b); });
 }
