@@ -8,12 +8,17 @@
 #include <QPlainTextEdit>
 #include <QStringList>
 #include <string>
+#include <vector>
 
 #include "UAppHooks.h"
 #include "UAppSlots.h"
+#include "UDBConvertObjectFactory.h"
 #include "UInterface.h"
 #include "UMainHooks.h"
+#include "UMysqlWriter.h"
 #include "UQueryWindow.h"
+#include "UTabulon.h"
+#include "UTextFileModels.h"
 #include "UTextHooks.h"
 
 // Every layer's hooks blank while it lives; whatever a test sets in them
@@ -37,6 +42,22 @@ public:
     InstallInterfaceHooks(argc, argv, title);
   }
 };
+
+// What the program's main routine sets up around the main window, into the
+// hooks the test runner blanks for each test: the interface's hooks, the
+// text-file models, the database writers and date parsers. An error that
+// would open the error report goes to errors; no start-task dialog opens.
+inline void InstallProgramObjects(std::vector<std::string>& errors) {
+  static int argc = 1;
+  static char name[] = "tabulon";
+  static char* argv[] = {name, nullptr};
+  InstallInterfaceHooks(argc, argv, TTabulon::DisplayName);
+  RegisterTextFileModels();
+  RegisterDatabaseWriters();
+  AppHooks().DateFormatParserFactory = &TDBConvertObjectFactory::CreateDateFormatParser;
+  AppHooks().ShowExceptionReport = [&errors](const std::string& message) { errors.push_back(message); };
+  MainHooks().StartTask = [] { return std::string(); };
+}
 
 class TFakeQueryWindow : public QPlainTextEdit, public TQueryWindow {
 public:

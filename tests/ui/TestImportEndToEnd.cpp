@@ -117,6 +117,27 @@ std::string CustomersCsv() {
          "4,Dmitri Dvorak,1968-01-30,88012.75\r\n";
 }
 
+// Runs a batch script a dialog wrote, made to start the program built here
+// instead of this test program (every other word unchanged), without a
+// display and with its user folder in dir; its output goes to stderr.txt in
+// dir. The script's exit status; -1 (and a failure) when the script does not
+// start this test program.
+int RunBatchScriptHeadless(const std::string& batch, const TTempDir& dir) {
+  std::string script = ReadWholeFile(batch);
+  const std::string self = TBatchOptions::ShellQuote(GetExecutablePath());
+  if (script.find("exec " + self) == std::string::npos) {
+    ADD_FAILURE() << "the script does not start this program: " << script;
+    return -1;
+  }
+  script = StringReplace(script, self, TBatchOptions::ShellQuote(Program()), true);
+  script = StringReplace(script, TBatchOptions::ShellQuote(ExtractFileDir(GetExecutablePath())),
+                         TBatchOptions::ShellQuote(ExtractFileDir(Program())), true);
+  WriteWholeFile(batch, script);
+  const std::string cmd = "env -u DISPLAY XDG_DATA_HOME='" + dir.File("xdg") + "' sh '" + batch + "' > '" +
+                          dir.File("stderr.txt") + "' 2>&1";
+  return WEXITSTATUS(std::system(cmd.c_str()));
+}
+
 class ImportEndToEnd : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -235,18 +256,9 @@ TEST_F(ImportEndToEnd, AFileBecomesANewTableAndItsBatchScriptLoadsItAgainHeadles
 
   // The script as the dialog wrote it runs this test's program; the same
   // script for the product's program, every other word unchanged.
-  std::string script = ReadWholeFile(batch);
-  const std::string self = TBatchOptions::ShellQuote(GetExecutablePath());
-  ASSERT_NE(std::string::npos, script.find("exec " + self)) << script;
-  script = StringReplace(script, self, TBatchOptions::ShellQuote(Program()), true);
-  script = StringReplace(script, TBatchOptions::ShellQuote(ExtractFileDir(GetExecutablePath())),
-                         TBatchOptions::ShellQuote(ExtractFileDir(Program())), true);
-  WriteWholeFile(batch, script);
-  const std::string cmd = "env -u DISPLAY XDG_DATA_HOME='" + Dir.File("xdg") + "' sh '" + batch + "' > '" +
-                          Dir.File("stderr.txt") + "' 2>&1";
-  const int status = std::system(cmd.c_str());
+  const int status = RunBatchScriptHeadless(batch, Dir);
   const std::string log = FileExists(batchLog) ? ReadWholeFile(batchLog) : "";
-  EXPECT_EQ(0, WEXITSTATUS(status)) << log << ReadWholeFile(Dir.File("stderr.txt"));
+  EXPECT_EQ(0, status) << log << ReadWholeFile(Dir.File("stderr.txt"));
 
   // Both loads, row for row.
   EXPECT_EQ("8", Scalar("select count(*) from customers_2024"));
@@ -375,15 +387,7 @@ protected:
     for (const std::string& schema : {Home, Shop}) Db.Exec("grant all on `" + schema + "`.* to '" + User + "'@'%'");
     // In the logon schema a table of the file's name already exists.
     Db.Exec("create table `" + Home + "`.customers_2024 (note varchar(10))");
-    static int argc = 1;
-    static char name[] = "tabulon";
-    static char* argv[] = {name, nullptr};
-    InstallInterfaceHooks(argc, argv, TTabulon::DisplayName);
-    RegisterTextFileModels();
-    RegisterDatabaseWriters();
-    AppHooks().DateFormatParserFactory = &TDBConvertObjectFactory::CreateDateFormatParser;
-    AppHooks().ShowExceptionReport = [this](const std::string& message) { Errors.push_back(message); };
-    MainHooks().StartTask = [] { return std::string(); };
+    InstallProgramObjects(Errors);
   }
   void TearDown() override {
     FlushDeferredDeletes();
@@ -538,17 +542,8 @@ TEST_F(NewUserWalk, EmptyPasswordNewSchemaNewTableSessionAndHeadlessBatch) {
   EXPECT_NE(std::string::npos, sessionText.find("Username=" + User)) << sessionText;
 
   // The script for the program built here, run without a display.
-  std::string script = ReadWholeFile(batch);
-  const std::string self = TBatchOptions::ShellQuote(GetExecutablePath());
-  ASSERT_NE(std::string::npos, script.find("exec " + self)) << script;
-  script = StringReplace(script, self, TBatchOptions::ShellQuote(Program()), true);
-  script = StringReplace(script, TBatchOptions::ShellQuote(ExtractFileDir(GetExecutablePath())),
-                         TBatchOptions::ShellQuote(ExtractFileDir(Program())), true);
-  WriteWholeFile(batch, script);
-  const std::string cmd = "env -u DISPLAY XDG_DATA_HOME='" + Dir.File("xdg") + "' sh '" + batch + "' > '" +
-                          Dir.File("stderr.txt") + "' 2>&1";
-  const int status = std::system(cmd.c_str());
-  EXPECT_EQ(0, WEXITSTATUS(status)) << (FileExists(batchLog) ? ReadWholeFile(batchLog) : "")
+  const int status = RunBatchScriptHeadless(batch, Dir);
+  EXPECT_EQ(0, status) << (FileExists(batchLog) ? ReadWholeFile(batchLog) : "")
                                     << ReadWholeFile(Dir.File("stderr.txt"));
   EXPECT_EQ("8", Db.Scalar("select count(*) from `" + Shop + "`.customers_2024"));
   EXPECT_EQ("2", Db.Scalar("select count(*) from `" + Shop + "`.customers_2024 where full_name = 'Baker, Bob'"));

@@ -127,17 +127,9 @@ protected:
     Password = "pw-" + Schema;
     Db.Exec("create user '" + UserName + "'@'%' identified by '" + Password + "'");
     Db.Exec("grant all on `" + Schema + "`.* to '" + UserName + "'@'%'");
-    static int argc = 1;
-    static char name[] = "tabulon";
-    static char* argv[] = {name, nullptr};
-    InstallInterfaceHooks(argc, argv, TTabulon::DisplayName);
-    // The program-wide objects the main routine sets up.
-    RegisterTextFileModels();
-    RegisterDatabaseWriters();
-    AppHooks().DateFormatParserFactory = &TDBConvertObjectFactory::CreateDateFormatParser;
-    AppHooks().ShowExceptionReport = [this](const std::string& message) { Errors.push_back(message); };
-    // No start-task dialog unless a test asks for it.
-    MainHooks().StartTask = [] { return std::string(); };
+    // The program-wide objects the main routine sets up; no start-task
+    // dialog unless a test asks for it.
+    InstallProgramObjects(Errors);
   }
   void TearDown() override {
     FlushDeferredDeletes();
