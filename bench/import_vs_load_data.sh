@@ -24,11 +24,18 @@
 #          Only batch_operate and loader run on it: values_array would write
 #          every statement again row by row, and simple_upsert would update
 #          the first row with the repeat's values instead of rejecting it.
+#   halfbad id INT, n INT, note VARCHAR(40) with CHECK (n >= 0): every second
+#          row has n = -1 and is refused (LOAD DATA LOCAL skips it; every
+#          import must reject exactly those rows, as for dirty). Beside LOAD
+#          DATA it is timed against the mariadb client writing each row
+#          alone (one INSERT per row, autocommit, from a file of statements,
+#          errors skipped with --force), and the imports' ratio to that
+#          client is reported too. Only batch_operate and loader run on it.
 # Also the row-by-row Upsert (plain shape).
 # Each import runs once for every number of write sessions in SESSIONS, with
 # "WriteSessions" in [App] of the program's conf.ini set to it before the run
 # (1: everything on one connection), and is reported as method/s<n>.
-#   [ROUNDS=n] [SHAPES="plain mixed dirty"] [METHODS="loader batch_operate ..."]
+#   [ROUNDS=n] [SHAPES="plain mixed dirty halfbad"] [METHODS="loader batch_operate ..."]
 #   [SESSIONS="3 1"] [PROGRAM=path] [BENCH_PROGRAM=path]
 #   bench/import_vs_load_data.sh [rows]
 #   (default 5 rounds of 1000000 rows per shape, SESSIONS="3"; prints the best
@@ -88,7 +95,16 @@ import sys
 path, rows, shape = sys.argv[1], int(sys.argv[2]), sys.argv[3]
 repeats = 0
 with open(path, "w", newline="") as f:
-    if shape == "plain":
+    if shape == "halfbad":
+        # The statements the mariadb client runs one by one.
+        with open(path[:-4] + ".sql", "w") as q:
+            f.write("id,n,note\r\n")
+            for i in range(rows):
+                n = -1 if i % 2 else i
+                f.write(f"{i},{n},note of row {i}\r\n")
+                q.write(f"insert into halfbad values ({i},{n},'note of row {i}');\n")
+                repeats += i % 2
+    elif shape == "plain":
         f.write("id,name,qty,price,city,placed,big,note\r\n")
         for i in range(rows):
             f.write(f'{i},name {i % 9973},{i % 100000},{i}.25,"city, O\'Brien {i % 113}",'
@@ -118,7 +134,10 @@ PY
 }
 
 table_sql() { # shape
-  if [ "$1" = plain ]; then
+  if [ "$1" = halfbad ]; then
+    echo "create table $db.halfbad (id int primary key, n int, note varchar(40),
+     constraint n_not_negative check (n >= 0)) engine=InnoDB"
+  elif [ "$1" = plain ]; then
     echo "create table $db.plain (id int primary key, name varchar(40), qty int, price double,
      city varchar(40), placed datetime, big bigint, note varchar(80)) engine=InnoDB"
   else
@@ -129,7 +148,9 @@ table_sql() { # shape
 
 session() { # shape, load type number, file
   local fields
-  if [ "$1" = plain ]; then
+  if [ "$1" = halfbad ]; then
+    fields='id#int##|n#int##|note#varchar##'
+  elif [ "$1" = plain ]; then
     fields='id#int##|name#varchar##|qty#int##|price#double##|city#varchar##|placed#datetime#yyyy-mm-dd hh24:mi:ss#|big#bigint##|note#varchar##'
   else
     fields='id#int##|big#bigint##|amount#decimal##|a#varchar##|b#varchar##|d#date##|dt#datetime##|x#double##'
@@ -137,7 +158,7 @@ session() { # shape, load type number, file
   printf '%s\r\n' '[Load]' 'ConvertType=TxtToTable' 'SourceType=Txt' 'DestType=Table' \
     "SourceFile=$3" 'SourceDelimiter=,' 'SourceQuotedBy="' 'SourceHeader=1' \
     "DestSchema=$db" "DestTable=$1" "LoadType=$2" "UpdateKey=id" 'SaveTo=Database Table' \
-    "DestFields=$fields" "ErrorsToAllow=$([ "$1" = dirty ] && echo -1 || echo 0)" >"$work/s-$1-$2.ldr"
+    "DestFields=$fields" "ErrorsToAllow=$(case $1 in dirty|halfbad) echo -1 ;; *) echo 0 ;; esac)" >"$work/s-$1-$2.ldr"
   echo "$work/s-$1-$2.ldr"
 }
 # A program keeps its conf.ini and rejected-rows files in $XDG_DATA_HOME/<the
@@ -184,20 +205,22 @@ for shape in $shapes; do
   repeats=$(generate "$shape")
   stored=$(( rows - repeats ))
   [ "$shape" = dirty ] && echo "rows repeating an earlier row's id: $repeats"
+  [ "$shape" = halfbad ] && echo "rows the CHECK refuses: $repeats"
   ls -l "$work/$shape.csv" | awk '{printf "file: %.0f MB\n", $5/1048576}'
   sql "$(table_sql "$shape")"
   # The machine may be shared: the loads alternate, round after round, and
   # each round's ratios compare runs made side by side.
   shape_methods=$methods
-  if [ "$shape" = dirty ]; then
+  if [ "$shape" = dirty ] || [ "$shape" = halfbad ]; then
     shape_methods=
     for method in $methods; do
-      case $method in batch_operate|loader) shape_methods+="$method " ;; *) echo "dirty: $method skipped" ;; esac
+      case $method in batch_operate|loader) shape_methods+="$method " ;; *) echo "$shape: $method skipped" ;; esac
     done
   fi
   runs=()
   for method in $shape_methods; do for n in $write_sessions; do runs+=("$method/s$n"); done; done
   loads=()
+  clients=()
   declare -A rates=()
   for round in $(seq 1 "$rounds"); do
     sql "truncate table $db.$shape"
@@ -210,6 +233,19 @@ for shape in $shapes; do
     loads+=("$load")
     reference=$(sql "checksum table $db.$shape" | awk '{print $2}')
     line="$shape round $round (load $(cut -d' ' -f1 /proc/loadavg)): LOAD DATA LOCAL $(printf '%.0f' "$load") rows/s"
+    client=
+    if [ "$shape" = halfbad ]; then
+      # The mariadb client, one INSERT per row, each committed alone.
+      sql "truncate table $db.$shape"
+      t0=$(now)
+      mariadb --no-defaults --protocol=tcp -h127.0.0.1 -P"$port" -uroot --force "$db" \
+        <"$work/$shape.sql" >/dev/null 2>&1 || true
+      t1=$(now)
+      n=$(sql "select count(*) from $db.$shape"); [ "$n" = "$stored" ] || { echo "the client stored $n rows" >&2; exit 1; }
+      client=$(python3 -c "print($rows/($t1-$t0))")
+      clients+=("$client")
+      line+=", client row by row $(printf '%.0f' "$client") rows/s"
+    fi
     s=$(session "$shape" 0 "$work/$shape.csv")
     for label in "${runs[@]}"; do
       method=${label%/s*}
@@ -243,7 +279,9 @@ for shape in $shapes; do
       fi
       rate=$(python3 -c "print($rows/($t1-$t0))")
       rates[$label]+="$rate "
-      line+=", $label $(printf '%.0f' "$rate") ($(python3 -c "print(f'{$rate/$load:.2f}')"), "
+      line+=", $label $(printf '%.0f' "$rate") ($(python3 -c "print(f'{$rate/$load:.2f}')")"
+      [ -n "$client" ] && line+=", $(python3 -c "print(f'{$rate/$client:.2f}')") x the client"
+      line+=", "
       line+="$(awk '{printf "%d MB, CPU %.1f s", $1/1024, $2+$3}' "$work/rss"))"
     done
     echo "$line"
@@ -258,6 +296,17 @@ PY
 )
     summary+=("$(printf '%-6s %-18s %10.0f rows/s   LOAD DATA LOCAL %10.0f rows/s   median ratio %.2f' \
       "$shape" "$label" "$best" "$best_load" "$median_ratio")")
+    if [ "${#clients[@]}" -gt 0 ]; then
+      read -r best_client client_ratio < <(python3 - "${clients[*]}" "${rates[$label]}" <<'PY'
+import sys, statistics
+clients = [float(x) for x in sys.argv[1].split()]
+rates = [float(x) for x in sys.argv[2].split()]
+print(max(clients), statistics.median(r / c for c, r in zip(clients, rates)))
+PY
+)
+      summary+=("$(printf '%-6s %-18s %10.0f rows/s   client row by row %10.0f rows/s   median ratio %.2f' \
+        "$shape" "$label" "$best" "$best_client" "$client_ratio")")
+    fi
   done
   unset rates
 done

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
 #include <exception>
 #include <functional>
 #include <string_view>
@@ -48,6 +49,17 @@ constexpr int kConflictAttempts = 4;
 constexpr size_t kKeyWindowRows = 1 << 16;
 
 const char* const kLimitReached = "Not written: the error limit was reached";
+// The number of a row that a part did not run.
+constexpr int kNotRun = -2;
+
+// Bad rows are dense in a failed batch once at least kDenseBadRows were
+// found and they are at least one in kDenseShare of the rows settled so
+// far: halving would then cost more transactions (each with its commit)
+// than writing the rest one statement each in one transaction. A failed
+// piece of at most kSinglesPiece rows is written one statement each too.
+constexpr int64_t kDenseBadRows = 2;
+constexpr int64_t kDenseShare = 32;
+constexpr int kSinglesPiece = 16;
 
 uint64_t Mix(uint64_t h, uint64_t v) {
   h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
@@ -190,7 +202,9 @@ void TBatchOperateExecutor::BeforeWork() {
     }
   }
   FHashes.assign(FKeys.size(), 0);
-  FWindow.Reset(FKeys.empty() ? 0 : kKeyWindowRows, FKeys.size());
+  // Where order shows, no row is set aside.
+  FSetAside = !FKeys.empty() && !FPlan.KeepOrder;
+  FWindow.Reset(FSetAside ? kKeyWindowRows : 0, FKeys.size());
   // A slot of the arrays for each session's batch, one for the batch being
   // filled, and room to write a failed batch's rows again.
   FSlots.assign(static_cast<size_t>(std::max(FWriteSessions, 1) + 1), TSlot());
@@ -213,9 +227,7 @@ void TBatchOperateExecutor::OpenPool() {
   if (!FQuery->Prepared()) FQuery->Prepare();
   FStatements.clear();
   FStatements.resize(static_cast<size_t>(std::max(FWriteSessions, 1)));
-  const bool sideBySide = FDestTable && FDestTable->SideBySide();
-  const bool ordered = !FDestTable || FDestTable->AutoIncrement;
-  FPool.Open(conn, FWriteSessions, sideBySide, ordered, [this](TUniConnection& twin, int session) {
+  FPool.Open(conn, FPlan.Sessions, FPlan.Sessions > 1, FPlan.KeepOrder, [this](TUniConnection& twin, int session) {
     // Preparing there tells whether the session sees the table.
     FStatements[static_cast<size_t>(session)] = FQuery->PrepareOn(twin);
   });
@@ -342,7 +354,7 @@ void TBatchOperateExecutor::Write(int64_t row) {
     TSlot& slot = Filling();
     int position = static_cast<int>(FBase + slot.Count);
     bool aside = false;
-    if (!FKeys.empty()) {
+    if (FSetAside) {
       KeyHashes(position, FHashes.data());
       aside = FWindow.AnySeen(FHashes.data());
       FWindow.Add(FHashes.data());
@@ -386,19 +398,28 @@ TSessionPool::TPart TBatchOperateExecutor::ArrayPart(int first, int count) {
   };
 }
 
-TSessionPool::TPart TBatchOperateExecutor::SinglesPart(std::vector<int> positions) {
+TSessionPool::TPart TBatchOperateExecutor::SinglesPart(std::vector<int> positions, bool alone, int64_t mayReject) {
   // Each row a statement of its own; one the server refuses without
-  // ending the transaction is told, and the others go on.
-  return [this, positions = std::move(positions)](TUniConnection& c, int session) {
+  // ending the transaction is told, and the others go on. Beside other
+  // batches a lock wait is the batch's (it may have met another session's
+  // rows); alone it is the row's (another client holds the lock), and once
+  // mayReject rows are refused (below 0: no limit) the rows after one that
+  // waited are not run. A deadlock is always the batch's.
+  return [this, positions = std::move(positions), alone, mayReject](TUniConnection& c, int session) {
     TSessionStep r;
     TUniDriverStatement* statement = session > 0 ? FStatements[static_cast<size_t>(session)].get() : nullptr;
     for (size_t i = 0; i < positions.size(); ++i) {
       try {
         r.Rows += statement ? FQuery->ExecuteRange(*statement, positions[i], 1) : FQuery->ExecuteRange(positions[i], 1);
       } catch (const EUniError& e) {
-        // A lock wait or a deadlock is the batch's, not the row's.
-        if (e.ErrorCode() == 1205 || e.ErrorCode() == 1213 || !c.ServerInTransaction()) throw;
+        const bool waited = e.ErrorCode() == 1205;
+        if ((waited && !alone) || e.ErrorCode() == 1213 || !c.ServerInTransaction()) throw;
         r.RowErrors.push_back({static_cast<int64_t>(i), e.ErrorCode(), e.what()});
+        if (waited && mayReject >= 0 && static_cast<int64_t>(r.RowErrors.size()) >= mayReject) {
+          for (size_t j = i + 1; j < positions.size(); ++j)
+            r.RowErrors.push_back({static_cast<int64_t>(j), kNotRun, kLimitReached});
+          break;
+        }
       }
     }
     return r;
@@ -432,7 +453,7 @@ void TBatchOperateExecutor::SealBatch() {
     std::vector<int> positions;
     for (size_t k = 0; k < slot.Aside.size(); ++k)
       if (slot.Aside[k]) positions.push_back(slot.Positions[k]);
-    FPool.Part(SinglesPart(std::move(positions)));
+    FPool.Part(SinglesPart(std::move(positions), false, -1));
   }
   FPool.Seal();
   FSealed.push_back(FFill);
@@ -510,10 +531,20 @@ void TBatchOperateExecutor::Isolate(const TSlot& slot, const std::vector<int64_t
   std::vector<std::pair<int64_t, std::string>> rejected;  // record index, message
   std::vector<int64_t> perhaps;
   std::string perhapsWhy;
-  bool stop = false;  // the error limit was reached on a row that waited
-  int64_t allowance = -1;
-  auto mayRejectMore = [&] {
-    return allowance < 0 || allowance > static_cast<int64_t>(rejected.size()) + RowsInReport();
+  bool stop = false;     // the error limit was reached on a row that waited
+  int64_t settled = 0;   // rows found good or bad so far
+  const int64_t allowance = ErrorAllowanceNow();
+  // How many more rows may be rejected now (below 0: no limit).
+  auto mayReject = [&]() -> int64_t {
+    if (allowance < 0) return -1;
+    return std::max<int64_t>(0, allowance - static_cast<int64_t>(rejected.size()) - RowsInReport());
+  };
+  auto limitReached = [&](const std::vector<int64_t>& part) {
+    for (int64_t k : part) rejected.emplace_back(k, kLimitReached);
+  };
+  auto perhapsCommitted = [&](const std::vector<int64_t>& part, const std::string& why) {
+    perhaps.insert(perhaps.end(), part.begin(), part.end());
+    perhapsWhy = why;
   };
   // Rows copied, in order, to the room for writing rows again.
   auto place = [&](const std::vector<int64_t>& part) {
@@ -521,19 +552,8 @@ void TBatchOperateExecutor::Isolate(const TSlot& slot, const std::vector<int64_t
       for (TUniParam* p : FParams)
         MovePosition(*p, slot.Positions[static_cast<size_t>(part[i])], static_cast<int>(FScratch + static_cast<int64_t>(i)));
   };
-  std::function<void(const std::vector<int64_t>&)> bisect = [&](const std::vector<int64_t>& part) {
-    if (part.empty()) return;
-    if (stop) {
-      for (int64_t k : part) rejected.emplace_back(k, kLimitReached);
-      return;
-    }
-    if (part.size() > static_cast<size_t>(FBatchSize)) {
-      // A statement carries at most a batch.
-      const size_t half = part.size() / 2;
-      bisect(std::vector<int64_t>(part.begin(), part.begin() + static_cast<std::ptrdiff_t>(half)));
-      bisect(std::vector<int64_t>(part.begin() + static_cast<std::ptrdiff_t>(half), part.end()));
-      return;
-    }
+  // The rows as one statement in a transaction of its own.
+  auto run = [&](const std::vector<int64_t>& part) {
     place(part);
     TBatchResult r = FPool.RunAlone(ArrayPart(static_cast<int>(FScratch), static_cast<int>(part.size())));
     LogNotes();
@@ -546,53 +566,102 @@ void TBatchOperateExecutor::Isolate(const TSlot& slot, const std::vector<int64_t
       r = FPool.RunAlone(ArrayPart(static_cast<int>(FScratch), 1));
       LogNotes();
     }
+    return r;
+  };
+  // One row in a transaction of its own.
+  auto alone = [&](int64_t k) {
+    if (stop) {
+      rejected.emplace_back(k, kLimitReached);
+      return;
+    }
+    const TBatchResult r = run({k});
+    ++settled;
     if (r.Outcome == TBatchOutcome::Committed) return;
     if (r.Outcome == TBatchOutcome::Unknown) {
-      perhaps.insert(perhaps.end(), part.begin(), part.end());
-      perhapsWhy = r.Error;
+      perhapsCommitted({k}, r.Error);
       return;
     }
-    if (part.size() == 1 || r.Code == 1205) {
-      // Alone, or waiting for a lock that another holds: row by row.
-      if (part.size() == 1) {
-        rejected.emplace_back(part[0], RowMessage(r.Error));
-        if (r.Code == 1205 && !mayRejectMore()) stop = true;
-        return;
-      }
-      for (int64_t k : part) bisect({k});
-      return;
-    }
-    const size_t half = part.size() / 2;
-    bisect(std::vector<int64_t>(part.begin(), part.begin() + static_cast<std::ptrdiff_t>(half)));
-    bisect(std::vector<int64_t>(part.begin() + static_cast<std::ptrdiff_t>(half), part.end()));
+    rejected.emplace_back(k, RowMessage(r.Error));
+    if (r.Code == 1205 && mayReject() == 0) stop = true;
   };
-  allowance = ErrorAllowanceNow();
-  std::vector<int64_t> together, alone;
-  for (int64_t k : rows) (slot.Aside[static_cast<size_t>(k)] ? alone : together).push_back(k);
-  if (code == 1205) {
-    // A lock another client holds: each row waits alone.
-    for (int64_t k : together) bisect({k});
-  } else {
-    bisect(together);
-  }
-  // The rows likely repeated: their own statements, in one transaction.
-  if (!alone.empty() && !stop) {
-    std::vector<int> positions;
-    for (size_t i = 0; i < alone.size(); ++i) positions.push_back(static_cast<int>(FScratch + static_cast<int64_t>(i)));
-    place(alone);
-    const TBatchResult r = FPool.RunAlone(SinglesPart(std::move(positions)));
+  // The rows one statement each, in order, in one transaction: a refused
+  // statement undoes only itself. Where a statement ends the transaction
+  // instead (a deadlock, a lock wait that undoes it, a lost session), each
+  // row is written alone.
+  auto singles = [&](const std::vector<int64_t>& part) {
+    if (part.empty()) return;
+    if (stop) {
+      limitReached(part);
+      return;
+    }
+    place(part);
+    std::vector<int> positions(part.size());
+    for (size_t i = 0; i < part.size(); ++i) positions[i] = static_cast<int>(FScratch + static_cast<int64_t>(i));
+    const TBatchResult r = FPool.RunAlone(SinglesPart(std::move(positions), true, mayReject()));
     LogNotes();
     if (r.Outcome == TBatchOutcome::Committed) {
-      for (const TRowError& e : r.RowErrors) rejected.emplace_back(alone[static_cast<size_t>(e.Row)], RowMessage(e.Message));
+      for (const TRowError& e : r.RowErrors) {
+        const int64_t k = part[static_cast<size_t>(e.Row)];
+        if (e.Code == kNotRun) {
+          rejected.emplace_back(k, kLimitReached);
+          stop = true;
+        } else {
+          rejected.emplace_back(k, RowMessage(e.Message));
+        }
+      }
+      settled += static_cast<int64_t>(part.size());
     } else if (r.Outcome == TBatchOutcome::Unknown) {
-      perhaps.insert(perhaps.end(), alone.begin(), alone.end());
-      perhapsWhy = r.Error;
+      perhapsCommitted(part, r.Error);
     } else {
-      for (int64_t k : alone) bisect({k});
+      for (int64_t k : part) alone(k);
     }
-  } else {
-    for (int64_t k : alone) rejected.emplace_back(k, kLimitReached);
+  };
+  // Pieces of rows in row order, each written as one statement; a failed
+  // piece is halved. Once bad rows are dense, or where a failed piece may not
+  // run again, the rest are written one statement each.
+  std::deque<std::vector<int64_t>> pieces;
+  std::vector<int64_t> together, aside;
+  for (int64_t k : rows) (slot.Aside[static_cast<size_t>(k)] ? aside : together).push_back(k);
+  if (!together.empty()) pieces.push_back(std::move(together));
+  auto rest = [&](std::vector<int64_t> part) {
+    for (const std::vector<int64_t>& p : pieces) part.insert(part.end(), p.begin(), p.end());
+    pieces.clear();
+    return part;
+  };
+  // A lock another client holds: each row waits once, in one transaction.
+  if (code == 1205 && !pieces.empty()) singles(rest({}));
+  while (!pieces.empty()) {
+    std::vector<int64_t> part = std::move(pieces.front());
+    pieces.pop_front();
+    const int64_t bad = static_cast<int64_t>(rejected.size());
+    if (stop) {
+      limitReached(part);
+    } else if (!FPlan.RunAgain || (bad >= kDenseBadRows && bad * kDenseShare >= settled)) {
+      singles(rest(std::move(part)));
+    } else if (part.size() > static_cast<size_t>(FBatchSize)) {
+      // A statement carries at most a batch.
+      const auto half = part.begin() + static_cast<std::ptrdiff_t>(part.size() / 2);
+      pieces.emplace_front(half, part.end());
+      pieces.emplace_front(part.begin(), half);
+    } else if (part.size() == 1) {
+      alone(part[0]);
+    } else {
+      const TBatchResult r = run(part);
+      if (r.Outcome == TBatchOutcome::Committed) {
+        settled += static_cast<int64_t>(part.size());
+      } else if (r.Outcome == TBatchOutcome::Unknown) {
+        perhapsCommitted(part, r.Error);
+      } else if (r.Code == 1205 || part.size() <= static_cast<size_t>(kSinglesPiece)) {
+        singles(part);
+      } else {
+        const auto half = part.begin() + static_cast<std::ptrdiff_t>(part.size() / 2);
+        pieces.emplace_front(half, part.end());
+        pieces.emplace_front(part.begin(), half);
+      }
+    }
   }
+  // The rows likely repeated: their own statements, in one transaction.
+  singles(aside);
   std::sort(rejected.begin(), rejected.end(),
             [](const auto& a, const auto& b) { return a.first < b.first; });
   for (const auto& [k, message] : rejected)

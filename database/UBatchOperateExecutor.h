@@ -18,14 +18,18 @@
 // parameter arrays hold a batch per session, the one being filled, and room
 // for writing a failed batch's rows again.
 //
-// A row whose unique key repeats one of the rows written shortly before it
-// (a duplicate, most likely) is not put in the batch's statement: it is
-// written on its own after the others, in the same transaction, so that a
-// file with repeated keys does not make whole batches fail. A batch that
-// fails all the same is undone and its bad rows are found in few statements
-// (halves of the batch tried as one statement each, down to single rows),
-// so that exactly the rows that fail alone are rejected, each with the
-// server's own message, in the order of the rows. A batch whose commit got
+// Where the plan lets rows go out of order (TWritePlan), a row whose unique
+// key repeats one of the rows written shortly before it (a duplicate, most
+// likely) is not put in the batch's statement: it is written on its own
+// after the others, in the same transaction, so that a file with repeated
+// keys does not make whole batches fail. A batch that fails all the same is
+// undone and its bad rows are found in few statements (halves of the batch
+// tried as one statement each), so that exactly the rows that fail alone
+// are rejected, each with the server's own message, in the order of the
+// rows. Where bad rows are dense (both halves of a piece fail), or where the
+// plan does not let a failed piece run again (triggers), the piece's rows
+// are written one statement each in one transaction, a refused statement
+// undoing only itself. A batch whose commit got
 // no answer is looked up by its key: rows found are counted written, rows
 // not found are written again; without a key its rows are logged as
 // "Perhaps committed" and the work fails.
@@ -108,8 +112,11 @@ private:
   void LogNotes();
   // The parts the pool runs.
   TSessionPool::TPart ArrayPart(int first, int count);
-  TSessionPool::TPart SinglesPart(std::vector<int> positions);
-  // Finds the bad rows of a failed batch (record indices of slot).
+  // Each row a statement of its own; alone: written while nothing runs
+  // beside it (see the .cpp).
+  TSessionPool::TPart SinglesPart(std::vector<int> positions, bool alone, int64_t mayReject);
+  // Finds the bad rows of a failed batch (record indices of slot) and
+  // writes the others.
   void Isolate(const TSlot& slot, const std::vector<int64_t>& rows, int code);
   // A batch whose commit got no answer.
   void Resolve(const TSlot& slot, const TBatchResult& result);
@@ -136,6 +143,7 @@ private:
   std::vector<std::vector<int>> FKeys;  // per usable unique key: its columns
   std::vector<uint64_t> FHashes;        // the open row's key hashes
   TKeyWindow FWindow;
+  bool FSetAside = false;  // rows whose key was seen shortly before are set aside
   std::vector<TSlot> FSlots;
   std::deque<int> FSealed;     // slots of sealed batches, oldest first
   int FFill = 0;               // the slot being filled

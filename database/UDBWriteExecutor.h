@@ -23,6 +23,7 @@
 
 #include "UFieldTypes.h"
 #include "UStringList.h"
+#include "UWritePlan.h"
 
 class TSqlCreator;
 struct TDestTableInfo;
@@ -60,11 +61,15 @@ public:
   // short before they grow larger.
   void SetPacketLimit(int64_t bytes) { FPacketLimit = bytes; }
   // The destination table as the writer read it (lent; may be null), the
-  // server sessions that may write side by side, and the bytes the rows
-  // held in batches may take across every session (0: no bound beyond the
-  // packet limit).
+  // plan made from it (sessions, order, writing a failed piece again), and
+  // the bytes the rows held in batches may take across every session (0: no
+  // bound beyond the packet limit).
   void SetDestTable(const TDestTableInfo* table) { FDestTable = table; }
-  void SetWriteSessions(int sessions) { FWriteSessions = sessions < 1 ? 1 : sessions; }
+  void SetWritePlan(const TWritePlan& plan) {
+    FPlan = plan;
+    FWriteSessions = plan.Sessions < 1 ? 1 : plan.Sessions;
+  }
+  const TWritePlan& WritePlan() const { return FPlan; }
   void SetBufferBytes(int64_t bytes) { FBufferBytes = bytes; }
   int64_t PacketLimit() const { return FPacketLimit; }
   // The rows one transaction may hold: rows, or fewer where the cluster
@@ -178,7 +183,8 @@ protected:
   int FBatchSize = 1;
   int64_t FPacketLimit = 0;
   const TDestTableInfo* FDestTable = nullptr;
-  int FWriteSessions = 1;
+  TWritePlan FPlan;
+  int FWriteSessions = 1;  // the plan's sessions
   int64_t FBufferBytes = 0;
   TStringList FErrors;
   int64_t FUnmatchedRowCount = 0;

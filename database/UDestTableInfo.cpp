@@ -86,6 +86,20 @@ TDestTableInfo TDestTableInfo::Read(TUniConnection& connection, const std::strin
     info.Triggers = !q.Eof() && q.Fields(0).AsString() != "0";
     q.Close();
   } catch (const std::exception&) {
+    info.Triggers = true;  // unknown: written as if it had some
+  }
+  try {
+    q.SetSQL(
+        "select count(*) from information_schema.REFERENTIAL_CONSTRAINTS where CONSTRAINT_SCHEMA = "
+        "coalesce(nullif(:s, ''), database()) and TABLE_NAME = :t and REFERENCED_TABLE_NAME = :t and "
+        "UNIQUE_CONSTRAINT_SCHEMA = CONSTRAINT_SCHEMA");
+    q.ParamByName("s").SetAsString(schema);
+    q.ParamByName("t").SetAsString(table);
+    q.Open();
+    info.SelfReference = !q.Eof() && q.Fields(0).AsString() != "0";
+    q.Close();
+  } catch (const std::exception&) {
+    info.SelfReference = true;  // unknown: written as if it had one
   }
   try {
     q.SetSQL("select @@global.wsrep_on");

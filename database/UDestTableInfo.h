@@ -1,7 +1,7 @@
 // What the MySQL writer knows of its destination table, read once when its
-// work begins; every decision about how rows are written (side by side on
-// several sessions or not, in order or not, how a failed batch's bad rows
-// are found) is taken from it.
+// work begins; the plan of how rows are written (TWritePlan: side by side on
+// several sessions or not, in order or not, whether a failed piece may be
+// written again) is made from it.
 #pragma once
 
 #include <cstdint>
@@ -18,7 +18,9 @@ struct TDestTableInfo {
                                // table is not found: nothing is written then)
   bool Temporary = false;      // a temporary table of the logon's session
   bool AutoIncrement = false;  // it has an auto-increment column
-  bool Triggers = false;       // it has triggers
+  bool Triggers = false;       // it has triggers (or they cannot be read)
+  bool SelfReference = false;  // a foreign key of it names the table itself
+                               // (or its foreign keys cannot be read)
   bool ClusterReplicated = false;  // the server is a Galera node (wsrep_on)
   // The rows and bytes the cluster replicates in one transaction's write
   // set (wsrep_max_ws_rows, wsrep_max_ws_size; 0: no limit).

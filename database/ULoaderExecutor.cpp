@@ -44,10 +44,8 @@ int64_t TLoaderExecutor::PortionByteLimit() const {
 void TLoaderExecutor::OpenPool() {
   if (!FQuery->Connection() || !FQuery->Connection()->Connected()) throw Exception("The connection was closed");
   TUniConnection& conn = *FQuery->Connection();
-  const bool sideBySide = FDestTable && FDestTable->SideBySide();
-  const bool ordered = !FDestTable || FDestTable->AutoIncrement;
   const std::string table = FSqlCreator->GetFullTableName();
-  FPool.Open(conn, FWriteSessions, sideBySide, ordered, [table](TUniConnection& twin, int) {
+  FPool.Open(conn, FPlan.Sessions, FPlan.Sessions > 1, FPlan.KeepOrder, [table](TUniConnection& twin, int) {
     // The table is one the other sessions see.
     twin.ExecSQL("select 1 from " + table + " limit 0");
   });

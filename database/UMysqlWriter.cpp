@@ -88,7 +88,7 @@ void TMysqlWriter::ConfigureExecutor(TDBWriteExecutor& executor) {
                             (server.empty() ? std::string() : " (" + server + ")") + ".");
   }
   executor.SetDestTable(&table);
-  executor.SetWriteSessions(WriteSessions());
+  executor.SetWritePlan(TWritePlan::For(&table, WriteSessions()));
   const int64_t mb = StrToInt64Def(Trim(ReadAppConfig(AppConfigKeys::WriteBufferMB)), 64);
   executor.SetBufferBytes((mb < 1 ? 1 : mb) * 1024 * 1024);
 }

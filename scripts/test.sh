@@ -90,9 +90,11 @@ export QT_QPA_PLATFORM=offscreen
 export XDG_DATA_HOME="$work/xdg"
 mkdir -p "$XDG_DATA_HOME"
 
-# The session pool's tests under ThreadSanitizer (any report fails them).
-TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" build/tsan/tests/test_database \
-  --gtest_filter='WritePathFaults*:RowByRow*:DBWriters.Batches*:DBWriters.Loader*:DBWriters.AutoIncrement*'
+# The tests of the session pool's threads (label "threaded", set in
+# tests/CMakeLists.txt) under ThreadSanitizer (any report fails them); those
+# on the cluster once it is up.
+export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1 second_deadlock_stack=1}
+(cd build/tsan && ctest --output-on-failure -j4 --timeout 900 -L threaded -LE cluster)
 
 if ! wait "$galera_start"; then
   galera_start=
@@ -105,8 +107,7 @@ TABULON_TEST_GALERA_PORTS=$(cat "$work/galera/ports")
 export TABULON_TEST_GALERA_PORTS
 # And on the cluster, with another client writing the same keys and a
 # commit that fails certification.
-TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" build/tsan/tests/test_cluster \
-  --gtest_filter='ClusterWrites.AnotherWriter*:ClusterWrites.ABatchWhoseCommit*'
+(cd build/tsan && ctest --output-on-failure --timeout 900 -L cluster-threaded)
 
 cd build/asan
 ctest --output-on-failure -j"$(nproc)" --timeout 600 2>&1 | tee "$work/ctest.log"

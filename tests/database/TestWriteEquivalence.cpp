@@ -3,7 +3,9 @@
 // values strict mode refuses, missing parents, a row larger than a
 // statement may be) is loaded with array-bound batches and with the bulk
 // loader, each on three sessions and on one, and row by row. Every method
-// must end with the same table and reject the same rows as row by row, the
+// must end with the same table (on a table that numbers its rows by an
+// auto-increment column, in the same order: that of the file) and reject
+// the same rows as row by row, the
 // rows the server refused in the same order (a batch writer writes a row
 // whose value is refused when set to the rejected-rows file at once, ahead
 // of earlier rows its batches refuse later), and row by row must match a
@@ -65,6 +67,7 @@ struct TFile {
   TRows Rows;
   std::vector<std::string> Tags;      // per row: its faults, "" for none
   std::vector<std::string> Table;     // the table's rows as Load reads them back, by id
+  std::vector<std::string> InFileOrder;  // the same rows in the order of the file
   std::vector<int64_t> Rejected;      // the rows rejected, in row order
 };
 
@@ -176,6 +179,7 @@ TFile Generate(uint64_t seed) {
     ids.insert(*row[0]);
     if (row[1]) codes.insert(*row[1]);
     table[StrToInt64Def(*row[0], 0)] = TableLine(row);
+    f.InFileOrder.push_back(TableLine(row));
   }
   for (auto& [id, line] : table) f.Table.push_back(line);
   return f;
@@ -231,7 +235,15 @@ std::string Compare(const TFile& f, const TOutcome& got, const std::string& gotN
   if (got.Table != table) {
     s += "  table: " + IntToStr(static_cast<int64_t>(got.Table.size())) + " rows, " + wantName + " " +
          IntToStr(static_cast<int64_t>(table.size())) + "\n";
-    s += SortedDiff(got.Table, table, "in " + gotName, "in " + wantName, [](const std::string& l) { return Head(l); });
+    std::string diff =
+        SortedDiff(got.Table, table, "in " + gotName, "in " + wantName, [](const std::string& l) { return Head(l); });
+    if (diff.empty()) {
+      size_t k = 0;
+      while (got.Table[k] == table[k]) ++k;
+      diff = "    the same rows in another order; at position " + IntToStr(static_cast<int64_t>(k)) + ": " +
+             Head(got.Table[k]) + "; " + wantName + ": " + Head(table[k]) + "\n";
+    }
+    s += diff;
   }
   // The rows the server refused, in their order; those refused on the spot
   // among them as they came.
@@ -333,6 +345,8 @@ protected:
     FStruct->TableName = "t";
     FStruct->LoadType = "Append";
     WriterTestRuns::ReadTableColumns(*FStruct, FConn, *FChecker, FDatabase, "t");
+    // The server numbers the rows of the auto-increment table.
+    if (FStruct->FieldNames.IndexOf("seq") >= 0) FStruct->FieldNames.Delete(FStruct->FieldNames.IndexOf("seq"));
     FWriter = WriterTestRuns::FactoryWriter(FConn);
     if (!FWriter) throw std::runtime_error("the factory made no database writer");
     FWriter->SetTableStruct(FStruct.get());
@@ -342,13 +356,17 @@ protected:
     return *FWriter;
   }
 
-  // Loads the file into a fresh t with one method.
-  TOutcome Load(const TFile& f, const std::unordered_map<std::string, int64_t>& rowOfLine, const TMethod& m) {
+  // Loads the file into a fresh t with one method. With autoIncrement the
+  // table numbers its rows (seq, read back in that order): id is a unique
+  // key beside it.
+  TOutcome Load(const TFile& f, const std::unordered_map<std::string, int64_t>& rowOfLine, const TMethod& m,
+                bool autoIncrement) {
     FConn.ExecSQL("drop table if exists t");
-    FConn.ExecSQL(
-        "create table t (id int primary key, code varchar(8) null unique, kind enum('a','b','c'),"
-        " amount decimal(8,2), note varchar(20), pid int null, memo mediumtext null,"
-        " foreign key (pid) references parent(id)) engine=InnoDB");
+    FConn.ExecSQL(std::string("create table t (") + (autoIncrement ? "id int not null unique" : "id int primary key") +
+                  ", code varchar(8) null unique, kind enum('a','b','c'),"
+                  " amount decimal(8,2), note varchar(20), pid int null, memo mediumtext null," +
+                  (autoIncrement ? " seq int auto_increment primary key," : "") +
+                  " foreign key (pid) references parent(id)) engine=InnoDB");
     TOutcome o;
     TRunResult r;
     try {
@@ -373,7 +391,8 @@ protected:
     }
     for (auto& row : FChecker->Query(
              "select id, code, kind, amount, note, pid, if(length(memo) <= 40, memo,"
-             " concat('len', length(memo), ':', left(memo, 12))) from `" + FDatabase + "`.t order by id")) {
+             " concat('len', length(memo), ':', left(memo, 12))) from `" + FDatabase + "`.t order by " +
+             (autoIncrement ? "seq" : "id"))) {
       std::string line;
       for (auto& v : row) line += v.value_or("NULL") + "|";
       o.Table.push_back(line);
@@ -403,20 +422,25 @@ TEST_F(WriteEquivalence, EveryMethodAndSessionCountEndsAsRowByRow) {
       {"loader/3", "loader", 3},
       {"loader/1", "loader", 1},
   };
-  for (uint64_t seed : seeds) {
+  for (const uint64_t& seed : seeds) {
+    // Every second file goes to a table that numbers its rows: there the
+    // rows must be stored in the order of the file.
+    const bool autoIncrement = (&seed - seeds) % 2 == 1;
     const TFile f = Generate(seed);
     std::unordered_map<std::string, int64_t> rowOfLine;
     for (size_t i = 0; i < f.Rows.size(); ++i) rowOfLine.emplace(BadLine(f.Rows[i]), static_cast<int64_t>(i));
     ASSERT_EQ(rowOfLine.size(), f.Rows.size()) << "seed " << seed << ": every row of the file differs from the others";
     const std::string what = "seed " + IntToStr(static_cast<int64_t>(seed)) + ", " +
                              IntToStr(static_cast<int64_t>(f.Rows.size())) + " rows, " +
-                             IntToStr(static_cast<int64_t>(f.Rejected.size())) + " to reject";
+                             IntToStr(static_cast<int64_t>(f.Rejected.size())) + " to reject" +
+                             (autoIncrement ? ", auto-increment table" : "");
     // Row by row against the model of the file: a sanity check of both.
-    const TOutcome base = Load(f, rowOfLine, rowByRow);
-    const std::string modelDiff = Compare(f, base, rowByRow.Name, f.Table, f.Rejected, "the model");
+    const TOutcome base = Load(f, rowOfLine, rowByRow, autoIncrement);
+    const std::string modelDiff =
+        Compare(f, base, rowByRow.Name, autoIncrement ? f.InFileOrder : f.Table, f.Rejected, "the model");
     if (!modelDiff.empty()) ADD_FAILURE() << what << ", " << rowByRow.Name << " against the model:\n" << modelDiff;
     for (const TMethod& m : others) {
-      const TOutcome got = Load(f, rowOfLine, m);
+      const TOutcome got = Load(f, rowOfLine, m, autoIncrement);
       const std::string diff = Compare(f, got, m.Name, base.Table, base.Rejected, rowByRow.Name);
       if (!diff.empty()) ADD_FAILURE() << what << ", " << m.Name << " against " << rowByRow.Name << ":\n" << diff;
     }

@@ -1,0 +1,334 @@
+// The plan of how a destination's rows are written (TWritePlan), made from
+// the table's facts, and what it changes on the real server: sessions, file
+// order on an auto-increment table, triggers that fire once for each row
+// written again, densely bad rows written one statement each in one
+// transaction, and rows waiting for a lock that stop at the error limit.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "DatabaseTestConnection.h"
+#include "TestMariaDb.h"
+#include "TestSupport.h"
+#include "UAppHooks.h"
+#include "UAppSlots.h"
+#include "UBatchOperateExecutor.h"
+#include "UDBConvertObjectFactory.h"
+#include "UDateFormatParser.h"
+#include "UDestTableInfo.h"
+#include "UMysqlWriter.h"
+#include "URowsRejected.h"
+#include "USysUtils.h"
+#include "UTableStruct.h"
+#include "UUniQuery.h"
+#include "UWritePlan.h"
+#include "WriterTestRuns.h"
+
+namespace {
+
+using WriterTestRuns::TRow;
+using WriterTestRuns::TRows;
+using WriterTestRuns::TRunResult;
+
+int Count(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
+  return n;
+}
+
+// A scratch database and a MySQL writer (array-bound batches) for one of
+// its tables.
+class WritePlan : public ::testing::Test {
+protected:
+  void SetUp() override {
+    REQUIRE_TEST_DB();
+    FHooks->DateFormatParserFactory = TDBConvertObjectFactory::CreateDateFormatParser;
+    RegisterDatabaseWriters();
+    FDb = std::make_unique<TScratchMySQL>("wpl");
+  }
+  void TearDown() override {
+    FWriter.reset();
+    FDb.reset();
+  }
+
+  TTestMariaDb& Check() { return FDb->Checker(); }
+  TUniConnection& Conn() { return FDb->Connection(); }
+  std::string T(const std::string& table) { return "`" + FDb->Database() + "`.`" + table + "`"; }
+  // Runs each statement in the scratch database.
+  void Exec(const std::vector<std::string>& statements) {
+    for (const std::string& sql : statements) FDb->Exec(sql);
+  }
+
+  // The writer for table with its columns but those left out (an
+  // auto-increment column the server fills).
+  TUniDBWriter& Writer(const std::string& table, int sessions, const std::vector<std::string>& leftOut = {}) {
+    FWriter.reset();
+    FStruct = std::make_unique<TTableStruct>();
+    FStruct->SetDBType("MySQL");
+    FStruct->TableName = table;
+    FStruct->LoadType = "Append";
+    WriterTestRuns::ReadTableColumns(*FStruct, Conn(), Check(), FDb->Database(), table);
+    for (const std::string& name : leftOut) FStruct->FieldNames.Delete(FStruct->FieldNames.IndexOf(name));
+    FWriter = WriterTestRuns::FactoryWriter(Conn());
+    EXPECT_NE(dynamic_cast<TMysqlWriter*>(FWriter.get()), nullptr);
+    FWriter->SetTableStruct(FStruct.get());
+    FWriter->SetWriteMethod(WriteMethodOf("batch_operate"));
+    FWriter->SetWriteSessions(sessions);
+    return *FWriter;
+  }
+  static TBatchOperateExecutor& Batches(TUniDBWriter& w) {
+    auto* b = dynamic_cast<TBatchOperateExecutor*>(w.Executor());
+    if (!b) throw std::runtime_error("the writer does not write by array-bound batches");
+    return *b;
+  }
+  // Drives the writer over rows after its BeforeWork, then ends its work.
+  static TRunResult Run(TUniDBWriter& w, const TRows& rows) {
+    TRunResult r;
+    RunInto(w, rows, r);
+    return r;
+  }
+  static void RunInto(TUniDBWriter& w, const TRows& rows, TRunResult& r) {
+    WriterTestRuns::TRunWay way;
+    way.BeginAndEnd = false;
+    way.EveryErrorText = true;
+    WriterTestRuns::RunRowsInto(w, rows, r, way);
+    try {
+      w.AfterWork();
+    } catch (const ERowsRejected& e) {
+      r.ErrorRows += e.GetErrorRowCount();
+      r.BadText += e.GetBadRowsText();
+      r.ErrorText += e.GetErrorText();
+      r.Rejected.insert(r.Rejected.end(), e.Rows().begin(), e.Rows().end());
+    }
+  }
+  // Transactions the logon's session ended so far (committed or undone).
+  int64_t TransactionsEnded() {
+    TUniQuery q(&Conn());
+    q.SetSQL("select sum(VARIABLE_VALUE) from information_schema.SESSION_STATUS where VARIABLE_NAME in "
+             "('COM_COMMIT', 'COM_ROLLBACK')");
+    q.Open();
+    const int64_t n = StrToInt64Def(q.Fields(0).AsString(), -1);
+    q.Close();
+    return n;
+  }
+
+  TScopedAppHooks FHooks;
+  TScopedAppSlots FSlots;
+  std::unique_ptr<TScratchMySQL> FDb;
+  std::unique_ptr<TTableStruct> FStruct;
+  std::unique_ptr<TUniDBWriter> FWriter;
+};
+
+}  // namespace
+
+// The plan follows the table's facts.
+TEST(WritePlanOfATable, FollowsItsFacts) {
+  struct TCase {
+    const char* Name;
+    std::function<void(TDestTableInfo&)> Set;
+    int Sessions;
+    bool KeepOrder;
+    bool RunAgain;
+  };
+  const std::vector<TCase> cases = {
+      {"plain InnoDB", [](TDestTableInfo&) {}, 3, false, true},
+      {"auto-increment", [](TDestTableInfo& t) { t.AutoIncrement = true; }, 3, true, true},
+      {"triggers", [](TDestTableInfo& t) { t.Triggers = true; }, 1, true, false},
+      {"foreign key to itself", [](TDestTableInfo& t) { t.SelfReference = true; }, 1, false, true},
+      {"engine without transactions", [](TDestTableInfo& t) { t.Transactional = false; }, 1, false, true},
+      {"temporary", [](TDestTableInfo& t) { t.Temporary = true; }, 1, false, true},
+      {"not found", [](TDestTableInfo& t) { t.Known = false; }, 1, true, true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TDestTableInfo table;
+    table.Known = true;
+    table.Engine = "InnoDB";
+    c.Set(table);
+    const TWritePlan plan = TWritePlan::For(&table, 3);
+    EXPECT_EQ(plan.Sessions, c.Sessions);
+    EXPECT_EQ(plan.KeepOrder, c.KeepOrder);
+    EXPECT_EQ(plan.RunAgain, c.RunAgain);
+    EXPECT_EQ(TWritePlan::For(&table, 1).Sessions, 1);
+  }
+  const TWritePlan none = TWritePlan::For(nullptr, 3);
+  EXPECT_EQ(none.Sessions, 1);
+  EXPECT_TRUE(none.KeepOrder);
+}
+
+// The facts are read from the server: triggers and a foreign key to the
+// table itself mean one session, whatever the user allows.
+TEST_F(WritePlan, SessionsFollowTheTablesFacts) {
+  struct TCase {
+    const char* Name;
+    std::vector<std::string> Create;
+    int Expected;
+  };
+  const std::vector<TCase> cases = {
+      {"plain", {"create table t (id int primary key, name varchar(20)) engine=InnoDB"}, 3},
+      {"auto-increment", {"create table t (id int primary key, name varchar(20), s int auto_increment unique) engine=InnoDB"}, 3},
+      {"trigger",
+       {"create table t (id int primary key, name varchar(20)) engine=InnoDB",
+        "create table log (n int) engine=InnoDB",
+        "create trigger t_ai after insert on t for each row insert into log values (new.id)"},
+       1},
+      {"foreign key to itself",
+       {"create table t (id int primary key, name varchar(20), up int null, foreign key (up) references t (id)) "
+        "engine=InnoDB"},
+       1},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    FWriter.reset();
+    Exec({"drop table if exists t", "drop table if exists log"});
+    Exec(c.Create);
+    TUniDBWriter& w = Writer("t", 3, c.Name == std::string("auto-increment") ? std::vector<std::string>{"s"}
+                                                                            : std::vector<std::string>{});
+    w.BeforeWork();
+    EXPECT_EQ(Batches(w).SessionCount(), c.Expected);
+    const TRunResult r = Run(w, WriterTestRuns::NumberedRows(2500));
+    EXPECT_EQ(r.ErrorRows, 0) << r.ErrorText;
+    EXPECT_EQ(Check().Scalar("select count(*) from " + T("t")), "2500");
+  }
+}
+
+// Rows reach an auto-increment table in the order of the file, on three
+// sessions as on one: a row that repeats the unique code of a row the
+// CHECK refused just before it gets its id right after the rows before.
+TEST_F(WritePlan, AnAutoIncrementTableNumbersTheRowsInFileOrder) {
+  for (int sessions : {3, 1}) {
+    SCOPED_TRACE(IntToStr(sessions) + " sessions");
+    FWriter.reset();
+    Exec({"drop table if exists t",
+          "create table t (id int auto_increment primary key, code varchar(12) not null unique, n int,"
+          " constraint n_positive check (n >= 0)) engine=InnoDB"});
+    TRows rows;
+    for (int i = 0; i < 3300; ++i) rows.push_back({"c" + IntToStr(i), IntToStr(i)});
+    const std::vector<int64_t> refused = {5, 1700, 3100};
+    for (int64_t at : refused) {
+      rows[static_cast<size_t>(at)] = {"c" + IntToStr(at), "-1"};
+      rows[static_cast<size_t>(at + 1)] = {"c" + IntToStr(at), IntToStr(at + 1)};
+    }
+    TUniDBWriter& w = Writer("t", sessions, {"id"});
+    w.BeforeWork();
+    const TRunResult r = Run(w, rows);
+    EXPECT_EQ(r.Rejected, refused) << r.ErrorText;
+    std::vector<std::string> want, got;
+    for (size_t i = 0; i < rows.size(); ++i)
+      if (std::find(refused.begin(), refused.end(), static_cast<int64_t>(i)) == refused.end())
+        want.push_back(*rows[i][0] + "=" + *rows[i][1]);
+    for (auto& row : Check().Query("select code, n from " + T("t") + " order by id"))
+      got.push_back(row[0].value_or("NULL") + "=" + row[1].value_or("NULL"));
+    ASSERT_EQ(got.size(), want.size());
+    size_t k = 0;
+    while (k < got.size() && got[k] == want[k]) ++k;
+    EXPECT_EQ(k, got.size()) << "by id, row " << k << " is " << got[k] << ", in the file " << want[k];
+  }
+}
+
+// An AFTER INSERT trigger that counts its firings in a table no rollback
+// reaches: a failed batch fires the triggers of the rows before the refused
+// one, and every stored row fires once more when written again, never
+// more.
+TEST_F(WritePlan, TriggersFireOnceForEachRowWrittenAgain) {
+  Exec({"create table fired (k int primary key, c int not null) engine=MyISAM", "insert into fired values (1, 0)",
+        "create table t (id int primary key, n int, constraint n_positive check (n >= 0)) engine=InnoDB",
+        "create trigger t_ai after insert on t for each row update fired set c = c + 1 where k = 1"});
+  TRows rows;
+  for (int i = 0; i < 60; ++i) rows.push_back({IntToStr(i), IntToStr(i)});
+  const std::vector<int64_t> refused = {40, 57};
+  for (int64_t at : refused) rows[static_cast<size_t>(at)][1] = "-1";
+  TUniDBWriter& w = Writer("t", 3);
+  w.BeforeWork();
+  EXPECT_EQ(Batches(w).SessionCount(), 1);
+  const TRunResult r = Run(w, rows);
+  EXPECT_EQ(r.Rejected, refused) << r.ErrorText;
+  const int64_t stored = static_cast<int64_t>(rows.size() - refused.size());
+  EXPECT_EQ(Check().Scalar("select count(*) from " + T("t")), IntToStr(stored));
+  const int64_t fired = StrToInt64Def(Check().Scalar("select c from " + T("fired")), -1);
+  EXPECT_GE(fired, stored);
+  EXPECT_LE(fired, refused.front() + stored);
+}
+
+// Every second row refused by a CHECK: the rows are written one statement
+// each in few transactions (not halves down to single rows, about two
+// transactions a row), and exactly the bad rows are rejected, in row order,
+// each with the server's message for it.
+TEST_F(WritePlan, DenselyBadRowsAreWrittenOneStatementEachInOneTransaction) {
+  for (int sessions : {1, 3}) {
+    SCOPED_TRACE(IntToStr(sessions) + " sessions");
+    FWriter.reset();
+    Exec({"drop table if exists t",
+          "create table t (id int primary key, n int, constraint n_positive check (n >= 0)) engine=InnoDB"});
+    TRows rows;
+    std::vector<int64_t> bad;
+    for (int i = 0; i < 2000; ++i) {
+      rows.push_back({IntToStr(i), i % 2 ? "-1" : IntToStr(i)});
+      if (i % 2) bad.push_back(i);
+    }
+    TUniDBWriter& w = Writer("t", sessions);
+    w.BeforeWork();
+    const int64_t before = TransactionsEnded();
+    const TRunResult r = Run(w, rows);
+    const int64_t transactions = TransactionsEnded() - before;
+    EXPECT_EQ(r.Rejected, bad);
+    EXPECT_EQ(Check().Scalar("select count(*) from " + T("t")), "1000");
+    EXPECT_EQ(Check().Scalar("select count(*) from " + T("t") + " where id % 2 = 1"), "0");
+    // The first 50 errors, in row order, each the CHECK's refusal.
+    size_t at = 0;
+    for (int e = 0; e < 50; ++e) {
+      const std::string head = "At: " + IntToStr(bad[static_cast<size_t>(e)]) + ", ";
+      const size_t found = r.ErrorText.find(head, at);
+      ASSERT_NE(found, std::string::npos) << head << " in\n" << r.ErrorText.substr(0, 2000);
+      const size_t end = r.ErrorText.find("At: ", found + head.size());
+      const std::string error = r.ErrorText.substr(found, end == std::string::npos ? std::string::npos : end - found);
+      EXPECT_NE(error.find("n_positive"), std::string::npos) << error;
+      at = found + head.size();
+    }
+    if (sessions == 1) {
+      EXPECT_LE(transactions, 12) << "transactions ended on the logon's session";
+    }
+  }
+}
+
+// Rows that wait for a lock another client holds: once as many rows were
+// rejected as the error limit allows, the others are rejected without
+// waiting; at most the limit's rows wait.
+TEST_F(WritePlan, RowsWaitingForALockStopAtTheErrorLimit) {
+  for (int sessions : {3, 1}) {
+    SCOPED_TRACE(IntToStr(sessions) + " sessions");
+    FWriter.reset();
+    Exec({"drop table if exists t", "create table t (id int primary key, name varchar(20)) engine=InnoDB"});
+    TTestMariaDb holder(TTestDb::Host(), TTestDb::Port(), FDb->Database());
+    holder.Exec("start transaction");
+    std::string values;
+    for (int id = 100; id < 140; ++id) values += std::string(values.empty() ? "" : ",") + "(" + IntToStr(id) + ", 'held')";
+    holder.Exec("insert into t values " + values);
+    Conn().ExecSQL("set session innodb_lock_wait_timeout = 1");
+    TUniDBWriter& w = Writer("t", sessions);
+    // ErrorsToAllow = 5: the run stops once a sixth row is rejected.
+    TRunResult r;
+    w.SetErrorAllowance([&r] { return std::max<int64_t>(0, 6 - r.ErrorRows); });
+    w.BeforeWork();
+    const auto start = std::chrono::steady_clock::now();
+    RunInto(w, WriterTestRuns::NumberedRows(300), r);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    holder.Exec("rollback");
+    Conn().ExecSQL("set session innodb_lock_wait_timeout = 50");
+    const int waited = Count(r.ErrorText, "Lock wait timeout");
+    EXPECT_GE(waited, 1);
+    EXPECT_LE(waited, 6) << r.ErrorText;
+    EXPECT_EQ(Count(r.ErrorText, "Not written: the error limit was reached"), r.ErrorRows - waited);
+    for (int64_t id = 100; id < 140; ++id)
+      EXPECT_NE(std::find(r.Rejected.begin(), r.Rejected.end(), id), r.Rejected.end()) << id;
+    EXPECT_EQ(Check().Scalar("select count(*) from " + T("t") + " where id between 0 and 99"), "100");
+    // Six waits of a second, and the batch's own before it.
+    EXPECT_LT(seconds, 12.0) << r.ErrorText.substr(0, 3000);
+  }
+}
