@@ -324,7 +324,9 @@ TEST_F(WritePlan, RowsWaitingForALockStopAtTheErrorLimit) {
     const int waited = Count(r.ErrorText, "Lock wait timeout");
     EXPECT_GE(waited, 1);
     EXPECT_LE(waited, 6) << r.ErrorText;
-    EXPECT_EQ(Count(r.ErrorText, "Not written: the error limit was reached"), r.ErrorRows - waited);
+    // Every other rejected row did not wait (the first 50 errors are written down).
+    EXPECT_EQ(waited + Count(r.ErrorText, "Not written: the error limit was reached"),
+              std::min<int64_t>(r.ErrorRows, 50));
     for (int64_t id = 100; id < 140; ++id)
       EXPECT_NE(std::find(r.Rejected.begin(), r.Rejected.end(), id), r.Rejected.end()) << id;
     EXPECT_EQ(Check().Scalar("select count(*) from " + T("t") + " where id between 0 and 99"), "100");
