@@ -153,7 +153,15 @@ void TTxtReadParser::Detect() {
       BuildSampleRecords();
     }
   }
+  // Most writers quote a value only when it needs it: when the two sample
+  // records show no quote, a quoted value further on gives it.
+  if (s.QuoteDirty && s.DetectedQuote == 0) {
+    s.DetectedQuote = FindQuoteInSample();
+    if (s.DetectedQuote != 0) BuildSampleRecords();
+  }
   if (s.ColumnCountDirty && (!s.MultiLine || s.ColumnCount == 0)) DetectColumnCount();
+  // Likewise a quoted line break in any record of the sample.
+  if (!s.DetectedMultiLine && s.DetectedQuote != 0) s.DetectedMultiLine = SampleHasQuotedLineBreak();
   // A quoted line break in the sample asks for multi-line records, unless
   // the user has chosen since the file, encoding or start row changed.
   if (s.MultiLineDirty && s.DetectedMultiLine) s.MultiLine = true;
@@ -203,6 +211,64 @@ void TTxtReadParser::BuildSampleRecords() {
   };
   record(s.Line1);
   record(s.Line2);
+}
+
+char TTxtReadParser::FindQuoteInSample() const {
+  const char delimiter = FState.DetectedDelimiter;
+  auto isBreak = [](char c) { return c == '\r' || c == '\n'; };
+  // The sample as one text, its line breaks in place.
+  std::string text;
+  for (size_t i = 0; i < FSampleLines.size(); ++i) text += FSampleLines[i] + FSampleBreaks[i];
+  const size_t n = text.size();
+  size_t i = 0;
+  while (i < n) {
+    // A value starts here (at a line start or behind a delimiter); blanks
+    // before it are skipped as the line parser skips them.
+    while (i < n && text[i] == ' ') ++i;
+    if (i < n && (text[i] == '"' || text[i] == '\'')) {
+      const char quote = text[i];
+      // The quoted value runs to a quote that is not doubled; it counts when
+      // the delimiter or a line end follows (blanks between allowed).
+      size_t j = i + 1;
+      for (;;) {
+        j = text.find(quote, j);
+        if (j == std::string::npos || j + 1 >= n || text[j + 1] != quote) break;
+        j += 2;
+      }
+      if (j != std::string::npos) {
+        size_t k = j + 1;
+        while (k < n && text[k] == ' ') ++k;
+        if (k >= n || isBreak(text[k]) || (delimiter != 0 && text[k] == delimiter)) return quote;
+      }
+    }
+    // On to the next value: behind the next delimiter or line break.
+    while (i < n && !isBreak(text[i]) && (delimiter == 0 || text[i] != delimiter)) ++i;
+    ++i;
+  }
+  return 0;
+}
+
+bool TTxtReadParser::SampleHasQuotedLineBreak() {
+  const TState& s = FState;
+  FParser.SetDelimiter(s.DetectedDelimiter);
+  FParser.SetQuote(s.DetectedQuote);
+  std::string record;
+  size_t next = 0;
+  while (next < FSampleLines.size()) {
+    record = FSampleLines[next++];
+    FParser.Begin();
+    FParser.Continue(record);
+    bool spans = false;
+    while (FParser.OpenQuoteAt() >= 0 && next < FSampleLines.size()) {
+      record += FSampleBreaks[next - 1];
+      record += FSampleLines[next++];
+      FParser.Continue(record);
+      spans = true;
+    }
+    // A value still open at the end of the sample may be a stray quote.
+    if (spans && FParser.OpenQuoteAt() < 0) return true;
+  }
+  return false;
 }
 
 int64_t TTxtReadParser::Split(const std::string& text, char delimiter, char quote) {

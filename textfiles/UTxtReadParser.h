@@ -16,7 +16,12 @@
 // are read through the block text reader and split by the line parser that
 // imports use; a quoted value that runs over line breaks keeps its record
 // together (DetectedMultiLine tells so), whatever the delimiter and the line
-// ends. Multi-line records are guessed as well: after a change of file,
+// ends. Files quoted only where a value needs it often show no quote in
+// those two records: then the sample lines read for them (at most
+// MaxSampleLines) decide. The first value there that begins with a double
+// quote or an apostrophe and is closed by it gives the quote, and a quoted
+// line break in any of their records counts as one in the sample records.
+// Multi-line records are guessed as well: after a change of file,
 // encoding or start row, a sample record that holds a quoted line break
 // turns MultiLine on (a guess never turns it off); the user's own multi-line
 // choice is kept until the next such change. Finally the text reader opens
@@ -145,6 +150,13 @@ private:
   // the guessed delimiter and quote.
   void BuildSampleRecords();
   void DetectQuote();
+  // The quote of the first value of the sample lines that begins with a
+  // double quote or an apostrophe and is closed by it before the delimiter
+  // or a line end (over line breaks too); NUL when there is none.
+  char FindQuoteInSample() const;
+  // A record of the sample lines holds a quoted line break (and its quoted
+  // value closes within the sample), split by the guessed delimiter and quote.
+  bool SampleHasQuotedLineBreak();
   void DetectDelimiter();
   void DetectHeader();
   void DetectColumnCount();

@@ -194,3 +194,69 @@ TEST_F(CreatedTableRun, EveryValueReadsBackUnchanged) {
     }
   }
 }
+
+// A ";" file with CR LF line ends, quoted only where a value needs it: row
+// 7's note holds a line break, row 9's the delimiter and a doubled quote.
+// The settings guessed from it load every row whole, none rejected.
+TEST_F(CreatedTableRun, AFileQuotedOnlyWhereNeededLoadsEveryRowWhole) {
+  std::string csv = "id;name;city;amount;day;note\r\n";
+  for (int i = 1; i <= 200; ++i) {
+    std::string note = "n" + std::to_string(i);
+    if (i == 7) note = "\"first line\r\nsecond line\"";
+    if (i == 9) note = "\"a; \"\"b\"\" c\"";
+    csv += std::to_string(i) + ";name" + std::to_string(i) + ";Oslo;" + std::to_string(i) + ".50;2024-01-02;" + note +
+           "\r\n";
+  }
+  const std::string file = FDir.File("Notes.csv");
+  WriteWholeFile(file, csv);
+
+  auto source = NewModel<TTxtSourceOptions>();
+  source->SetSourceFile(file);
+  TTxtReadParser detector;
+  ASSERT_EQ(detector.DetectInto(source->ParseOptions), "");
+  EXPECT_EQ(source->GetDelimiter(), ';');
+  EXPECT_EQ(source->GetQuote(), '"');
+  EXPECT_TRUE(source->ParseOptions.Header);
+  EXPECT_TRUE(source->GetMultiLine());
+  EXPECT_EQ(source->GetColumnCount(), 6);
+  source->Refresh();
+
+  TDBObjectFactory side("MySQL");
+  Connect(side);
+  TDestTableCreator creator(side);
+  creator.TargetSchema = FSchema;
+  creator.SetSource(source.get());
+  ASSERT_TRUE(creator.Execute()) << creator.Command().Dialog().LastSql();
+  ASSERT_EQ(creator.GetResultText(), "notes");
+  auto dest = NewModel<TTableDestOptions>(&side, nullptr);
+  dest->SchemaOptions().DestSchema = FSchema;
+  dest->TableOptions().Schema = FSchema;
+  dest->TableOptions().DestTable = "notes";
+  dest->TableOptions().LoadType = "Append";
+  dest->TableOptions().SaveTo = "Database Table";
+  dest->Refresh();
+  TFieldsMapper mapper;
+  mapper.SourceOptions = source.get();
+  mapper.DestOptions = dest.get();
+  mapper.BuildAutoMap();
+  TFieldsMapStringTranslator translator;
+  translator.SourceOptions = source.get();
+  translator.DestOptions = dest.get();
+  translator.Apply(mapper.MapString);
+  side.GetConnection()->Disconnect();
+
+  const std::string session = FDir.File("notes.ldr");
+  WriteWholeFile(session,
+                 "[Load]\r\nConvertType=TxtToTable\r\nSourceType=Txt\r\nDestType=Table\r\nErrorsToAllow=0\r\n");
+  source->SaveToFile(session, "Load");
+  dest->SaveToFile(session, "Load");
+  EXPECT_EQ(Run(session), 0) << FLog << ReadWholeFile(FDir.File("stderr.txt"));
+  EXPECT_NE(FLog.find("Total Convert Records: 200"), std::string::npos) << FLog;
+
+  const std::string table = "`" + FSchema + "`.notes";
+  EXPECT_EQ(FDb.Scalar("select count(*) from " + table), "200");
+  EXPECT_EQ(FDb.Scalar("select count(distinct id) from " + table + " where id between 1 and 200"), "200");
+  EXPECT_EQ(FDb.Scalar("select note from " + table + " where id = 7"), "first line\r\nsecond line");
+  EXPECT_EQ(FDb.Scalar("select note from " + table + " where id = 9"), "a; \"b\" c");
+  EXPECT_EQ(FDb.Scalar("select concat(name, '|', city, '|', note) from " + table + " where id = 8"), "name8|Oslo|n8");
+}

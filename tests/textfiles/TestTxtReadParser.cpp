@@ -74,6 +74,31 @@ TEST_P(DetectTable, GuessesQuoteDelimiterHeaderAndColumnCount) {
   EXPECT_EQ(parser.ColumnNames().Join("|"), c.ColumnNames);
 }
 
+// A ";" file with CR LF line ends, a header and 200 rows, as most writers
+// make it: only row 7's note (over two lines) and row 9's note (holding the
+// delimiter and a doubled quote) are quoted. Or every value quoted.
+std::string NotesFile(bool everyValueQuoted) {
+  auto field = [&](const std::string& v) {
+    const bool needs = v.find_first_of(";\"\r\n") != std::string::npos;
+    std::string quoted;
+    for (char c : v) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return everyValueQuoted || needs ? "\"" + quoted + "\"" : v;
+  };
+  std::string text;
+  auto row = [&](const std::vector<std::string>& values) {
+    for (size_t i = 0; i < values.size(); ++i) text += (i ? ";" : "") + field(values[i]);
+    text += "\r\n";
+  };
+  row({"id", "name", "city", "amount", "day", "note"});
+  for (int i = 1; i <= 200; ++i) {
+    std::string note = "n" + std::to_string(i);
+    if (i == 7) note = "first line\r\nsecond line";
+    if (i == 9) note = "a; \"b\" c";
+    row({std::to_string(i), "name" + std::to_string(i), "Oslo", std::to_string(i) + ",50", "2024-01-02", note});
+  }
+  return text;
+}
+
 const TDetectCase DetectCases[] = {
     {"CommaWithIdHeader", "id,name,amount\r\n1,Ann,3\r\n", 1, 0, ',', true, 3, false, "id|name|amount"},
     {"Semicolon", "name;amount\n Ann;3.5\n", 1, 0, ';', true, 2, false, "name|amount"},
@@ -105,6 +130,18 @@ const TDetectCase DetectCases[] = {
     {"QuotedLineBreakSemicolonCrLf", "1;\"line one\r\nline two\";03.04.2022;12,50\r\n2;plain;04.04.2022;3,00\r\n", 1,
      '"', ';', false, 4, true, "1|line one\r\nline two|03.04.2022|12,50"},
     {"QuotedLineBreakTabCr", "id\tnote\r7\t\"a\rb\"\r8\tc\r", 1, '"', '\t', true, 2, true, "id|note"},
+    // Quoted only where needed: the quote and the line break first show
+    // further on, in the lines read for the sample.
+    {"QuotedOnlyWhereNeeded", NotesFile(false), 1, '"', ';', true, 6, true, "id|name|city|amount|day|note"},
+    {"EveryValueQuotedWithALineBreakFurtherOn", NotesFile(true), 1, '"', ';', true, 6, true,
+     "id|name|city|amount|day|note"},
+    {"AQuotedValueFurtherOnWithoutALineBreak", "a,b\r\n1,x\r\n2,y\r\n3,\"p, q\"\r\n", 1, '"', ',', false, 2, false,
+     "a|b"},
+    {"AnApostropheQuoteFurtherOn", "a|b\n1|x\n2|y\n3|'p|q'\n", 1, '\'', '|', false, 2, false, "a|b"},
+    // A quote that starts a value but closes none is no quote; nor is one
+    // inside a value.
+    {"AnApostropheThatClosesNothingIsNoQuote", "a;b\n1;x\n2;'tis\n3;it's 'so'\n4;5\" tall\n", 1, 0, ';', false, 2,
+     false, "a|b"},
     {"UpdatedAndValidAreNames", "UPDATED,VALID\nx,y\n", 1, 0, ',', true, 2, false, "UPDATED|VALID"},
     {"IsoDateValueIsNoName", "ISODATE(2020-01-01)\nISODATE(2020-01-02)\n", 1, 0, ',', false, 1, false,
      "ISODATE(2020-01-01)"},

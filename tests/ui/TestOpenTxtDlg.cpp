@@ -144,6 +144,42 @@ TEST_F(OpenTxtDlgTest, AQuotedLineBreakTicksMultiLineWithAnyDelimiter) {
   EXPECT_EQ(4, Source().GetColumnCount());
 }
 
+// A file quoted only where a value needs it shows its quote and multi-line
+// records from the lines further on; the preview and the session hold every
+// record whole. So does a file with every value quoted whose first line
+// break comes late.
+TEST_F(OpenTxtDlgTest, AFileQuotedOnlyWhereNeededShowsItsQuoteAndMultiLineRecords) {
+  for (const bool everyValueQuoted : {false, true}) {
+    SCOPED_TRACE(everyValueQuoted ? "every value quoted" : "quoted where needed");
+    Open(WriteFixture(Dir, everyValueQuoted ? "all.csv" : "needed.csv", NotesCsv(everyValueQuoted)));
+    EXPECT_EQ(";", Page->cbbDelimiter->currentText());
+    EXPECT_EQ("\"", Page->cbbQuote->currentText());
+    EXPECT_TRUE(Page->chkHeader->isChecked());
+    EXPECT_TRUE(Page->chkMultiLine->isChecked());
+    EXPECT_TRUE(Page->edtFieldCount->isEnabled());
+    EXPECT_EQ(6, Page->edtFieldCount->value());
+    EXPECT_EQ(QStringList({"id", "name", "city", "amount", "day", "note"}), Titles());
+    ASSERT_EQ(11, Page->grdSheet->RowCount());
+    EXPECT_EQ("first line\r\nsecond line", Page->grdSheet->Cells(6, 7));
+    EXPECT_EQ("8", Page->grdSheet->Cells(1, 8));
+    EXPECT_EQ("a; \"b\" c", Page->grdSheet->Cells(6, 9));
+    EXPECT_EQ("10", Page->grdSheet->Cells(1, 10));
+  }
+  // The user's own choice still stays until the file changes.
+  Page->chkMultiLine->setChecked(false);
+  Page->chkHeader->setChecked(false);
+  EXPECT_FALSE(Page->chkMultiLine->isChecked());
+  EXPECT_EQ("\"", Page->cbbQuote->currentText());
+  Page->chkHeader->setChecked(true);
+  Page->chkMultiLine->setChecked(true);
+  Page->NextButton()->click();
+  EXPECT_EQ('"', Source().GetQuote());
+  EXPECT_EQ(';', Source().GetDelimiter());
+  EXPECT_TRUE(Source().GetMultiLine());
+  EXPECT_EQ(6, Source().GetColumnCount());
+  EXPECT_EQ("a; \"b\" c", Source().SampleRows[8][5]);
+}
+
 TEST_F(OpenTxtDlgTest, AUserSettingStaysUntilTheFileChanges) {
   const std::string pipe = WriteFixture(Dir, "pipe.csv", "id|first,name|count\r\n1|2,3|4\r\n");
   Open(pipe);

@@ -163,6 +163,25 @@ std::unique_ptr<QWidget> OpenMultiLineFile() {
   return shot;
 }
 
+// A semicolon file quoted only where a value needs it: the first quote and
+// line break come in its seventh record, and the page still shows the quote
+// and ticks "Has Multi-Line Record".
+std::unique_ptr<QWidget> OpenQuotedWhereNeeded() {
+  std::string text = "id;name;city;amount;note\r\n";
+  const char* names[] = {"Ann Archer", "Bob Baker", "Cecile Clement", "Dmitri Dvorak", "Eve Evans"};
+  for (int i = 1; i <= 40; ++i) {
+    std::string note = "call before noon";
+    if (i == 7) note = "\"first line\r\nsecond line\"";
+    if (i == 9) note = "\"gate; \"\"blue\"\" door\"";
+    text += std::to_string(i) + ";" + names[i % 5] + ";Oslo;" + std::to_string(i * 3) + ",50;" + note + "\r\n";
+  }
+  Env().Write("quoted-where-needed.csv", text);
+  auto shot = std::make_unique<TWizardShot>("TxtToTable");
+  auto* page = dynamic_cast<TOpenTxtDlg*>(shot->First());
+  page->edtDataFile->SetFileName(QString::fromStdString(Env().File("quoted-where-needed.csv")));
+  return shot;
+}
+
 std::unique_ptr<QWidget> OpenFolder() {
   auto shot = std::make_unique<TWizardShot>("TxtSetToTable");
   auto* page = dynamic_cast<TOpenFolderDlg*>(shot->First());
@@ -201,6 +220,7 @@ TScreenshots wizardShots({
     {"SelectSourceFileTypeDlg", SelectSourceKind},
     {"WizardOpenFile", OpenFile},
     {"WizardOpenMultiLineFile", OpenMultiLineFile},
+    {"WizardOpenQuotedWhereNeeded", OpenQuotedWhereNeeded},
     {"WizardOpenFolder", OpenFolder},
     {"WizardConfigSource", ConfigSource},
     {"WizardOpenUrl", OpenUrl},
