@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDateTimeEdit>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QRegularExpression>
@@ -181,11 +182,38 @@ TEST_F(SqlFormTest, StopEndsAScriptAfterTheStatementUnderWay) {
   EXPECT_TRUE(Info().contains("Stopped: 2 of 5 statements ran.")) << Info().toStdString();
   EXPECT_TRUE(Info().contains("2 Affected")) << Info().toStdString();
   EXPECT_FALSE(InfoIsRed());  // the user's own Stop is no error
+  EXPECT_EQ(Form->SqlStatusBar->currentMessage(), "Stopped: 2 of 5 statements ran.");
   // The next run goes to its end.
   AppHooks().ProcessMessages = nullptr;
   Run("insert into t values (6); insert into t values (7)");
   EXPECT_FALSE(Info().contains("Stopped")) << Info().toStdString();
+  EXPECT_FALSE(Form->SqlStatusBar->currentMessage().contains("Stopped"));
   EXPECT_EQ(Db->Scalar("select count(*) from t"), "4");
+}
+
+// A stopped script whose last statement was a select shows its rows; the
+// status says that it was stopped, and the timing does not replace it.
+TEST_F(SqlFormTest, AStoppedScriptOfSelectsSaysSoOverItsRows) {
+  int breaths = 0;
+  AppHooks().ProcessMessages = [&] {
+    if (++breaths == 2) {
+      QMetaObject::invokeMethod(Form->tbBreak, &QToolButton::click, Qt::QueuedConnection);
+      return;
+    }
+    QApplication::processEvents();
+  };
+  Run("select 1 as n; select 2 as n; select 3 as n; select 4 as n; select 5 as n;");
+  AppHooks().ProcessMessages = nullptr;
+  ASSERT_TRUE(Form->ShowsGrid()) << Info().toStdString();
+  EXPECT_EQ(Form->SqlGrid->model()->index(0, 0).data().toString(), "2");
+  EXPECT_TRUE(QRegularExpression("^Stopped: 2 of 5 statements ran\\. \\d+\\.\\d{3} second\\(s\\)$")
+                  .match(Form->SqlStatusBar->currentMessage()).hasMatch())
+      << Form->SqlStatusBar->currentMessage().toStdString();
+  // Run to its end, the same script says nothing of a stop.
+  Run("select 1 as n; select 2 as n;");
+  ASSERT_TRUE(Form->ShowsGrid());
+  EXPECT_TRUE(QRegularExpression("^\\d+\\.\\d{3} second\\(s\\)$").match(Form->SqlStatusBar->currentMessage()).hasMatch())
+      << Form->SqlStatusBar->currentMessage().toStdString();
 }
 
 // A query may end in ";", blanks and comments, and still gets its record
@@ -337,6 +365,49 @@ TEST_F(SqlFormTest, PostWritesACachedEditWhileTheResultIsOpen) {
   EXPECT_EQ(ds.RowCount(), 500);
   EXPECT_EQ(ds.Value(499, 1), "n500");
   EXPECT_EQ(ds.Value(2, 1), "edited");
+}
+
+// A post the database refuses says so on the grid's own line, in view with
+// the grid; the refused value stays pending to be put right. A later post
+// that succeeds, or Cancel, clears the line and the status.
+TEST_F(SqlFormTest, ARefusedPostSaysSoOnTheGridUntilAPostSucceeds) {
+  Db->Exec("create table t (id int primary key, code varchar(3) not null)");
+  Db->Exec("insert into t values (1, 'a'), (2, 'b')");
+  Run("select * from t order by id");
+  ASSERT_TRUE(Form->ShowsGrid());
+  EXPECT_TRUE(Form->lblGridError->isHidden());
+  QAbstractItemModel* model = Form->SqlGrid->model();
+  QToolButton* post = Form->dbnvgr1->Button(TDBNavigator::nbPost);
+  // A key that is taken: refused.
+  ASSERT_TRUE(model->setData(model->index(1, 0), QString("1")));
+  post->click();
+  EXPECT_FALSE(Form->lblGridError->isHidden());
+  EXPECT_TRUE(Form->lblGridError->text().startsWith("Not saved: ")) << Form->lblGridError->text().toStdString();
+  EXPECT_TRUE(Form->lblGridError->text().contains("Duplicate entry '1'")) << Form->lblGridError->text().toStdString();
+  EXPECT_TRUE(Form->ShowsGrid());
+  EXPECT_EQ(Db->Scalar("select group_concat(id order by id) from t"), "1,2");
+  EXPECT_TRUE(Form->Query().UpdatesPending());
+  EXPECT_TRUE(post->isEnabled());
+  // Put right and posted again: written, and the refusal is gone.
+  ASSERT_TRUE(model->setData(model->index(1, 0), QString("3")));
+  post->click();
+  EXPECT_EQ(Db->Scalar("select group_concat(id order by id) from t"), "1,3");
+  EXPECT_TRUE(Form->lblGridError->isHidden());
+  EXPECT_FALSE(Form->SqlStatusBar->currentMessage().contains("Duplicate"));
+  // Refused again, then cancelled: the value as stored shows, the line goes.
+  ASSERT_TRUE(model->setData(model->index(0, 1), QString("toolong")));
+  post->click();
+  ASSERT_FALSE(Form->lblGridError->isHidden());
+  Form->dbnvgr1->Button(TDBNavigator::nbCancel)->click();
+  EXPECT_TRUE(Form->lblGridError->isHidden());
+  EXPECT_EQ(model->index(0, 1).data().toString(), "a");
+  EXPECT_FALSE(Form->Query().UpdatesPending());
+  // A new run starts without it.
+  ASSERT_TRUE(model->setData(model->index(0, 0), QString("3")));
+  post->click();
+  ASSERT_FALSE(Form->lblGridError->isHidden());
+  Run("select * from t order by id");
+  EXPECT_TRUE(Form->lblGridError->isHidden());
 }
 
 TEST_F(SqlFormTest, AMemoCellEditedInTheStringEditorIsWrittenByPost) {

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QSplitter>
@@ -133,10 +134,23 @@ TSqlForm::TSqlForm(QWidget* parent) : QWidget(parent) {
   SqlGrid = new TDBGrid(pnlGrid);
   SqlGrid->setObjectName("SqlGrid");
   SqlGrid->setContextMenuPolicy(Qt::CustomContextMenu);
+  // The grid's own error line: a refused change, in red, until the next
+  // post, cancel or run.
+  lblGridError = new QLabel(pnlGrid);
+  lblGridError->setObjectName("lblGridError");
+  lblGridError->setWordWrap(true);
+  lblGridError->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  {
+    QPalette p = lblGridError->palette();
+    p.setColor(QPalette::WindowText, Qt::red);
+    lblGridError->setPalette(p);
+  }
+  lblGridError->hide();
   auto* gridLayout = new QVBoxLayout(pnlGrid);
   gridLayout->setContentsMargins(0, 0, 0, 0);
   gridLayout->setSpacing(2);
   gridLayout->addWidget(dbnvgr1);
+  gridLayout->addWidget(lblGridError);
   gridLayout->addWidget(SqlGrid, 1);
   pnlInfo = new QWidget(pnlResult);
   pnlInfo->setObjectName("pnlInfo");
@@ -322,8 +336,10 @@ void TSqlForm::actRunSqlExecute() {
   FElapsed = 0;
   FAffected = 0;
   FCatalogChanged = false;
+  FStopLine.clear();
   const double start = TickMs();
   SqlStatusBar->clearMessage();
+  ShowGridError(QString());
   memInfo->setPlainText("Executing...");
   SetInfoColor(false);
   const std::string text = edtSql->TextToRun().toStdString();
@@ -358,12 +374,16 @@ void TSqlForm::actRunSqlExecute() {
     QString status;
     if (FQuery.QueryRecCount()) status = QString::asprintf("%lld record(s), ", static_cast<long long>(FQuery.RecordCount()));
     status += QString::asprintf("%.3f second(s)", FElapsed / 1000);
+    // A stopped script says so before its timing, also over the rows of its
+    // last select.
+    if (!FStopLine.isEmpty()) status = FStopLine + " " + status;
     SqlStatusBar->showMessage(status);
   } else {
     FElapsed = TickMs() - start;
     ShowInfo(true);
     memInfo->appendPlainText(QString::number(FAffected) + " Affected");
     memInfo->appendPlainText(QString::fromStdString(GeneralFloat(FElapsed / 1000)) + " seconds. ");
+    if (!FStopLine.isEmpty()) SqlStatusBar->showMessage(FStopLine);
   }
   closeIfAsked();
   if (FCatalogChanged && FOnCatalogChanged) FOnCatalogChanged();
@@ -436,8 +456,10 @@ void TSqlForm::RunScript(const std::string& sql) {
   } catch (const EScriptStopped&) {
     // Stop after a statement: the rest does not run.
   }
-  if (FStopRequested && static_cast<size_t>(FStatementsRun) < statements)
-    AddInfo(QString("Stopped: %1 of %2 statements ran.").arg(FStatementsRun).arg(statements), false);
+  if (FStopRequested && static_cast<size_t>(FStatementsRun) < statements) {
+    FStopLine = QString("Stopped: %1 of %2 statements ran.").arg(FStatementsRun).arg(statements);
+    AddInfo(FStopLine, false);
+  }
   if (FQuery.Query().Active()) FQuery.OpenFromQuery();
 }
 
@@ -504,14 +526,37 @@ void TSqlForm::scrSqlError(const Exception& e, TErrorAction& action) {
 }
 
 void TSqlForm::qrySqlOnUpdateError(const Exception& e, bool& goOn) {
-  AddInfo(QString::fromStdString(e.Message()), true);
+  const QString message = QString::fromStdString(e.Message());
+  AddInfo(message, true);
   AddInfo(QString(), true);
-  SqlStatusBar->showMessage(QString::fromStdString(e.Message()));
+  // The grid stays in view: its own line says the change was refused and
+  // is still pending, to be put right and posted again or cancelled.
+  ShowGridError("Not saved: " + message + " - correct the value and Post again, or Cancel.");
+  SqlStatusBar->showMessage(message);
   goOn = false;
 }
 
+void TSqlForm::ShowGridError(const QString& text) {
+  lblGridError->setText(text);
+  lblGridError->setVisible(!text.isEmpty());
+}
+
+void TSqlForm::ClearGridError() {
+  if (lblGridError->isHidden()) return;
+  ShowGridError(QString());
+  SqlStatusBar->clearMessage();
+}
+
+void TSqlForm::ApplyCachedUpdates() {
+  ClearGridError();
+  FQuery.ApplyUpdates();
+}
+
 void TSqlForm::dbnvgr1Click(int button) {
-  if (button == TDBNavigator::nbPost && FQuery.CachedUpdates()) FQuery.ApplyUpdates();
+  if (button == TDBNavigator::nbPost && FQuery.CachedUpdates())
+    ApplyCachedUpdates();
+  else if (button == TDBNavigator::nbCancel && !FQuery.UpdatesPending())
+    ClearGridError();
 }
 
 void TSqlForm::EditCell(TFieldEditor* editor, bool applyAtOnce) {
@@ -530,7 +575,7 @@ void TSqlForm::EditCell(TFieldEditor* editor, bool applyAtOnce) {
   }
   SqlGrid->setEnabled(true);
   editor->SetDataSource(nullptr);
-  if (applyAtOnce && FQuery.CachedUpdates() && FQuery.UpdatesPending()) FQuery.ApplyUpdates();
+  if (applyAtOnce && FQuery.CachedUpdates() && FQuery.UpdatesPending()) ApplyCachedUpdates();
 }
 
 void TSqlForm::SqlGridCellClick(int field) {

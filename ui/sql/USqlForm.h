@@ -15,6 +15,7 @@
 #include "UUniScript.h"
 
 class QAction;
+class QLabel;
 class QMenu;
 class QPlainTextEdit;
 class QStackedWidget;
@@ -90,6 +91,8 @@ public:
   QWidget* pnlGrid;
   TDBNavigator* dbnvgr1;
   TDBGrid* SqlGrid;
+  // Under the navigator: why the last post was refused (hidden otherwise).
+  QLabel* lblGridError;
   QMenu* pmGrid;
   QWidget* pnlInfo;
   QPlainTextEdit* memInfo;
@@ -109,6 +112,12 @@ private:
   void scrSqlError(const Exception& e, TErrorAction& action);
   void qrySqlOnUpdateError(const Exception& e, bool& goOn);
   void dbnvgr1Click(int button);
+  // Writes the cached changes; a refusal shows in the grid's error line,
+  // a success clears it and the status.
+  void ApplyCachedUpdates();
+  void ShowGridError(const QString& text);
+  // Hides the error line and the refusal in the status bar, when shown.
+  void ClearGridError();
   void EditCell(TFieldEditor* editor, bool applyAtOnce);
   void ShowInfo(bool info);
   void AddInfo(const QString& line, bool red);
@@ -129,6 +138,8 @@ private:
   bool FCloseRequested = false;
   bool FCatalogChanged = false;
   int64_t FStatementsRun = 0;
+  // "Stopped: ..." when the last run was stopped, else empty.
+  QString FStopLine;
   std::function<void()> FOnCatalogChanged;
   std::function<void()> FOnCloseLater;
 };

@@ -15,6 +15,7 @@
 #include "UAppHooks.h"
 #include "UCommonFieldEditForm.h"
 #include "UDBGrid.h"
+#include "UDBNavigator.h"
 #include "UDBObjectFactory.h"
 #include "UDBViewFormSelector.h"
 #include "UFieldDataLink.h"
@@ -118,6 +119,49 @@ std::unique_ptr<QWidget> SqlScriptStopped() {
   return tabs;
 }
 
+// A script of selects stopped after its second: its rows, and the status
+// says it was stopped.
+std::unique_ptr<QWidget> SqlSelectsStopped() {
+  auto tabs = std::make_unique<TTabs>();
+  tabs->resize(980, 640);
+  TSqlForm* form = nullptr;
+  tabs->Pager.AddForm(form, "Query 1");
+  form->SetConnection(&Db().Factory);
+  form->SetSql("select id, name from customers where id <= 5;\n"
+               "select id, name, email from customers where id between 6 and 20;\n"
+               "select count(*) from customers;\n");
+  tabs->show();
+  int breaths = 0;
+  AppHooks().ProcessMessages = [&] {
+    if (++breaths == 2) {
+      QMetaObject::invokeMethod(form->tbBreak, &QToolButton::click, Qt::QueuedConnection);
+      return;
+    }
+    QApplication::processEvents();
+  };
+  form->actRunSqlExecute();
+  AppHooks().ProcessMessages = nullptr;
+  return tabs;
+}
+
+// A cell change the database refuses (a key that is taken): the grid's own
+// line says so above the rows.
+std::unique_ptr<QWidget> SqlRefusedPost() {
+  auto tabs = std::make_unique<TTabs>();
+  tabs->resize(980, 640);
+  TSqlForm* form = nullptr;
+  tabs->Pager.AddForm(form, "Query 1");
+  form->SetConnection(&Db().Factory);
+  form->SetSql("select id, name, email, balance from customers order by id");
+  tabs->show();
+  form->actRunSqlExecute();
+  QAbstractItemModel* model = form->SqlGrid->model();
+  model->setData(model->index(1, 0), QString("1"));
+  form->SqlGrid->setCurrentIndex(model->index(1, 0));
+  form->dbnvgr1->Button(TDBNavigator::nbPost)->click();
+  return tabs;
+}
+
 // A field edit window bound to a record of the customers table.
 std::unique_ptr<QWidget> FieldEditor(const char* field, bool date) {
   static std::vector<std::unique_ptr<TQueryDataSet>> sets;
@@ -154,6 +198,8 @@ TScreenshots shots({
     {"SqlFormQuery", [] { return SqlQuery(); }},
     {"SqlFormScript", [] { return SqlScript(); }},
     {"SqlFormScriptStopped", [] { return SqlScriptStopped(); }},
+    {"SqlFormSelectsStopped", [] { return SqlSelectsStopped(); }},
+    {"SqlFormRefusedPost", [] { return SqlRefusedPost(); }},
     {"StringEditor", [] { return FieldEditor("note", false); }},
     {"DateEditor", [] { return FieldEditor("last_order", true); }},
     {"ViewDataForm", [] { return ViewData(); }},
