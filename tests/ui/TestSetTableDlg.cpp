@@ -4,6 +4,8 @@
 // of Next, the new-table button through the create-table dialog's hook, and
 // what Next stores in the session (and a saved session shows again).
 #include <QComboBox>
+#include <QMenu>
+#include <QTreeWidget>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -18,6 +20,7 @@
 #include "UConvertWizard.h"
 #include "UConvertWizardFactory.h"
 #include "UCreateTableDialogHook.h"
+#include "UDBObjectView.h"
 #include "UDestSetOptions.h"
 #include "UFileNameEdit.h"
 #include "UScriptedInteraction.h"
@@ -290,6 +293,34 @@ TEST_F(SetTableDlgTest, NewTableButtonCreatesTheTableThroughTheDialogAndMapsIt) 
   Page->cbbDestTableChange();
   Page->btnNewTable->click();
   EXPECT_EQ("other_table", Page->cbbDestTable->currentText());
+}
+
+// The main window's object tree, bound to the same database, shows a table
+// the page made at once, without a Refresh.
+TEST_F(SetTableDlgTest, ATableMadeHereShowsInTheObjectTreeAtOnce) {
+  QTreeWidget tree;
+  QLabel label;
+  QComboBox schemas;
+  QMenu popup;
+  TDBObjectView view(&tree, &label, &schemas, QList<QIcon>(), &popup, nullptr);
+  view.Bind(AppSlots().DestDBObjectFactory);
+  auto tables = [&] {
+    QStringList names;
+    QTreeWidgetItem* folder = tree.topLevelItem(0)->child(0);
+    for (int i = 0; i < folder->childCount(); ++i) names << folder->child(i)->text(0);
+    return names;
+  };
+  ASSERT_EQ(QStringList({"other_table", "sales_data"}), tables());
+  AppSlots().CreateTableDialogMaker = [] { return std::make_unique<AcceptingDialog>(); };
+  ASSERT_NO_FATAL_FAILURE(Open("New Things.csv", "Item Name,Count\r\nbolt,3\r\n"));
+  Page->btnNewTable->click();
+  ASSERT_EQ("new_things", Page->cbbDestTable->currentText());
+  EXPECT_EQ(QStringList({"new_things", "other_table", "sales_data"}), tables());
+  EXPECT_EQ(QString::fromStdString(Side->Schema), tree.topLevelItem(0)->text(0));
+  // A dialog that is cancelled makes nothing, and the tree stays as it is.
+  AppSlots().CreateTableDialogMaker = nullptr;
+  Page->btnNewTable->click();
+  EXPECT_EQ(QStringList({"new_things", "other_table", "sales_data"}), tables());
 }
 
 TEST_F(SetTableDlgTest, RefreshKeepsTheChosenTableAndListsNewOnes) {

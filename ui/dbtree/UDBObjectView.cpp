@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QTreeWidget>
 
+#include "UCatalogEvents.h"
 #include "UDBDictionary.h"
 #include "UDBKind.h"
 #include "UDBObjectFactory.h"
@@ -28,7 +29,10 @@ TDBObjectView::TDBObjectView(QTreeWidget* tree, QLabel* schemaLabel, QComboBox* 
       FImages(std::move(images)),
       FPopup(popup),
       FViewData(std::move(viewData)),
-      FSqlExecutor(std::make_unique<TUniSqlExecutor>()) {}
+      FSqlExecutor(std::make_unique<TUniSqlExecutor>()) {
+  // A table made elsewhere in the program shows at once.
+  connect(&TCatalogEvents::Instance(), &TCatalogEvents::Changed, this, Guarded([this] { Refresh(); }));
+}
 
 TDBObjectView::~TDBObjectView() = default;
 

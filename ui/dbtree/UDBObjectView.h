@@ -34,7 +34,8 @@ public:
   void Clear();
   // Reloads the schema list and the tables and views of the schema shown.
   // When that schema has gone, the default schema (else the first) is shown
-  // and the connection switched to it.
+  // and the connection switched to it. Also runs, while bound, when the
+  // program made a table elsewhere (TCatalogEvents).
   void Refresh();
   // The selected table (level 2 under "Tables"), else empty.
   std::string GetSelectedTable() const;

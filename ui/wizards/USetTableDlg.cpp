@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "UAppSlots.h"
+#include "UCatalogEvents.h"
 #include "UConvertSession.h"
 #include "UDBDictionary.h"
 #include "UDBGlobalStore.h"
@@ -405,6 +406,8 @@ void TSetTableDlg::btnNewTableClick() {
   creator.TargetSchema = S(cbbDestSchema->currentText());
   creator.SetSource(SourceOptions);
   if (!creator.Execute()) return;
+  // The object tree and every other list of tables show it at once.
+  TCatalogEvents::Notify();
   // The dialog may have put the table into another schema: the page goes
   // there with it.
   const QString schema = Q(creator.GetResultSchema());
