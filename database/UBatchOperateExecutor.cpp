@@ -10,6 +10,7 @@
 
 #include "UDestTableInfo.h"
 #include "UDBKindUtils.h"
+#include "ULostCommit.h"
 #include "URowsRejected.h"
 #include "UUniParam.h"
 #include "UUniProvider.h"
@@ -227,6 +228,7 @@ void TBatchOperateExecutor::OpenPool() {
   if (!FQuery->Prepared()) FQuery->Prepare();
   FStatements.clear();
   FStatements.resize(static_cast<size_t>(std::max(FWriteSessions, 1)));
+  FPool.SetTwoPhase(WantsTwoPhaseCommit(FDestTable, *FFieldNames, *FSqlCreator));
   FPool.Open(conn, FPlan.Sessions, FPlan.Sessions > 1, FPlan.KeepOrder, [this](TUniConnection& twin, int session) {
     // Preparing there tells whether the session sees the table.
     FStatements[static_cast<size_t>(session)] = FQuery->PrepareOn(twin);
@@ -412,12 +414,12 @@ TSessionPool::TPart TBatchOperateExecutor::SinglesPart(std::vector<int> position
       try {
         r.Rows += statement ? FQuery->ExecuteRange(*statement, positions[i], 1) : FQuery->ExecuteRange(positions[i], 1);
       } catch (const EUniError& e) {
-        const bool waited = e.ErrorCode() == 1205;
-        if ((waited && !alone) || e.ErrorCode() == 1213 || !c.ServerInTransaction()) throw;
-        r.RowErrors.push_back({static_cast<int64_t>(i), e.ErrorCode(), e.what()});
+        const bool waited = e.Kind() == TUniErrorKind::LockWaitTimeout;
+        if ((waited && !alone) || e.Kind() == TUniErrorKind::Deadlock || !c.ServerInTransaction()) throw;
+        r.RowErrors.push_back({static_cast<int64_t>(i), e.ErrorCode(), e.Kind(), e.what()});
         if (waited && mayReject >= 0 && static_cast<int64_t>(r.RowErrors.size()) >= mayReject) {
           for (size_t j = i + 1; j < positions.size(); ++j)
-            r.RowErrors.push_back({static_cast<int64_t>(j), kNotRun, kLimitReached});
+            r.RowErrors.push_back({static_cast<int64_t>(j), kNotRun, TUniErrorKind::Other, kLimitReached});
           break;
         }
       }
@@ -515,7 +517,7 @@ void TBatchOperateExecutor::Settle(const TSlot& slot, const TBatchResult& result
     return;
   }
   TLog::GetLogger()->Debug("TBatchOperateExecutor.ExecureBatch \r\n" + result.Error);
-  if (result.AtCommit && result.Code == 1205) {
+  if (result.AtCommit && result.ErrorKind == TUniErrorKind::LockWaitTimeout) {
     // Every row went in and the commit waited for a lock another client
     // holds (also when run alone): no row of it is at fault, and none is
     // in the table.
@@ -524,10 +526,10 @@ void TBatchOperateExecutor::Settle(const TSlot& slot, const TBatchResult& result
              "The row was not committed: " + result.Error);
     return;
   }
-  Isolate(slot, all, result.Code);
+  Isolate(slot, all, result.ErrorKind);
 }
 
-void TBatchOperateExecutor::Isolate(const TSlot& slot, const std::vector<int64_t>& rows, int code) {
+void TBatchOperateExecutor::Isolate(const TSlot& slot, const std::vector<int64_t>& rows, TUniErrorKind kind) {
   std::vector<std::pair<int64_t, std::string>> rejected;  // record index, message
   std::vector<int64_t> perhaps;
   std::string perhapsWhy;
@@ -552,6 +554,21 @@ void TBatchOperateExecutor::Isolate(const TSlot& slot, const std::vector<int64_t
       for (TUniParam* p : FParams)
         MovePosition(*p, slot.Positions[static_cast<size_t>(part[i])], static_cast<int>(FScratch + static_cast<int64_t>(i)));
   };
+  // A run whose commit's answer was lost, as the server decides it; one it
+  // did not commit runs again.
+  auto decide = [&](TBatchResult r, const std::function<TBatchResult()>& again) {
+    for (int lost = 0; r.Outcome == TBatchOutcome::Unknown && lost < kConflictAttempts; ++lost) {
+      const TBatchOutcome decided = FPool.DecideLost(r);
+      LogNotes();
+      if (decided != TBatchOutcome::Failed) {
+        r.Outcome = decided;
+        break;
+      }
+      r = again();
+      LogNotes();
+    }
+    return r;
+  };
   // The rows as one statement in a transaction of its own.
   auto run = [&](const std::vector<int64_t>& part) {
     place(part);
@@ -561,12 +578,13 @@ void TBatchOperateExecutor::Isolate(const TSlot& slot, const std::vector<int64_t
     // deadlock, a cluster's certification, a transaction the server ended)
     // is not at fault: it is tried again a few times.
     for (int attempt = 1; part.size() == 1 && attempt < kConflictAttempts && r.Outcome == TBatchOutcome::Failed &&
-                          (r.Code == 1213 || r.Code == 1020 || r.Code < 0);
+                          (r.ErrorKind == TUniErrorKind::Deadlock || r.ErrorKind == TUniErrorKind::WriteConflict ||
+                           r.ErrorKind == TUniErrorKind::TransactionEnded);
          ++attempt) {
       r = FPool.RunAlone(ArrayPart(static_cast<int>(FScratch), 1));
       LogNotes();
     }
-    return r;
+    return decide(r, [&] { return FPool.RunAlone(ArrayPart(static_cast<int>(FScratch), static_cast<int>(part.size()))); });
   };
   // One row in a transaction of its own.
   auto alone = [&](int64_t k) {
@@ -582,7 +600,7 @@ void TBatchOperateExecutor::Isolate(const TSlot& slot, const std::vector<int64_t
       return;
     }
     rejected.emplace_back(k, RowMessage(r.Error));
-    if (r.Code == 1205 && mayReject() == 0) stop = true;
+    if (r.ErrorKind == TUniErrorKind::LockWaitTimeout && mayReject() == 0) stop = true;
   };
   // The rows one statement each, in order, in one transaction: a refused
   // statement undoes only itself. Where a statement ends the transaction
@@ -597,7 +615,8 @@ void TBatchOperateExecutor::Isolate(const TSlot& slot, const std::vector<int64_t
     place(part);
     std::vector<int> positions(part.size());
     for (size_t i = 0; i < part.size(); ++i) positions[i] = static_cast<int>(FScratch + static_cast<int64_t>(i));
-    const TBatchResult r = FPool.RunAlone(SinglesPart(std::move(positions), true, mayReject()));
+    const TBatchResult r = decide(FPool.RunAlone(SinglesPart(positions, true, mayReject())),
+                                  [&] { return FPool.RunAlone(SinglesPart(positions, true, mayReject())); });
     LogNotes();
     if (r.Outcome == TBatchOutcome::Committed) {
       for (const TRowError& e : r.RowErrors) {
@@ -629,7 +648,7 @@ void TBatchOperateExecutor::Isolate(const TSlot& slot, const std::vector<int64_t
     return part;
   };
   // A lock another client holds: each row waits once, in one transaction.
-  if (code == 1205 && !pieces.empty()) singles(rest({}));
+  if (kind == TUniErrorKind::LockWaitTimeout && !pieces.empty()) singles(rest({}));
   while (!pieces.empty()) {
     std::vector<int64_t> part = std::move(pieces.front());
     pieces.pop_front();
@@ -651,7 +670,7 @@ void TBatchOperateExecutor::Isolate(const TSlot& slot, const std::vector<int64_t
         settled += static_cast<int64_t>(part.size());
       } else if (r.Outcome == TBatchOutcome::Unknown) {
         perhapsCommitted(part, r.Error);
-      } else if (r.Code == 1205 || part.size() <= static_cast<size_t>(kSinglesPiece)) {
+      } else if (r.ErrorKind == TUniErrorKind::LockWaitTimeout || part.size() <= static_cast<size_t>(kSinglesPiece)) {
         singles(part);
       } else {
         const auto half = part.begin() + static_cast<std::ptrdiff_t>(part.size() / 2);
@@ -678,63 +697,17 @@ void TBatchOperateExecutor::Isolate(const TSlot& slot, const std::vector<int64_t
   }
 }
 
-std::vector<int> TBatchOperateExecutor::LookupKey() const {
-  // A key whose values the statement converts (a date read by its format)
-  // is not looked up by the bound text.
-  for (const std::vector<int>& key : FKeys) {
-    bool plain = true;
-    for (int c : key) plain = plain && FSqlCreator->GetParamExpr(c) == ":" + FSqlCreator->GetParamName(c);
-    if (plain) return key;
-  }
-  return {};
-}
-
-int64_t TBatchOperateExecutor::CountFound(const TSlot& slot, const std::vector<int64_t>& rows, int64_t lostThread) {
-  const std::vector<int> key = LookupKey();
+int64_t TBatchOperateExecutor::CountFound(const TSlot& slot, const std::vector<int64_t>& rows) {
+  const std::vector<int> key = ExactLookupKey(FDestTable, *FFieldNames, *FSqlCreator);
   if (key.empty() || rows.empty()) return -1;
-  for (int64_t k : rows)
-    for (int c : key)
-      if (FParams[static_cast<size_t>(c)]->IsNull(slot.Positions[static_cast<size_t>(k)])) return -1;
-  const std::string table = FSqlCreator->GetFullTableName();
-  std::vector<std::string> names;
-  for (int c : key) names.push_back(FSqlCreator->QuoteName(FFieldNames->Strings(c)));
-  const TSessionStep r = FPool.Query([&](TUniConnection& conn) -> TSessionStep {
-    TUniDriverConnection& d = conn.Driver();
-    // The lost session's transaction ends first, so that what it did is
-    // what stays.
-    if (lostThread > 0) {
-      try {
-        d.ExecDirect("kill connection " + IntToStr(lostThread));
-      } catch (const std::exception&) {
-        // gone already
-      }
-    }
-    std::string sql = "select count(*) from " + table + " where (";
-    for (size_t i = 0; i < names.size(); ++i) sql += (i ? "," : "") + names[i];
-    sql += ") in (";
-    for (size_t n = 0; n < rows.size(); ++n) {
-      const int position = slot.Positions[static_cast<size_t>(rows[n])];
-      sql += n ? ",(" : "(";
-      for (size_t i = 0; i < key.size(); ++i) {
-        const TUniParam& p = *FParams[static_cast<size_t>(key[i])];
-        if (i) sql += ",";
-        switch (p.Kind(position)) {
-          case TParamValueKind::Integer: sql += IntToStr(p.Integer(position)); break;
-          case TParamValueKind::Float: sql += p.AsText(position); break;
-          default: sql += "'" + d.EscapeString(p.Text(position)) + "'"; break;
-        }
-      }
-      sql += ")";
-    }
-    // A locking read waits for whatever still holds the rows.
-    sql += ") lock in share mode";
-    int64_t affected = 0;
-    std::unique_ptr<TUniDriverCursor> c = d.OpenDirect(sql, false, affected);
-    TSessionStep s;
-    s.Rows = c && c->Fetch() ? StrToInt64Def(std::string(c->Value(0)), -1) : -1;
-    return s;
-  });
-  return r.Ok() ? r.Rows : -1;
+  // The key values, in order, in the room for writing rows again.
+  std::vector<TUniParam*> values;
+  for (int c : key) values.push_back(FParams[static_cast<size_t>(c)]);
+  for (size_t i = 0; i < rows.size(); ++i)
+    for (TUniParam* p : values)
+      MovePosition(*p, slot.Positions[static_cast<size_t>(rows[i])], static_cast<int>(FScratch + static_cast<int64_t>(i)));
+  return CountStoredRows(FPool, *FSqlCreator, *FFieldNames, key, values, static_cast<int>(FScratch),
+                         static_cast<int>(rows.size()));
 }
 
 void TBatchOperateExecutor::Resolve(const TSlot& slot, const TBatchResult& result) {
@@ -748,19 +721,17 @@ void TBatchOperateExecutor::Resolve(const TSlot& slot, const TBatchResult& resul
   std::vector<int64_t> written;
   for (int64_t k = 0; k < slot.Rows(); ++k)
     if (!refused[static_cast<size_t>(k)]) written.push_back(k);
-  const int64_t found = CountFound(slot, written, result.ServerThreadId);
-  TLog::GetLogger()->Info("Warning: the server's answer to a commit was lost (" + result.Error + "); " +
-                          (found < 0 ? std::string("its rows cannot be looked up by a key.")
-                                     : IntToStr(found) + " of its " + IntToStr(static_cast<int64_t>(written.size())) +
-                                           " rows are in the table."));
   for (const TRowError& e : result.RowErrors) {
     const int64_t k = aside[static_cast<size_t>(e.Row)];
     Reject(slot.Records.GetRecord(k), slot.Numbers[static_cast<size_t>(k)], RowMessage(e.Message));
   }
-  if (found == static_cast<int64_t>(written.size())) return;  // committed
-  if (found == 0) {
-    // Not committed: written again.
-    Isolate(slot, written, 0);
+  if (written.empty()) return;
+  const TBatchOutcome decided = DecideLostCommit(FPool, result, static_cast<int64_t>(written.size()),
+                                                 [&] { return CountFound(slot, written); });
+  LogNotes();
+  if (decided == TBatchOutcome::Committed) return;
+  if (decided == TBatchOutcome::Failed) {
+    Isolate(slot, written, TUniErrorKind::Other);
     return;
   }
   std::vector<int64_t> numbers;

@@ -29,10 +29,11 @@
 // rows. Where bad rows are dense (both halves of a piece fail), or where the
 // plan does not let a failed piece run again (triggers), the piece's rows
 // are written one statement each in one transaction, a refused statement
-// undoing only itself. A batch whose commit got
-// no answer is looked up by its key: rows found are counted written, rows
-// not found are written again; without a key its rows are logged as
-// "Perhaps committed" and the work fails.
+// undoing only itself. A batch whose commit got no answer is decided by
+// the server, never guessed (see ULostCommit): committed rows are counted
+// written, rows not committed are written again, and rows that cannot be
+// decided are named "Perhaps committed", never written again nor rejected,
+// and the work fails.
 //
 // The rows a call rejects are reported together: the call raises
 // ERowsRejected with "Write error at index: " and their numbers, their text
@@ -117,14 +118,13 @@ private:
   TSessionPool::TPart SinglesPart(std::vector<int> positions, bool alone, int64_t mayReject);
   // Finds the bad rows of a failed batch (record indices of slot) and
   // writes the others.
-  void Isolate(const TSlot& slot, const std::vector<int64_t>& rows, int code);
+  void Isolate(const TSlot& slot, const std::vector<int64_t>& rows, TUniErrorKind kind);
   // A batch whose commit got no answer.
   void Resolve(const TSlot& slot, const TBatchResult& result);
-  // Rows of slot (record indices) found in the table by key: -1 when that
-  // cannot be found out.
-  int64_t CountFound(const TSlot& slot, const std::vector<int64_t>& rows, int64_t lostThread);
-  // The first unique key whose every column is a parameter: their indices.
-  std::vector<int> LookupKey() const;
+  // Rows of slot (record indices) found in the table by key, the values
+  // compared as the table stores them: -1 where that cannot be exact (no
+  // key the rows give, a null in it, a trigger on the table).
+  int64_t CountFound(const TSlot& slot, const std::vector<int64_t>& rows);
   std::string RowMessage(const std::string& message) const;
   void KeyHashes(int position, uint64_t* out) const;
   void RejectOversizeRow(int64_t row);

@@ -32,6 +32,10 @@ struct TDestTableInfo {
   // Batches may run on several sessions: a batch that ran beside another
   // can be undone and run again, and every session sees the table.
   bool SideBySide() const { return Known && Transactional && !Temporary; }
+  // Batches are committed in two phases where the server can keep a
+  // prepared transaction (a cluster node cannot): a batch whose commit
+  // answer was lost is then decided by the server.
+  bool TwoPhaseCommit() const { return Known && Transactional && !ClusterReplicated; }
 
   // Reads the description of the table fullName (schema and table as plain
   // names, schema empty for the current database) on connection. A table

@@ -6,6 +6,8 @@
 
 #include "UDestTableInfo.h"
 #include "ULog.h"
+#include "ULostCommit.h"
+#include "UUniParam.h"
 #include "UUniProvider.h"
 #include "URowReplay.h"
 #include "URowsRejected.h"
@@ -45,6 +47,7 @@ void TLoaderExecutor::OpenPool() {
   if (!FQuery->Connection() || !FQuery->Connection()->Connected()) throw Exception("The connection was closed");
   TUniConnection& conn = *FQuery->Connection();
   const std::string table = FSqlCreator->GetFullTableName();
+  FPool.SetTwoPhase(WantsTwoPhaseCommit(FDestTable, *FFieldNames, *FSqlCreator));
   FPool.Open(conn, FPlan.Sessions, FPlan.Sessions > 1, FPlan.KeepOrder, [table](TUniConnection& twin, int) {
     // The table is one the other sessions see.
     twin.ExecSQL("select 1 from " + table + " limit 0");
@@ -278,18 +281,57 @@ void TLoaderExecutor::TakePortion() {
   LogNotes();
   TPortionRows rows = std::move(FRunning.front());
   FRunning.pop_front();
-  if (r.Outcome == TBatchOutcome::Unknown) {
+  // A portion whose commit answer was lost: as the server decides it.
+  const TBatchOutcome outcome =
+      DecideLostCommit(FPool, r, static_cast<int64_t>(rows.Numbers.size()), [&] { return CountFound(rows); });
+  LogNotes();
+  if (outcome == TBatchOutcome::Unknown) {
     // Its rows may be in the table: never loaded again.
     std::vector<std::string> texts;
     for (int64_t k = 0; k < rows.Records.RecordCount(); ++k) texts.push_back(rows.Records.GetRecordText(k));
     ReportPerhapsCommitted(rows.Numbers, texts, "the server's answer to the commit was lost: " + r.Error);
-  } else if (r.Outcome != TBatchOutcome::Committed) {
+  } else if (outcome != TBatchOutcome::Committed) {
     // Nothing of the portion stays as the server stored it.
     TLog::GetLogger()->Debug("TLoaderExecutor.LoadPortion \r\n" + r.Error);
     ++FReplayedPortions;
     Replay(rows);
   }
   FSpare.push_back(std::move(rows));
+}
+
+int64_t TLoaderExecutor::CountFound(const TPortionRows& rows) {
+  const std::vector<int> key = ExactLookupKey(FDestTable, *FFieldNames, *FSqlCreator);
+  const int n = static_cast<int>(rows.Records.RecordCount());
+  if (key.empty() || n == 0) return -1;
+  // The key values as the load sent them, read by the same converter.
+  const size_t columns = static_cast<size_t>(rows.Records.FieldCount());
+  std::vector<TUniParam> params;
+  params.reserve(key.size());
+  std::vector<TUniParam*> values;
+  for (size_t i = 0; i < key.size(); ++i) {
+    params.emplace_back("k" + IntToStr(static_cast<int64_t>(i)));
+    params.back().SetValueCount(n);
+    values.push_back(&params.back());
+  }
+  for (int k = 0; k < n; ++k) {
+    for (size_t i = 0; i < key.size(); ++i) {
+      const int c = key[i];
+      if (!rows.Given[static_cast<size_t>(k) * columns + static_cast<size_t>(c)]) return -1;
+      const TColumnValue v = FSqlCreator->Converter().Convert(c, rows.Records.GetValue(k, c));
+      TUniParam& p = params[i];
+      switch (v.Kind) {
+        case TColumnValueKind::Integer: p.SetInteger(k, v.Integer); break;
+        case TColumnValueKind::Double: p.SetFloat(k, v.Double); break;
+        case TColumnValueKind::Bytes: p.SetBytes(k, v.Text); break;
+        case TColumnValueKind::Decimal:
+        case TColumnValueKind::Text:
+        case TColumnValueKind::DateTime: p.SetString(k, v.Text); break;
+        case TColumnValueKind::Null:
+        case TColumnValueKind::Reject: return -1;
+      }
+    }
+  }
+  return CountStoredRows(FPool, *FSqlCreator, *FFieldNames, key, values, 0, n);
 }
 
 void TLoaderExecutor::Replay(const TPortionRows& rows) {

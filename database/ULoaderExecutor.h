@@ -71,6 +71,9 @@ private:
   // The collected rows become the running portion.
   void StartPortion();
   void Replay(const TPortionRows& rows);
+  // Rows of a portion found in the table by a key, compared exactly; -1
+  // where that cannot be (see ULostCommit).
+  int64_t CountFound(const TPortionRows& rows);
   void OpenPool();
   void LogNotes();
   int64_t PortionByteLimit() const;

@@ -13,21 +13,15 @@
 
 namespace {
 
-constexpr int kLockWaitTimeout = 1205;
-constexpr int kServerGone = 2006;
-constexpr int kServerLost = 2013;
-
 // A deadlock, or a conflict a cluster found at certification, and a row
 // changed since it was read: what others wrote meanwhile, not the row's own
 // fault. A row that meets one alone is tried again, up to
 // kConflictAttempts times in all.
-bool IsConflict(int code) { return code == 1213 || code == 1020; }
-constexpr int kConflictAttempts = 4;
-
-int ErrorCodeOf(const std::exception& e) {
-  const auto* u = dynamic_cast<const EUniError*>(&e);
-  return u ? u->ErrorCode() : 0;
+bool IsConflict(const std::exception& e) {
+  const TUniErrorKind kind = UniErrorKindOf(e);
+  return kind == TUniErrorKind::Deadlock || kind == TUniErrorKind::WriteConflict;
 }
+constexpr int kConflictAttempts = 4;
 
 std::string MessageOf(const std::exception& e) {
   const std::string m = e.what();
@@ -195,8 +189,7 @@ bool TOneByOneExecutor::ServerInTransaction() const {
 }
 
 bool TOneByOneExecutor::ConnectionGone(const std::exception& e) const {
-  const int code = ErrorCodeOf(e);
-  if (code == kServerGone || code == kServerLost) return true;
+  if (UniErrorKindOf(e) == TUniErrorKind::ConnectionLost) return true;
   if (FProviderName != "mysql") return false;
   // Whatever the error, a session that no longer answers lost the answer.
   try {
@@ -299,7 +292,7 @@ TOneByOneExecutor::TCurrent TOneByOneExecutor::WriteAgain(bool withCurrent,
   // A row that waited for a lock in vain while the error limit leaves no
   // room: the rows after it would wait as well, and are not tried.
   auto noteLockWait = [&](const std::exception& e) {
-    if (ErrorCodeOf(e) == kLockWaitTimeout && !MayRejectMore()) limitReached = true;
+    if (UniErrorKindOf(e) == TUniErrorKind::LockWaitTimeout && !MayRejectMore()) limitReached = true;
   };
   // Whether row k is to be written now.
   auto mayWrite = [&](int64_t k) {
@@ -383,7 +376,7 @@ TOneByOneExecutor::TCurrent TOneByOneExecutor::WriteAgain(bool withCurrent,
         // Its own failure, or one that ended its transaction: either way
         // the server's message is the row's.
         ForgetTransaction();
-        if (!lastAttempt && IsConflict(ErrorCodeOf(e))) continue;
+        if (!lastAttempt && IsConflict(e)) continue;
         reject(k, sql + "\r\n" + MessageOf(e));
         noteLockWait(e);
         break;
@@ -403,7 +396,7 @@ TOneByOneExecutor::TCurrent TOneByOneExecutor::WriteAgain(bool withCurrent,
           state[static_cast<size_t>(k)] = kPerhaps;
           perhaps.push_back(k);
           if (k == current) outcome = TCurrent::PerhapsCommitted;
-        } else if (!lastAttempt && IsConflict(ErrorCodeOf(e))) {
+        } else if (!lastAttempt && IsConflict(e)) {
           continue;
         } else {
           reject(k, "The row was not committed: " + MessageOf(e));

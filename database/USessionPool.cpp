@@ -1,7 +1,11 @@
 #include "USessionPool.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <exception>
+#include <random>
+#include <thread>
 #include <utility>
 
 #include "UDBKind.h"
@@ -13,23 +17,33 @@ namespace {
 
 const char* const kSavepoint = "tabulon_batch";
 
-// The number given to a transaction the server ended without an error of
-// the statement's own.
-constexpr int kTransactionEnded = -1;
 const char* const kTransactionEndedText = "The server ended the batch's transaction";
 
 // Errors that a batch may meet only because others ran beside it (or a
 // cluster's other nodes wrote the same rows): a lock wait timeout, a
 // deadlock or a conflict found at commit, a row changed since it was read,
 // a transaction the server ended.
-bool IsConcurrencyError(int code) {
-  return code == 1205 || code == 1213 || code == 1020 || code == kTransactionEnded;
+bool IsConcurrencyError(TUniErrorKind kind) {
+  return kind == TUniErrorKind::LockWaitTimeout || kind == TUniErrorKind::Deadlock ||
+         kind == TUniErrorKind::WriteConflict || kind == TUniErrorKind::TransactionEnded;
 }
 
-void Undo(TUniConnection& c, bool savepoints) noexcept {
+TSessionStep TransactionEnded() {
+  return TSessionStep::Fail(TSessionStep::TKind::Failed, 0, kTransactionEndedText, TUniErrorKind::TransactionEnded);
+}
+
+// How a batch's transaction is opened and ended on its session.
+struct TBatchTransaction {
+  bool Savepoint = false;  // under a savepoint of the caller's transaction
+  std::string Xid;         // two-phase, by this id; else a plain transaction
+};
+
+void Undo(TUniConnection& c, const TBatchTransaction& t) noexcept {
   try {
-    if (savepoints)
+    if (t.Savepoint)
       c.ExecSQL(std::string("rollback to savepoint ") + kSavepoint);
+    else if (!t.Xid.empty())
+      c.Driver().Session().TwoPhaseRollback(t.Xid);
     else
       c.Rollback();
   } catch (const std::exception&) {
@@ -37,56 +51,62 @@ void Undo(TUniConnection& c, bool savepoints) noexcept {
   }
 }
 
-TSessionStep Caught(const std::exception& e) {
-  if (const auto* u = dynamic_cast<const EUniError*>(&e))
-    return TSessionStep::Fail(IsConnectionLostCode(u->ErrorCode()) ? TSessionStep::TKind::Lost
-                                                                   : TSessionStep::TKind::Failed,
-                              u->ErrorCode(), u->what());
-  return TSessionStep::Fail(TSessionStep::TKind::Failed, 0, e.what());
-}
-
 // Runs a part of a batch whose transaction is open on c: a failure undoes
 // the batch at once (its locks go with it), and so does a transaction the
 // server ended although the part raised nothing.
-TSessionStep RunPart(TUniConnection& c, int session, const TSessionPool::TPart& part, bool savepoints) {
+TSessionStep RunPart(TUniConnection& c, int session, const TSessionPool::TPart& part, const TBatchTransaction& t) {
   TSessionStep r;
   try {
     r = part(c, session);
   } catch (const std::exception& e) {
-    r = Caught(e);
+    r = TSessionStep::FromException(e);
   }
   if (r.Kind == TSessionStep::TKind::Lost) return r;
-  if (r.Ok() && !savepoints && !c.ServerInTransaction()) r = TSessionStep::Fail(TSessionStep::TKind::Failed, kTransactionEnded, kTransactionEndedText);
-  if (!r.Ok()) Undo(c, savepoints);
+  if (r.Ok() && !t.Savepoint && !c.ServerInTransaction()) r = TransactionEnded();
+  if (!r.Ok()) Undo(c, t);
   return r;
 }
 
 // Opens the batch's transaction (or savepoint) on c, with the lock wait
 // wanted (0: as it is).
-void BeginBatch(TUniConnection& c, bool savepoints, int lockWait) {
-  if (lockWait > 0) c.ExecSQL("set session innodb_lock_wait_timeout = " + IntToStr(lockWait));
-  if (savepoints) {
+void BeginBatch(TUniConnection& c, const TBatchTransaction& t, int lockWait) {
+  if (lockWait > 0) c.Driver().Session().SetLockWaitSeconds(lockWait);
+  if (t.Savepoint) {
     c.ExecSQL(std::string("savepoint ") + kSavepoint);
     return;
   }
   // Nothing of an earlier batch is left open on the session.
   if (c.InTransaction() || c.ServerInTransaction()) c.Rollback();
-  c.StartTransaction();
+  if (t.Xid.empty())
+    c.StartTransaction();
+  else
+    c.Driver().Session().TwoPhaseStart(t.Xid);
 }
 
-TSessionStep CommitBatch(TUniConnection& c, bool savepoints) {
-  if (!savepoints && !c.ServerInTransaction()) {
-    Undo(c, savepoints);
-    return TSessionStep::Fail(TSessionStep::TKind::Failed, kTransactionEnded, kTransactionEndedText);
+// Commits the batch. Two-phase: prepared, then committed; the step tells
+// whether the prepare was answered (after it the transaction leaves the
+// server only committed).
+TSessionStep CommitBatch(TUniConnection& c, const TBatchTransaction& t) {
+  if (!t.Savepoint && !c.ServerInTransaction()) {
+    Undo(c, t);
+    return TransactionEnded();
   }
+  bool prepared = false;
   try {
-    if (savepoints)
+    if (t.Savepoint) {
       c.ExecSQL(std::string("release savepoint ") + kSavepoint);
-    else
+    } else if (!t.Xid.empty()) {
+      TUniDriverSession& s = c.Driver().Session();
+      s.TwoPhasePrepare(t.Xid);
+      prepared = true;
+      s.TwoPhaseCommit(t.Xid);
+    } else {
       c.Commit();
+    }
   } catch (const std::exception& e) {
-    TSessionStep r = Caught(e);
-    if (r.Kind != TSessionStep::TKind::Lost) Undo(c, savepoints);
+    TSessionStep r = TSessionStep::FromException(e);
+    r.Prepared = prepared;
+    if (r.Kind != TSessionStep::TKind::Lost) Undo(c, t);
     return r;
   }
   return {};
@@ -116,15 +136,30 @@ void TSessionPool::Open(TUniConnection& logon, int sessions, bool sideBySide, bo
   logon.AddClient(this);
   const bool mysql = logon.ProviderKind() == TDBKind::MySQL;
   FOwnLockWait = 0;
+  FTwoPhase = false;
   if (mysql) {
+    TUniDriverSession& session = logon.Driver().Session();
     try {
-      int64_t affected = 0;
-      std::unique_ptr<TUniDriverCursor> c =
-          logon.Driver().OpenDirect("select @@session.innodb_lock_wait_timeout", false, affected);
-      if (c && c->Fetch()) FOwnLockWait = static_cast<int>(StrToInt64Def(std::string(c->Value(0)), 0));
+      FOwnLockWait = session.LockWaitSeconds();
     } catch (const std::exception&) {
       FOwnLockWait = 0;  // a server without InnoDB: nothing to set
     }
+    try {
+      FTwoPhase = FTwoPhaseWanted && !FSavepoints && session.SupportsTwoPhase();
+    } catch (const std::exception&) {
+      FTwoPhase = false;
+    }
+  }
+  if (FTwoPhase) {
+    // Transaction ids no other run makes: a random part, then a number
+    // for each transaction.
+    std::random_device device;
+    const uint64_t random = (static_cast<uint64_t>(device()) << 32) ^ device() ^
+                            static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(random));
+    FXidBase = std::string("tabulon.") + hex + ".";
+    FXidCount = 0;
   }
   std::vector<std::unique_ptr<TUniConnection>> twins;
   if (sideBySide && sessions > 1 && mysql && !FSavepoints) {
@@ -159,10 +194,10 @@ void TSessionPool::Close() noexcept {
     for (TBatch& b : FBatches) {
       if (b.State == TBatchState::Running && !b.Sealed && !b.Steps.empty() &&
           FSessions[static_cast<size_t>(b.Session)].Live) {
-        const bool savepoints = FSavepoints;
+        const TBatchTransaction t{FSavepoints, b.Xid};
         FSessions[static_cast<size_t>(b.Session)]
-            .Worker->Post([savepoints](TUniConnection& c) {
-              Undo(c, savepoints);
+            .Worker->Post([t](TUniConnection& c) {
+              Undo(c, t);
               return TSessionStep();
             })
             .wait();
@@ -185,10 +220,14 @@ void TSessionPool::Close() noexcept {
           r.Rows += st.Rows;
           r.RowErrors.insert(r.RowErrors.end(), st.RowErrors.begin(), st.RowErrors.end());
         }
-        if (c.Ok()) r.Outcome = TBatchOutcome::Committed;
-        else if (c.Kind == TSessionStep::TKind::Lost && !b.Steps.empty() && b.Steps.back().get().Ok())
+        if (c.Ok()) {
+          r.Outcome = TBatchOutcome::Committed;
+        } else if (c.Kind == TSessionStep::TKind::Lost && !b.Steps.empty() && b.Steps.back().get().Ok()) {
           r.Outcome = TBatchOutcome::Unknown;
-        if (b.Session >= 0) r.ServerThreadId = FSessions[static_cast<size_t>(b.Session)].Worker->ServerThreadId();
+          r.ErrorKind = c.ErrorKind;
+          r.Xid = b.Xid;
+          r.Prepared = c.Prepared;
+        }
       }
       FClosed.push_back(std::move(r));
     }
@@ -270,7 +309,8 @@ void TSessionPool::PostPart(TBatch& b, const TPart& part) {
       session.LockWait = wanted;
     }
   }
-  const bool savepoints = FSavepoints;
+  if (first) b.Xid = NextXid();
+  const TBatchTransaction t{FSavepoints, b.Xid};
   const int number = b.Session;
   // Ordered: the batch's rows reach the server after the older batch's.
   const TBatch* older = first && FOrdered ? Older(b) : nullptr;
@@ -280,21 +320,21 @@ void TSessionPool::PostPart(TBatch& b, const TPart& part) {
     if (before.valid()) before.wait();
     if (first) {
       try {
-        BeginBatch(c, savepoints, lockWait);
+        BeginBatch(c, t, lockWait);
       } catch (const std::exception& e) {
-        return Caught(e);
+        return TSessionStep::FromException(e);
       }
     } else if (!previous.get().Ok()) {
       return TSessionStep::Fail(TSessionStep::TKind::Skipped, 0, "An earlier part of the batch failed");
     }
-    return RunPart(c, number, part, savepoints);
+    return RunPart(c, number, part, t);
   }));
   b.PartsDone = b.Steps.back();
 }
 
 void TSessionPool::PostCommit(TBatch& b) {
   TSession& session = FSessions[static_cast<size_t>(b.Session)];
-  const bool savepoints = FSavepoints;
+  const TBatchTransaction t{FSavepoints, b.Xid};
   const TBatch* prev = Older(b);
   std::shared_future<TSessionStep> older = prev ? prev->Commit : std::shared_future<TSessionStep>();
   std::shared_future<TSessionStep> parts = b.PartsDone;
@@ -305,10 +345,10 @@ void TSessionPool::PostCommit(TBatch& b) {
     if (!parts.valid()) return TSessionStep::Fail(TSessionStep::TKind::Skipped, 0, "The batch has no rows");
     if (!parts.get().Ok()) return TSessionStep::Fail(TSessionStep::TKind::Skipped, 0, "A part of the batch failed");
     if (!olderCommitted) {
-      Undo(c, savepoints);
+      Undo(c, t);
       return TSessionStep::Fail(TSessionStep::TKind::Skipped, 0, "An older batch was not committed");
     }
-    return CommitBatch(c, savepoints);
+    return CommitBatch(c, t);
   });
 }
 
@@ -364,10 +404,10 @@ void TSessionPool::HoldOne(TBatch& b) {
   } else if (!b.Steps.empty() && session.Live) {
     // Open: what its parts wrote is undone after them; the parts to come
     // are kept until it runs again.
-    const bool savepoints = FSavepoints;
+    const TBatchTransaction t{FSavepoints, b.Xid};
     const TSessionStep r = session.Worker
-                               ->Post([savepoints](TUniConnection& c) {
-                                 Undo(c, savepoints);
+                               ->Post([t](TUniConnection& c) {
+                                 Undo(c, t);
                                  return TSessionStep();
                                })
                                .get();
@@ -436,7 +476,6 @@ TBatchResult TSessionPool::TakeOldest() {
     TBatchResult r;
     r.Tag = b.Tag;
     r.Session = b.Session;
-    r.ServerThreadId = FSessions[static_cast<size_t>(b.Session)].Worker->ServerThreadId();
     for (const auto& step : b.Steps) {
       const TSessionStep& s = step.get();
       r.Rows += s.Rows;
@@ -460,6 +499,7 @@ TBatchResult TSessionPool::TakeOldest() {
       }
     }
     r.Code = cause.Code;
+    r.ErrorKind = cause.ErrorKind;
     r.Error = cause.Error;
     r.AtCommit = atCommit;
     HoldYounger();
@@ -468,6 +508,8 @@ TBatchResult TSessionPool::TakeOldest() {
       if (atCommit) {
         // Sent, and no answer: the caller finds out what became of it.
         r.Outcome = TBatchOutcome::Unknown;
+        r.Xid = b.Xid;
+        r.Prepared = commit.Prepared;
         FBatches.pop_front();
         return r;
       }
@@ -483,7 +525,7 @@ TBatchResult TSessionPool::TakeOldest() {
       Start(b);
       continue;
     }
-    if (IsConcurrencyError(cause.Code) && !b.RanAlone && (b.Crowded || b.ShortWait || atCommit)) {
+    if (IsConcurrencyError(cause.ErrorKind) && !b.RanAlone && (b.Crowded || b.ShortWait || atCommit)) {
       // It may have failed for what ran beside it: again, alone.
       b.State = TBatchState::Held;
       if (!FSessions[static_cast<size_t>(b.Session)].Live) b.Session = FreeSession();
@@ -509,19 +551,19 @@ TBatchResult TSessionPool::RunAlone(const TPart& part) {
     }
     TSession& session = FSessions[static_cast<size_t>(s)];
     const int lockWait = OwnLockWaitFor(session);
-    const bool savepoints = FSavepoints;
+    const TBatchTransaction t{FSavepoints, NextXid()};
     bool atCommit = false;
     const TSessionStep step = session.Worker
-                                  ->Post([&, s, lockWait, savepoints](TUniConnection& c) -> TSessionStep {
+                                  ->Post([&, s, lockWait, t](TUniConnection& c) -> TSessionStep {
                                     try {
-                                      BeginBatch(c, savepoints, lockWait);
+                                      BeginBatch(c, t, lockWait);
                                     } catch (const std::exception& e) {
-                                      return Caught(e);
+                                      return TSessionStep::FromException(e);
                                     }
-                                    TSessionStep p = RunPart(c, s, part, savepoints);
+                                    TSessionStep p = RunPart(c, s, part, t);
                                     if (!p.Ok()) return p;
                                     atCommit = true;
-                                    TSessionStep k = CommitBatch(c, savepoints);
+                                    TSessionStep k = CommitBatch(c, t);
                                     k.Rows = p.Rows;
                                     k.Warnings = p.Warnings;
                                     k.RowErrors = std::move(p.RowErrors);
@@ -529,11 +571,11 @@ TBatchResult TSessionPool::RunAlone(const TPart& part) {
                                   })
                                   .get();
     r.Session = s;
-    r.ServerThreadId = session.Worker->ServerThreadId();
     r.Rows = step.Rows;
     r.Warnings = step.Warnings;
     r.RowErrors = step.RowErrors;
     r.Code = step.Code;
+    r.ErrorKind = step.ErrorKind;
     r.Error = step.Error;
     if (step.Ok()) {
       r.Outcome = TBatchOutcome::Committed;
@@ -543,6 +585,8 @@ TBatchResult TSessionPool::RunAlone(const TPart& part) {
       LoseSession(s, step.Error);
       if (atCommit) {
         r.Outcome = TBatchOutcome::Unknown;
+        r.Xid = t.Xid;
+        r.Prepared = step.Prepared;
         return r;
       }
       continue;  // nothing of it stays: once more on another session
@@ -557,18 +601,57 @@ TBatchResult TSessionPool::RunAlone(const TPart& part) {
 TSessionStep TSessionPool::Query(const std::function<TSessionStep(TUniConnection&)>& command) {
   for (;;) {
     const int s = LiveSession();
-    if (s < 0) return TSessionStep::Fail(TSessionStep::TKind::Lost, 2006, "No write session is left");
+    if (s < 0) return TSessionStep::Fail(TSessionStep::TKind::Lost, 0, "No write session is left");
     // A look-up waits for a lock as long as the session's own setting says.
     TSession& session = FSessions[static_cast<size_t>(s)];
     const int lockWait = OwnLockWaitFor(session);
     const TSessionStep r = session.Worker
                                ->Post([&, lockWait](TUniConnection& c) {
-                                 if (lockWait > 0)
-                                   c.ExecSQL("set session innodb_lock_wait_timeout = " + IntToStr(lockWait));
+                                 if (lockWait > 0) c.Driver().Session().SetLockWaitSeconds(lockWait);
                                  return command(c);
                                })
                                .get();
     if (r.Kind != TSessionStep::TKind::Lost) return r;
     LoseSession(s, r.Error);
   }
+}
+
+std::string TSessionPool::NextXid() { return FTwoPhase ? FXidBase + IntToStr(++FXidCount) : std::string(); }
+
+TBatchOutcome TSessionPool::DecideLost(const TBatchResult& result) {
+  if (result.Outcome != TBatchOutcome::Unknown || result.Xid.empty()) return result.Outcome;
+  const std::string xid = result.Xid;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kDecideSeconds);
+  bool prepared = result.Prepared;
+  TBatchOutcome verdict = TBatchOutcome::Unknown;
+  Query([&](TUniConnection& c) -> TSessionStep {
+    TUniDriverSession& s = c.Driver().Session();
+    for (;;) {
+      // Prepared and no longer its lost session's: committed from here.
+      bool listed = true;
+      try {
+        listed = s.TwoPhaseListed(xid);
+        prepared = prepared || listed;
+      } catch (const EUniError& e) {
+        if (e.Kind() == TUniErrorKind::ConnectionLost) throw;
+        // the list may not be read: the commit tells
+      }
+      if (listed && s.TwoPhaseCommitOrphan(xid)) {
+        verdict = TBatchOutcome::Committed;
+        return {};
+      }
+      // Neither listed nor held by a session: gone, and a prepared
+      // transaction leaves only committed; one that was not prepared was
+      // rolled back with its session.
+      if (!s.TwoPhaseHeld(xid)) {
+        verdict = prepared ? TBatchOutcome::Committed : TBatchOutcome::Failed;
+        return {};
+      }
+      // Still its session's (which the server has not yet seen go, or
+      // which is ending it): asked again shortly.
+      if (std::chrono::steady_clock::now() >= deadline) return {};
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+  });
+  return verdict;
 }

@@ -25,7 +25,11 @@
 //   session's own setting says.
 // After every part the session must still be in the batch's transaction
 // by the server's own word; a transaction the server ended (whatever its
-// error, or with none) is a batch undone, never a batch written.
+// error, or with none) is a batch undone, never a batch written. Where the
+// caller asks for it (SetTwoPhase) and the server keeps a prepared
+// transaction after its session is gone, each batch is a two-phase
+// transaction of an id unique to the run and the batch, so that a commit
+// whose answer is lost is decided by the server (DecideLost).
 //
 // Sessions: the logon's connection is session 0; further ones are opened
 // as its twins (same logon, database and session settings). A session the
@@ -58,13 +62,17 @@ struct TBatchResult {
   TBatchOutcome Outcome = TBatchOutcome::None;
   int64_t Tag = 0;        // the caller's tag of the batch
   int Code = 0;           // the error's number (Failed, Unknown)
+  TUniErrorKind ErrorKind = TUniErrorKind::Other;  // and its kind
   bool AtCommit = false;  // Failed: every part ran, the commit was refused
   std::string Error;      // its message
   int64_t Rows = 0;       // rows the parts wrote (summed)
   int64_t Warnings = 0;
   std::vector<TRowError> RowErrors;  // rows refused alone while the batch went on
   int Session = -1;       // the session the outcome comes from
-  int64_t ServerThreadId = 0;  // that session's server thread (Unknown)
+  // Unknown: the id of its two-phase transaction (empty for a plain one),
+  // and whether its prepare was answered.
+  std::string Xid;
+  bool Prepared = false;
 };
 
 class TSessionPool final : public TUniConnectionClient {
@@ -80,12 +88,22 @@ public:
 
   // Seconds a part waits for a row lock while batches run side by side.
   static constexpr int kSideBySideLockWait = 2;
+  // Seconds DecideLost waits for the server to let go of a lost session's
+  // transaction.
+  static constexpr int kDecideSeconds = 30;
 
   TSessionPool();
   // As Close.
   ~TSessionPool();
   TSessionPool(const TSessionPool&) = delete;
   TSessionPool& operator=(const TSessionPool&) = delete;
+
+  // Whether the batches are to run as two-phase transactions (set before
+  // Open): where the server keeps a prepared transaction after its session
+  // is lost, and not inside the caller's transaction. A batch whose commit
+  // answer is lost is then decided by the server (DecideLost).
+  void SetTwoPhase(bool wanted) { FTwoPhaseWanted = wanted; }
+  bool TwoPhase() const { return FTwoPhase; }
 
   // Opens the pool on logon (lent, idle) with up to sessions sessions
   // (only where sideBySide; else session 0 alone). ordered: the parts of a
@@ -125,6 +143,13 @@ public:
   // written again. Only while nothing runs (no batch open, any younger
   // batches held).
   TBatchResult RunAlone(const TPart& part);
+  // What became of a batch told Unknown (by TakeOldest or RunAlone), as
+  // the server says on a live session: Committed, Failed (nothing of it
+  // stays), or Unknown where it did not run as a two-phase transaction or
+  // the server held its transaction for its lost session longer than
+  // kDecideSeconds. The lost session is never ended from here: the server
+  // lets go of it. Only while nothing runs.
+  TBatchOutcome DecideLost(const TBatchResult& result);
   // Runs a command outside any batch on a live session (the logon's while
   // it lives) and waits: a look-up. Only while nothing runs.
   TSessionStep Query(const std::function<TSessionStep(TUniConnection&)>& command);
@@ -150,6 +175,7 @@ private:
     bool Alone = false;    // runs alone; nothing younger runs meanwhile
     bool RanAlone = false; // has run alone already
     bool ShortWait = false;  // ran waiting less for a lock than the session would
+    std::string Xid;         // of the current run's two-phase transaction
   };
   struct TSession {
     std::unique_ptr<TSessionWorker> Worker;
@@ -176,6 +202,8 @@ private:
   std::string CommitSql() const;
   std::string RollbackSql() const;
   int WantedLockWait(const TBatch& batch) const;
+  // The id of the next two-phase transaction; empty without.
+  std::string NextXid();
 
   TUniConnection* FLogon = nullptr;
   std::vector<TSession> FSessions;  // session 0: the logon's connection
@@ -188,4 +216,8 @@ private:
   bool FSavepoints = false;  // inside the caller's transaction
   int FOwnLockWait = 50;     // the logon session's innodb_lock_wait_timeout
   size_t FNext = 0;          // the session the next batch tries first
+  bool FTwoPhaseWanted = false;
+  bool FTwoPhase = false;
+  std::string FXidBase;
+  int64_t FXidCount = 0;
 };

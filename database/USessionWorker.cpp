@@ -2,26 +2,18 @@
 
 #include <exception>
 
-#include "UDBKind.h"
 #include "UUniConnection.h"
 #include "UUniProvider.h"
-#include "USysUtils.h"
 
-bool IsConnectionLostCode(int code) {
-  return code == 2006 || code == 2013 || code == 2055 || code == 2002 || code == 2003;
+TSessionStep TSessionStep::FromException(const std::exception& e) {
+  const auto* u = dynamic_cast<const EUniError*>(&e);
+  if (!u) return Fail(TKind::Failed, 0, e.what());
+  return Fail(u->Kind() == TUniErrorKind::ConnectionLost ? TKind::Lost : TKind::Failed, u->ErrorCode(), u->what(),
+              u->Kind());
 }
 
 TSessionWorker::TSessionWorker(int number, TUniConnection* lent, std::unique_ptr<TUniConnection> owned)
     : FNumber(number), FConnection(owned ? owned.get() : lent), FOwned(std::move(owned)) {
-  if (FConnection && FConnection->Connected() && FConnection->ProviderKind() == TDBKind::MySQL) {
-    try {
-      int64_t affected = 0;
-      std::unique_ptr<TUniDriverCursor> c = FConnection->Driver().OpenDirect("select connection_id()", false, affected);
-      if (c && c->Fetch()) FThreadId = StrToInt64Def(std::string(c->Value(0)), 0);
-    } catch (const std::exception&) {
-      // unknown: a lost commit of this session cannot be cut short
-    }
-  }
   FThread = std::thread([this] { Loop(); });
 }
 
@@ -45,15 +37,11 @@ std::shared_future<TSessionStep> TSessionWorker::Post(TCommand command) {
         return TSessionStep::Fail(TSessionStep::TKind::Skipped, 0, "The session was stopped");
     }
     if (!conn || !conn->Connected())
-      return TSessionStep::Fail(TSessionStep::TKind::Lost, 2006, "The session's connection is closed");
+      return TSessionStep::Fail(TSessionStep::TKind::Lost, 0, "The session's connection is closed");
     try {
       return command(*conn);
-    } catch (const EUniError& e) {
-      return TSessionStep::Fail(IsConnectionLostCode(e.ErrorCode()) ? TSessionStep::TKind::Lost
-                                                                    : TSessionStep::TKind::Failed,
-                                e.ErrorCode(), e.what());
     } catch (const std::exception& e) {
-      return TSessionStep::Fail(TSessionStep::TKind::Failed, 0, e.what());
+      return TSessionStep::FromException(e);
     }
   });
   std::shared_future<TSessionStep> result = task.get_future().share();

@@ -18,12 +18,15 @@
 
 class TUniConnection;
 
+#include "UUniProvider.h"
+
 // A row a command could not write while the rest of its work went on (a
 // statement of its own that the server refused without ending the
 // transaction).
 struct TRowError {
   int64_t Row = 0;  // the command's own number of the row
   int Code = 0;
+  TUniErrorKind Kind = TUniErrorKind::Other;
   std::string Message;
 };
 
@@ -38,25 +41,28 @@ struct TSessionStep {
   };
   TKind Kind = TKind::Done;
   int Code = 0;        // the server's or client library's error number
+  TUniErrorKind ErrorKind = TUniErrorKind::Other;  // and its kind
   std::string Error;   // its message
   int64_t Rows = 0;    // rows the command wrote
   int64_t Warnings = 0;
   std::vector<TRowError> RowErrors;
+  // A two-phase commit: its first phase was answered (the transaction was
+  // prepared), so it leaves the server only committed.
+  bool Prepared = false;
 
   bool Ok() const { return Kind == TKind::Done; }
-  static TSessionStep Fail(TKind kind, int code, std::string error) {
+  static TSessionStep Fail(TKind kind, int code, std::string error,
+                           TUniErrorKind errorKind = TUniErrorKind::Other) {
     TSessionStep s;
     s.Kind = kind;
     s.Code = code;
+    s.ErrorKind = kind == TKind::Lost ? TUniErrorKind::ConnectionLost : errorKind;
     s.Error = std::move(error);
     return s;
   }
+  // The step of a command that raised e: Lost when the connection is gone.
+  static TSessionStep FromException(const std::exception& e);
 };
-
-// Client error numbers after which a MySQL connection is gone: the server
-// went away (2006), the connection was lost (2013), or it broke while
-// talking (2055); 2002/2003 when it could not be reached at all.
-bool IsConnectionLostCode(int code);
 
 class TSessionWorker {
 public:
@@ -75,9 +81,6 @@ public:
   // connection).
   std::shared_future<TSessionStep> Post(TCommand command);
   int Number() const { return FNumber; }
-  // The server's number of the session (its CONNECTION_ID()), read when
-  // the worker was made; 0 when unknown.
-  int64_t ServerThreadId() const { return FThreadId; }
 
 private:
   void Loop();
@@ -85,7 +88,6 @@ private:
   const int FNumber;
   TUniConnection* FConnection;
   std::unique_ptr<TUniConnection> FOwned;
-  int64_t FThreadId = 0;
   std::mutex FMutex;
   std::condition_variable FWake;
   std::deque<std::packaged_task<TSessionStep()>> FQueue;

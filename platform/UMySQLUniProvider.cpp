@@ -2,6 +2,7 @@
 
 #include <errmsg.h>
 #include <mysql.h>
+#include <mysqld_error.h>
 
 #include <algorithm>
 #include <charconv>
@@ -16,10 +17,37 @@ namespace {
 
 class TMySQLConnection;
 
-[[noreturn]] void RaiseMysql(MYSQL* m) { throw EUniError(mysql_error(m), static_cast<int>(mysql_errno(m))); }
-[[noreturn]] void RaiseStmt(MYSQL_STMT* s) {
-  throw EUniError(mysql_stmt_error(s), static_cast<int>(mysql_stmt_errno(s)));
+// The kind of a server's or the client library's error number.
+TUniErrorKind KindOf(unsigned int code) {
+  switch (code) {
+    case CR_SERVER_GONE_ERROR:
+    case CR_SERVER_LOST:
+    case CR_SERVER_LOST_EXTENDED:
+    case CR_CONNECTION_ERROR:
+    case CR_CONN_HOST_ERROR:
+    case CR_ERR_NET_READ:
+    case CR_ERR_NET_WRITE:
+    case ER_CONNECTION_KILLED: return TUniErrorKind::ConnectionLost;
+    case ER_LOCK_WAIT_TIMEOUT:
+    case ER_XA_RBTIMEOUT: return TUniErrorKind::LockWaitTimeout;
+    case ER_LOCK_DEADLOCK:
+    case ER_XA_RBDEADLOCK: return TUniErrorKind::Deadlock;
+    case ER_CHECKREAD: return TUniErrorKind::WriteConflict;
+    // A two-phase transaction the server rolled back after a failure of
+    // its own (a deadlock victim's later statements).
+    case ER_XA_RBROLLBACK: return TUniErrorKind::TransactionEnded;
+    case ER_DUP_ENTRY:
+    case ER_DUP_KEY:
+    case ER_DUP_ENTRY_WITH_KEY_NAME: return TUniErrorKind::DuplicateKey;
+    default: return TUniErrorKind::Other;
+  }
 }
+
+[[noreturn]] void RaiseCode(const std::string& message, unsigned int code) {
+  throw EUniError(message, static_cast<int>(code), KindOf(code));
+}
+[[noreturn]] void RaiseMysql(MYSQL* m) { RaiseCode(mysql_error(m), mysql_errno(m)); }
+[[noreturn]] void RaiseStmt(MYSQL_STMT* s) { RaiseCode(mysql_stmt_error(s), mysql_stmt_errno(s)); }
 
 // Characters per column from the byte length the server reports.
 int64_t CharLength(const MYSQL_FIELD& f) {
@@ -310,9 +338,38 @@ private:
   std::vector<TPositionScratch> FScratch;
 };
 
+// The session operations of a connection (TUniDriverSession).
+class TMySQLSession final : public TUniDriverSession {
+public:
+  explicit TMySQLSession(TMySQLConnection& owner) : FOwner(owner) {}
+
+  int LockWaitSeconds() override;
+  void SetLockWaitSeconds(int seconds) override;
+  bool SupportsTwoPhase() override;
+  void TwoPhaseStart(const std::string& xid) override;
+  void TwoPhasePrepare(const std::string& xid) override;
+  void TwoPhaseCommit(const std::string& xid) override;
+  void TwoPhaseRollback(const std::string& xid) override;
+  bool TwoPhaseListed(const std::string& xid) override;
+  bool TwoPhaseCommitOrphan(const std::string& xid) override;
+  bool TwoPhaseHeld(const std::string& xid) override;
+  int64_t CountStoredKeys(const std::string& table, const std::vector<std::string>& columns,
+                          const std::vector<TUniParam*>& values, int first, int count) override;
+
+private:
+  // "XA <verb> 'xid'"
+  void Xa(const char* verb, const std::string& xid);
+  // A statement's first value as an integer.
+  int64_t Scalar(const std::string& sql);
+
+  TMySQLConnection& FOwner;
+};
+
 class TMySQLConnection final : public TUniDriverConnection {
 public:
+  TMySQLConnection() : FSession(*this) {}
   ~TMySQLConnection() override { Disconnect(); }
+  TUniDriverSession& Session() override { return FSession; }
 
   void Connect(const TUniConnectParams& p) override;
   void Disconnect() override {
@@ -383,8 +440,8 @@ public:
       std::string msg = mysql_stmt_error(stmt);
       mysql_stmt_close(stmt);
       // Statements the server does not prepare run as text.
-      if (code == ER_UNSUPPORTED_PS_CODE) return OpenDirect(sql, false, rowsAffected);
-      throw EUniError(msg, code);
+      if (code == ER_UNSUPPORTED_PS) return OpenDirect(sql, false, rowsAffected);
+      RaiseCode(msg, static_cast<unsigned int>(code));
     }
     // No columns known before running (SELECT ... INTO) or markers of its
     // own: as text.
@@ -425,7 +482,7 @@ public:
         // The session is lost (a client library error such as 2006 or
         // 2013, or killed): the server dropped its transaction with it.
         const unsigned int code = mysql_errno(FMysql);
-        if (code >= CR_MIN_ERROR || code == ER_CONNECTION_KILLED_CODE) return false;
+        if (code >= CR_MIN_ERROR || KindOf(code) == TUniErrorKind::ConnectionLost) return false;
         RaiseMysql(FMysql);
       }
       FStatusKnown = true;
@@ -472,8 +529,6 @@ public:
   bool& StatusKnown() { return FStatusKnown; }
 
 private:
-  static constexpr int ER_UNSUPPORTED_PS_CODE = 1295;
-  static constexpr unsigned int ER_CONNECTION_KILLED_CODE = 1927;
   static constexpr unsigned int DefaultReadWriteTimeout = 300;
   // Seconds of a timeout option: the default when missing or not a count.
   static unsigned int TimeoutOption(const TStringList& options, const char* name) {
@@ -487,6 +542,7 @@ private:
   static void InfileEnd(void* ptr);
   static int InfileError(void* ptr, char* msg, unsigned int len);
 
+  TMySQLSession FSession;
   MYSQL* FMysql = nullptr;
   bool FBulkAllowed = true;
   const void* FBusy = nullptr;
@@ -671,6 +727,123 @@ std::string TMySQLConnection::MetaDataSql(const std::string& kind, const TString
            " FROM INFORMATION_SCHEMA.STATISTICS" + where + " ORDER BY TABLE_NAME, INDEX_NAME, SEQ_IN_INDEX";
   }
   throw Exception("Unknown metadata kind: " + kind);
+}
+
+// TMySQLSession
+
+int64_t TMySQLSession::Scalar(const std::string& sql) {
+  int64_t affected = 0;
+  std::unique_ptr<TUniDriverCursor> c = FOwner.OpenDirect(sql, false, affected);
+  if (!c || !c->Fetch() || c->IsNull(0)) throw Exception("No value came back for: " + sql);
+  return StrToInt64Def(std::string(c->Value(0)), 0);
+}
+
+int TMySQLSession::LockWaitSeconds() {
+  return static_cast<int>(Scalar("select @@session.innodb_lock_wait_timeout"));
+}
+
+void TMySQLSession::SetLockWaitSeconds(int seconds) {
+  FOwner.ExecDirect("set session innodb_lock_wait_timeout = " + IntToStr(seconds));
+}
+
+bool TMySQLSession::SupportsTwoPhase() {
+  // A prepared XA transaction survives its connection from MariaDB 10.5.2
+  // and MySQL 5.7.7 on; before, it was rolled back with it.
+  const unsigned long version = mysql_get_server_version(FOwner.Handle());
+  const bool mariaDb = UpperCase(mysql_get_server_info(FOwner.Handle())).find("MARIADB") != std::string::npos;
+  return mariaDb ? version >= 100502 : version >= 50707;
+}
+
+void TMySQLSession::Xa(const char* verb, const std::string& xid) {
+  FOwner.ExecDirect(std::string("XA ") + verb + " '" + FOwner.EscapeString(xid) + "'");
+}
+
+void TMySQLSession::TwoPhaseStart(const std::string& xid) { Xa("START", xid); }
+
+void TMySQLSession::TwoPhasePrepare(const std::string& xid) {
+  Xa("END", xid);
+  Xa("PREPARE", xid);
+}
+
+void TMySQLSession::TwoPhaseCommit(const std::string& xid) { Xa("COMMIT", xid); }
+
+void TMySQLSession::TwoPhaseRollback(const std::string& xid) {
+  // Active: ended first; ended or prepared already: the end is refused.
+  try {
+    Xa("END", xid);
+  } catch (const EUniError& e) {
+    if (e.Kind() == TUniErrorKind::ConnectionLost) throw;
+  }
+  try {
+    Xa("ROLLBACK", xid);
+  } catch (const EUniError& e) {
+    if (e.Kind() == TUniErrorKind::ConnectionLost) throw;
+  }
+}
+
+bool TMySQLSession::TwoPhaseListed(const std::string& xid) {
+  int64_t affected = 0;
+  std::unique_ptr<TUniDriverCursor> c = FOwner.OpenDirect("XA RECOVER", false, affected);
+  // formatID, gtrid_length, bqual_length, data (the gtrid and bqual)
+  while (c && c->Fetch())
+    if (StrToInt64Def(std::string(c->Value(2)), -1) == 0 && c->Value(3) == xid) return true;
+  return false;
+}
+
+bool TMySQLSession::TwoPhaseCommitOrphan(const std::string& xid) {
+  try {
+    Xa("COMMIT", xid);
+    return true;
+  } catch (const EUniError& e) {
+    // Not prepared, or still its own session's.
+    if (e.ErrorCode() == ER_XAER_NOTA) return false;
+    throw;
+  }
+}
+
+bool TMySQLSession::TwoPhaseHeld(const std::string& xid) {
+  try {
+    Xa("START", xid);
+  } catch (const EUniError& e) {
+    if (e.ErrorCode() == ER_XAER_DUPID) return true;
+    throw;
+  }
+  TwoPhaseRollback(xid);
+  return false;
+}
+
+int64_t TMySQLSession::CountStoredKeys(const std::string& table, const std::vector<std::string>& columns,
+                                       const std::vector<TUniParam*>& values, int first, int count) {
+  if (columns.empty() || columns.size() != values.size()) throw Exception("A key look-up needs the key's columns");
+  const std::string scratch = "`tabulon_key_lookup`";
+  std::string list, insert, join;
+  for (size_t i = 0; i < columns.size(); ++i) {
+    list += (i ? ", " : "") + columns[i];
+    insert += i ? ", ?" : "?";
+    join += std::string(i ? " and " : "") + "t." + columns[i] + " = k." + columns[i];
+  }
+  FOwner.ExecDirect("drop temporary table if exists " + scratch);
+  // The key's columns with their own types, filled as the table is filled.
+  FOwner.ExecDirect("create temporary table " + scratch + " select " + list + " from " + table + " where 0");
+  try {
+    {
+      std::unique_ptr<TUniDriverStatement> st =
+          FOwner.Prepare("insert into " + scratch + " (" + list + ") values (" + insert + ")", columns.size());
+      st->Execute(values, first, count);
+    }
+    const int64_t found = Scalar("select count(*) from " + table + " t join " + scratch + " k on " + join +
+                                 " lock in share mode");
+    FOwner.ExecDirect("drop temporary table " + scratch);
+    return found;
+  } catch (const EUniError& e) {
+    if (e.Kind() != TUniErrorKind::ConnectionLost) {
+      try {
+        FOwner.ExecDirect("drop temporary table if exists " + scratch);
+      } catch (const std::exception&) {
+      }
+    }
+    throw;
+  }
 }
 
 // TMySQLStatement

@@ -211,7 +211,8 @@ void TUniConnection::OpenTwin(TUniConnection& twin) const {
       const auto* uni = dynamic_cast<const EUniError*>(&e);
       const int code = uni ? uni->ErrorCode() : 0;
       twin.Disconnect();
-      throw EUniError("The second session cannot take the setting " + assignment + ": " + e.Message(), code);
+      throw EUniError("The second session cannot take the setting " + assignment + ": " + e.Message(), code,
+                      uni ? uni->Kind() : TUniErrorKind::Other);
     }
   }
 }

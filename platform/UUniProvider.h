@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -17,16 +18,47 @@
 class TUniParam;
 class TStringList;
 
+// What a failure of the server or its client library means to a writer,
+// whatever the engine's own number for it.
+enum class TUniErrorKind {
+  Other,
+  // The session is gone, or gave no answer in time: what the server did of
+  // the command is not known (MySQL: the server went away, the connection
+  // was lost or killed).
+  ConnectionLost,
+  // A row lock another session holds was waited for too long; only the
+  // statement was undone.
+  LockWaitTimeout,
+  // The session was chosen as a deadlock's victim: its transaction was
+  // rolled back.
+  Deadlock,
+  // A conflict with what another session wrote, found when the row or the
+  // commit was checked (a row changed since it was read); a cluster's
+  // certification failure is told as a deadlock.
+  WriteConflict,
+  // A row repeats a unique key.
+  DuplicateKey,
+  // The server ended the session's transaction although no statement of
+  // it failed (the writer's own finding; no engine error has this kind).
+  TransactionEnded,
+};
+
 // A failure the server or its client library reported, with the engine's
-// error number beside the text (MySQL: 1213 deadlock, 2013 lost connection).
+// error number and its kind beside the text.
 class EUniError : public Exception {
 public:
-  EUniError(const std::string& msg, int errorCode) : Exception(msg), FErrorCode(errorCode) {}
+  EUniError(const std::string& msg, int errorCode, TUniErrorKind kind = TUniErrorKind::Other)
+      : Exception(msg), FErrorCode(errorCode), FKind(kind) {}
   int ErrorCode() const { return FErrorCode; }
+  TUniErrorKind Kind() const { return FKind; }
 
 private:
   int FErrorCode;
+  TUniErrorKind FKind;
 };
+
+// The kind of an exception: Other for one that is no EUniError.
+TUniErrorKind UniErrorKindOf(const std::exception& e);
 
 // A forward-only stream of result rows; every value is handed out as text.
 class TUniDriverCursor {
@@ -99,6 +131,60 @@ struct TUniLoadResult {
   int64_t Warnings = 0;
 };
 
+// What a writer asks of a server session beyond running statements: its
+// settings, two-phase commit, and looking rows up by key. Every operation
+// raises where the engine has no such thing (SQLite: "... is not
+// supported"); each is one server command or a few, on the session's own
+// connection and thread.
+class TUniDriverSession {
+public:
+  virtual ~TUniDriverSession() = default;
+
+  // Seconds a statement of this session waits for a row lock (MySQL:
+  // innodb_lock_wait_timeout), and setting it for the session.
+  virtual int LockWaitSeconds() = 0;
+  virtual void SetLockWaitSeconds(int seconds) = 0;
+
+  // Two-phase commit by a transaction id (xid) the caller makes unique:
+  // whether a prepared transaction outlives the session that prepared it
+  // (so that another session can still commit it after the first one is
+  // lost). MySQL: XA, with MariaDB from 10.5 and MySQL from 5.7.7.
+  virtual bool SupportsTwoPhase() = 0;
+  // Opens the transaction xid on this session.
+  virtual void TwoPhaseStart(const std::string& xid) = 0;
+  // Ends the transaction's statements and prepares it: once this returns,
+  // the transaction leaves the server only by a commit (or an explicit
+  // rollback), whatever becomes of the session.
+  virtual void TwoPhasePrepare(const std::string& xid) = 0;
+  // Commits the prepared transaction xid of this session.
+  virtual void TwoPhaseCommit(const std::string& xid) = 0;
+  // Rolls back what is left of xid on this session, active or prepared;
+  // raises only when the session is lost.
+  virtual void TwoPhaseRollback(const std::string& xid) = 0;
+  // From another session, after xid's session was lost. Whether the server
+  // lists xid among its prepared transactions (MySQL: XA RECOVER); raises
+  // when the list may not be read.
+  virtual bool TwoPhaseListed(const std::string& xid) = 0;
+  // Commits xid prepared by a session that is gone: true when this did;
+  // false when the server has no such prepared transaction free to commit
+  // (none, or still held by its own session).
+  virtual bool TwoPhaseCommitOrphan(const std::string& xid) = 0;
+  // Whether a session still holds the transaction xid (active, prepared or
+  // being ended). Tried by opening xid here: when that succeeds it is ended
+  // and rolled back at once, and the answer is false.
+  virtual bool TwoPhaseHeld(const std::string& xid) = 0;
+
+  // Of the rows first..first+count-1 of the parameters' arrays (values[i]
+  // holds column columns[i], a quoted name of table), how many have their
+  // key in table. The values are stored first as the columns store them
+  // (their own types, character sets, collations and rounding) in a
+  // scratch table of this session, and compared there to the table's rows
+  // by a locking read, which waits for a transaction that still holds
+  // them.
+  virtual int64_t CountStoredKeys(const std::string& table, const std::vector<std::string>& columns,
+                                  const std::vector<TUniParam*>& values, int first, int count) = 0;
+};
+
 class TUniDriverConnection {
 public:
   virtual ~TUniDriverConnection() = default;
@@ -142,6 +228,10 @@ public:
   // The server's number of this session (MySQL: CONNECTION_ID()); 0 where
   // there is none.
   virtual int64_t ServerThreadId() const { return 0; }
+
+  // The session operations of this connection (see TUniDriverSession); the
+  // base's raise "... is not supported" for each.
+  virtual TUniDriverSession& Session();
 
   // The body of a single-quoted string literal for this connection.
   virtual std::string EscapeString(std::string_view text) = 0;

@@ -22,6 +22,7 @@
 #include "UBatchOperateExecutor.h"
 #include "UDBConvertObjectFactory.h"
 #include "UDateFormatParser.h"
+#include "UDestTableInfo.h"
 #include "ULoaderExecutor.h"
 #include "ULog.h"
 #include "UMemoryLogAppender.h"
@@ -61,13 +62,6 @@ std::vector<std::string> SplitLines(const std::string& text) {
     at = end == std::string::npos ? text.size() : end + 2;
   }
   return lines;
-}
-
-// "first, first+1, ..., last"
-std::string NumberList(int64_t first, int64_t last) {
-  std::string s;
-  for (int64_t n = first; n <= last; ++n) s += (n == first ? "" : ", ") + IntToStr(n);
-  return s;
 }
 
 // A scratch database, the database kinds' date parsers, the log's lines,
@@ -139,6 +133,25 @@ protected:
     return -1;
   }
 
+  // Re-opens the writer's executor as on a server that keeps no prepared
+  // transaction (a cluster node): a lost commit answer is then decided by
+  // looking the rows up, where that is exact.
+  void WithoutTwoPhase(TUniDBWriter& w) {
+    auto* m = dynamic_cast<TMysqlWriter*>(&w);
+    ASSERT_NE(m, nullptr);
+    FPlainTable = m->DestTable();
+    FPlainTable.ClusterReplicated = true;
+    w.Executor()->SetDestTable(&FPlainTable);
+    w.Executor()->BeforeWork();
+  }
+
+  // Counts every KILL statement a session through the proxy sends: the
+  // lost commit's handling ends no session (behind a proxy that spreads
+  // sessions over servers a thread id names another client's session).
+  int WatchKills() {
+    return FProxy->AddRule(TProxyConnections::Any(), TProxyTrigger::Query("KILL"), TProxyFault::HoldCommand(0), true);
+  }
+
   // Table t holds the rows of NumberedRows(n), each once.
   void ExpectEveryRowOnce(const std::string& table, int n) {
     EXPECT_EQ(Scalar("select count(*) from " + T(table)), IntToStr(n));
@@ -155,6 +168,7 @@ protected:
   std::unique_ptr<TUniConnection> FProxied;
   std::unique_ptr<TTableStruct> FStruct;
   std::unique_ptr<TUniDBWriter> FWriter;
+  TDestTableInfo FPlainTable;
 };
 
 // A commit of a further session whose answer does not come back: lost on
@@ -182,6 +196,7 @@ TEST_P(LostAnswer, AKeyedBatchIsLookedUpAndCountedWrittenOnce) {
   TUniConnection& logon = ProxiedLogon(GetParam().Options);
   const int rule =
       FProxy->AddRule(TProxyConnections::From(2), TProxyTrigger::Query("COMMIT"), GetParam().Fault);
+  const int kills = WatchKills();
   TUniDBWriter& w = Writer(logon, "t", "batch_operate", 3);
   const auto start = std::chrono::steady_clock::now();
   w.BeforeWork();
@@ -204,16 +219,44 @@ TEST_P(LostAnswer, AKeyedBatchIsLookedUpAndCountedWrittenOnce) {
   EXPECT_EQ(FLog->Count("the server's answer to a commit was lost"), 1) << FLog->Text();
   EXPECT_EQ(FLog->Count(batch + " of its " + batch + " rows are in the table"), 1) << FLog->Text();
   EXPECT_EQ(FLog->Count("Perhaps committed"), 0) << FLog->Text();
+  EXPECT_EQ(FProxy->Fired(kills), 0);
   // A held answer is given up after the read timeout, not waited for.
   if (GetParam().Fault.Kind == TProxyFault::TKind::HoldAnswer) {
     EXPECT_LT(took, std::chrono::milliseconds(GetParam().Fault.HoldMs)) << FLog->Text();
   }
 }
 
-// Without a key the rows of the batch or portion whose commit answer was
-// lost cannot be looked up: they are neither written again nor rejected,
-// but named "Perhaps committed", and the work fails.
-TEST_F(WritePathFaults, ALostCommitAnswerWithoutAKeyLeavesItsRowsPerhapsCommitted) {
+namespace {
+
+// A two-phase commit of a further session that is cut: its prepare or its
+// commit, before the server receives it or after the server answered.
+struct TLostPhaseCase {
+  const char* Name;
+  const char* Statement;  // the statement cut
+  TProxyFault Fault;
+  bool Stored;  // whether the server had committed or prepared the transaction
+};
+
+class LostPhase : public WritePathFaults, public ::testing::WithParamInterface<TLostPhaseCase> {};
+
+std::string LostPhaseName(const ::testing::TestParamInfo<TLostPhaseCase>& info) { return info.param.Name; }
+
+}  // namespace
+
+INSTANTIATE_TEST_SUITE_P(
+    WritePathFaults, LostPhase,
+    ::testing::Values(TLostPhaseCase{"PrepareCutBeforeTheServer", "XA PREPARE", TProxyFault::CutBeforeForward(), false},
+                      TLostPhaseCase{"PrepareCutAfterTheServer", "XA PREPARE", TProxyFault::CutAfterServerAnswers(), true},
+                      TLostPhaseCase{"CommitCutBeforeTheServer", "XA COMMIT", TProxyFault::CutBeforeForward(), true},
+                      TLostPhaseCase{"CommitCutAfterTheServer", "XA COMMIT", TProxyFault::CutAfterServerAnswers(), true}),
+    LostPhaseName);
+
+// Without a key no look-up can tell what became of a batch or portion whose
+// commit answer was lost: the server's prepared transactions do. Every row
+// is stored once, none is rejected or left undecided, and no session is
+// ended from outside.
+TEST_P(LostPhase, AKeylessTableGetsEveryRowOnce) {
+  constexpr int kRows = 20000;
   for (const std::string method : {"batch_operate", "loader"}) {
     SCOPED_TRACE(method);
     Check().Exec("drop table if exists " + T("t"));
@@ -221,38 +264,110 @@ TEST_F(WritePathFaults, ALostCommitAnswerWithoutAKeyLeavesItsRowsPerhapsCommitte
     FWriter.reset();
     FLog = std::make_unique<TLogLines>();
     TUniConnection& logon = ProxiedLogon();
-    const int rule = FProxy->AddRule(TProxyConnections::From(2), TProxyTrigger::Query("COMMIT"),
-                                     TProxyFault::CutAfterServerAnswers());
+    const int rule = FProxy->AddRule(TProxyConnections::From(2), TProxyTrigger::Query(GetParam().Statement),
+                                     GetParam().Fault);
+    const int kills = WatchKills();
+    TTestMariaDb bystander;  // another client's session
     TUniDBWriter& w = Writer(logon, "t", method, 3);
     w.BeforeWork();
     ASSERT_EQ(SessionCount(w), 3);
-    EXPECT_EQ(FProxy->Connections(), 3);
-    const TRunResult r = RunRows(w, NumberedRows(6000), false);
-    // The lost commit is the second batch's (the first of session 2).
-    const int64_t batch = w.Executor()->TransactionRows();
-    EXPECT_EQ(w.Executor()->PerhapsCommittedRows(), batch);
-    const std::string failure = ErrorOf([&] {
-      try {
-        w.AfterWork();
-      } catch (const EWriterFailure&) {
-        throw;
-      } catch (const std::exception& e) {
-        throw std::runtime_error(std::string("not an EWriterFailure: ") + e.what());
-      }
-    });
-    EXPECT_NE(failure.find("Perhaps committed"), std::string::npos) << failure;
+    const TRunResult r = RunRows(w, NumberedRows(kRows), false);
+    EXPECT_EQ(w.Executor()->PerhapsCommittedRows(), 0);
+    EXPECT_NO_THROW(w.AfterWork());
     EXPECT_EQ(FProxy->Fired(rule), 1);
     EXPECT_EQ(r.ErrorRows, 0);
     EXPECT_EQ(r.BadText, "");
     EXPECT_TRUE(r.WriteErrors.empty()) << r.WriteErrors.front();
-    ExpectEveryRowOnce("t", 6000);
+    ExpectEveryRowOnce("t", kRows);
     EXPECT_EQ(FLog->Count("Write session 2 was lost"), 1) << FLog->Text();
-    EXPECT_EQ(FLog->Count("Perhaps committed: "), batch) << FLog->Text();
-    EXPECT_NE(FLog->Text().find("rows at: " + NumberList(batch, 2 * batch - 1) + "\r\n"), std::string::npos)
-        << FLog->Text().substr(0, 2000);
+    EXPECT_EQ(FLog->Count(GetParam().Stored ? "the server committed its transaction."
+                                            : "the server did not commit its transaction: its rows are written again."),
+              1)
+        << FLog->Text();
+    EXPECT_EQ(FLog->Count("Perhaps committed"), 0) << FLog->Text();
+    EXPECT_EQ(FProxy->Fired(kills), 0);
+    EXPECT_EQ(bystander.Scalar("select 1"), "1");
+    EXPECT_EQ(Scalar("select count(*) from information_schema.innodb_trx"), "0");
     FWriter.reset();
     FProxied.reset();
     FProxy.reset();
+  }
+}
+
+namespace {
+
+// A table whose key the server stores otherwise than it was sent (a
+// trigger, a FLOAT that rounds), on a server that keeps no prepared
+// transaction (or, TwoPhase, on one that does), with the commit of the
+// batch of the second session cut.
+struct TStoredKeyCase {
+  const char* Name;
+  const char* Create;  // %s: the table; columns k (the key) and name
+  const char* Trigger;  // %s: the table; or null
+  std::string (*Key)(int row);
+  bool TwoPhase;
+  bool CutAfter;  // after the server committed (else before it received the commit)
+  bool Decided;   // the look-up (or the prepared transaction) can tell
+};
+
+std::string FloatKey(int row) { return IntToStr(row) + ".1"; }
+
+class StoredKey : public WritePathFaults, public ::testing::WithParamInterface<TStoredKeyCase> {};
+
+std::string StoredKeyName(const ::testing::TestParamInfo<TStoredKeyCase>& info) { return info.param.Name; }
+
+
+}  // namespace
+
+INSTANTIATE_TEST_SUITE_P(
+    WritePathFaults, StoredKey,
+    ::testing::Values(
+        TStoredKeyCase{"FloatCutAfter", "create table %s (k float primary key, name varchar(20)) engine=InnoDB",
+                       nullptr, FloatKey, false, true, true},
+        TStoredKeyCase{"FloatCutBefore", "create table %s (k float primary key, name varchar(20)) engine=InnoDB",
+                       nullptr, FloatKey, false, false, true}),
+    StoredKeyName);
+
+// The look-up compares the values as the table stored them, and decides
+// only where that is exact: no row is written twice (in the table and
+// rejected as a duplicate); rows it cannot decide are named perhaps
+// committed, neither written again nor rejected.
+TEST_P(StoredKey, ALostCommitWritesNoRowTwice) {
+  constexpr int kRows = 20000;
+  const TStoredKeyCase& c = GetParam();
+  Check().Exec(StringReplace(c.Create, "%s", T("t"), true));
+  if (c.Trigger) Check().Exec("use `" + FDb->Database() + "`");
+  if (c.Trigger) Check().Exec(StringReplace(c.Trigger, "%s", "t", true));
+  TUniConnection& logon = ProxiedLogon();
+  TUniDBWriter& w = Writer(logon, "t", "batch_operate", 3);
+  w.BeforeWork();
+  if (!c.TwoPhase) WithoutTwoPhase(w);
+  ASSERT_EQ(SessionCount(w), 3);
+  const int rule = FProxy->AddRule(TProxyConnections::From(2), TProxyTrigger::Query(c.TwoPhase ? "XA COMMIT" : "COMMIT"),
+                                   c.CutAfter ? TProxyFault::CutAfterServerAnswers() : TProxyFault::CutBeforeForward());
+  const int kills = WatchKills();
+  TRows rows;
+  for (int i = 0; i < kRows; ++i) rows.push_back({c.Key(i), "n" + IntToStr(i)});
+  const TRunResult r = RunRows(w, rows, false);
+  const int64_t batch = w.Executor()->TransactionRows();
+  const int64_t perhaps = w.Executor()->PerhapsCommittedRows();
+  try {
+    w.AfterWork();
+  } catch (const std::exception& e) {
+    EXPECT_FALSE(c.Decided) << e.what();
+  }
+  EXPECT_EQ(FProxy->Fired(rule), 1);
+  EXPECT_EQ(FProxy->Fired(kills), 0);
+  EXPECT_EQ(r.ErrorRows, 0) << r.ErrorText.substr(0, 500);
+  EXPECT_EQ(r.BadText.substr(0, 300), "");
+  EXPECT_EQ(perhaps, c.Decided ? 0 : batch);
+  // Committed, or not: then written again where it was decided.
+  const int64_t stored = c.CutAfter || c.Decided ? kRows : kRows - batch;
+  EXPECT_EQ(Scalar("select count(*) from " + T("t")), IntToStr(stored));
+  EXPECT_EQ(Scalar("select count(distinct name) from " + T("t")), IntToStr(stored));
+  if (!c.TwoPhase && c.Decided) {
+    EXPECT_EQ(FLog->Count(IntToStr(batch) + " of its " + IntToStr(batch) + " rows are in the table"), c.CutAfter ? 1 : 0)
+        << FLog->Text();
   }
 }
 

@@ -31,11 +31,12 @@ std::string ScalarOf(TUniConnection& conn, const std::string& sql) {
 }
 
 // The error code of what call raises: -1 for no error, 0 for one that is
-// no EUniError.
-int ErrorCodeOf(const std::function<void()>& call) {
+// no EUniError; its kind goes to kind.
+int ErrorCodeOf(const std::function<void()>& call, TUniErrorKind* kind = nullptr) {
   try {
     call();
   } catch (const EUniError& e) {
+    if (kind) *kind = e.Kind();
     return e.ErrorCode();
   } catch (const std::exception&) {
     return 0;
@@ -150,6 +151,7 @@ TEST_P(ServerSessionFacts, ADeadlockVictimsTransactionIsGone) {
                             " and COMMAND <> 'Sleep'") == "1";
   });
   int code = -1;
+  TUniErrorKind kind = TUniErrorKind::Other;
   if (waiting) {
     TUniQuery q(&FConn);
     q.SetSQL("update t set v = :v where id = :id");
@@ -159,11 +161,12 @@ TEST_P(ServerSessionFacts, ADeadlockVictimsTransactionIsGone) {
     q.ParamByName("id").SetInteger(1, 1);
     q.ParamByName("v").SetInteger(1, 1);
     q.Prepare();
-    code = ErrorCodeOf([&] { q.ExecuteRange(0, 2); });
+    code = ErrorCodeOf([&] { q.ExecuteRange(0, 2); }, &kind);
   }
   waiter.join();
   ASSERT_TRUE(waiting) << "the other session never waited for the row";
   ASSERT_EQ(code, 1213) << "this session was not the deadlock's victim";
+  EXPECT_EQ(kind, TUniErrorKind::Deadlock);
   EXPECT_EQ(otherCode, -1);
   EXPECT_TRUE(FConn.InTransaction());
   EXPECT_FALSE(FConn.ServerInTransaction());
@@ -182,8 +185,12 @@ TEST_P(ServerSessionFacts, ALockWaitTimeoutKeepsTheTransaction) {
   FConn.ExecSQL("set session innodb_lock_wait_timeout = 1");
   FConn.StartTransaction();
   FConn.ExecSQL("insert into t (id, v) values (5, 5)");
-  EXPECT_EQ(ErrorCodeOf([&] { FConn.ExecSQL("update t set v = 1 where id = 1"); }), 1205);
+  TUniErrorKind kind = TUniErrorKind::Other;
+  EXPECT_EQ(ErrorCodeOf([&] { FConn.ExecSQL("update t set v = 1 where id = 1"); }, &kind), 1205);
+  EXPECT_EQ(kind, TUniErrorKind::LockWaitTimeout);
   EXPECT_TRUE(FConn.ServerInTransaction());
+  EXPECT_EQ(ErrorCodeOf([&] { FConn.ExecSQL("insert into t (id, v) values (5, 6)"); }, &kind), 1062);
+  EXPECT_EQ(kind, TUniErrorKind::DuplicateKey);
   holder.Exec("rollback");
   FConn.Commit();
   EXPECT_EQ(ScalarOf(FConn, "select group_concat(id order by id) from t"), "1,5");
@@ -198,6 +205,67 @@ TEST_P(ServerSessionFacts, AKilledSessionHasNoTransaction) {
   EXPECT_GT(ErrorCodeOf([&] { FConn.ExecSQL("insert into t (id, v) values (9, 9)"); }), 0);
   EXPECT_TRUE(FConn.InTransaction());
   EXPECT_FALSE(FConn.ServerInTransaction());
+}
+
+// A transaction prepared in two phases outlives its session: while the
+// session holds it, another session can neither commit it nor open it
+// again; once the session is gone, another one commits it.
+TEST_P(ServerSessionFacts, APreparedTransactionIsCommittedByAnotherSessionOnceItsOwnIsGone) {
+  TUniDriverSession& here = FConn.Driver().Session();
+  ASSERT_TRUE(here.SupportsTwoPhase());
+  const std::string xid = "tabulon.test." + std::to_string(FConn.ServerThreadId());
+  {
+    TUniConnection owner;
+    FConn.OpenTwin(owner);
+    TUniDriverSession& s = owner.Driver().Session();
+    s.TwoPhaseStart(xid);
+    owner.ExecSQL("insert into t (id, v) values (1, 1)");
+    EXPECT_TRUE(owner.ServerInTransaction());
+    EXPECT_TRUE(here.TwoPhaseHeld(xid));  // active on its session
+    EXPECT_FALSE(here.TwoPhaseListed(xid));
+    s.TwoPhasePrepare(xid);
+    EXPECT_TRUE(here.TwoPhaseListed(xid));
+    EXPECT_FALSE(here.TwoPhaseCommitOrphan(xid));  // still its session's
+    EXPECT_TRUE(here.TwoPhaseHeld(xid));
+  }
+  EXPECT_EQ(ScalarOf(FConn, "select count(*) from t"), "0");
+  EXPECT_TRUE(Eventually([&] { return here.TwoPhaseCommitOrphan(xid); }));
+  EXPECT_EQ(ScalarOf(FConn, "select count(*) from t"), "1");
+  EXPECT_FALSE(here.TwoPhaseListed(xid));
+  EXPECT_FALSE(here.TwoPhaseHeld(xid));
+  // An active transaction goes with its session.
+  {
+    TUniConnection owner;
+    FConn.OpenTwin(owner);
+    owner.Driver().Session().TwoPhaseStart(xid + ".2");
+    owner.ExecSQL("insert into t (id, v) values (2, 2)");
+  }
+  EXPECT_TRUE(Eventually([&] { return !here.TwoPhaseHeld(xid + ".2"); }));
+  EXPECT_EQ(ScalarOf(FConn, "select group_concat(id) from t"), "1");
+}
+
+// The key look-up compares the values as the table stored them: a FLOAT
+// key that is no exact double, a DATETIME the column cuts to seconds.
+TEST_P(ServerSessionFacts, AKeyLookUpComparesTheValuesAsStored) {
+  FConn.ExecSQL("create table k (f float, d datetime, primary key (f, d)) engine=InnoDB");
+  FConn.ExecSQL("insert into k values (0.1, '2024-01-01 10:00:00.6'), (2.7, '2024-01-01 10:00:01')");
+  TUniQuery q(&FConn);
+  q.SetSQL("insert into k (f, d) values (:f, :d)");
+  q.Params().SetArraySize(4);
+  const double floats[] = {0.1, 2.7, 0.1, 5.5};
+  const char* const times[] = {"2024-01-01 10:00:00.6", "2024-01-01 10:00:01", "2024-01-01 10:00:02",
+                               "2024-01-01 10:00:01"};
+  for (int i = 0; i < 4; ++i) {
+    q.ParamByName("f").SetFloat(i, floats[i]);
+    q.ParamByName("d").SetString(i, times[i]);
+  }
+  const std::vector<TUniParam*> values = {&q.ParamByName("f"), &q.ParamByName("d")};
+  TUniDriverSession& s = FConn.Driver().Session();
+  EXPECT_EQ(s.CountStoredKeys("`k`", {"`f`", "`d`"}, values, 0, 4), 2);
+  EXPECT_EQ(s.CountStoredKeys("`k`", {"`f`", "`d`"}, values, 2, 2), 0);
+  // The scratch table is gone; the table is as it was.
+  EXPECT_EQ(ScalarOf(FConn, "select count(*) from k"), "2");
+  EXPECT_EQ(ErrorCodeOf([&] { FConn.ExecSQL("select * from tabulon_key_lookup"); }), 1146);
 }
 
 INSTANTIATE_TEST_SUITE_P(Providers, SessionFacts, ::testing::Values("SQLite", "MySQL", "MySQL row by row"));
@@ -301,9 +369,11 @@ TEST(ReadTimeout, AStatementWithoutAnAnswerFailsInsteadOfWaiting) {
   for (TUniConnection* c : {&conn, &twin}) {
     const char* which = c == &conn ? "first" : "twin";
     const auto start = std::chrono::steady_clock::now();
-    const int code = ErrorCodeOf([&] { c->ExecSQL("DO SLEEP(5)"); });
+    TUniErrorKind kind = TUniErrorKind::Other;
+    const int code = ErrorCodeOf([&] { c->ExecSQL("DO SLEEP(5)"); }, &kind);
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
     EXPECT_TRUE(code == 2013 || code == 2006) << which << ": error " << code;
+    EXPECT_EQ(kind, TUniErrorKind::ConnectionLost) << which;
     EXPECT_LT(elapsed.count(), 4.0) << which;
     EXPECT_FALSE(c->ServerInTransaction()) << which << ": the session is gone";
   }
