@@ -31,8 +31,8 @@
 // are written one statement each in one transaction, a refused statement
 // undoing only itself. A batch whose commit got
 // no answer is looked up by its key: rows found are counted written, rows
-// not found are written again; without a key its rows are logged as
-// "Perhaps committed" and the work fails.
+// not found are written again; without a key its rows are reported as
+// perhaps committed (ReportPerhapsCommitted), never written again.
 //
 // The rows a call rejects are reported together: the call raises
 // ERowsRejected with "Write error at index: " and their numbers, their text
