@@ -488,7 +488,7 @@ void TBatchOperateExecutor::SettleOldest() {
       const int64_t n = slot.Numbers[static_cast<size_t>(k)];
       if (InReport(n)) continue;
       numbers.push_back(n);
-      texts.push_back(slot.Records.GetRecordText(k));
+      texts.push_back(BadRowText(slot.Records.GetRecord(k)));
     }
     slot.Clear();
     ReportPerhapsCommitted(numbers, texts, std::string("the batch's outcome could not be taken: ") + e.what());
@@ -691,7 +691,7 @@ void TBatchOperateExecutor::Isolate(const TSlot& slot, const std::vector<int64_t
     std::vector<std::string> texts;
     for (int64_t k : perhaps) {
       numbers.push_back(slot.Numbers[static_cast<size_t>(k)]);
-      texts.push_back(slot.Records.GetRecordText(k));
+      texts.push_back(BadRowText(slot.Records.GetRecord(k)));
     }
     ReportPerhapsCommitted(numbers, texts, "the server's answer to the commit was lost: " + perhapsWhy);
   }
@@ -738,7 +738,7 @@ void TBatchOperateExecutor::Resolve(const TSlot& slot, const TBatchResult& resul
   std::vector<std::string> texts;
   for (int64_t k : written) {
     numbers.push_back(slot.Numbers[static_cast<size_t>(k)]);
-    texts.push_back(slot.Records.GetRecordText(k));
+    texts.push_back(BadRowText(slot.Records.GetRecord(k)));
   }
   ReportPerhapsCommitted(numbers, texts, "the server's answer to the commit was lost: " + result.Error);
 }

@@ -203,10 +203,21 @@ bool TDBWriteExecutor::MayRejectMore() const {
 void TDBWriteExecutor::ReportPerhapsCommitted(const std::vector<int64_t>& numbers,
                                               const std::vector<std::string>& texts, const std::string& reason) {
   if (numbers.empty()) return;
-  FPerhapsCommitted += static_cast<int64_t>(numbers.size());
+  const auto n = static_cast<int64_t>(numbers.size());
+  FPerhapsCommitted += n;
+  if (FPerhapsReceiver && FPerhapsReceiver(numbers, texts, reason)) return;
+  FUntoldPerhaps += n;
   std::string list;
-  for (int64_t n : numbers) list += (list.empty() ? "" : ", ") + IntToStr(n);
+  for (int64_t k : numbers) list += (list.empty() ? "" : ", ") + IntToStr(k);
   TLogger* log = TLog::GetLogger();
-  log->Error("Perhaps committed (" + reason + "), not in the rejected-rows file, rows at: " + list);
-  for (const std::string& t : texts) log->Error("Perhaps committed: " + t);
+  const std::string head = "Perhaps committed (" + reason + "), not in the rejected-rows file, rows at: " + list;
+  log->Error(head);
+  FUntoldPerhapsText += head + "\r\n";
+  for (const std::string& t : texts) {
+    std::string_view row(t);
+    if (row.ends_with("\r\n")) row.remove_suffix(2);
+    const std::string line = "Perhaps committed: " + std::string(row);
+    log->Error(line);
+    FUntoldPerhapsText += line + "\r\n";
+  }
 }

@@ -108,10 +108,20 @@ public:
   // How many more rows may be rejected before the run stops (below 0: no
   // limit); see TDataWriter::SetErrorAllowance.
   void SetErrorAllowance(std::function<int64_t()> allowance) { FErrorAllowance = std::move(allowance); }
+  // Receives the rows whose commit was sent but whose outcome could not be
+  // found out (see TDataWriter::TellPerhapsCommitted, which the writer sets
+  // here): true when they were taken, false when no one takes them.
+  using TPerhapsCommittedReceiver = std::function<bool(
+      const std::vector<int64_t>& rows, const std::vector<std::string>& texts, const std::string& reason)>;
+  void SetPerhapsCommittedReceiver(TPerhapsCommittedReceiver receiver) { FPerhapsReceiver = std::move(receiver); }
   // Rows whose commit was sent but whose outcome could not be found out
   // (the server's answer was lost and the table has no key to look them up
   // by): they are neither counted as rejected nor in the rejected-rows file.
   int64_t PerhapsCommittedRows() const { return FPerhapsCommitted; }
+  // Of these, the rows no receiver took, and their lines "Perhaps
+  // committed ..." (the reason, then a row each), each ended by CR LF.
+  int64_t UntoldPerhapsCommittedRows() const { return FUntoldPerhaps; }
+  const std::string& UntoldPerhapsCommittedText() const { return FUntoldPerhapsText; }
   int WriteErrorCount() const { return FWriteErrorCount; }
   int BatchSize() const { return FBatchSize; }
   // Rows one transaction of the writer holds at most.
@@ -129,6 +139,12 @@ public:
   // breaks kept), joined by "," and ended by CR LF: the rejected-rows file's
   // form of a row.
   static void AppendBadRow(std::string& out, const std::vector<std::string>& values);
+  // The row in that form.
+  static std::string BadRowText(const std::vector<std::string>& values) {
+    std::string out;
+    AppendBadRow(out, values);
+    return out;
+  }
 
 protected:
   // The rows a call rejects are reported together: the report starts
@@ -151,9 +167,12 @@ protected:
   // Whether the run's error limit leaves room for another rejected row,
   // counting the rows of the report being made.
   bool MayRejectMore() const;
-  // Logs the rows (by number) whose commit had no answer and whose outcome
-  // could not be found out: one warning line "Perhaps committed ..." with
-  // the reason, then their text, one line each.
+  // Tells the rows (by number) whose commit had no answer and whose outcome
+  // could not be found out to the receiver; texts: each row in the
+  // rejected-rows file's form (BadRowText), in the order of numbers. Without
+  // a receiver that takes them they are logged: one error line "Perhaps
+  // committed (" + reason + ") ..." naming their numbers, then a line
+  // "Perhaps committed: " + text for each, and kept as untold.
   void ReportPerhapsCommitted(const std::vector<int64_t>& numbers, const std::vector<std::string>& texts,
                               const std::string& reason);
 
@@ -196,6 +215,9 @@ protected:
 private:
   std::function<int64_t()> FErrorAllowance;
   int64_t FPerhapsCommitted = 0;
+  int64_t FUntoldPerhaps = 0;
+  std::string FUntoldPerhapsText;
+  TPerhapsCommittedReceiver FPerhapsReceiver;
   std::vector<int64_t> FRejectedRows;
   std::string FBadRowsText;
   std::string FFailedNumbers;

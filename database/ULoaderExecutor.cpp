@@ -288,7 +288,7 @@ void TLoaderExecutor::TakePortion() {
   if (outcome == TBatchOutcome::Unknown) {
     // Its rows may be in the table: never loaded again.
     std::vector<std::string> texts;
-    for (int64_t k = 0; k < rows.Records.RecordCount(); ++k) texts.push_back(rows.Records.GetRecordText(k));
+    for (int64_t k = 0; k < rows.Records.RecordCount(); ++k) texts.push_back(BadRowText(rows.Records.GetRecord(k)));
     ReportPerhapsCommitted(rows.Numbers, texts, "the server's answer to the commit was lost: " + r.Error);
   } else if (outcome != TBatchOutcome::Committed) {
     // Nothing of the portion stays as the server stored it.

@@ -14,7 +14,7 @@
 // other. The oldest portion's outcome is taken when no session is free and
 // the next one is full, and by Flush, which leaves no portion running. A
 // portion whose commit got no answer is not loaded again: its rows are
-// logged as "Perhaps committed" and the work fails.
+// reported as perhaps committed (ReportPerhapsCommitted).
 //
 // A LOCAL load does not fail for a row it cannot store as it is: it skips
 // duplicate keys and cuts or replaces bad values, with a warning. So every

@@ -258,10 +258,7 @@ void TOneByOneExecutor::ReportPerhaps(const std::vector<int64_t>& kept, const st
   std::vector<std::string> texts;
   for (int64_t k : kept) {
     numbers.push_back(FKeptRows[static_cast<size_t>(k)]);
-    std::string line;
-    AppendBadRow(line, FKept.GetRecord(k));
-    if (line.size() >= 2) line.resize(line.size() - 2);  // without its CR LF
-    texts.push_back(std::move(line));
+    texts.push_back(BadRowText(FKept.GetRecord(k)));
   }
   ReportPerhapsCommitted(numbers, texts, reason);
 }

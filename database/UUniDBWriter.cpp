@@ -97,6 +97,10 @@ void TUniDBWriter::BeforeWork() {
     FExecutor->SetFieldNames(&GetFieldNames());
     FExecutor->SetConnection(FQuery.get());
     FExecutor->SetErrorAllowance(ErrorAllowance());
+    FExecutor->SetPerhapsCommittedReceiver(
+        [this](const std::vector<int64_t>& rows, const std::vector<std::string>& texts, const std::string& reason) {
+          return TellPerhapsCommitted(rows, texts, reason);
+        });
     ConfigureExecutor(*FExecutor);
     FExecutor->BeforeWork();
   } catch (...) {
@@ -109,6 +113,7 @@ void TUniDBWriter::BeforeWork() {
 
 void TUniDBWriter::AfterWork() {
   int64_t perhaps = 0;
+  std::string perhapsText;
   if (FExecutor) {
     try {
       FExecutor->AfterWork();
@@ -117,16 +122,18 @@ void TUniDBWriter::AfterWork() {
       AfterWorkHook();
       throw;
     }
-    perhaps = FExecutor->PerhapsCommittedRows();
+    perhaps = FExecutor->UntoldPerhapsCommittedRows();
+    perhapsText = FExecutor->UntoldPerhapsCommittedText();
     FExecutor.reset();
   }
   AfterWorkHook();
-  // Rows whose outcome is unknown are neither counted as rejected nor
-  // reported as written: the work has not ended well.
+  // Rows whose outcome is unknown and that no one took are neither counted
+  // as rejected nor reported as written: the work has not ended well, and
+  // the failure names them.
   if (perhaps > 0)
     throw EWriterFailure(IntToStr(perhaps) + (perhaps == 1 ? " row was" : " rows were") +
                          " sent with a commit whose answer was lost, and whether they are in the table could not be "
-                         "found out: see the \"Perhaps committed\" lines of the log.");
+                         "found out:\r\n" + perhapsText);
 }
 
 int TUniDBWriter::WriteSessions() const {

@@ -6,6 +6,9 @@
 // restarts after every flush. Rows rejected after they were taken (a failed
 // batch, rows a lost transaction or a failed last commit undid) travel up
 // with the failure as ERowsRejected, from Write, FlushBatch or AfterWork.
+// Rows whose commit got no answer and whose outcome could not be found out
+// are told to the run (TDataWriter::SetOnPerhapsCommitted); where no one
+// takes them, they are logged and AfterWork fails naming them.
 #pragma once
 
 #include <cstdint>

@@ -69,6 +69,7 @@ public:
 
   int64_t GetRecordIndex() override;
   std::string GetPositionText() override;
+  int64_t GetRecordLine() override { return FRecordLine; }
   void Open() override;
   void Close() override;
   void GotoIndex(int64_t i) override;

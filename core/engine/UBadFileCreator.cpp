@@ -83,6 +83,15 @@ TBadFileCreator::~TBadFileCreator() = default;
 void TBadFileCreator::PrepareFromReader(TDataReader* reader) {
   FReader = reader;
   FProposedName = reader->GetBadFileName();
+  if (!FNameInPlaceOfBad.empty()) {
+    const std::string name = ExtractFileName(FProposedName);
+    const std::string stem = name.substr(0, name.size() - ExtractFileExt(name).size());
+    const size_t at = stem.rfind("_bad");
+    const std::string folder = FProposedName.substr(0, FProposedName.size() - name.size());
+    FProposedName = folder + (at == std::string::npos ? stem + FNameInPlaceOfBad
+                                                      : stem.substr(0, at) + FNameInPlaceOfBad + stem.substr(at + 4)) +
+                    name.substr(stem.size());
+  }
   FBadFileName = FProposedName;
   FTargetName.clear();
   FColumnCount = reader->GetColumnCount();

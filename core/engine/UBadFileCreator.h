@@ -22,6 +22,9 @@
 // file again and reported through the save-error handler, which the run
 // engine turns into an error of the item; without a handler it is an error
 // line on the default logger. The conversion goes on.
+//
+// The same file, under a name of its own beside it, keeps an item's rows
+// whose outcome the writer could not find out (see SetNameInPlaceOfBad).
 #pragma once
 
 #include <cstdint>
@@ -54,6 +57,11 @@ public:
   // Takes the reader's proposed file name, header flag and column names.
   // Nothing is created yet.
   void PrepareFromReader(TDataReader* reader);
+  // The file takes the reader's proposed name with part in place of its
+  // last "_bad" ("_perhaps_committed": "data_perhaps_committed.txt"), or
+  // with part added to its stem when it has none; empty, the default, keeps
+  // the proposal. Set before PrepareFromReader.
+  void SetNameInPlaceOfBad(std::string part) { FNameInPlaceOfBad = std::move(part); }
   // A new item starts: nothing written yet.
   void StartCreate();
   // Writes the reader's current record; with allValues every value the
@@ -83,6 +91,7 @@ private:
 
   std::string FBadFileName;
   std::string FProposedName;
+  std::string FNameInPlaceOfBad;
   std::string FTargetName;
   bool FHasBadRows = false;
   bool FOpened = false;

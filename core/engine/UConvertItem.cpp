@@ -17,7 +17,7 @@ namespace {
 void Step(const std::string& text) { TLog::GetLogger()->Debug(text); }
 }  // namespace
 
-TConvertItem::TConvertItem() = default;
+TConvertItem::TConvertItem() { FPerhapsCommittedFileCreator.SetNameInPlaceOfBad("_perhaps_committed"); }
 
 TConvertItem::~TConvertItem() = default;
 
@@ -95,6 +95,7 @@ void TConvertItem::ConfigDataReaderWithConvertRowsSelectOptions() {
 
 void TConvertItem::DoAfterDataReaderOpen() {
   FBadFileCreator.PrepareFromReader(FDataReader);
+  FPerhapsCommittedFileCreator.PrepareFromReader(FDataReader);
   CheckColumnCounts();
 }
 

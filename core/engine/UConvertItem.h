@@ -48,6 +48,10 @@ public:
   // The destination options' writer.
   TDataWriter* DataWriter() const { return FDataWriter; }
   TBadFileCreator& BadFileCreator() { return FBadFileCreator; }
+  // The file beside the rejected-rows file ("<name>_perhaps_committed")
+  // that keeps the rows the writer sent but whose outcome it could not find
+  // out.
+  TBadFileCreator& PerhapsCommittedFileCreator() { return FPerhapsCommittedFileCreator; }
 
   // The destination options' answer.
   bool NeedConvertData() const;
@@ -93,6 +97,7 @@ private:
   TDataWriter* FDataWriter = nullptr;
   std::unique_ptr<TPartRowDataReader> FRowWindow;
   TBadFileCreator FBadFileCreator;
+  TBadFileCreator FPerhapsCommittedFileCreator;
   bool FDestPrepared = false;
   bool FWriterWorkBegun = false;
 };

@@ -17,6 +17,9 @@
 #include "USysUtils.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
 
 namespace {
 void Debug(const std::string& text) { TLog::GetLogger()->Debug(text); }
@@ -118,10 +121,33 @@ void TConvertSessionExecutor::EndWriterWork(TStringList& failed, TStringList& su
   // now, so that every row reported as converted is committed.
   TConvertItem& item = FConvertSession->ConvertItem();
   if (!item.WriterWorkBegun()) return;
+  // Rows whose outcome the writer cannot find out now were counted as
+  // written by the items that gave them: they are named here, by their
+  // values, and taken out of the total.
+  int64_t perhaps = 0;
+  item.DataWriter()->SetOnPerhapsCommitted(
+      [&](const std::vector<int64_t>& rows, const std::vector<std::string>& texts, const std::string& reason) {
+        const auto n = static_cast<int64_t>(rows.size());
+        perhaps += n;
+        Output("Perhaps committed: " + std::to_string(n) + (n == 1 ? " row" : " rows") +
+               " whose outcome is not known (" + reason + "); not written again:");
+        for (const std::string& t : texts)
+          Output("Perhaps committed: " + (t.ends_with("\r\n") ? t.substr(0, t.size() - 2) : t));
+      });
+  const auto endPerhaps = [&] {
+    item.DataWriter()->SetOnPerhapsCommitted(nullptr);
+    if (perhaps == 0) return;
+    FTotalRecords = std::max<int64_t>(0, FTotalRecords - perhaps);
+    const int at = succeeded.IndexOf(lastItem);
+    if (at >= 0) succeeded.Delete(at);
+    if (!failed.Contains(lastItem)) failed.Add(lastItem);
+  };
   try {
     Debug("TConvertSessionExecutor.ConvertItems DataWriter.AfterWork");
     item.WriterAfterWork();
+    endPerhaps();
   } catch (const std::exception& e) {
+    endPerhaps();
     // Rows the failed end of work undid were counted as written.
     if (const auto* rejected = dynamic_cast<const ERowsRejected*>(&e))
       FTotalRecords = std::max<int64_t>(0, FTotalRecords - rejected->GetErrorRowCount());
@@ -184,7 +210,7 @@ void TConvertSessionExecutor::ConvertItems() {
     TItemStatus status = TItemStatus::Success;
     if (FConverter.EndWorkFailed())
       status = FConverter.Status().ConvertedRows > 0 ? TItemStatus::Partly : TItemStatus::Failed;
-    else if (FConverter.IsStopped() || FConverter.Status().ErrorRows > 0)
+    else if (FConverter.IsStopped() || FConverter.Status().ErrorRows > 0 || FConverter.Status().PerhapsCommittedRows > 0)
       status = TItemStatus::Partly;
     (status == TItemStatus::Success ? succeeded : failed).Add(itemName);
     ReportItem(status, FConverter.Status().ConvertedRows);

@@ -5,6 +5,7 @@
 void TConvertStatus::Start() {
   ConvertedRows = 0;
   ErrorRows = 0;
+  PerhapsCommittedRows = 0;
   Message.clear();
   ErrorText.clear();
   ReachedEnd = false;
@@ -19,7 +20,8 @@ void TConvertStatus::Finish() {
 }
 
 void TConvertStatus::FixTotal() {
-  if ((TotalRows != ConvertedRows && ErrorRows == 0) || TotalIsEstimated) TotalRows = ConvertedRows;
+  if ((TotalRows != ConvertedRows && ErrorRows == 0 && PerhapsCommittedRows == 0) || TotalIsEstimated)
+    TotalRows = ConvertedRows;
 }
 
 double TConvertStatus::GetElapsed() const { return static_cast<double>(GetTickCount64()) - StartTime; }

@@ -16,6 +16,9 @@ public:
   int64_t TotalRows = 0;  // -1 when unknown
   int64_t ConvertedRows = 0;
   int64_t ErrorRows = 0;
+  // Rows the writer sent whose outcome it could not find out: neither
+  // converted nor error rows.
+  int64_t PerhapsCommittedRows = 0;
   double StartTime = 0;  // millisecond ticks
   double EndTime = 0;
   std::string Message;    // the last notice (such as the error-cap text)
@@ -34,7 +37,7 @@ public:
   // Takes the end time; OnFinish.
   void Finish();
   // TotalRows := ConvertedRows when the total was an estimate, or when it
-  // differs and no row failed.
+  // differs and no row failed or was perhaps committed.
   void FixTotal();
   // Milliseconds since StartTime.
   double GetElapsed() const;

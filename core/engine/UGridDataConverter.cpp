@@ -22,6 +22,7 @@ void TGridDataConverter::Init() {
   FDataReader = nullptr;
   FDataWriter = nullptr;
   FBadFileCreator = nullptr;
+  FPerhapsFile = nullptr;
   Debug("TGridDataConverter.Init ConvertItem.Prepare");
   FConvertItem->Prepare();
   Debug("TGridDataConverter.Init DataReader");
@@ -32,12 +33,18 @@ void TGridDataConverter::Init() {
   FBadFileCreator = &FConvertItem->BadFileCreator();
   // A rejected row that cannot be kept is an error of the item.
   FBadFileCreator->SetOnSaveError([this](const std::string& text) { ReportRecordError(text); });
+  FPerhapsFile = &FConvertItem->PerhapsCommittedFileCreator();
+  FPerhapsFile->SetOnSaveError([this](const std::string& text) { ReportRecordError(text); });
   if (!FDataReader || !FDataWriter) throw Exception("The item has no reader or no writer.");
   MaxErrors = FConvertItem->GetErrorsToAllow();
   // The run stops once more rows than MaxErrors were rejected.
   FDataWriter->SetErrorAllowance([this]() -> int64_t {
     return MaxErrors > 0 ? std::max<int64_t>(0, MaxErrors + 1 - Status().ErrorRows) : -1;
   });
+  FDataWriter->SetOnPerhapsCommitted(
+      [this](const std::vector<int64_t>& rows, const std::vector<std::string>& texts, const std::string& reason) {
+        HandlePerhapsCommitted(rows, texts, reason);
+      });
   Status().SourceDescription = FDataReader->GetDescription();
   Status().DestDescription = FDataWriter->GetDescription();
   Debug("TGridDataConverter.SetupNeedDebugOnRecordLevel: -1");
@@ -47,6 +54,7 @@ void TGridDataConverter::Init() {
   FConvertItem->DoAfterDataReaderOpen();
   Debug("TGridDataConverter.Init BadFileCreator.StartCreate");
   FBadFileCreator->StartCreate();
+  FPerhapsFile->StartCreate();
   FReaderColumnCount = FDataReader->GetColumnCount();
 }
 
@@ -69,8 +77,11 @@ void TGridDataConverter::StartConvert() {
   try {
     if (FConvertItem->NeedWriterBeforeWork()) {
       Debug("TGridDataConverter.StartConvert DataWriter.BeforeWork");
+      RestartRowNumbers();
+      FSources.clear();
       FConvertItem->WriterBeforeWork();
     }
+    FSources.push_back(Status().SourceDescription);
     Debug("TGridDataConverter.StartConvert DataReader.GotoIndex");
     if (FDataReader->GetRecordCount() > 0) FDataReader->GotoIndex(0);
     Debug("TGridDataConverter.StartConvert Done");
@@ -131,6 +142,7 @@ void TGridDataConverter::ConvertOneRecord() {
       return;
     }
   }
+  NoteRowPlace();
   try {
     FDataWriter->Write();
   } catch (const EWriterFailure&) {
@@ -188,6 +200,7 @@ void TGridDataConverter::AfterLoop() {
     } catch (const std::exception& e) {
       HandleWriteError(e);
     }
+    RestartRowNumbers();
   }
   const std::string notice = FDataWriter->TakeNotice();
   if (!notice.empty()) {
@@ -205,16 +218,21 @@ void TGridDataConverter::EndConvert() {
     if (!FStopped && FProcessedCount == 0 && FConvertItem->WriterWorkBegun()) FDataWriter->EndEmptySource();
     if (FConvertItem->NeedWriterAfterWork()) {
       Debug("TGridDataConverter.EndConvert DataWriter.AfterWork");
+      const int64_t perhapsBefore = Status().PerhapsCommittedRows;
       try {
         FConvertItem->WriterAfterWork();
+        if (Status().PerhapsCommittedRows != perhapsBefore) DoAfterConvertSome(true);
       } catch (const ERowsRejected& e) {
         // A writer whose last commit failed names the rows it undid: they
         // count as rejected.
         if (e.GetErrorRowCount() > 0) {
           Status().ErrorRows += e.GetErrorRowCount();
           FBadFileCreator->AppendText(e.GetBadRowsText());
-          DoAfterConvertSome(true);
         }
+        if (e.GetErrorRowCount() > 0 || Status().PerhapsCommittedRows != perhapsBefore) DoAfterConvertSome(true);
+        throw;
+      } catch (...) {
+        if (Status().PerhapsCommittedRows != perhapsBefore) DoAfterConvertSome(true);
         throw;
       }
     }
@@ -233,6 +251,105 @@ void TGridDataConverter::Finish() {
     FBadFileCreator->Finish();
     FBadFileCreator->SetOnSaveError(nullptr);
   }
-  if (FDataWriter) FDataWriter->SetErrorAllowance(nullptr);
+  if (FPerhapsFile) {
+    FPerhapsFile->Finish();
+    FPerhapsFile->SetOnSaveError(nullptr);
+  }
+  if (FDataWriter) {
+    FDataWriter->SetErrorAllowance(nullptr);
+    FDataWriter->SetOnPerhapsCommitted(nullptr);
+  }
   if (FDataReader) FDataReader->Close();
+}
+
+void TGridDataConverter::RestartRowNumbers() {
+  FRowPlaces.clear();
+  FNextRow = 0;
+}
+
+void TGridDataConverter::NoteRowPlace() {
+  const int64_t record = FDataReader->GetRecordIndex();
+  const int64_t line = FDataReader->GetRecordLine();
+  const int source = static_cast<int>(FSources.size()) - 1;
+  if (FRowPlaces.empty() || record != FNextRecord || line != FNextLine || FRowPlaces.back().Source != source)
+    FRowPlaces.push_back({FNextRow, record, line, source});
+  ++FNextRow;
+  FNextRecord = record + 1;
+  FNextLine = line > 0 ? line + 1 : 0;
+}
+
+void TGridDataConverter::HandlePerhapsCommitted(const std::vector<int64_t>& rows,
+                                                const std::vector<std::string>& texts, const std::string& reason) {
+  if (rows.empty()) return;
+  // Told from inside a writer call: nothing may escape into the writer.
+  try {
+    const auto n = static_cast<int64_t>(rows.size());
+    Status().PerhapsCommittedRows += n;
+    std::string text;
+    for (const std::string& t : texts) text += t;
+    if (FPerhapsFile) FPerhapsFile->AppendText(text);
+    std::string head = "Perhaps committed: " + std::to_string(n) + (n == 1 ? " row" : " rows") +
+                       " whose outcome is not known (" + reason + "); not written again";
+    if (FPerhapsFile && FPerhapsFile->HasBadRows()) head += ", kept in \"" + FPerhapsFile->BadFileName() + "\"";
+    ReportPerhapsLine(head + ".");
+
+    // A line per run of consecutive records.
+    struct TPlace {
+      int64_t Row, Record, Line;
+      int Source;
+      bool Known;
+    };
+    auto placeOf = [this](int64_t row) {
+      auto it = std::upper_bound(FRowPlaces.begin(), FRowPlaces.end(), row,
+                                 [](int64_t r, const TRowPlace& p) { return r < p.Row; });
+      if (it == FRowPlaces.begin() || row < 0 || row >= FNextRow) return TPlace{row, 0, 0, -1, false};
+      --it;
+      const int64_t k = row - it->Row;
+      return TPlace{row, it->Record + k, it->Line > 0 ? it->Line + k : 0, it->Source, true};
+    };
+    const int current = static_cast<int>(FSources.size()) - 1;
+    auto lineOf = [&](const TPlace& first, const TPlace& last) {
+      std::string s = "Perhaps committed: ";
+      const bool one = first.Row == last.Row;
+      if (!first.Known) {
+        s += one ? "the writer's row " + std::to_string(first.Row)
+                 : "the writer's rows " + std::to_string(first.Row) + " to " + std::to_string(last.Row);
+        return s;
+      }
+      s += one ? "record " + std::to_string(first.Record)
+               : "records " + std::to_string(first.Record) + " to " + std::to_string(last.Record);
+      if (first.Line > 0 && last.Line > 0)
+        s += one ? ", beginning on line " + std::to_string(first.Line)
+                 : ", beginning on lines " + std::to_string(first.Line) + " to " + std::to_string(last.Line);
+      if (first.Source != current && first.Source >= 0 && static_cast<size_t>(first.Source) < FSources.size())
+        s += ", " + FSources[static_cast<size_t>(first.Source)];
+      return s;
+    };
+    std::vector<int64_t> sorted(rows);
+    std::sort(sorted.begin(), sorted.end());
+    TPlace first = placeOf(sorted[0]), last = first;
+    for (size_t i = 1; i <= sorted.size(); ++i) {
+      if (i < sorted.size()) {
+        const TPlace p = placeOf(sorted[i]);
+        const bool goesOn = p.Known == last.Known && p.Row == last.Row + 1 &&
+                            (!p.Known || (p.Source == last.Source && p.Record == last.Record + 1));
+        if (goesOn) {
+          last = p;
+          continue;
+        }
+        ReportPerhapsLine(lineOf(first, last) + ".");
+        first = last = p;
+      } else {
+        ReportPerhapsLine(lineOf(first, last) + ".");
+      }
+    }
+  } catch (const std::exception& e) {
+    TLog::GetLogger()->Error(std::string("Rows perhaps committed could not be reported: ") + e.what());
+  }
+}
+
+void TGridDataConverter::ReportPerhapsLine(const std::string& text) {
+  Status().ErrorText = text;
+  Status().FireError();
+  TLog::GetLogger()->Error(text);
 }

@@ -12,6 +12,7 @@ bool TIterativeConverter::Execute() {
   FStatus.TotalIsEstimated = false;
   FStatus.ConvertedRows = 0;
   FStatus.ErrorRows = 0;
+  FStatus.PerhapsCommittedRows = 0;
   FStatus.Message.clear();
   FStatus.ErrorText.clear();
   FStatus.ReachedEnd = false;
@@ -103,7 +104,7 @@ void TIterativeConverter::RecordLoop() {
 }
 
 void TIterativeConverter::DoAfterConvertSome(bool last) {
-  int64_t converted = FProcessedCount - FStatus.ErrorRows + (last ? 0 : 1);
+  int64_t converted = FProcessedCount - FStatus.ErrorRows - FStatus.PerhapsCommittedRows + (last ? 0 : 1);
   FStatus.ConvertedRows = converted < 0 ? 0 : converted;
   FStatus.FireProgress();
   const int64_t now = GetTickCount64();

@@ -48,8 +48,8 @@ protected:
   virtual bool IsTotalUnknown() { return FStatus.TotalRows == -1; }
   virtual void CalcTotalRows() = 0;
 
-  // Converted rows := processed - error rows (+1 unless last: the current
-  // record is not counted yet); the progress event; at most once a second
+  // Converted rows := processed - error rows - perhaps committed rows (+1
+  // unless last: the current record is not counted yet); the progress event; at most once a second
   // the interface handles its pending messages.
   void DoAfterConvertSome(bool last);
   // ErrorText := text + CR LF + message; the error event; the message on the

@@ -10,5 +10,7 @@ void TLogConvertOutputer::HandleFinish(TConvertStatus& s) {
   std::string line = std::to_string(s.ConvertedRows) + " records" + "    Elapsed: " +
                      FormatElapsedTime(s.GetElapsed(), true);
   if (s.ErrorRows > 0) line += ".  " + std::to_string(s.ErrorRows) + " rows can not convert.";
+  if (s.PerhapsCommittedRows > 0)
+    line += (s.ErrorRows > 0 ? "  " : ".  ") + std::to_string(s.PerhapsCommittedRows) + " rows perhaps committed.";
   WriteLine(line);
 }

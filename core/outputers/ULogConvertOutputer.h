@@ -11,7 +11,8 @@ public:
   void HandleStart(TConvertStatus&) override {}
   void HandleProgress(TConvertStatus&) override {}
   // The two descriptions (when both are known), then
-  // "<n> records    Elapsed: hh:nn:ss.zzz" and ".  <e> rows can not convert."
-  // when rows failed.
+  // "<n> records    Elapsed: hh:nn:ss.zzz", ".  <e> rows can not convert."
+  // when rows failed and ".  <p> rows perhaps committed." when the outcome
+  // of rows is not known.
   void HandleFinish(TConvertStatus& status) override;
 };

@@ -47,7 +47,7 @@ void TProgressConvertOutputer::HandleFinish(TConvertStatus& s) {
   // A run that read its source to the end is complete, rejected rows or
   // not; a stopped one stays where it was.
   if (s.ReachedEnd)
-    FMonitor.SetCompleted(s.ConvertedRows + s.ErrorRows);
+    FMonitor.SetCompleted(s.ConvertedRows + s.ErrorRows + s.PerhapsCommittedRows);
   else
     FMonitor.SetFinalPosition(s.ConvertedRows);
   std::string summary = std::to_string(s.ConvertedRows) + " " + FMonitor.UnitWord +
@@ -56,6 +56,8 @@ void TProgressConvertOutputer::HandleFinish(TConvertStatus& s) {
     summary += ".    " + s.SourceDescription + ",    " + s.DestDescription;
   summary += ".    ";
   if (s.ErrorRows > 0) summary += std::to_string(s.ErrorRows) + " rows can not convert.";
+  if (s.PerhapsCommittedRows > 0)
+    summary += (s.ErrorRows > 0 ? "  " : "") + std::to_string(s.PerhapsCommittedRows) + " rows perhaps committed.";
   FMonitor.ShowText(summary);
   WriteLine(summary);
   std::string notice;

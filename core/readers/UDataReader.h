@@ -25,6 +25,10 @@ public:
   virtual int64_t GetRecordIndex();
   // Where the reader stands, for error texts. [" Row " + GetRecordIndex]
   virtual std::string GetPositionText();
+  // The line of the source file on which the record most recently read by
+  // Next begins, counted from 1 as a user counts the file's lines; 0 for a
+  // source without lines, or before the first Next. [0]
+  virtual int64_t GetRecordLine() { return 0; }
   // The source's first line or row holds column names. [FHasHeader]
   virtual bool GetHasHeader();
   // "DataReader class " + class name + CR LF + " Desc: " + GetDescription.

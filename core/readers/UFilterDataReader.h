@@ -16,6 +16,7 @@ public:
 
   int64_t GetRecordIndex() override { return FInnerReader->GetRecordIndex(); }
   std::string GetPositionText() override { return FInnerReader->GetPositionText(); }
+  int64_t GetRecordLine() override { return FInnerReader->GetRecordLine(); }
   bool GetHasHeader() override { return FInnerReader->GetHasHeader(); }
   // "FilterDataReader class " + class name + CR LF + " " + the inner Describe.
   std::string Describe() override;

@@ -14,6 +14,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "USampleRows.h"
 
@@ -38,7 +39,11 @@ public:
   virtual void SetValue(int i, std::string_view value) {}
   // Writes the current row or adds it to the batch; failures raise. A
   // failure that also rejects rows taken earlier raises ERowsRejected with
-  // them (so may FlushBatch and AfterWork).
+  // them (so may FlushBatch and AfterWork). The writer numbers the rows it
+  // is given by Write from 0, in order, from BeforeWork on and again from 0
+  // after every FlushBatch (a failing Write takes its number too); reports
+  // of rows (ERowsRejected, perhaps committed rows) name them by these
+  // numbers.
   virtual void Write() {}
   // Rows are buffered and failures reported per batch: a failing Write or
   // FlushBatch rejects the rows its ERowsRejected names, not the current
@@ -63,6 +68,25 @@ public:
   // reached. Null, or a value below 0, for no limit.
   void SetErrorAllowance(std::function<int64_t()> allowance) { FErrorAllowance = std::move(allowance); }
   const std::function<int64_t()>& ErrorAllowance() const { return FErrorAllowance; }
+  // Rows the writer sent whose outcome it could not find out (the answer to
+  // their commit was lost, and nothing could tell whether the destination
+  // kept them): they may be stored or not. The writer never writes them
+  // again, and they are neither written nor rejected rows. rows: their
+  // numbers (see Write), in any order; texts: each row in the rejected-rows
+  // file's form (its values double-quoted, joined by ",", ended by CR LF),
+  // in the order of rows; reason: why their outcome is not known. They are
+  // told from Write, FlushBatch or AfterWork, before the call returns.
+  using TPerhapsCommittedHandler = std::function<void(
+      const std::vector<int64_t>& rows, const std::vector<std::string>& texts, const std::string& reason)>;
+  void SetOnPerhapsCommitted(TPerhapsCommittedHandler handler) { FOnPerhapsCommitted = std::move(handler); }
+  // Tells such rows to the handler; false when none is set (the writer then
+  // names them itself and fails its AfterWork).
+  bool TellPerhapsCommitted(const std::vector<int64_t>& rows, const std::vector<std::string>& texts,
+                            const std::string& reason) {
+    if (!FOnPerhapsCommitted) return false;
+    FOnPerhapsCommitted(rows, texts, reason);
+    return true;
+  }
   virtual bool NeedSourceTableStruct() { return true; }
   virtual void InitBySourceTableStruct(const TTableStruct& source) {}
   virtual bool NeedSourceSample() { return false; }
@@ -75,4 +99,5 @@ public:
 
 private:
   std::function<int64_t()> FErrorAllowance;
+  TPerhapsCommittedHandler FOnPerhapsCommitted;
 };

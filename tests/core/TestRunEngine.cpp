@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "SessionFixtures.h"
@@ -31,6 +33,11 @@ struct TFaults {
   bool FailFlush = false;  // the flush rejects every row of the batch
   std::function<void()> OnNewRow;  // called before each row is begun
   int64_t NewRows = 0;
+  // Rows whose first value is one of these are told perhaps committed: at
+  // their Write, at the flush of their batch, or, with PerhapsAtAfterWork,
+  // at AfterWork.
+  std::vector<std::string> Perhaps;
+  bool PerhapsAtAfterWork = false;
   int BeforeWork = 0, AfterWork = 0;
   std::vector<std::vector<std::string>> Written;
 };
@@ -38,9 +45,13 @@ TFaults GFaults;
 
 class TFaultyWriter : public TMemoryWriter {
 public:
-  void BeforeWork() override { ++GFaults.BeforeWork; }
+  void BeforeWork() override {
+    ++GFaults.BeforeWork;
+    FRow = 0;
+  }
   void AfterWork() override {
     ++GFaults.AfterWork;
+    TellPerhaps(FHeld);
     if (GFaults.FailAfterWork) {
       Undo();
       Fail("commit failed");
@@ -56,10 +67,21 @@ public:
         text += "\"" + row.at(0) + "\"\r\n";
       }
       FBuffered.clear();
+      FBufferedNumbers.clear();
+      FRow = 0;
       throw ERowsRejected("Write error at index:  0 1", std::move(rows), std::move(text), "At: 0, rejected");
     }
-    GFaults.Written.insert(GFaults.Written.end(), FBuffered.begin(), FBuffered.end());
+    std::vector<std::pair<int64_t, std::vector<std::string>>> perhaps;
+    for (size_t k = 0; k < FBuffered.size(); ++k) {
+      if (IsPerhaps(FBuffered[k]))
+        perhaps.emplace_back(FBufferedNumbers[k], FBuffered[k]);
+      else
+        GFaults.Written.push_back(FBuffered[k]);
+    }
     FBuffered.clear();
+    FBufferedNumbers.clear();
+    FRow = 0;
+    TellPerhaps(perhaps);
   }
   void NewRow() override {
     ++GFaults.NewRows;
@@ -69,12 +91,19 @@ public:
     TMemoryWriter::NewRow();
   }
   void Write() override {
+    const int64_t row = FRow++;
     if (!GFaults.FailWriteOn.empty() && Rows.back().at(0) == GFaults.FailWriteOn) {
       Undo();
       Fail("bad row");
     }
     if (GFaults.Batch) {
       FBuffered.push_back(Rows.back());
+      FBufferedNumbers.push_back(row);
+      return;
+    }
+    if (IsPerhaps(Rows.back())) {
+      FHeld.emplace_back(row, Rows.back());
+      if (!GFaults.PerhapsAtAfterWork) TellPerhaps(FHeld);
       return;
     }
     GFaults.Written.push_back(Rows.back());
@@ -82,6 +111,27 @@ public:
   }
 
 private:
+  static bool IsPerhaps(const std::vector<std::string>& row) {
+    return std::find(GFaults.Perhaps.begin(), GFaults.Perhaps.end(), row.at(0)) != GFaults.Perhaps.end();
+  }
+  // Tells the rows as perhaps committed, as a writer whose commit answer
+  // was lost does, and forgets them.
+  void TellPerhaps(std::vector<std::pair<int64_t, std::vector<std::string>>>& rows) {
+    if (rows.empty()) return;
+    std::vector<int64_t> numbers;
+    std::vector<std::string> texts;
+    for (const auto& [number, values] : rows) {
+      numbers.push_back(number);
+      std::string line;
+      for (const std::string& v : values) line += (line.empty() ? "\"" : ",\"") + v + "\"";
+      texts.push_back(line + "\r\n");
+    }
+    rows.clear();
+    TellPerhapsCommitted(numbers, texts, "the answer to the commit was lost");
+  }
+  int64_t FRow = 0;
+  std::vector<int64_t> FBufferedNumbers;
+  std::vector<std::pair<int64_t, std::vector<std::string>>> FHeld;
   void Undo() {
     FUndone.clear();
     FUndoneText.clear();
@@ -447,4 +497,104 @@ TEST_F(RunEngine, SkippedEmptyItemReportsNoRowsOfThePreviousItem) {
   EXPECT_TRUE(Run(*session));
   EXPECT_EQ(FBatch.Calls, (std::vector<std::string>{"start", "count 2", "name a.csv", "status Success", "records 4",
                                                     "name b.csv", "status Success", "records 0", "total 4"}));
+}
+
+// Rows whose outcome the writer could not find out are named in the log, a
+// line per run of consecutive records with the lines on which they begin,
+// and kept in a file beside the rejected-rows file; they are neither
+// written nor rejected rows, and the item is not a success.
+TEST_F(RunEngine, RowsPerhapsCommittedAreNamedByTheirLinesAndKeptApart) {
+  const std::string data = FDir.File("pc.csv");
+  // Record 3 spans lines 4 and 5; record 5 has a value too many and is
+  // rejected as it is read, without reaching the writer.
+  WriteWholeFile(data,
+                 "a,b\r\nr1a,x\r\nr2a,x\r\nr3a,\"x\r\ny\"\r\nr4a,x\r\nbad,x,extra\r\nr6a,x\r\nr7a,x\r\nr8a,x\r\n");
+  auto session = NewOneFileSession(FSetup, data);
+  TxtSource(*session).SetMultiLine(true);
+  GFaults.Batch = true;
+  GFaults.Perhaps = {"r2a", "r3a", "r4a", "r6a", "r8a"};
+  Run(*session);
+  ASSERT_EQ(GFaults.Written.size(), 2u);
+  EXPECT_EQ(GFaults.Written[1].at(0), "r7a");
+  const std::string file = GetAppDataDir() + "pc_perhaps_committed.txt";
+  EXPECT_TRUE(HasLine("Perhaps committed: 5 rows whose outcome is not known (the answer to the commit was lost); "
+                      "not written again, kept in \"" + file + "\"."))
+      << ::testing::PrintToString(FLog);
+  EXPECT_TRUE(HasLine("Perhaps committed: records 2 to 4, beginning on lines 3 to 6."));
+  EXPECT_TRUE(HasLine("Perhaps committed: record 6, beginning on line 8."));
+  EXPECT_TRUE(HasLine("Perhaps committed: record 8, beginning on line 10."));
+  EXPECT_EQ(ReadWholeFile(file), "\xEF\xBB\xBF\"a\",\"b\"\r\n\"r2a\",\"x\"\r\n\"r3a\",\"x\r\ny\"\r\n"
+                                 "\"r4a\",\"x\"\r\n\"r6a\",\"x\"\r\n\"r8a\",\"x\"\r\n");
+  // Only the row refused as it was read is a rejected row.
+  EXPECT_EQ(ReadWholeFile(GetAppDataDir() + "pc_bad.txt"), "\xEF\xBB\xBF\"a\",\"b\"\r\n\"bad\",\"x\",\"extra\"\r\n");
+  const TConvertStatus& s = FExecutor.Converter().Status();
+  EXPECT_EQ(s.ConvertedRows, 2);
+  EXPECT_EQ(s.ErrorRows, 1);
+  EXPECT_EQ(s.PerhapsCommittedRows, 5);
+  EXPECT_TRUE(HasLine("Total Convert Records: 2"));
+  EXPECT_TRUE(TRegex(R"(^2 records    Elapsed: \S+\.  1 rows can not convert\.  5 rows perhaps committed\.$)")
+                  .IsMatch(FLog[FLog.size() - 3]))
+      << FLog[FLog.size() - 3];
+  EXPECT_EQ(FBatch.Calls, (std::vector<std::string>{"start", "count 1", "name pc.csv", "status Partly", "records 2",
+                                                    "total 2"}));
+  EXPECT_FALSE(FExecutor.AllSucceeded());
+}
+
+// A writer that numbers its rows on across the items of a folder (it is
+// flushed by none) may tell rows of an earlier item at its end of work:
+// they are named with their own file, and counted out of the run's total.
+TEST_F(RunEngine, RowsPerhapsCommittedOfAnEarlierItemNameTheirFile) {
+  auto session = FolderSession({{"a.csv", 3}, {"b.csv", 3}}, FSetup);
+  GFaults.Perhaps = {"a2", "b1", "b2"};
+  GFaults.PerhapsAtAfterWork = true;
+  Run(*session);
+  EXPECT_EQ(GFaults.AfterWork, 1);
+  EXPECT_EQ(GFaults.Written.size(), 3u);
+  const auto line = std::find_if(FLog.begin(), FLog.end(), [](const std::string& l) {
+    return l.starts_with("Perhaps committed: record 2, beginning on line 3, ");
+  });
+  ASSERT_NE(line, FLog.end()) << ::testing::PrintToString(FLog);
+  EXPECT_NE(line->find(FDir.File("in/a.csv")), std::string::npos) << *line;
+  EXPECT_TRUE(HasLine("Perhaps committed: records 1 to 2, beginning on lines 2 to 3."))
+      << ::testing::PrintToString(FLog);
+  EXPECT_TRUE(HasLine("Total Convert Records: 3"));
+  EXPECT_TRUE(HasLine("Failed (partly) 1 files"));
+  EXPECT_FALSE(FExecutor.AllSucceeded());
+}
+
+// A run whose writer tells no such row leaves no such file, and one of an
+// earlier run is kept as a backup, so that the file only holds the rows of
+// the latest run.
+TEST_F(RunEngine, NoPerhapsCommittedFileWithoutSuchRows) {
+  const std::string data = FDir.File("clean.csv");
+  WriteCsv(data, "a,b", 3, 2);
+  const std::string file = GetAppDataDir() + "clean_perhaps_committed.txt";
+  ForceDirectories(GetAppDataDir());
+  WriteWholeFile(file, "old");
+  auto session = NewOneFileSession(FSetup, data);
+  EXPECT_TRUE(Run(*session));
+  EXPECT_FALSE(FileExists(file));
+  EXPECT_EQ(ReadWholeFile(file + ".bak"), "old");
+  EXPECT_TRUE(FExecutor.AllSucceeded());
+}
+
+// A run stopped in the first item of a folder ends its writer's work after
+// the items: rows told then are named by their values and taken out of the
+// total.
+TEST_F(RunEngine, RowsPerhapsCommittedAtTheEndOfAStoppedRunAreOutOfTheTotal) {
+  auto session = FolderSession({{"a.csv", 3}, {"b.csv", 3}}, FSetup);
+  GFaults.Perhaps = {"a1"};
+  GFaults.PerhapsAtAfterWork = true;
+  GFaults.OnWrite = [&] {
+    if (GFaults.Written.size() == 1) FExecutor.Stop();
+  };
+  Run(*session);
+  EXPECT_EQ(GFaults.AfterWork, 1);
+  ASSERT_EQ(GFaults.Written.size(), 1u);
+  EXPECT_TRUE(HasLine("Perhaps committed: 1 row whose outcome is not known (the answer to the commit was lost); "
+                      "not written again:"))
+      << ::testing::PrintToString(FLog);
+  EXPECT_TRUE(HasLine("Perhaps committed: \"a1\",\"x\""));
+  EXPECT_TRUE(HasLine("Total Convert Records: 1"));
+  EXPECT_FALSE(FExecutor.AllSucceeded());
 }

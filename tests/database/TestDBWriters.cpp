@@ -716,6 +716,37 @@ TEST_F(DBWriters, RowsOfALastCommitWithoutAnAnswerAreNeitherRejectedNorCountedWr
   EXPECT_EQ(Scalar("select count(*) from " + T("t")), "0");
 }
 
+// The same rows told to the run: by the writer's numbers and in the
+// rejected-rows file's form, and the work ends without failing, the run
+// having taken them.
+TEST_F(DBWriters, RowsOfALastCommitWithoutAnAnswerAreToldToTheRun) {
+  Exec("create table t (id int, name varchar(20))");
+  const std::string connection = ConnectionId();
+  TRows rows = {{"1", "a"}, {"2", "b\"c"}, {"3", "d"}};
+  WriterTestRuns::TLogLines log;
+  TUniDBWriter& w = Writer("t", "Append");
+  w.SetWriteMethod(TWriteMethod::OneByOne);
+  std::vector<int64_t> told;
+  std::string texts, reasons;
+  w.SetOnPerhapsCommitted(
+      [&](const std::vector<int64_t>& numbers, const std::vector<std::string>& lines, const std::string& reason) {
+        told.insert(told.end(), numbers.begin(), numbers.end());
+        for (const std::string& l : lines) texts += l;
+        reasons += reason;
+      });
+  w.BeforeWork();
+  TRunResult r = RunRows(w, rows, false);
+  EXPECT_EQ(r.ErrorRows, 0);
+  Check().Exec("kill " + connection);
+  EXPECT_NO_THROW(w.AfterWork());
+  EXPECT_EQ(told, (std::vector<int64_t>{0, 1, 2}));
+  EXPECT_EQ(texts, BadLine(rows[0]) + BadLine(rows[1]) + BadLine(rows[2]));
+  EXPECT_FALSE(reasons.empty());
+  // The run names them: the writer logs nothing of them itself.
+  EXPECT_EQ(log.Count("Perhaps committed"), 0) << log.Text();
+  EXPECT_EQ(Scalar("select count(*) from " + T("t")), "0");
+}
+
 TEST_P(DBWriteMethods, ColumnsARowLeavesOutAreNull) {
   Exec("create table t (id int primary key, i int, big bigint, s varchar(5))");
   // Rows give one column each; a refused value in between.
