@@ -16,23 +16,6 @@
 #include "UTableStruct.h"
 #include "UValuesArrayExecutor.h"
 
-namespace {
-
-// A row refused for a key another row holds: in a Replace, most likely a row
-// about to be removed.
-bool IsDuplicateKeyError(const EUniError& e) {
-  switch (e.ErrorCode()) {
-    case 1022:  // ER_DUP_KEY
-    case 1062:  // ER_DUP_ENTRY
-    case 1169:  // ER_DUP_UNIQUE
-    case 1586:  // ER_DUP_ENTRY_WITH_KEY_NAME
-      return true;
-    default:
-      return false;
-  }
-}
-
-}  // namespace
 
 TUniDBWriter::TUniDBWriter() : FSqlCreator(std::make_unique<TSqlCreator>()), FQuery(std::make_unique<TUniQuery>()) {}
 
@@ -148,7 +131,21 @@ void TUniDBWriter::TryPendingRow(int64_t row) {
   try {
     c->ExecSQL(sql);
   } catch (const EUniError& e) {
-    if (!IsDuplicateKeyError(e)) refusal = e.what();
+    switch (e.Kind()) {
+      case TUniErrorKind::DuplicateKey:
+        // A key another row holds: most likely a row about to be removed.
+      case TUniErrorKind::LockWaitTimeout:
+      case TUniErrorKind::Deadlock:
+      case TUniErrorKind::WriteConflict:
+      case TUniErrorKind::TransactionEnded:
+        // Not the row's fault: its own write will tell.
+        break;
+      case TUniErrorKind::ConnectionLost:
+        throw EWriterFailure(std::string("The table could not be emptied for Replace: ") + e.what());
+      case TUniErrorKind::Other:
+        refusal = e.what();
+        break;
+    }
   }
   try {
     if (inside)
