@@ -1,16 +1,21 @@
 #include "UUniDBWriter.h"
 
+#include <utility>
+
 #include "UAppConfig.h"
 #include "UBatchOperateExecutor.h"
 #include "UDBKind.h"
 #include "ULoaderExecutor.h"
 #include "ULoadType.h"
 #include "UOneByOneExecutor.h"
+#include "URowsRejected.h"
+#include "UUniProvider.h"
 #include "USimpleUpsertExecutor.h"
 #include "USysUtils.h"
 #include "UWriterFailure.h"
 #include "UTableStruct.h"
 #include "UValuesArrayExecutor.h"
+
 
 TUniDBWriter::TUniDBWriter() : FSqlCreator(std::make_unique<TSqlCreator>()), FQuery(std::make_unique<TUniQuery>()) {}
 
@@ -46,6 +51,8 @@ std::unique_ptr<TDBWriteExecutor> TUniDBWriter::MakeExecutor() const {
 
 void TUniDBWriter::EmptyTable() {
   FEmptyPending = false;
+  FPendingValues.clear();
+  FPendingGiven.clear();
   TUniConnection* c = Connection();
   if (!c) throw EWriterFailure("The database writer has no connection");
   // The executor's statement stays as it was prepared: the table is
@@ -54,21 +61,112 @@ void TUniDBWriter::EmptyTable() {
   // as truncate would end it.
   if (c->InTransaction()) c->Commit();
   TUniQuery q(c);
+  // What the table held, for the log: truncate does not say.
+  int64_t held = -1;
+  try {
+    q.SetSQL("select count(*) from " + FSqlCreator->GetFullTableName());
+    q.Open();
+    if (!q.Eof()) held = StrToInt64Def(q.Fields(0).AsString(), -1);
+    q.Close();
+  } catch (const std::exception&) {
+    held = -1;  // the emptying says what is wrong, if anything
+  }
+  auto tell = [&](int64_t removed) {
+    if (removed < 0) return;
+    if (!FNotice.empty()) FNotice += "\r\n";
+    FNotice += "Replace: " + IntToStr(removed) + (removed == 1 ? " row" : " rows") + " that the table " +
+               FSqlCreator->GetFullTableName() + " held before " + (removed == 1 ? "was" : "were") + " removed.";
+  };
   try {
     q.SetSQL(FSqlCreator->GetTruncateSql());
     q.Execute();
+    tell(held);
     return;
   } catch (const std::exception&) {
     // truncate may be refused (privilege, foreign keys): delete instead
   }
   try {
     q.SetSQL(FSqlCreator->GetDeleteSql());
-    q.Execute();
+    tell(c->ExecSQL(q.SQL()));
   } catch (const std::exception& e) {
     const std::string message = e.what();
     if (c->ProviderKind() == TDBKind::DBF && message.find("Cannot open file") != std::string::npos) return;
     throw EWriterFailure(q.SQL() + "\r\n" + message);
   }
+}
+
+void TUniDBWriter::TryPendingRow(int64_t row) {
+  TUniConnection* c = Connection();
+  if (!c || !c->Connected()) throw EWriterFailure("The database writer has no connection");
+  // The row as one INSERT with its values as literals; a column the row
+  // gives no value stays null.
+  const TStatementTemplate t = FSqlCreator->MakeTemplate(FSqlCreator->GetInsertSql());
+  std::string sql = t.Texts.empty() ? std::string() : t.Texts[0];
+  for (size_t k = 0; k < t.Slots.size(); ++k) {
+    const TStatementTemplate::TSlot& slot = t.Slots[k];
+    const size_t col = static_cast<size_t>(slot.Column);
+    std::string literal = "null";
+    if (col < FPendingGiven.size() && FPendingGiven[col]) {
+      const TColumnValue v = FSqlCreator->Converter().Convert(slot.Column, FPendingValues[col]);
+      if (v.Kind != TColumnValueKind::Null) {
+        literal.clear();
+        FSqlCreator->AppendLiteral(literal, slot.Column, v);
+        literal = slot.Prefix + literal + slot.Suffix;
+      }
+    }
+    sql += literal;
+    sql += t.Texts[k + 1];
+  }
+  const bool inside = c->InTransaction();
+  const char* const savepoint = "tabulon_replace_try";
+  std::string refusal;
+  try {
+    if (inside)
+      c->ExecSQL(std::string("savepoint ") + savepoint);
+    else
+      c->StartTransaction();
+  } catch (const std::exception& e) {
+    throw EWriterFailure(std::string("The table could not be emptied for Replace: ") + e.what());
+  }
+  try {
+    c->ExecSQL(sql);
+  } catch (const EUniError& e) {
+    switch (e.Kind()) {
+      case TUniErrorKind::DuplicateKey:
+        // A key another row holds: most likely a row about to be removed.
+      case TUniErrorKind::LockWaitTimeout:
+      case TUniErrorKind::Deadlock:
+      case TUniErrorKind::WriteConflict:
+      case TUniErrorKind::TransactionEnded:
+        // Not the row's fault: its own write will tell.
+        break;
+      case TUniErrorKind::ConnectionLost:
+        throw EWriterFailure(std::string("The table could not be emptied for Replace: ") + e.what());
+      case TUniErrorKind::Other:
+        refusal = e.what();
+        break;
+    }
+  }
+  try {
+    if (inside)
+      c->ExecSQL(std::string("rollback to savepoint ") + savepoint);
+    else
+      c->Rollback();
+  } catch (const std::exception& e) {
+    // A session that cannot undo its try cannot go on writing either.
+    throw EWriterFailure(std::string("The table could not be emptied for Replace: ") + e.what());
+  }
+  if (refusal.empty()) return;
+  // Refused: the table keeps its rows until a row is taken.
+  const std::string message = FSqlCreator->GetInsertSql() + "\r\n" + refusal;
+  if (!IsBatchWriter()) throw Exception(message);
+  std::string text;
+  std::vector<std::string> values(FPendingValues.size());
+  for (size_t k = 0; k < values.size(); ++k)
+    if (FPendingGiven[k]) values[k] = FPendingValues[k];
+  TDBWriteExecutor::AppendBadRow(text, values);
+  throw ERowsRejected("Write error at index:  " + IntToStr(row), {row}, std::move(text),
+                      "At: " + IntToStr(row) + ", " + message);
 }
 
 void TUniDBWriter::EndEmptySource() {
@@ -79,6 +177,7 @@ void TUniDBWriter::BeforeWork() {
   FRowIndex = 0;
   FCancelled = false;
   FEmptyPending = false;
+  FNotice.clear();
   if (GetFieldNames().Empty()) throw Exception("FieldNames is not init.");
   BeforeWorkHook();
   if (FCancelled) return;
@@ -142,16 +241,32 @@ int TUniDBWriter::WriteSessions() const {
   return n < 1 ? 1 : n > 16 ? 16 : n;
 }
 
-void TUniDBWriter::NewRow() { CheckExecutor().NewRow(); }
+void TUniDBWriter::NewRow() {
+  CheckExecutor().NewRow();
+  if (FEmptyPending) {
+    const size_t n = static_cast<size_t>(GetFieldCount());
+    FPendingValues.assign(n, std::string());
+    FPendingGiven.assign(n, 0);
+  }
+}
 
-void TUniDBWriter::SetValue(int i, std::string_view value) { CheckExecutor().SetValue(FRowIndex, i, value); }
+void TUniDBWriter::SetValue(int i, std::string_view value) {
+  CheckExecutor().SetValue(FRowIndex, i, value);
+  if (FEmptyPending && i >= 0 && static_cast<size_t>(i) < FPendingValues.size()) {
+    FPendingValues[static_cast<size_t>(i)].assign(value.data(), value.size());
+    FPendingGiven[static_cast<size_t>(i)] = 1;
+  }
+}
 
 void TUniDBWriter::Write() {
   // The row is handed over even when the write fails: the next row gets the
   // next number.
   const int64_t row = FRowIndex++;
   TDBWriteExecutor& executor = CheckExecutor();
-  if (FEmptyPending) EmptyTable();
+  if (FEmptyPending) {
+    TryPendingRow(row);
+    EmptyTable();
+  }
   executor.Write(row);
 }
 
@@ -165,9 +280,11 @@ bool TUniDBWriter::IsBatchWriter() {
 }
 
 std::string TUniDBWriter::TakeNotice() {
+  std::string notice = std::exchange(FNotice, std::string());
   const int64_t n = FExecutor ? FExecutor->TakeUnmatchedRowCount() : 0;
-  if (n == 0) return {};
-  return IntToStr(n) + (n == 1 ? " row" : " rows") + " matched no row of the table " +
+  if (n == 0) return notice;
+  if (!notice.empty()) notice += "\r\n";
+  return notice + IntToStr(n) + (n == 1 ? " row" : " rows") + " matched no row of the table " +
          FSqlCreator->GetFullTableName() + " by the update key and changed nothing.";
 }
 

@@ -1,7 +1,13 @@
 // The writer of a database table on the data-access layer. It empties the
 // table once per work for the load type "Replace" (truncate, or delete when
-// truncate is refused) when the first row is ready to be written, or at
-// EndEmptySource; a failure to empty it raises EWriterFailure. It chooses a write executor by a write-method name and
+// truncate is refused) when the first row the server takes is ready to be
+// written, or at EndEmptySource; a failure to empty it raises
+// EWriterFailure. Until then each row is first tried in a transaction that
+// is rolled back: a row the server refuses (a check, a trigger, a foreign
+// key) is rejected with the server's message and the table keeps its rows,
+// so a Replace that stores no row leaves the table as it was. A row refused
+// only for a duplicate key may collide with a row about to be removed: it
+// counts as taken. The rows removed are told in the log (TakeNotice). It chooses a write executor by a write-method name and
 // forwards every row call to it. Rows are numbered from 0 and the number
 // restarts after every flush. Rows rejected after they were taken (a failed
 // batch, rows a lost transaction or a failed last commit undid) travel up
@@ -15,6 +21,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "UDBWriteExecutor.h"
 #include "UDBWriter.h"
@@ -84,6 +91,9 @@ protected:
 
 private:
   void EmptyTable();
+  // Whether the server takes the open row (tried and rolled back); raises
+  // the refusal as the row's rejection.
+  void TryPendingRow(int64_t row);
   std::unique_ptr<TDBWriteExecutor> MakeExecutor() const;
   TDBWriteExecutor& CheckExecutor() const;
 
@@ -92,6 +102,11 @@ private:
   std::unique_ptr<TDBWriteExecutor> FExecutor;
   int64_t FRowIndex = 0;
   bool FEmptyPending = false;
+  // The open row's values while the table waits to be emptied (given: the
+  // row gives the column a value).
+  std::vector<std::string> FPendingValues;
+  std::vector<char> FPendingGiven;
+  std::string FNotice;  // lines for the log, taken by TakeNotice
   std::optional<TWriteMethod> FForcedWriteMethod;
   int FWriteSessions = 0;
 };

@@ -530,6 +530,54 @@ TEST_F(UnattendedRun, ReplaceKeepsTheTableUntilARowIsReady) {
   }
 }
 
+// A Replace whose every new row the server refuses (a check, a trigger, a
+// foreign key) leaves the old rows as they were, whatever the error limit;
+// one that stores rows removes the old ones and says how many.
+TEST_F(UnattendedRun, ReplaceThatStoresNoRowKeepsTheOldRows) {
+  const std::string header = "id,customer,placed,amount,note\r\n";
+  const std::string refused = header + "3,zz,01/01/2024,500,x\r\n4,zz,02/01/2024,600,x\r\n";
+  const std::string mixed = header + "3,zz,01/01/2024,500,x\r\n4,old1,02/01/2024,6,x\r\n";
+  Db().Exec("create table " + FSchema + ".customers (name varchar(50) primary key)");
+  Db().Exec("insert into " + FSchema + ".customers values ('old1'), ('old2')");
+  const struct {
+    const char* what;
+    const char* add;   // the refusal, made on `orders`
+    const char* drop;  // and its removal
+  } refusals[] = {
+      {"check", "alter table @.orders add constraint small check (amount < 100)",
+       "alter table @.orders drop constraint small"},
+      {"trigger",
+       "create trigger @.refuse before insert on @.orders for each row "
+       "if new.amount >= 100 then signal sqlstate '45000' set message_text = 'amount too large'; end if",
+       "drop trigger @.refuse"},
+      {"foreign key",
+       "alter table @.orders add constraint known foreign key (customer) references @.customers (name)",
+       "alter table @.orders drop foreign key known"},
+  };
+  for (const auto& refusal : refusals) {
+    for (const char* allow : {"0", "50"}) {
+      for (const std::string* file : {&refused, &mixed}) {
+        const bool some = file == &mixed;
+        SCOPED_TRACE(std::string(refusal.what) + ", ErrorsToAllow=" + allow + (some ? ", one row taken" : ""));
+        Db().Exec("delete from " + FSchema + ".orders");
+        Db().Exec("insert into " + FSchema +
+                  ".orders values (1,'old1','2020-01-01',1,'-'),(2,'old2','2020-01-01',2,'-')");
+        Db().Exec(StringReplace(refusal.add, "@", FSchema, true));
+        WriteWholeFile(FData + "/r.csv", *file);
+        std::string session = WriteSession("replace.ldr", "SourceFile=" + FData + "/r.csv\r\n", "1");
+        WriteWholeFile(session, StringReplace(ReadWholeFile(session), "ErrorsToAllow=0", std::string("ErrorsToAllow=") + allow, true));
+        EXPECT_EQ(RunBatch(session), 1) << FLog;
+        Db().Exec(StringReplace(refusal.drop, "@", FSchema, true));
+        EXPECT_EQ(Db().Scalar("select coalesce(group_concat(id order by id), '') from " + FSchema + ".orders"),
+                  some ? "4" : "1,2")
+            << FLog;
+        const std::string removed = "Replace: 2 rows that the table `" + FSchema + "`.`orders` held before were removed.";
+        EXPECT_EQ(FLog.find(removed) != std::string::npos, some) << FLog;
+      }
+    }
+  }
+}
+
 namespace {
 // Whole runs against the second server, for tests that change its global
 // settings.
