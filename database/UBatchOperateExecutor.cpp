@@ -72,7 +72,7 @@ void TBatchOperateExecutor::ClosePipeline() noexcept {
   FStatements.clear();
   if (undone > 0) {
     try {
-      TLog::GetLogger()->Error("The last " + IntToStr(undone) + " rows written may not have been committed.");
+      Notice("The last " + IntToStr(undone) + " rows written may not have been committed.", true);
     } catch (...) {
     }
   }
@@ -80,7 +80,7 @@ void TBatchOperateExecutor::ClosePipeline() noexcept {
 
 void TBatchOperateExecutor::LogNotes() {
   try {
-    for (const std::string& note : FPool.TakeNotes()) TLog::GetLogger()->Info("Warning: " + note);
+    for (const std::string& note : FPool.TakeNotes()) Notice("Warning: " + note);
   } catch (...) {
   }
 }
@@ -139,6 +139,7 @@ int TBatchOperateExecutor::BatchSizeFor(const std::vector<TFieldType>& types) {
 }
 
 void TBatchOperateExecutor::BeforeWork() {
+  FRunStopped = false;
   if (!FQuery || !FQuery->Connection()) throw Exception("TBatchOperateExecutor: no connection");
   ReadUseUnicode();
   ClosePipeline();
@@ -215,8 +216,11 @@ void TBatchOperateExecutor::OpenPool() {
   FStatements.resize(static_cast<size_t>(std::max(FWriteSessions, 1)));
   const bool sideBySide = FDestTable && FDestTable->SideBySide();
   const bool ordered = !FDestTable || FDestTable->AutoIncrement;
+  FPool.SetWaitCheck(WaitCheck());
   FPool.Open(conn, FWriteSessions, sideBySide, ordered, [this](TUniConnection& twin, int session) {
-    // Preparing there tells whether the session sees the table.
+    // Preparing there tells whether the session sees the table. (Session 0
+    // is the logon's, whose statement is the query's own, unless a new
+    // session took its place.)
     FStatements[static_cast<size_t>(session)] = FQuery->PrepareOn(twin);
   });
   LogNotes();
@@ -369,6 +373,9 @@ void TBatchOperateExecutor::Write(int64_t row) {
       // The server runs these rows while the next ones are read.
       SendPart();
     }
+    // Stopped while it waited for a session: nothing more is written.
+    if (FPool.Stopped()) FRunStopped = true;
+    if (FRunStopped) AbandonRest(TSessionPool::kStoppedText);
   } catch (const ERowsRejected&) {
     throw;
   } catch (const std::exception& e) {
@@ -380,7 +387,7 @@ void TBatchOperateExecutor::Write(int64_t row) {
 TSessionPool::TPart TBatchOperateExecutor::ArrayPart(int first, int count) {
   return [this, first, count](TUniConnection&, int session) {
     TSessionStep r;
-    TUniDriverStatement* statement = session > 0 ? FStatements[static_cast<size_t>(session)].get() : nullptr;
+    TUniDriverStatement* statement = FStatements[static_cast<size_t>(session)].get();
     r.Rows = statement ? FQuery->ExecuteRange(*statement, first, count) : FQuery->ExecuteRange(first, count);
     return r;
   };
@@ -391,7 +398,7 @@ TSessionPool::TPart TBatchOperateExecutor::SinglesPart(std::vector<int> position
   // ending the transaction is told, and the others go on.
   return [this, positions = std::move(positions)](TUniConnection& c, int session) {
     TSessionStep r;
-    TUniDriverStatement* statement = session > 0 ? FStatements[static_cast<size_t>(session)].get() : nullptr;
+    TUniDriverStatement* statement = FStatements[static_cast<size_t>(session)].get();
     for (size_t i = 0; i < positions.size(); ++i) {
       try {
         r.Rows += statement ? FQuery->ExecuteRange(*statement, positions[i], 1) : FQuery->ExecuteRange(positions[i], 1);
@@ -407,7 +414,7 @@ TSessionPool::TPart TBatchOperateExecutor::SinglesPart(std::vector<int> position
 
 void TBatchOperateExecutor::SendPart() {
   TSlot& slot = Filling();
-  if (slot.Count <= FSent) return;
+  if (slot.Count <= FSent || FRunStopped || FPool.Stopped()) return;
   if (!EnsurePool()) return;
   if (!FPool.BatchOpen()) {
     // A new batch needs a session: the oldest batch's outcome is taken
@@ -421,7 +428,7 @@ void TBatchOperateExecutor::SendPart() {
 
 void TBatchOperateExecutor::SealBatch() {
   TSlot& slot = Filling();
-  if (slot.Rows() == 0) return;
+  if (slot.Rows() == 0 || FRunStopped || FPool.Stopped()) return;
   SendPart();
   if (slot.Rows() == 0 || !EnsurePool()) return;
   if (slot.AsideCount > 0) {
@@ -489,6 +496,15 @@ void TBatchOperateExecutor::Settle(const TSlot& slot, const TBatchResult& result
   }
   std::vector<int64_t> all(static_cast<size_t>(slot.Rows()));
   for (size_t k = 0; k < all.size(); ++k) all[k] = static_cast<int64_t>(k);
+  if (result.Outcome == TBatchOutcome::Failed && (FRunStopped || FPool.Stopped())) {
+    // Undone, or never run, because the run was stopped: its rows are not
+    // written again.
+    const std::string why = result.Error == TSessionPool::kStoppedText
+                                ? std::string("Not written: ") + TSessionPool::kStoppedText
+                                : std::string("Not written: ") + TSessionPool::kStoppedText + " (" + result.Error + ")";
+    for (int64_t k : all) Reject(slot.Records.GetRecord(k), slot.Numbers[static_cast<size_t>(k)], why);
+    return;
+  }
   if (result.Outcome == TBatchOutcome::Unknown) {
     Resolve(slot, result);
     return;
@@ -521,10 +537,15 @@ void TBatchOperateExecutor::Isolate(const TSlot& slot, const std::vector<int64_t
       for (TUniParam* p : FParams)
         MovePosition(*p, slot.Positions[static_cast<size_t>(part[i])], static_cast<int>(FScratch + static_cast<int64_t>(i)));
   };
+  const std::string stoppedText = std::string("Not written: ") + TSessionPool::kStoppedText;
   std::function<void(const std::vector<int64_t>&)> bisect = [&](const std::vector<int64_t>& part) {
     if (part.empty()) return;
     if (stop) {
       for (int64_t k : part) rejected.emplace_back(k, kLimitReached);
+      return;
+    }
+    if (FPool.Stopped()) {
+      for (int64_t k : part) rejected.emplace_back(k, stoppedText);
       return;
     }
     if (part.size() > static_cast<size_t>(FBatchSize)) {
@@ -546,10 +567,26 @@ void TBatchOperateExecutor::Isolate(const TSlot& slot, const std::vector<int64_t
       r = FPool.RunAlone(ArrayPart(static_cast<int>(FScratch), 1));
       LogNotes();
     }
+    // A row alone whose session was lost before its commit is tried once
+    // more on a session that lives: it fails again only when its statement
+    // is what gets no answer.
+    if (part.size() == 1 && r.Outcome == TBatchOutcome::Failed && r.Lost && !FPool.Stopped()) {
+      r = FPool.RunAlone(ArrayPart(static_cast<int>(FScratch), 1));
+      LogNotes();
+    }
     if (r.Outcome == TBatchOutcome::Committed) return;
     if (r.Outcome == TBatchOutcome::Unknown) {
       perhaps.insert(perhaps.end(), part.begin(), part.end());
       perhapsWhy = r.Error;
+      return;
+    }
+    if (FPool.Stopped()) {
+      for (int64_t k : part) rejected.emplace_back(k, stoppedText);
+      return;
+    }
+    if (r.Lost && part.size() == 1) {
+      rejected.emplace_back(part[0], RowMessage("The statement got no answer in time, or the connection broke (" +
+                                                r.Error + ")"));
       return;
     }
     if (part.size() == 1 || r.Code == 1205) {
@@ -680,10 +717,10 @@ void TBatchOperateExecutor::Resolve(const TSlot& slot, const TBatchResult& resul
   for (int64_t k = 0; k < slot.Rows(); ++k)
     if (!refused[static_cast<size_t>(k)]) written.push_back(k);
   const int64_t found = CountFound(slot, written, result.ServerThreadId);
-  TLog::GetLogger()->Info("Warning: the server's answer to a commit was lost (" + result.Error + "); " +
-                          (found < 0 ? std::string("its rows cannot be looked up by a key.")
-                                     : IntToStr(found) + " of its " + IntToStr(static_cast<int64_t>(written.size())) +
-                                           " rows are in the table."));
+  Notice("Warning: the server's answer to a commit was lost (" + result.Error + "); " +
+         (found < 0 ? std::string("its rows cannot be looked up by a key.")
+                    : IntToStr(found) + " of its " + IntToStr(static_cast<int64_t>(written.size())) +
+                          " rows are in the table."));
   for (const TRowError& e : result.RowErrors) {
     const int64_t k = aside[static_cast<size_t>(e.Row)];
     Reject(slot.Records.GetRecord(k), slot.Numbers[static_cast<size_t>(k)], RowMessage(e.Message));
@@ -753,6 +790,14 @@ void TBatchOperateExecutor::Flush() {
   if (FRowOpen) {
     Filling().Records.DropRecord();
     FRowOpen = false;
+  }
+  if (FPool.Stopped()) FRunStopped = true;
+  if (FRunStopped) {
+    // The run was stopped: the rows still held are not written.
+    BeginReport();
+    AbandonRest(TSessionPool::kStoppedText);
+    EndReport();
+    return;
   }
   // No batch follows for now: every sealed batch is settled.
   BeginReport();

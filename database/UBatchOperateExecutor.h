@@ -147,6 +147,7 @@ private:
   int64_t FPartSize = 0;       // rows per part
   int64_t FTransactionRows = 0;  // rows per transaction
   bool FRowOpen = false;       // a row was started and not yet written
+  bool FRunStopped = false;    // the run was stopped: no row is written any more
   int64_t FBatchBytes = 0;     // value bytes of the written rows of the batch
   int64_t FRowBytes = 0;       // value bytes of the open row
 };

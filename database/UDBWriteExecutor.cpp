@@ -16,6 +16,16 @@ TDBWriteExecutor& TDBWriteExecutor::SetConnection(TUniQuery* query) {
   return *this;
 }
 
+void TDBWriteExecutor::Notice(const std::string& line, bool error) const {
+  if (FNoticeOutput) {
+    FNoticeOutput(line, error);
+  } else if (error) {
+    TLog::GetLogger()->Error(line);
+  } else {
+    TLog::GetLogger()->Info(line);
+  }
+}
+
 void TDBWriteExecutor::ReadUseUnicode() {
   FUseUnicode = false;
   if (FQuery && FQuery->Connection())
@@ -98,9 +108,9 @@ void TDBWriteExecutor::NoteWriteSetLimits(int64_t wantedRows, int64_t wantedByte
   if (!fewerRows && !fewerBytes) return;
   std::string what = IntToStr(rows) + " rows";
   if (bytes > 0) what += " and " + IntToStr(bytes) + " bytes of values";
-  TLog::GetLogger()->Info("The cluster's write-set limits (wsrep_max_ws_rows = " +
-                          IntToStr(FDestTable->ClusterMaxRows) + ", wsrep_max_ws_size = " +
-                          IntToStr(FDestTable->ClusterMaxBytes) + ") keep each transaction to at most " + what + ".");
+  Notice("The cluster's write-set limits (wsrep_max_ws_rows = " + IntToStr(FDestTable->ClusterMaxRows) +
+         ", wsrep_max_ws_size = " + IntToStr(FDestTable->ClusterMaxBytes) + ") keep each transaction to at most " +
+         what + ".");
 }
 
 void TDBWriteExecutor::CheckRowFitsPacket(int64_t rowBytes, int64_t n) const {
@@ -206,7 +216,6 @@ void TDBWriteExecutor::ReportPerhapsCommitted(const std::vector<int64_t>& number
   FPerhapsCommitted += static_cast<int64_t>(numbers.size());
   std::string list;
   for (int64_t n : numbers) list += (list.empty() ? "" : ", ") + IntToStr(n);
-  TLogger* log = TLog::GetLogger();
-  log->Error("Perhaps committed (" + reason + "), not in the rejected-rows file, rows at: " + list);
-  for (const std::string& t : texts) log->Error("Perhaps committed: " + t);
+  Notice("Perhaps committed (" + reason + "), not in the rejected-rows file, rows at: " + list, true);
+  for (const std::string& t : texts) Notice("Perhaps committed: " + t, true);
 }

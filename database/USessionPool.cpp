@@ -1,22 +1,26 @@
 #include "USessionPool.h"
 
 #include <algorithm>
+#include <chrono>
 #include <exception>
 #include <utility>
 
 #include "UDBKind.h"
+#include "UDebugChecks.h"
 #include "USysUtils.h"
 #include "UUniConnection.h"
 #include "UUniProvider.h"
 
 namespace {
 
-const char* const kSavepoint = "tabulon_batch";
-
 // The number given to a transaction the server ended without an error of
 // the statement's own.
 constexpr int kTransactionEnded = -1;
 const char* const kTransactionEndedText = "The server ended the batch's transaction";
+
+// How long the caller waits for a session before it asks the wait check
+// again.
+constexpr std::chrono::milliseconds kWaitSlice{100};
 
 // Errors that a batch may meet only because others ran beside it (or a
 // cluster's other nodes wrote the same rows): a lock wait timeout, a
@@ -26,12 +30,13 @@ bool IsConcurrencyError(int code) {
   return code == 1205 || code == 1213 || code == 1020 || code == kTransactionEnded;
 }
 
-void Undo(TUniConnection& c, bool savepoints) noexcept {
+void SetLockWait(TUniConnection& c, int seconds) {
+  c.ExecSQL("set session innodb_lock_wait_timeout = " + IntToStr(seconds));
+}
+
+void Undo(TUniConnection& c) noexcept {
   try {
-    if (savepoints)
-      c.ExecSQL(std::string("rollback to savepoint ") + kSavepoint);
-    else
-      c.Rollback();
+    c.Rollback();
   } catch (const std::exception&) {
     // the batch's own failure is the one told
   }
@@ -45,48 +50,54 @@ TSessionStep Caught(const std::exception& e) {
   return TSessionStep::Fail(TSessionStep::TKind::Failed, 0, e.what());
 }
 
+TSessionStep StoppedStep() {
+  return TSessionStep::Fail(TSessionStep::TKind::Failed, 0, TSessionPool::kStoppedText);
+}
+
 // Runs a part of a batch whose transaction is open on c: a failure undoes
 // the batch at once (its locks go with it), and so does a transaction the
-// server ended although the part raised nothing.
-TSessionStep RunPart(TUniConnection& c, int session, const TSessionPool::TPart& part, bool savepoints) {
+// server ended although the part raised nothing. While it writes, its
+// statements may be ended from outside (the run stopped); once the run was
+// stopped it writes nothing.
+TSessionStep RunPart(TUniConnection& c, int session, const TSessionPool::TPart& part, TSessionWorker& worker,
+                     const std::atomic<bool>& stopped) {
   TSessionStep r;
-  try {
-    r = part(c, session);
-  } catch (const std::exception& e) {
-    r = Caught(e);
+  worker.BeginInterruptible();
+  if (stopped.load()) {
+    r = StoppedStep();
+  } else {
+    try {
+      r = part(c, session);
+    } catch (const std::exception& e) {
+      r = Caught(e);
+    }
   }
+  worker.EndInterruptible();
   if (r.Kind == TSessionStep::TKind::Lost) return r;
-  if (r.Ok() && !savepoints && !c.ServerInTransaction()) r = TSessionStep::Fail(TSessionStep::TKind::Failed, kTransactionEnded, kTransactionEndedText);
-  if (!r.Ok()) Undo(c, savepoints);
+  if (r.Ok() && !c.ServerInTransaction()) r = TSessionStep::Fail(TSessionStep::TKind::Failed, kTransactionEnded, kTransactionEndedText);
+  if (!r.Ok()) Undo(c);
   return r;
 }
 
-// Opens the batch's transaction (or savepoint) on c, with the lock wait
-// wanted (0: as it is).
-void BeginBatch(TUniConnection& c, bool savepoints, int lockWait) {
-  if (lockWait > 0) c.ExecSQL("set session innodb_lock_wait_timeout = " + IntToStr(lockWait));
-  if (savepoints) {
-    c.ExecSQL(std::string("savepoint ") + kSavepoint);
-    return;
-  }
+// Opens the batch's transaction on c, with the lock wait wanted (0: as it
+// is).
+void BeginBatch(TUniConnection& c, int lockWait) {
+  if (lockWait > 0) SetLockWait(c, lockWait);
   // Nothing of an earlier batch is left open on the session.
   if (c.InTransaction() || c.ServerInTransaction()) c.Rollback();
   c.StartTransaction();
 }
 
-TSessionStep CommitBatch(TUniConnection& c, bool savepoints) {
-  if (!savepoints && !c.ServerInTransaction()) {
-    Undo(c, savepoints);
+TSessionStep CommitBatch(TUniConnection& c) {
+  if (!c.ServerInTransaction()) {
+    Undo(c);
     return TSessionStep::Fail(TSessionStep::TKind::Failed, kTransactionEnded, kTransactionEndedText);
   }
   try {
-    if (savepoints)
-      c.ExecSQL(std::string("release savepoint ") + kSavepoint);
-    else
-      c.Commit();
+    c.Commit();
   } catch (const std::exception& e) {
     TSessionStep r = Caught(e);
-    if (r.Kind != TSessionStep::TKind::Lost) Undo(c, savepoints);
+    if (r.Kind != TSessionStep::TKind::Lost) Undo(c);
     return r;
   }
   return {};
@@ -97,6 +108,17 @@ TSessionStep CommitBatch(TUniConnection& c, bool savepoints) {
 TSessionPool::TSessionPool() = default;
 
 TSessionPool::~TSessionPool() { Close(); }
+
+void TSessionPool::CheckThread() const {
+  TABULON_CHECK(FSessions.empty() || FOwner == std::this_thread::get_id(),
+                "the session pool is used by a thread that did not open it");
+}
+
+void TSessionPool::CheckNothingRuns() const {
+  CheckThread();
+  for (const TBatch& b : FBatches)
+    TABULON_CHECK(b.State == TBatchState::Held, "a batch runs while the pool runs a command alone");
+}
 
 int TSessionPool::SessionCount() const {
   int n = 0;
@@ -109,9 +131,17 @@ std::vector<std::string> TSessionPool::TakeNotes() { return std::exchange(FNotes
 void TSessionPool::Open(TUniConnection& logon, int sessions, bool sideBySide, bool ordered, const TPrepare& prepare) {
   Close();
   FClosed.clear();
+  // The batches commit and undo on their own: inside a transaction the
+  // caller began they would commit or undo the caller's work with theirs.
+  if (logon.InTransaction() || logon.ServerInTransaction())
+    throw Exception("The connection holds a transaction open: commit it or roll it back before rows are written "
+                    "(each batch of rows is a transaction of its own).");
+  FOwner = std::this_thread::get_id();
   FLogon = &logon;
   FOrdered = ordered;
-  FSavepoints = logon.InTransaction();
+  FPrepare = prepare;
+  FStopped = false;
+  FStopFlag = std::make_shared<std::atomic<bool>>(false);
   FNext = 0;
   logon.AddClient(this);
   const bool mysql = logon.ProviderKind() == TDBKind::MySQL;
@@ -126,12 +156,23 @@ void TSessionPool::Open(TUniConnection& logon, int sessions, bool sideBySide, bo
       FOwnLockWait = 0;  // a server without InnoDB: nothing to set
     }
   }
+  // The logon's settings, for the further sessions and for those that
+  // take a lost one's place (when the logon's session may be busy or lost).
+  FSettings.reset();
+  if (mysql) {
+    try {
+      FSettings = logon.ReadSessionSettings();
+    } catch (const std::exception& e) {
+      FNotes.push_back(std::string("The session's settings could not be read (") + e.what() +
+                       "): the rows are written on 1 session.");
+    }
+  }
   std::vector<std::unique_ptr<TUniConnection>> twins;
-  if (sideBySide && sessions > 1 && mysql && !FSavepoints) {
+  if (sideBySide && sessions > 1 && FSettings) {
     for (int i = 1; i < sessions; ++i) {
       auto twin = std::make_unique<TUniConnection>();
       try {
-        logon.OpenTwin(*twin);
+        logon.OpenTwin(*twin, *FSettings);
         if (prepare) prepare(*twin, i);
       } catch (const std::exception& e) {
         FNotes.push_back("Write session " + IntToStr(i + 1) + " of " + IntToStr(sessions) +
@@ -152,17 +193,18 @@ void TSessionPool::Open(TUniConnection& logon, int sessions, bool sideBySide, bo
   }
 }
 
-void TSessionPool::Close() noexcept {
+void TSessionPool::Close() noexcept { CloseAll(true); }
+
+void TSessionPool::CloseAll(bool restore) noexcept {
   if (FSessions.empty() && !FLogon) return;
   try {
     // An open batch is undone; sealed ones end as they end.
     for (TBatch& b : FBatches) {
       if (b.State == TBatchState::Running && !b.Sealed && !b.Steps.empty() &&
           FSessions[static_cast<size_t>(b.Session)].Live) {
-        const bool savepoints = FSavepoints;
         FSessions[static_cast<size_t>(b.Session)]
-            .Worker->Post([savepoints](TUniConnection& c) {
-              Undo(c, savepoints);
+            .Worker->Post([](TUniConnection& c) {
+              Undo(c);
               return TSessionStep();
             })
             .wait();
@@ -177,7 +219,7 @@ void TSessionPool::Close() noexcept {
       r.Tag = b.Tag;
       r.Session = b.Session;
       r.Outcome = TBatchOutcome::Failed;
-      r.Error = "The connection was closed";
+      r.Error = FStopped ? kStoppedText : "The connection was closed";
       if (b.State == TBatchState::Running && b.Commit.valid()) {
         const TSessionStep c = b.Commit.get();
         for (const auto& step : b.Steps) {
@@ -192,10 +234,23 @@ void TSessionPool::Close() noexcept {
       }
       FClosed.push_back(std::move(r));
     }
+    // The logon's session is left as the pool found it: no transaction of
+    // the pool's open, and its own lock wait.
+    if (restore && !FSessions.empty() && FSessions[0].Live && FSessions[0].Worker->Lent()) {
+      const int lockWait = FSessions[0].LockWait != FOwnLockWait ? FOwnLockWait : 0;
+      FSessions[0]
+          .Worker->Post([lockWait](TUniConnection& c) {
+            if (c.InTransaction() || c.ServerInTransaction()) Undo(c);
+            if (lockWait > 0) SetLockWait(c, lockWait);
+            return TSessionStep();
+          })
+          .wait();
+    }
   } catch (...) {
   }
   FBatches.clear();
   FSessions.clear();
+  FInterrupter.reset();
   if (FLogon) FLogon->RemoveClient(this);
   FLogon = nullptr;
 }
@@ -208,8 +263,7 @@ int TSessionPool::LiveSession() const {
 
 int TSessionPool::FreeSession() const {
   const size_t n = FSessions.size();
-  // Inside the caller's transaction, or while a batch runs alone, one
-  // batch at a time.
+  // While a batch runs alone, one batch at a time.
   if (n == 0) return -1;
   for (const TBatch& b : FBatches)
     if (b.Alone && b.State == TBatchState::Running) return -1;
@@ -224,7 +278,8 @@ int TSessionPool::FreeSession() const {
 }
 
 bool TSessionPool::CanBegin() const {
-  if (FSessions.empty()) return false;
+  CheckThread();
+  if (FSessions.empty() || FStopped) return false;
   for (const TBatch& b : FBatches)
     if (b.State == TBatchState::Held) return false;
   return FreeSession() >= 0;
@@ -258,6 +313,74 @@ int TSessionPool::OwnLockWaitFor(TSession& session) {
   return session.LockWait = FOwnLockWait;
 }
 
+TSessionStep TSessionPool::Await(const std::shared_future<TSessionStep>& step) {
+  if (FWaitCheck && !FStopped) {
+    while (step.wait_for(kWaitSlice) != std::future_status::ready) {
+      bool stop = false;
+      try {
+        stop = FWaitCheck();
+      } catch (...) {
+        stop = false;  // the interface's trouble is not the batch's
+      }
+      if (stop) {
+        Stop();
+        break;
+      }
+    }
+  }
+  return step.get();
+}
+
+TUniConnection* TSessionPool::Interrupter(const std::string& identity) {
+  if (FInterrupter && FInterrupter->Connected() && FInterrupter->ServerIdentity() == identity)
+    return FInterrupter.get();
+  // A proxy may spread new sessions over several servers: a session that
+  // reached another server could end a stranger's statement.
+  for (int attempt = 0; attempt < 3 && FLogon; ++attempt) {
+    auto c = std::make_unique<TUniConnection>();
+    c->SetProviderName(FLogon->ProviderName());
+    c->SetServer(FLogon->Server());
+    c->SetPort(FLogon->Port());
+    c->SetUsername(FLogon->Username());
+    c->SetPassword(FLogon->Password());
+    c->SpecificOptions() = FLogon->SpecificOptions();
+    c->Connect();
+    if (c->ServerIdentity() == identity) {
+      FInterrupter = std::move(c);
+      return FInterrupter.get();
+    }
+  }
+  return nullptr;
+}
+
+void TSessionPool::Stop() {
+  if (FStopped) return;
+  FStopped = true;
+  FStopFlag->store(true);
+  for (size_t s = 0; s < FSessions.size(); ++s) {
+    TSession& session = FSessions[s];
+    if (!session.Live) continue;
+    const int64_t thread = session.Worker->ServerThreadId();
+    const std::string& identity = session.Worker->ServerIdentity();
+    std::string failure;
+    try {
+      session.Worker->InterruptRunning([&] {
+        TUniConnection* c = thread > 0 && !identity.empty() ? Interrupter(identity) : nullptr;
+        if (!c) {
+          failure = "no connection of the writer reached its server";
+          return;
+        }
+        c->KillQuery(thread);
+      });
+    } catch (const std::exception& e) {
+      failure = e.what();
+    }
+    if (!failure.empty())
+      FNotes.push_back("The statement that write session " + IntToStr(static_cast<int64_t>(s) + 1) +
+                       " runs could not be ended (" + failure + "): the run ends when it does.");
+  }
+}
+
 void TSessionPool::PostPart(TBatch& b, const TPart& part) {
   TSession& session = FSessions[static_cast<size_t>(b.Session)];
   const bool first = b.Steps.empty();
@@ -270,8 +393,9 @@ void TSessionPool::PostPart(TBatch& b, const TPart& part) {
       session.LockWait = wanted;
     }
   }
-  const bool savepoints = FSavepoints;
   const int number = b.Session;
+  TSessionWorker* worker = session.Worker.get();
+  const std::shared_ptr<std::atomic<bool>> stopped = FStopFlag;
   // Ordered: the batch's rows reach the server after the older batch's.
   const TBatch* older = first && FOrdered ? Older(b) : nullptr;
   std::shared_future<TSessionStep> before = older ? older->PartsDone : std::shared_future<TSessionStep>();
@@ -280,21 +404,20 @@ void TSessionPool::PostPart(TBatch& b, const TPart& part) {
     if (before.valid()) before.wait();
     if (first) {
       try {
-        BeginBatch(c, savepoints, lockWait);
+        BeginBatch(c, lockWait);
       } catch (const std::exception& e) {
         return Caught(e);
       }
     } else if (!previous.get().Ok()) {
       return TSessionStep::Fail(TSessionStep::TKind::Skipped, 0, "An earlier part of the batch failed");
     }
-    return RunPart(c, number, part, savepoints);
+    return RunPart(c, number, part, *worker, *stopped);
   }));
   b.PartsDone = b.Steps.back();
 }
 
 void TSessionPool::PostCommit(TBatch& b) {
   TSession& session = FSessions[static_cast<size_t>(b.Session)];
-  const bool savepoints = FSavepoints;
   const TBatch* prev = Older(b);
   std::shared_future<TSessionStep> older = prev ? prev->Commit : std::shared_future<TSessionStep>();
   std::shared_future<TSessionStep> parts = b.PartsDone;
@@ -305,10 +428,10 @@ void TSessionPool::PostCommit(TBatch& b) {
     if (!parts.valid()) return TSessionStep::Fail(TSessionStep::TKind::Skipped, 0, "The batch has no rows");
     if (!parts.get().Ok()) return TSessionStep::Fail(TSessionStep::TKind::Skipped, 0, "A part of the batch failed");
     if (!olderCommitted) {
-      Undo(c, savepoints);
+      Undo(c);
       return TSessionStep::Fail(TSessionStep::TKind::Skipped, 0, "An older batch was not committed");
     }
-    return CommitBatch(c, savepoints);
+    return CommitBatch(c);
   });
 }
 
@@ -322,12 +445,22 @@ void TSessionPool::Start(TBatch& b) {
 }
 
 void TSessionPool::Begin(int64_t tag) {
-  ResumeHeld();
+  CheckThread();
   if (FSessions.empty()) throw Exception("The write sessions are closed");
+  if (FStopped) throw Exception(std::string("No rows are written any more: ") + kStoppedText);
+  ResumeHeld();
   if (BatchOpen()) throw Exception("A batch is open already");
+  if (SessionCount() == 0) {
+    // Every session was lost: one more is tried before the rows fail.
+    for (size_t s = 0; s < FSessions.size() && SessionCount() == 0; ++s) ReplaceSession(static_cast<int>(s));
+    if (SessionCount() == 0)
+      throw Exception("The connection to the server was lost and no new one could be opened: " +
+                      (FNotes.empty() ? std::string("no write session is left") : FNotes.back()));
+  }
   const int s = FreeSession();
   bool held = false;
   for (const TBatch& b : FBatches) held = held || b.State == TBatchState::Held;
+  // The caller takes the oldest outcome first whenever CanBegin is false.
   if (s < 0 || held) throw Exception("Every write session runs a batch: take the oldest batch's outcome first");
   TBatch& b = FBatches.emplace_back();
   b.Tag = tag;
@@ -340,6 +473,7 @@ void TSessionPool::Begin(int64_t tag) {
 }
 
 void TSessionPool::Part(TPart part) {
+  CheckThread();
   if (!BatchOpen()) throw Exception("No batch is open");
   TBatch& b = FBatches.back();
   b.Parts.push_back(std::move(part));
@@ -348,6 +482,7 @@ void TSessionPool::Part(TPart part) {
 }
 
 void TSessionPool::Seal() {
+  CheckThread();
   if (!BatchOpen()) return;
   TBatch& b = FBatches.back();
   b.Sealed = true;
@@ -359,18 +494,15 @@ void TSessionPool::HoldOne(TBatch& b) {
   TSession& session = FSessions[static_cast<size_t>(b.Session)];
   if (b.Sealed) {
     // Its commit sees that an older batch did not commit and undoes it.
-    const TSessionStep r = b.Commit.get();
+    const TSessionStep r = Await(b.Commit);
     if (r.Kind == TSessionStep::TKind::Lost) LoseSession(b.Session, r.Error);
   } else if (!b.Steps.empty() && session.Live) {
     // Open: what its parts wrote is undone after them; the parts to come
     // are kept until it runs again.
-    const bool savepoints = FSavepoints;
-    const TSessionStep r = session.Worker
-                               ->Post([savepoints](TUniConnection& c) {
-                                 Undo(c, savepoints);
-                                 return TSessionStep();
-                               })
-                               .get();
+    const TSessionStep r = Await(session.Worker->Post([](TUniConnection& c) {
+      Undo(c);
+      return TSessionStep();
+    }));
     if (r.Kind == TSessionStep::TKind::Lost) LoseSession(b.Session, r.Error);
   }
   b.State = TBatchState::Held;
@@ -386,6 +518,7 @@ void TSessionPool::HoldYounger() {
 }
 
 void TSessionPool::ResumeHeld() {
+  if (FStopped) return;  // nothing runs again
   for (const TBatch& b : FBatches)
     if (b.Alone && b.State == TBatchState::Running) return;  // one runs alone
   for (TBatch& b : FBatches) {
@@ -400,17 +533,38 @@ void TSessionPool::ResumeHeld() {
   }
 }
 
+bool TSessionPool::ReplaceSession(int session) {
+  if (!FLogon || FStopped || !FSettings) return false;
+  try {
+    // A twin with the logon's settings as they were when the pool opened.
+    auto twin = std::make_unique<TUniConnection>();
+    FLogon->OpenTwin(*twin, *FSettings);
+    if (FPrepare) FPrepare(*twin, session);
+    TSession& s = FSessions[static_cast<size_t>(session)];
+    s.Worker = std::make_unique<TSessionWorker>(session, nullptr, std::move(twin));
+    s.Live = true;
+    s.LockWait = FOwnLockWait;
+    FNotes.push_back("Write session " + IntToStr(session + 1) + " was opened again.");
+    return true;
+  } catch (const std::exception& e) {
+    FNotes.push_back("Write session " + IntToStr(session + 1) + " could not be opened again (" + e.what() + ").");
+    return false;
+  }
+}
+
 void TSessionPool::LoseSession(int session, const std::string& why) {
   if (session < 0 || static_cast<size_t>(session) >= FSessions.size()) return;
   TSession& s = FSessions[static_cast<size_t>(session)];
   if (!s.Live) return;
   s.Live = false;
-  FNotes.push_back("Write session " + IntToStr(session + 1) + " was lost (" + why + "); " +
-                   (SessionCount() > 0 ? "its rows are written on the other sessions."
-                                       : "no session is left to write on."));
+  FNotes.push_back("Write session " + IntToStr(session + 1) + " was lost (" + why + ").");
+  if (ReplaceSession(session)) return;
+  FNotes.push_back(SessionCount() > 0 ? "Its rows are written on the other sessions."
+                                      : "No session is left to write on.");
 }
 
 TBatchResult TSessionPool::TakeOldest() {
+  CheckThread();
   if (FSessions.empty()) {
     if (FClosed.empty()) return {};
     TBatchResult r = std::move(FClosed.front());
@@ -427,18 +581,20 @@ TBatchResult TSessionPool::TakeOldest() {
         TBatchResult r;
         r.Outcome = TBatchOutcome::Failed;
         r.Tag = b.Tag;
-        r.Error = "No write session is left";
+        r.Error = FStopped ? std::string(kStoppedText)
+                           : "The connection to the server was lost and no new one could be opened" +
+                                 (FNotes.empty() ? std::string() : ": " + FNotes.back());
         FBatches.pop_front();
         return r;
       }
     }
-    const TSessionStep commit = b.Commit.get();
+    const TSessionStep commit = Await(b.Commit);
     TBatchResult r;
     r.Tag = b.Tag;
     r.Session = b.Session;
     r.ServerThreadId = FSessions[static_cast<size_t>(b.Session)].Worker->ServerThreadId();
     for (const auto& step : b.Steps) {
-      const TSessionStep& s = step.get();
+      const TSessionStep& s = Await(step);
       r.Rows += s.Rows;
       r.Warnings += s.Warnings;
       r.RowErrors.insert(r.RowErrors.end(), s.RowErrors.begin(), s.RowErrors.end());
@@ -471,19 +627,22 @@ TBatchResult TSessionPool::TakeOldest() {
         FBatches.pop_front();
         return r;
       }
-      // Lost before its commit: the server undoes it; it runs again on a
-      // session that lives.
-      if (SessionCount() == 0) {
+      // Lost before its commit: the server undoes it. It runs again once,
+      // on a session that lives; lost a second time (a statement that gets
+      // no answer in time), it fails, and the caller finds its bad rows.
+      if (SessionCount() == 0 || FStopped || ++b.LostRuns > 1) {
         r.Outcome = TBatchOutcome::Failed;
+        r.Lost = true;
         FBatches.pop_front();
         return r;
       }
       b.State = TBatchState::Held;
       b.Session = FreeSession();
+      if (b.Session < 0) b.Session = LiveSession();
       Start(b);
       continue;
     }
-    if (IsConcurrencyError(cause.Code) && !b.RanAlone && (b.Crowded || b.ShortWait || atCommit)) {
+    if (!FStopped && IsConcurrencyError(cause.Code) && !b.RanAlone && (b.Crowded || b.ShortWait || atCommit)) {
       // It may have failed for what ran beside it: again, alone.
       b.State = TBatchState::Held;
       if (!FSessions[static_cast<size_t>(b.Session)].Live) b.Session = FreeSession();
@@ -499,76 +658,79 @@ TBatchResult TSessionPool::TakeOldest() {
 }
 
 TBatchResult TSessionPool::RunAlone(const TPart& part) {
+  CheckNothingRuns();
   TBatchResult r;
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    const int s = LiveSession();
-    if (s < 0) {
-      r.Outcome = TBatchOutcome::Failed;
-      r.Error = FSessions.empty() ? "The write sessions are closed" : "No write session is left";
-      return r;
-    }
-    TSession& session = FSessions[static_cast<size_t>(s)];
-    const int lockWait = OwnLockWaitFor(session);
-    const bool savepoints = FSavepoints;
-    bool atCommit = false;
-    const TSessionStep step = session.Worker
-                                  ->Post([&, s, lockWait, savepoints](TUniConnection& c) -> TSessionStep {
-                                    try {
-                                      BeginBatch(c, savepoints, lockWait);
-                                    } catch (const std::exception& e) {
-                                      return Caught(e);
-                                    }
-                                    TSessionStep p = RunPart(c, s, part, savepoints);
-                                    if (!p.Ok()) return p;
-                                    atCommit = true;
-                                    TSessionStep k = CommitBatch(c, savepoints);
-                                    k.Rows = p.Rows;
-                                    k.Warnings = p.Warnings;
-                                    k.RowErrors = std::move(p.RowErrors);
-                                    return k;
-                                  })
-                                  .get();
-    r.Session = s;
-    r.ServerThreadId = session.Worker->ServerThreadId();
-    r.Rows = step.Rows;
-    r.Warnings = step.Warnings;
-    r.RowErrors = step.RowErrors;
-    r.Code = step.Code;
-    r.Error = step.Error;
-    if (step.Ok()) {
-      r.Outcome = TBatchOutcome::Committed;
-      return r;
-    }
-    if (step.Kind == TSessionStep::TKind::Lost) {
-      LoseSession(s, step.Error);
-      if (atCommit) {
-        r.Outcome = TBatchOutcome::Unknown;
-        return r;
-      }
-      continue;  // nothing of it stays: once more on another session
-    }
+  if (FStopped) {
     r.Outcome = TBatchOutcome::Failed;
+    r.Error = kStoppedText;
     return r;
+  }
+  const int s = LiveSession();
+  if (s < 0) {
+    r.Outcome = TBatchOutcome::Failed;
+    r.Error = FSessions.empty() ? "The write sessions are closed"
+                                : "The connection to the server was lost and no new one could be opened";
+    return r;
+  }
+  TSession& session = FSessions[static_cast<size_t>(s)];
+  const int lockWait = OwnLockWaitFor(session);
+  TSessionWorker* worker = session.Worker.get();
+  const std::shared_ptr<std::atomic<bool>> stopped = FStopFlag;
+  auto atCommit = std::make_shared<std::atomic<bool>>(false);
+  const TSessionStep step = Await(session.Worker->Post([=, &part](TUniConnection& c) -> TSessionStep {
+    try {
+      BeginBatch(c, lockWait);
+    } catch (const std::exception& e) {
+      return Caught(e);
+    }
+    TSessionStep p = RunPart(c, s, part, *worker, *stopped);
+    if (!p.Ok()) return p;
+    atCommit->store(true);
+    TSessionStep k = CommitBatch(c);
+    k.Rows = p.Rows;
+    k.Warnings = p.Warnings;
+    k.RowErrors = std::move(p.RowErrors);
+    return k;
+  }));
+  r.Session = s;
+  r.ServerThreadId = session.Worker->ServerThreadId();
+  r.Rows = step.Rows;
+  r.Warnings = step.Warnings;
+  r.RowErrors = step.RowErrors;
+  r.Code = step.Code;
+  r.Error = step.Error;
+  if (step.Ok()) {
+    r.Outcome = TBatchOutcome::Committed;
+    return r;
+  }
+  if (step.Kind == TSessionStep::TKind::Lost) {
+    LoseSession(s, step.Error);
+    if (atCommit->load()) {
+      r.Outcome = TBatchOutcome::Unknown;
+      return r;
+    }
+    // Nothing of it stays; the caller decides whether to try again.
+    r.Lost = true;
   }
   r.Outcome = TBatchOutcome::Failed;
   return r;
 }
 
 TSessionStep TSessionPool::Query(const std::function<TSessionStep(TUniConnection&)>& command) {
-  for (;;) {
+  CheckNothingRuns();
+  for (int attempt = 0; attempt < 3; ++attempt) {
     const int s = LiveSession();
-    if (s < 0) return TSessionStep::Fail(TSessionStep::TKind::Lost, 2006, "No write session is left");
+    if (s < 0) break;
     // A look-up waits for a lock as long as the session's own setting says.
     TSession& session = FSessions[static_cast<size_t>(s)];
     const int lockWait = OwnLockWaitFor(session);
-    const TSessionStep r = session.Worker
-                               ->Post([&, lockWait](TUniConnection& c) {
-                                 if (lockWait > 0)
-                                   c.ExecSQL("set session innodb_lock_wait_timeout = " + IntToStr(lockWait));
-                                 return command(c);
-                               })
-                               .get();
+    const TSessionStep r = Await(session.Worker->Post([&, lockWait](TUniConnection& c) {
+      if (lockWait > 0) SetLockWait(c, lockWait);
+      return command(c);
+    }));
     if (r.Kind != TSessionStep::TKind::Lost) return r;
     LoseSession(s, r.Error);
   }
+  return TSessionStep::Fail(TSessionStep::TKind::Lost, 2006,
+                            "The connection to the server was lost and no new one could be opened");
 }

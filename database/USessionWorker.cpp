@@ -21,6 +21,11 @@ TSessionWorker::TSessionWorker(int number, TUniConnection* lent, std::unique_ptr
     } catch (const std::exception&) {
       // unknown: a lost commit of this session cannot be cut short
     }
+    try {
+      FServerIdentity = FConnection->ServerIdentity();
+    } catch (const std::exception&) {
+      // unknown: the session's statements are not ended from outside
+    }
   }
   FThread = std::thread([this] { Loop(); });
 }
@@ -47,6 +52,7 @@ std::shared_future<TSessionStep> TSessionWorker::Post(TCommand command) {
     if (!conn || !conn->Connected())
       return TSessionStep::Fail(TSessionStep::TKind::Lost, 2006, "The session's connection is closed");
     try {
+      const TUniConnection::TLease lease(*conn);
       return command(*conn);
     } catch (const EUniError& e) {
       return TSessionStep::Fail(IsConnectionLostCode(e.ErrorCode()) ? TSessionStep::TKind::Lost
@@ -77,4 +83,21 @@ void TSessionWorker::Loop() {
     }
     task();
   }
+}
+
+void TSessionWorker::BeginInterruptible() {
+  std::lock_guard<std::mutex> lock(FInterruptMutex);
+  FInterruptible = true;
+}
+
+void TSessionWorker::EndInterruptible() {
+  std::lock_guard<std::mutex> lock(FInterruptMutex);
+  FInterruptible = false;
+}
+
+bool TSessionWorker::InterruptRunning(const std::function<void()>& interrupt) {
+  std::lock_guard<std::mutex> lock(FInterruptMutex);
+  if (!FInterruptible) return false;
+  interrupt();
+  return true;
 }

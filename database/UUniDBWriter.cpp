@@ -97,6 +97,8 @@ void TUniDBWriter::BeforeWork() {
     FExecutor->SetFieldNames(&GetFieldNames());
     FExecutor->SetConnection(FQuery.get());
     FExecutor->SetErrorAllowance(ErrorAllowance());
+    FExecutor->SetNoticeOutput(NoticeOutput());
+    FExecutor->SetWaitCheck(WaitCheck());
     ConfigureExecutor(*FExecutor);
     FExecutor->BeforeWork();
   } catch (...) {

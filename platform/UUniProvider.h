@@ -142,6 +142,12 @@ public:
   // The server's number of this session (MySQL: CONNECTION_ID()); 0 where
   // there is none.
   virtual int64_t ServerThreadId() const { return 0; }
+  // The server this session is on, in the server's words (see
+  // TUniConnection::ServerIdentity); empty where it cannot tell.
+  virtual std::string ServerIdentity() { return {}; }
+  // Ends the statement another session of the server runs now (see
+  // TUniConnection::KillQuery).
+  virtual void KillQuery(int64_t serverThreadId) { throw Exception("Ending another session's statement is not supported"); }
 
   // The body of a single-quoted string literal for this connection.
   virtual std::string EscapeString(std::string_view text) = 0;

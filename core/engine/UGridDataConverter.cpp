@@ -38,6 +38,18 @@ void TGridDataConverter::Init() {
   FDataWriter->SetErrorAllowance([this]() -> int64_t {
     return MaxErrors > 0 ? std::max<int64_t>(0, MaxErrors + 1 - Status().ErrorRows) : -1;
   });
+  // The writer's warnings reach the run's log (and its outputers) in every
+  // mode; while it waits for its destination the interface stays alive and
+  // can stop the run.
+  FDataWriter->SetNoticeOutput([this](const std::string& line, bool error) {
+    if (error)
+      TLog::GetLogger()->Error(line);
+    else
+      TLog::GetLogger()->Info(line);
+    Status().Message = line;
+    Status().FireMessage();
+  });
+  FDataWriter->SetWaitCheck([this] { return PumpWhileWaiting(); });
   Status().SourceDescription = FDataReader->GetDescription();
   Status().DestDescription = FDataWriter->GetDescription();
   Debug("TGridDataConverter.SetupNeedDebugOnRecordLevel: -1");
@@ -233,6 +245,10 @@ void TGridDataConverter::Finish() {
     FBadFileCreator->Finish();
     FBadFileCreator->SetOnSaveError(nullptr);
   }
-  if (FDataWriter) FDataWriter->SetErrorAllowance(nullptr);
+  if (FDataWriter) {
+    FDataWriter->SetErrorAllowance(nullptr);
+    FDataWriter->SetNoticeOutput(nullptr);
+    FDataWriter->SetWaitCheck(nullptr);
+  }
   if (FDataReader) FDataReader->Close();
 }
