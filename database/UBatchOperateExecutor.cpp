@@ -420,6 +420,7 @@ void TBatchOperateExecutor::SendPart() {
     // A new batch needs a session: the oldest batch's outcome is taken
     // first when every session runs one.
     while (!FPool.CanBegin() && !FSealed.empty()) SettleOldest();
+    if (FPool.Stopped()) return;  // stopped while it waited
     FPool.Begin(FFill);
   }
   FPool.Part(ArrayPart(static_cast<int>(FBase + FSent), static_cast<int>(Filling().Count - FSent)));
@@ -430,10 +431,11 @@ void TBatchOperateExecutor::SealBatch() {
   TSlot& slot = Filling();
   if (slot.Rows() == 0 || FRunStopped || FPool.Stopped()) return;
   SendPart();
-  if (slot.Rows() == 0 || !EnsurePool()) return;
+  if (slot.Rows() == 0 || FPool.Stopped() || !EnsurePool()) return;
   if (slot.AsideCount > 0) {
     if (!FPool.BatchOpen()) {
       while (!FPool.CanBegin() && !FSealed.empty()) SettleOldest();
+      if (FPool.Stopped()) return;
       FPool.Begin(FFill);
     }
     std::vector<int> positions;

@@ -30,6 +30,11 @@
 // not found are written again; without a key its rows are logged as
 // "Perhaps committed" and the work fails.
 //
+// While it waits for the server it asks the wait check (see
+// TDataWriter::SetWaitCheck); once the run is stopped, the statements that
+// run are ended and every row not committed is rejected ("Not written: the
+// run was stopped"), never counted as written.
+//
 // The rows a call rejects are reported together: the call raises
 // ERowsRejected with "Write error at index: " and their numbers, their text
 // for the rejected-rows file and one error line for each.

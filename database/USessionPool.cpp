@@ -552,11 +552,25 @@ bool TSessionPool::ReplaceSession(int session) {
   }
 }
 
-void TSessionPool::LoseSession(int session, const std::string& why) {
+void TSessionPool::LoseSession(int session, const std::string& why, bool endStatement) {
   if (session < 0 || static_cast<size_t>(session) >= FSessions.size()) return;
   TSession& s = FSessions[static_cast<size_t>(session)];
   if (!s.Live) return;
   s.Live = false;
+  if (endStatement) {
+    // The server may still run the statement that got no answer, holding
+    // the locks of the rows it wrote: it is ended, so that the batch's rows
+    // can be written again at once. (Never a commit: its outcome would be
+    // changed.)
+    const int64_t thread = s.Worker->ServerThreadId();
+    const std::string& identity = s.Worker->ServerIdentity();
+    try {
+      if (TUniConnection* c = thread > 0 && !identity.empty() ? Interrupter(identity) : nullptr)
+        c->KillQuery(thread);
+    } catch (const std::exception&) {
+      // the session ended already
+    }
+  }
   FNotes.push_back("Write session " + IntToStr(session + 1) + " was lost (" + why + ").");
   if (ReplaceSession(session)) return;
   FNotes.push_back(SessionCount() > 0 ? "Its rows are written on the other sessions."
@@ -620,7 +634,7 @@ TBatchResult TSessionPool::TakeOldest() {
     r.AtCommit = atCommit;
     HoldYounger();
     if (cause.Kind == TSessionStep::TKind::Lost) {
-      LoseSession(b.Session, cause.Error);
+      LoseSession(b.Session, cause.Error, !atCommit);
       if (atCommit) {
         // Sent, and no answer: the caller finds out what became of it.
         r.Outcome = TBatchOutcome::Unknown;
@@ -704,7 +718,7 @@ TBatchResult TSessionPool::RunAlone(const TPart& part) {
     return r;
   }
   if (step.Kind == TSessionStep::TKind::Lost) {
-    LoseSession(s, step.Error);
+    LoseSession(s, step.Error, !atCommit->load());
     if (atCommit->load()) {
       r.Outcome = TBatchOutcome::Unknown;
       return r;

@@ -196,7 +196,9 @@ private:
   void HoldOne(TBatch& batch);
   void ResumeHeld();
   // Drops the session; a new twin takes its place where one opens.
-  void LoseSession(int session, const std::string& why);
+  // endStatement: it was lost while it wrote rows (not at a commit): the
+  // statement the server may still run for it is ended.
+  void LoseSession(int session, const std::string& why, bool endStatement = false);
   bool ReplaceSession(int session);
   // Waits for a step, asking the wait check meanwhile.
   TSessionStep Await(const std::shared_future<TSessionStep>& step);

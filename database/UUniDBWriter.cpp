@@ -5,6 +5,7 @@
 #include "UDBKind.h"
 #include "ULoaderExecutor.h"
 #include "ULoadType.h"
+#include "ULog.h"
 #include "UOneByOneExecutor.h"
 #include "USimpleUpsertExecutor.h"
 #include "USysUtils.h"
@@ -96,9 +97,19 @@ void TUniDBWriter::BeforeWork() {
     FExecutor->SetSqlCreator(FSqlCreator.get());
     FExecutor->SetFieldNames(&GetFieldNames());
     FExecutor->SetConnection(FQuery.get());
-    FExecutor->SetErrorAllowance(ErrorAllowance());
-    FExecutor->SetNoticeOutput(NoticeOutput());
-    FExecutor->SetWaitCheck(WaitCheck());
+    // The executor asks through the writer, whose hooks the run sets and
+    // clears item by item: an executor that outlives the run (a stopped
+    // run ends without AfterWork) asks no run that is gone.
+    FExecutor->SetErrorAllowance([this]() -> int64_t { return ErrorAllowance() ? ErrorAllowance()() : -1; });
+    FExecutor->SetNoticeOutput([this](const std::string& line, bool error) {
+      if (NoticeOutput())
+        NoticeOutput()(line, error);
+      else if (error)
+        TLog::GetLogger()->Error(line);
+      else
+        TLog::GetLogger()->Info(line);
+    });
+    FExecutor->SetWaitCheck([this] { return WaitCheck() && WaitCheck()(); });
     ConfigureExecutor(*FExecutor);
     FExecutor->BeforeWork();
   } catch (...) {

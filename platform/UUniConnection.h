@@ -176,11 +176,12 @@ public:
   void AddClient(TUniConnectionClient* client);
   void RemoveClient(TUniConnectionClient* client);
 
-private:
   // Stops a use from a thread that does not hold the connection (checked
-  // builds only).
+  // builds only); the connection's own calls that reach the server check
+  // it, and so do the objects that use its provider resources directly.
   void CheckThread() const;
 
+private:
   std::atomic<std::thread::id> FOwner{std::this_thread::get_id()};
   std::string FProviderName, FServer, FUsername, FPassword, FDatabase;
   std::optional<TDBKind> FProviderKind;
