@@ -539,8 +539,12 @@ bool TSessionPool::ReplaceSession(int session) {
     // A twin with the logon's settings as they were when the pool opened.
     auto twin = std::make_unique<TUniConnection>();
     FLogon->OpenTwin(*twin, *FSettings);
-    if (FPrepare) FPrepare(*twin, session);
     TSession& s = FSessions[static_cast<size_t>(session)];
+    // The lost session's worker ends first (what it still has to run fails
+    // at once): nothing of its thread may meet what is prepared for the new
+    // one.
+    s.Worker = std::make_unique<TSessionWorker>(session, nullptr, nullptr);
+    if (FPrepare) FPrepare(*twin, session);
     s.Worker = std::make_unique<TSessionWorker>(session, nullptr, std::move(twin));
     s.Live = true;
     s.LockWait = FOwnLockWait;

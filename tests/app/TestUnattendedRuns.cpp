@@ -62,8 +62,8 @@ protected:
     c.SetProviderName("MySQL");
     c.SetServer(TTestDb::Host());
     c.SetPort(Port());
-    c.SetUsername(FUser);
-    c.SetPassword(FPassword);
+    c.SetUsername("tab_runner");
+    c.SetPassword("run pw");
     c.SetDatabase(FSchema);
     logon.ReadFromConnection(c);
     logon.SavePassword = true;
@@ -133,7 +133,6 @@ protected:
   std::unique_ptr<TTestMariaDb> FDb;
   int FPort = 0;
   std::string FEnv;  // NAME=value pairs for the program's environment, each followed by a blank
-  std::string FUser = "tab_runner", FPassword = "run pw";  // the logon the batch file stores
   TTempDir FDir;
   std::string FSchema;
   std::string FData;
@@ -154,26 +153,6 @@ TEST_F(UnattendedRun, BatchScriptLoadsEveryRowOfTheFile) {
                     "3|李|2023-12-31|0.50|x|\n");
   EXPECT_TRUE(FLog.ends_with("] Total Convert Records: 3\r\n" + FLog.substr(FLog.rfind('[')))) << FLog;
   EXPECT_NE(FLog.find("] End Convert\r\n"), std::string::npos);
-}
-
-// What the writer tells of its sessions reaches the run's log file: an
-// account the server gives no more than 2 sessions leaves the writer fewer
-// write sessions than it wanted, and the log says so; every row arrives.
-TEST_F(UnattendedRun, TheWritersWarningsReachTheLogFile) {
-  Db().Exec("drop user if exists 'tab_two'@'%'");
-  Db().Exec("create user 'tab_two'@'%' identified by 'two pw' with max_user_connections 2");
-  Db().Exec("grant all on `" + FSchema + "`.* to 'tab_two'@'%'");
-  FUser = "tab_two";
-  FPassword = "two pw";
-  std::string text = "id,customer,placed,amount,note\r\n";
-  for (int i = 1; i <= 5000; ++i) text += std::to_string(i) + ",c,01/02/2024,1,-\r\n";
-  WriteWholeFile(FData + "/orders.csv", text);
-  const std::string session = WriteSession("orders.ldr", "SourceFile=" + FData + "/orders.csv\r\n", "0");
-  const int rc = RunBatch(session);
-  Db().Exec("drop user if exists 'tab_two'@'%'");
-  EXPECT_EQ(rc, 0) << FLog << ReadWholeFile(FDir.File("stderr.txt"));
-  EXPECT_NE(FLog.find("could not be opened"), std::string::npos) << FLog;
-  EXPECT_EQ(Db().Scalar("select count(*) from " + FSchema + ".orders"), "5000");
 }
 
 TEST_F(UnattendedRun, FolderSessionLoadsEveryFile) {

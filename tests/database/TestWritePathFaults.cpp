@@ -53,17 +53,6 @@ TRunResult RunRows(TDataWriter& w, const TRows& rows, bool beginAndEnd = true, b
   return WriterTestRuns::RunRows(w, rows, way);
 }
 
-// The lines of text, each ended by CR LF.
-std::vector<std::string> SplitLines(const std::string& text) {
-  std::vector<std::string> lines;
-  for (size_t at = 0; at < text.size();) {
-    const size_t end = text.find("\r\n", at);
-    lines.push_back(text.substr(at, end == std::string::npos ? std::string::npos : end - at));
-    at = end == std::string::npos ? text.size() : end + 2;
-  }
-  return lines;
-}
-
 // "first, first+1, ..., last"
 std::string NumberList(int64_t first, int64_t last) {
   std::string s;
