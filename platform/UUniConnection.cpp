@@ -56,9 +56,11 @@ void TUniConnection::Connect() {
 
 void TUniConnection::Disconnect() {
   if (!FDriver) return;
-  CheckThread();
+  // The clients told first give the connection back (a session pool waits
+  // for its batches on it).
   const std::vector<TUniConnectionClient*> clients(FClients.rbegin(), FClients.rend());
   for (TUniConnectionClient* c : clients) c->ConnectionClosing();
+  CheckThread();
   if (FInTransaction) {
     try {
       FDriver->Rollback();
