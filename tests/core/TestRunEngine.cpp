@@ -359,7 +359,7 @@ TEST_F(RunEngine, AWritersNoticesReachTheLogAndItsWaitsSeeAStop) {
     w.NoticeOutput()("Warning: Write session 2 was lost (no answer in time).", false);
     w.NoticeOutput()("The last 3 rows written may not have been committed.", true);
     ASSERT_TRUE(w.WaitCheck());
-    for (int i = 0; i < 10 && !sawStop; ++i) sawStop = w.WaitCheck();
+    for (int i = 0; i < 10 && !sawStop; ++i) sawStop = w.WaitCheck()();
   };
   EXPECT_TRUE(Run(*session));
   EXPECT_TRUE(HasLine("Warning: Write session 2 was lost (no answer in time).")) << JoinLines(FLog);
