@@ -85,7 +85,7 @@ void TBatchOperateExecutor::ClosePipeline() noexcept {
   FStatements.clear();
   if (undone > 0) {
     try {
-      TLog::GetLogger()->Error("The last " + IntToStr(undone) + " rows written may not have been committed.");
+      Notice("The last " + IntToStr(undone) + " rows written may not have been committed.", true);
     } catch (...) {
     }
   }
@@ -93,7 +93,7 @@ void TBatchOperateExecutor::ClosePipeline() noexcept {
 
 void TBatchOperateExecutor::LogNotes() {
   try {
-    for (const std::string& note : FPool.TakeNotes()) TLog::GetLogger()->Info("Warning: " + note);
+    for (const std::string& note : FPool.TakeNotes()) Notice("Warning: " + note);
   } catch (...) {
   }
 }
@@ -152,6 +152,7 @@ int TBatchOperateExecutor::BatchSizeFor(const std::vector<TFieldType>& types) {
 }
 
 void TBatchOperateExecutor::BeforeWork() {
+  FRunStopped = false;
   if (!FQuery || !FQuery->Connection()) throw Exception("TBatchOperateExecutor: no connection");
   ReadUseUnicode();
   ClosePipeline();
@@ -229,8 +230,11 @@ void TBatchOperateExecutor::OpenPool() {
   FStatements.clear();
   FStatements.resize(static_cast<size_t>(std::max(FWriteSessions, 1)));
   FPool.SetTwoPhase(WantsTwoPhaseCommit(FDestTable, *FFieldNames, *FSqlCreator));
+  FPool.SetWaitCheck(WaitCheck());
   FPool.Open(conn, FPlan.Sessions, FPlan.Sessions > 1, FPlan.KeepOrder, [this](TUniConnection& twin, int session) {
-    // Preparing there tells whether the session sees the table.
+    // Preparing there tells whether the session sees the table. (Session 0
+    // is the logon's, whose statement is the query's own, unless a new
+    // session took its place.)
     FStatements[static_cast<size_t>(session)] = FQuery->PrepareOn(twin);
   });
   LogNotes();
@@ -383,6 +387,9 @@ void TBatchOperateExecutor::Write(int64_t row) {
       // The server runs these rows while the next ones are read.
       SendPart();
     }
+    // Stopped while it waited for a session: nothing more is written.
+    if (FPool.Stopped()) FRunStopped = true;
+    if (FRunStopped) AbandonRest(TSessionPool::kStoppedText);
   } catch (const ERowsRejected&) {
     throw;
   } catch (const std::exception& e) {
@@ -394,7 +401,7 @@ void TBatchOperateExecutor::Write(int64_t row) {
 TSessionPool::TPart TBatchOperateExecutor::ArrayPart(int first, int count) {
   return [this, first, count](TUniConnection&, int session) {
     TSessionStep r;
-    TUniDriverStatement* statement = session > 0 ? FStatements[static_cast<size_t>(session)].get() : nullptr;
+    TUniDriverStatement* statement = FStatements[static_cast<size_t>(session)].get();
     r.Rows = statement ? FQuery->ExecuteRange(*statement, first, count) : FQuery->ExecuteRange(first, count);
     return r;
   };
@@ -409,7 +416,7 @@ TSessionPool::TPart TBatchOperateExecutor::SinglesPart(std::vector<int> position
   // waited are not run. A deadlock is always the batch's.
   return [this, positions = std::move(positions), alone, mayReject](TUniConnection& c, int session) {
     TSessionStep r;
-    TUniDriverStatement* statement = session > 0 ? FStatements[static_cast<size_t>(session)].get() : nullptr;
+    TUniDriverStatement* statement = FStatements[static_cast<size_t>(session)].get();
     for (size_t i = 0; i < positions.size(); ++i) {
       try {
         r.Rows += statement ? FQuery->ExecuteRange(*statement, positions[i], 1) : FQuery->ExecuteRange(positions[i], 1);
@@ -430,12 +437,13 @@ TSessionPool::TPart TBatchOperateExecutor::SinglesPart(std::vector<int> position
 
 void TBatchOperateExecutor::SendPart() {
   TSlot& slot = Filling();
-  if (slot.Count <= FSent) return;
+  if (slot.Count <= FSent || FRunStopped || FPool.Stopped()) return;
   if (!EnsurePool()) return;
   if (!FPool.BatchOpen()) {
     // A new batch needs a session: the oldest batch's outcome is taken
     // first when every session runs one.
     while (!FPool.CanBegin() && !FSealed.empty()) SettleOldest();
+    if (FPool.Stopped()) return;  // stopped while it waited
     FPool.Begin(FFill);
   }
   FPool.Part(ArrayPart(static_cast<int>(FBase + FSent), static_cast<int>(Filling().Count - FSent)));
@@ -444,12 +452,13 @@ void TBatchOperateExecutor::SendPart() {
 
 void TBatchOperateExecutor::SealBatch() {
   TSlot& slot = Filling();
-  if (slot.Rows() == 0) return;
+  if (slot.Rows() == 0 || FRunStopped || FPool.Stopped()) return;
   SendPart();
-  if (slot.Rows() == 0 || !EnsurePool()) return;
+  if (slot.Rows() == 0 || FPool.Stopped() || !EnsurePool()) return;
   if (slot.AsideCount > 0) {
     if (!FPool.BatchOpen()) {
       while (!FPool.CanBegin() && !FSealed.empty()) SettleOldest();
+      if (FPool.Stopped()) return;
       FPool.Begin(FFill);
     }
     std::vector<int> positions;
@@ -512,6 +521,15 @@ void TBatchOperateExecutor::Settle(const TSlot& slot, const TBatchResult& result
   }
   std::vector<int64_t> all(static_cast<size_t>(slot.Rows()));
   for (size_t k = 0; k < all.size(); ++k) all[k] = static_cast<int64_t>(k);
+  if (result.Outcome == TBatchOutcome::Failed && (FRunStopped || FPool.Stopped())) {
+    // Undone, or never run, because the run was stopped: its rows are not
+    // written again.
+    const std::string why = result.Error == TSessionPool::kStoppedText
+                                ? std::string("Not written: ") + TSessionPool::kStoppedText
+                                : std::string("Not written: ") + TSessionPool::kStoppedText + " (" + result.Error + ")";
+    for (int64_t k : all) Reject(slot.Records.GetRecord(k), slot.Numbers[static_cast<size_t>(k)], why);
+    return;
+  }
   if (result.Outcome == TBatchOutcome::Unknown) {
     Resolve(slot, result);
     return;
@@ -541,6 +559,7 @@ void TBatchOperateExecutor::Isolate(const TSlot& slot, const std::vector<int64_t
     if (allowance < 0) return -1;
     return std::max<int64_t>(0, allowance - static_cast<int64_t>(rejected.size()) - RowsInReport());
   };
+  const std::string stoppedText = std::string("Not written: ") + TSessionPool::kStoppedText;
   auto limitReached = [&](const std::vector<int64_t>& part) {
     for (int64_t k : part) rejected.emplace_back(k, kLimitReached);
   };
@@ -584,6 +603,13 @@ void TBatchOperateExecutor::Isolate(const TSlot& slot, const std::vector<int64_t
       r = FPool.RunAlone(ArrayPart(static_cast<int>(FScratch), 1));
       LogNotes();
     }
+    // A row alone whose session was lost before its commit is tried once
+    // more on a session that lives: it fails again only when its statement
+    // is what gets no answer.
+    if (part.size() == 1 && r.Outcome == TBatchOutcome::Failed && r.Lost && !FPool.Stopped()) {
+      r = FPool.RunAlone(ArrayPart(static_cast<int>(FScratch), 1));
+      LogNotes();
+    }
     return decide(r, [&] { return FPool.RunAlone(ArrayPart(static_cast<int>(FScratch), static_cast<int>(part.size()))); });
   };
   // One row in a transaction of its own.
@@ -592,11 +618,23 @@ void TBatchOperateExecutor::Isolate(const TSlot& slot, const std::vector<int64_t
       rejected.emplace_back(k, kLimitReached);
       return;
     }
+    if (FPool.Stopped()) {
+      rejected.emplace_back(k, stoppedText);
+      return;
+    }
     const TBatchResult r = run({k});
     ++settled;
     if (r.Outcome == TBatchOutcome::Committed) return;
     if (r.Outcome == TBatchOutcome::Unknown) {
       perhapsCommitted({k}, r.Error);
+      return;
+    }
+    if (FPool.Stopped()) {
+      rejected.emplace_back(k, stoppedText);
+      return;
+    }
+    if (r.Lost) {
+      rejected.emplace_back(k, RowMessage("The statement got no answer in time, or the connection broke (" + r.Error + ")"));
       return;
     }
     rejected.emplace_back(k, RowMessage(r.Error));
@@ -610,6 +648,10 @@ void TBatchOperateExecutor::Isolate(const TSlot& slot, const std::vector<int64_t
     if (part.empty()) return;
     if (stop) {
       limitReached(part);
+      return;
+    }
+    if (FPool.Stopped()) {
+      for (int64_t k : part) rejected.emplace_back(k, stoppedText);
       return;
     }
     place(part);
@@ -655,6 +697,8 @@ void TBatchOperateExecutor::Isolate(const TSlot& slot, const std::vector<int64_t
     const int64_t bad = static_cast<int64_t>(rejected.size());
     if (stop) {
       limitReached(part);
+    } else if (FPool.Stopped()) {
+      for (int64_t k : part) rejected.emplace_back(k, stoppedText);
     } else if (!FPlan.RunAgain || (bad >= kDenseBadRows && bad * kDenseShare >= settled)) {
       singles(rest(std::move(part)));
     } else if (part.size() > static_cast<size_t>(FBatchSize)) {
@@ -793,6 +837,14 @@ void TBatchOperateExecutor::Flush() {
   if (FRowOpen) {
     Filling().Records.DropRecord();
     FRowOpen = false;
+  }
+  if (FPool.Stopped()) FRunStopped = true;
+  if (FRunStopped) {
+    // The run was stopped: the rows still held are not written.
+    BeginReport();
+    AbandonRest(TSessionPool::kStoppedText);
+    EndReport();
+    return;
   }
   // No batch follows for now: every sealed batch is settled.
   BeginReport();

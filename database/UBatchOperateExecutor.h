@@ -35,6 +35,11 @@
 // decided are named "Perhaps committed", never written again nor rejected,
 // and the work fails.
 //
+// While it waits for the server it asks the wait check (see
+// TDataWriter::SetWaitCheck); once the run is stopped, the statements that
+// run are ended and every row not committed is rejected ("Not written: the
+// run was stopped"), never counted as written.
+//
 // The rows a call rejects are reported together: the call raises
 // ERowsRejected with "Write error at index: " and their numbers, their text
 // for the rejected-rows file and one error line for each.
@@ -155,6 +160,7 @@ private:
   int64_t FPartSize = 0;       // rows per part
   int64_t FTransactionRows = 0;  // rows per transaction
   bool FRowOpen = false;       // a row was started and not yet written
+  bool FRunStopped = false;    // the run was stopped: no row is written any more
   int64_t FBatchBytes = 0;     // value bytes of the written rows of the batch
   int64_t FRowBytes = 0;       // value bytes of the open row
 };

@@ -16,6 +16,16 @@ TDBWriteExecutor& TDBWriteExecutor::SetConnection(TUniQuery* query) {
   return *this;
 }
 
+void TDBWriteExecutor::Notice(const std::string& line, bool error) const {
+  if (FNoticeOutput) {
+    FNoticeOutput(line, error);
+  } else if (error) {
+    TLog::GetLogger()->Error(line);
+  } else {
+    TLog::GetLogger()->Info(line);
+  }
+}
+
 void TDBWriteExecutor::ReadUseUnicode() {
   FUseUnicode = false;
   if (FQuery && FQuery->Connection())
@@ -98,9 +108,9 @@ void TDBWriteExecutor::NoteWriteSetLimits(int64_t wantedRows, int64_t wantedByte
   if (!fewerRows && !fewerBytes) return;
   std::string what = IntToStr(rows) + " rows";
   if (bytes > 0) what += " and " + IntToStr(bytes) + " bytes of values";
-  TLog::GetLogger()->Info("The cluster's write-set limits (wsrep_max_ws_rows = " +
-                          IntToStr(FDestTable->ClusterMaxRows) + ", wsrep_max_ws_size = " +
-                          IntToStr(FDestTable->ClusterMaxBytes) + ") keep each transaction to at most " + what + ".");
+  Notice("The cluster's write-set limits (wsrep_max_ws_rows = " + IntToStr(FDestTable->ClusterMaxRows) +
+         ", wsrep_max_ws_size = " + IntToStr(FDestTable->ClusterMaxBytes) + ") keep each transaction to at most " +
+         what + ".");
 }
 
 void TDBWriteExecutor::CheckRowFitsPacket(int64_t rowBytes, int64_t n) const {
@@ -209,15 +219,14 @@ void TDBWriteExecutor::ReportPerhapsCommitted(const std::vector<int64_t>& number
   FUntoldPerhaps += n;
   std::string list;
   for (int64_t k : numbers) list += (list.empty() ? "" : ", ") + IntToStr(k);
-  TLogger* log = TLog::GetLogger();
   const std::string head = "Perhaps committed (" + reason + "), not in the rejected-rows file, rows at: " + list;
-  log->Error(head);
+  Notice(head, true);
   FUntoldPerhapsText += head + "\r\n";
   for (const std::string& t : texts) {
     std::string_view row(t);
     if (row.ends_with("\r\n")) row.remove_suffix(2);
     const std::string line = "Perhaps committed: " + std::string(row);
-    log->Error(line);
+    Notice(line, true);
     FUntoldPerhapsText += line + "\r\n";
   }
 }

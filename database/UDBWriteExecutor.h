@@ -114,6 +114,12 @@ public:
   using TPerhapsCommittedReceiver = std::function<bool(
       const std::vector<int64_t>& rows, const std::vector<std::string>& texts, const std::string& reason)>;
   void SetPerhapsCommittedReceiver(TPerhapsCommittedReceiver receiver) { FPerhapsReceiver = std::move(receiver); }
+  // Where the warnings and errors of the work that belong to no row go
+  // (see TDataWriter::SetNoticeOutput); unset: the program's log.
+  void SetNoticeOutput(std::function<void(const std::string&, bool)> output) { FNoticeOutput = std::move(output); }
+  // Asked while the executor waits for the server: whether the run was
+  // stopped (see TDataWriter::SetWaitCheck).
+  void SetWaitCheck(std::function<bool()> check) { FWaitCheck = std::move(check); }
   // Rows whose commit was sent but whose outcome could not be found out
   // (the server's answer was lost and the table has no key to look them up
   // by): they are neither counted as rejected nor in the rejected-rows file.
@@ -176,6 +182,11 @@ protected:
   void ReportPerhapsCommitted(const std::vector<int64_t>& numbers, const std::vector<std::string>& texts,
                               const std::string& reason);
 
+  // A warning (or, error, an error) of the work that belongs to no row, for
+  // the run's log.
+  void Notice(const std::string& line, bool error = false) const;
+  const std::function<bool()>& WaitCheck() const { return FWaitCheck; }
+
   void ReadUseUnicode();
   // Binds the column's value, as the creator's converter reads it, at an
   // array position of the column's parameter; raises for a value that
@@ -214,6 +225,8 @@ protected:
 
 private:
   std::function<int64_t()> FErrorAllowance;
+  std::function<void(const std::string&, bool)> FNoticeOutput;
+  std::function<bool()> FWaitCheck;
   int64_t FPerhapsCommitted = 0;
   int64_t FUntoldPerhaps = 0;
   std::string FUntoldPerhapsText;

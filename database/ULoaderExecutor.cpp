@@ -24,7 +24,7 @@ TLoaderExecutor::~TLoaderExecutor() {
     int64_t rows = 0;
     for (const TPortionRows& p : FRunning) rows += static_cast<int64_t>(p.Numbers.size());
     try {
-      TLog::GetLogger()->Error("The last " + IntToStr(rows) + " rows loaded may not have been committed.");
+      Notice("The last " + IntToStr(rows) + " rows loaded may not have been committed.", true);
     } catch (...) {
     }
   }
@@ -32,7 +32,7 @@ TLoaderExecutor::~TLoaderExecutor() {
 }
 
 void TLoaderExecutor::LogNotes() {
-  for (const std::string& note : FPool.TakeNotes()) TLog::GetLogger()->Info("Warning: " + note);
+  for (const std::string& note : FPool.TakeNotes()) Notice("Warning: " + note);
 }
 
 int64_t TLoaderExecutor::PortionByteLimit() const {

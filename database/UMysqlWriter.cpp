@@ -83,9 +83,14 @@ void TMysqlWriter::ConfigureExecutor(TDBWriteExecutor& executor) {
     // A Galera cluster replicates InnoDB tables only.
     const TUniConnection* c = Connection();
     const std::string server = c ? c->Server() + ":" + IntToStr(c->Port()) : std::string();
-    TLog::GetLogger()->Info("Warning: the table " + table.FullName + " uses the " + table.Engine +
-                            " engine, which the cluster does not replicate: its rows reach only the server written to" +
-                            (server.empty() ? std::string() : " (" + server + ")") + ".");
+    const std::string line = "Warning: the table " + table.FullName + " uses the " + table.Engine +
+                             " engine, which the cluster does not replicate: its rows reach only the server written "
+                             "to" +
+                             (server.empty() ? std::string() : " (" + server + ")") + ".";
+    if (NoticeOutput())
+      NoticeOutput()(line, false);
+    else
+      TLog::GetLogger()->Info(line);
   }
   executor.SetDestTable(&table);
   executor.SetWritePlan(TWritePlan::For(&table, WriteSessions()));

@@ -9,15 +9,18 @@
 #include <utility>
 
 #include "UDBKind.h"
+#include "UDebugChecks.h"
 #include "USysUtils.h"
 #include "UUniConnection.h"
 #include "UUniProvider.h"
 
 namespace {
 
-const char* const kSavepoint = "tabulon_batch";
-
 const char* const kTransactionEndedText = "The server ended the batch's transaction";
+
+// How long the caller waits for a session before it asks the wait check
+// again.
+constexpr std::chrono::milliseconds kWaitSlice{100};
 
 // Errors that a batch may meet only because others ran beside it (or a
 // cluster's other nodes wrote the same rows): a lock wait timeout, a
@@ -32,17 +35,20 @@ TSessionStep TransactionEnded() {
   return TSessionStep::Fail(TSessionStep::TKind::Failed, 0, kTransactionEndedText, TUniErrorKind::TransactionEnded);
 }
 
+TSessionStep StoppedStep() {
+  return TSessionStep::Fail(TSessionStep::TKind::Failed, 0, TSessionPool::kStoppedText);
+}
+
 // How a batch's transaction is opened and ended on its session.
 struct TBatchTransaction {
-  bool Savepoint = false;  // under a savepoint of the caller's transaction
-  std::string Xid;         // two-phase, by this id; else a plain transaction
+  std::string Xid;  // two-phase, by this id; else a plain transaction
 };
+
+void SetLockWait(TUniConnection& c, int seconds) { c.Driver().Session().SetLockWaitSeconds(seconds); }
 
 void Undo(TUniConnection& c, const TBatchTransaction& t) noexcept {
   try {
-    if (t.Savepoint)
-      c.ExecSQL(std::string("rollback to savepoint ") + kSavepoint);
-    else if (!t.Xid.empty())
+    if (!t.Xid.empty())
       c.Driver().Session().TwoPhaseRollback(t.Xid);
     else
       c.Rollback();
@@ -53,28 +59,33 @@ void Undo(TUniConnection& c, const TBatchTransaction& t) noexcept {
 
 // Runs a part of a batch whose transaction is open on c: a failure undoes
 // the batch at once (its locks go with it), and so does a transaction the
-// server ended although the part raised nothing.
-TSessionStep RunPart(TUniConnection& c, int session, const TSessionPool::TPart& part, const TBatchTransaction& t) {
+// server ended although the part raised nothing. While it writes, its
+// statements may be ended from outside (the run stopped); once the run was
+// stopped it writes nothing.
+TSessionStep RunPart(TUniConnection& c, int session, const TSessionPool::TPart& part, const TBatchTransaction& t,
+                     TSessionWorker& worker, const std::atomic<bool>& stopped) {
   TSessionStep r;
-  try {
-    r = part(c, session);
-  } catch (const std::exception& e) {
-    r = TSessionStep::FromException(e);
+  worker.BeginInterruptible();
+  if (stopped.load()) {
+    r = StoppedStep();
+  } else {
+    try {
+      r = part(c, session);
+    } catch (const std::exception& e) {
+      r = TSessionStep::FromException(e);
+    }
   }
+  worker.EndInterruptible();
   if (r.Kind == TSessionStep::TKind::Lost) return r;
-  if (r.Ok() && !t.Savepoint && !c.ServerInTransaction()) r = TransactionEnded();
+  if (r.Ok() && !c.ServerInTransaction()) r = TransactionEnded();
   if (!r.Ok()) Undo(c, t);
   return r;
 }
 
-// Opens the batch's transaction (or savepoint) on c, with the lock wait
-// wanted (0: as it is).
+// Opens the batch's transaction on c, with the lock wait wanted (0: as it
+// is).
 void BeginBatch(TUniConnection& c, const TBatchTransaction& t, int lockWait) {
-  if (lockWait > 0) c.Driver().Session().SetLockWaitSeconds(lockWait);
-  if (t.Savepoint) {
-    c.ExecSQL(std::string("savepoint ") + kSavepoint);
-    return;
-  }
+  if (lockWait > 0) SetLockWait(c, lockWait);
   // Nothing of an earlier batch is left open on the session.
   if (c.InTransaction() || c.ServerInTransaction()) c.Rollback();
   if (t.Xid.empty())
@@ -87,15 +98,13 @@ void BeginBatch(TUniConnection& c, const TBatchTransaction& t, int lockWait) {
 // whether the prepare was answered (after it the transaction leaves the
 // server only committed).
 TSessionStep CommitBatch(TUniConnection& c, const TBatchTransaction& t) {
-  if (!t.Savepoint && !c.ServerInTransaction()) {
+  if (!c.ServerInTransaction()) {
     Undo(c, t);
     return TransactionEnded();
   }
   bool prepared = false;
   try {
-    if (t.Savepoint) {
-      c.ExecSQL(std::string("release savepoint ") + kSavepoint);
-    } else if (!t.Xid.empty()) {
+    if (!t.Xid.empty()) {
       TUniDriverSession& s = c.Driver().Session();
       s.TwoPhasePrepare(t.Xid);
       prepared = true;
@@ -118,6 +127,17 @@ TSessionPool::TSessionPool() = default;
 
 TSessionPool::~TSessionPool() { Close(); }
 
+void TSessionPool::CheckThread() const {
+  TABULON_CHECK(FSessions.empty() || FOwner == std::this_thread::get_id(),
+                "the session pool is used by a thread that did not open it");
+}
+
+void TSessionPool::CheckNothingRuns() const {
+  CheckThread();
+  for (const TBatch& b : FBatches)
+    TABULON_CHECK(b.State == TBatchState::Held, "a batch runs while the pool runs a command alone");
+}
+
 int TSessionPool::SessionCount() const {
   int n = 0;
   for (const TSession& s : FSessions) n += s.Live ? 1 : 0;
@@ -129,9 +149,17 @@ std::vector<std::string> TSessionPool::TakeNotes() { return std::exchange(FNotes
 void TSessionPool::Open(TUniConnection& logon, int sessions, bool sideBySide, bool ordered, const TPrepare& prepare) {
   Close();
   FClosed.clear();
+  // The batches commit and undo on their own: inside a transaction the
+  // caller began they would commit or undo the caller's work with theirs.
+  if (logon.InTransaction() || logon.ServerInTransaction())
+    throw Exception("The connection holds a transaction open: commit it or roll it back before rows are written "
+                    "(each batch of rows is a transaction of its own).");
+  FOwner = std::this_thread::get_id();
   FLogon = &logon;
   FOrdered = ordered;
-  FSavepoints = logon.InTransaction();
+  FPrepare = prepare;
+  FStopped = false;
+  FStopFlag = std::make_shared<std::atomic<bool>>(false);
   FNext = 0;
   logon.AddClient(this);
   const bool mysql = logon.ProviderKind() == TDBKind::MySQL;
@@ -145,7 +173,7 @@ void TSessionPool::Open(TUniConnection& logon, int sessions, bool sideBySide, bo
       FOwnLockWait = 0;  // a server without InnoDB: nothing to set
     }
     try {
-      FTwoPhase = FTwoPhaseWanted && !FSavepoints && session.SupportsTwoPhase();
+      FTwoPhase = FTwoPhaseWanted && session.SupportsTwoPhase();
     } catch (const std::exception&) {
       FTwoPhase = false;
     }
@@ -161,12 +189,23 @@ void TSessionPool::Open(TUniConnection& logon, int sessions, bool sideBySide, bo
     FXidBase = std::string("tabulon.") + hex + ".";
     FXidCount = 0;
   }
+  // The logon's settings, for the further sessions and for those that
+  // take a lost one's place (when the logon's session may be busy or lost).
+  FSettings.reset();
+  if (mysql) {
+    try {
+      FSettings = logon.ReadSessionSettings();
+    } catch (const std::exception& e) {
+      FNotes.push_back(std::string("The session's settings could not be read (") + e.what() +
+                       "): the rows are written on 1 session.");
+    }
+  }
   std::vector<std::unique_ptr<TUniConnection>> twins;
-  if (sideBySide && sessions > 1 && mysql && !FSavepoints) {
+  if (sideBySide && sessions > 1 && FSettings) {
     for (int i = 1; i < sessions; ++i) {
       auto twin = std::make_unique<TUniConnection>();
       try {
-        logon.OpenTwin(*twin);
+        logon.OpenTwin(*twin, *FSettings);
         if (prepare) prepare(*twin, i);
       } catch (const std::exception& e) {
         FNotes.push_back("Write session " + IntToStr(i + 1) + " of " + IntToStr(sessions) +
@@ -187,14 +226,16 @@ void TSessionPool::Open(TUniConnection& logon, int sessions, bool sideBySide, bo
   }
 }
 
-void TSessionPool::Close() noexcept {
+void TSessionPool::Close() noexcept { CloseAll(true); }
+
+void TSessionPool::CloseAll(bool restore) noexcept {
   if (FSessions.empty() && !FLogon) return;
   try {
     // An open batch is undone; sealed ones end as they end.
     for (TBatch& b : FBatches) {
       if (b.State == TBatchState::Running && !b.Sealed && !b.Steps.empty() &&
           FSessions[static_cast<size_t>(b.Session)].Live) {
-        const TBatchTransaction t{FSavepoints, b.Xid};
+        const TBatchTransaction t{b.Xid};
         FSessions[static_cast<size_t>(b.Session)]
             .Worker->Post([t](TUniConnection& c) {
               Undo(c, t);
@@ -212,7 +253,7 @@ void TSessionPool::Close() noexcept {
       r.Tag = b.Tag;
       r.Session = b.Session;
       r.Outcome = TBatchOutcome::Failed;
-      r.Error = "The connection was closed";
+      r.Error = FStopped ? kStoppedText : "The connection was closed";
       if (b.State == TBatchState::Running && b.Commit.valid()) {
         const TSessionStep c = b.Commit.get();
         for (const auto& step : b.Steps) {
@@ -231,10 +272,23 @@ void TSessionPool::Close() noexcept {
       }
       FClosed.push_back(std::move(r));
     }
+    // The logon's session is left as the pool found it: no transaction of
+    // the pool's open, and its own lock wait.
+    if (restore && !FSessions.empty() && FSessions[0].Live && FSessions[0].Worker->Lent()) {
+      const int lockWait = FSessions[0].LockWait != FOwnLockWait ? FOwnLockWait : 0;
+      FSessions[0]
+          .Worker->Post([lockWait](TUniConnection& c) {
+            if (c.InTransaction() || c.ServerInTransaction()) Undo(c, TBatchTransaction{});
+            if (lockWait > 0) SetLockWait(c, lockWait);
+            return TSessionStep();
+          })
+          .wait();
+    }
   } catch (...) {
   }
   FBatches.clear();
   FSessions.clear();
+  FInterrupter.reset();
   if (FLogon) FLogon->RemoveClient(this);
   FLogon = nullptr;
 }
@@ -247,8 +301,7 @@ int TSessionPool::LiveSession() const {
 
 int TSessionPool::FreeSession() const {
   const size_t n = FSessions.size();
-  // Inside the caller's transaction, or while a batch runs alone, one
-  // batch at a time.
+  // While a batch runs alone, one batch at a time.
   if (n == 0) return -1;
   for (const TBatch& b : FBatches)
     if (b.Alone && b.State == TBatchState::Running) return -1;
@@ -263,7 +316,8 @@ int TSessionPool::FreeSession() const {
 }
 
 bool TSessionPool::CanBegin() const {
-  if (FSessions.empty()) return false;
+  CheckThread();
+  if (FSessions.empty() || FStopped) return false;
   for (const TBatch& b : FBatches)
     if (b.State == TBatchState::Held) return false;
   return FreeSession() >= 0;
@@ -297,6 +351,74 @@ int TSessionPool::OwnLockWaitFor(TSession& session) {
   return session.LockWait = FOwnLockWait;
 }
 
+TSessionStep TSessionPool::Await(const std::shared_future<TSessionStep>& step) {
+  if (FWaitCheck && !FStopped) {
+    while (step.wait_for(kWaitSlice) != std::future_status::ready) {
+      bool stop = false;
+      try {
+        stop = FWaitCheck();
+      } catch (...) {
+        stop = false;  // the interface's trouble is not the batch's
+      }
+      if (stop) {
+        Stop();
+        break;
+      }
+    }
+  }
+  return step.get();
+}
+
+TUniConnection* TSessionPool::Interrupter(const std::string& identity) {
+  if (FInterrupter && FInterrupter->Connected() && FInterrupter->ServerIdentity() == identity)
+    return FInterrupter.get();
+  // A proxy may spread new sessions over several servers: a session that
+  // reached another server could end a stranger's statement.
+  for (int attempt = 0; attempt < 3 && FLogon; ++attempt) {
+    auto c = std::make_unique<TUniConnection>();
+    c->SetProviderName(FLogon->ProviderName());
+    c->SetServer(FLogon->Server());
+    c->SetPort(FLogon->Port());
+    c->SetUsername(FLogon->Username());
+    c->SetPassword(FLogon->Password());
+    c->SpecificOptions() = FLogon->SpecificOptions();
+    c->Connect();
+    if (c->ServerIdentity() == identity) {
+      FInterrupter = std::move(c);
+      return FInterrupter.get();
+    }
+  }
+  return nullptr;
+}
+
+void TSessionPool::Stop() {
+  if (FStopped) return;
+  FStopped = true;
+  FStopFlag->store(true);
+  for (size_t s = 0; s < FSessions.size(); ++s) {
+    TSession& session = FSessions[s];
+    if (!session.Live) continue;
+    const int64_t thread = session.Worker->ServerThreadId();
+    const std::string& identity = session.Worker->ServerIdentity();
+    std::string failure;
+    try {
+      session.Worker->InterruptRunning([&] {
+        TUniConnection* c = thread > 0 && !identity.empty() ? Interrupter(identity) : nullptr;
+        if (!c) {
+          failure = "no connection of the writer reached its server";
+          return;
+        }
+        c->KillQuery(thread);
+      });
+    } catch (const std::exception& e) {
+      failure = e.what();
+    }
+    if (!failure.empty())
+      FNotes.push_back("The statement that write session " + IntToStr(static_cast<int64_t>(s) + 1) +
+                       " runs could not be ended (" + failure + "): the run ends when it does.");
+  }
+}
+
 void TSessionPool::PostPart(TBatch& b, const TPart& part) {
   TSession& session = FSessions[static_cast<size_t>(b.Session)];
   const bool first = b.Steps.empty();
@@ -310,8 +432,10 @@ void TSessionPool::PostPart(TBatch& b, const TPart& part) {
     }
   }
   if (first) b.Xid = NextXid();
-  const TBatchTransaction t{FSavepoints, b.Xid};
+  const TBatchTransaction t{b.Xid};
   const int number = b.Session;
+  TSessionWorker* worker = session.Worker.get();
+  const std::shared_ptr<std::atomic<bool>> stopped = FStopFlag;
   // Ordered: the batch's rows reach the server after the older batch's.
   const TBatch* older = first && FOrdered ? Older(b) : nullptr;
   std::shared_future<TSessionStep> before = older ? older->PartsDone : std::shared_future<TSessionStep>();
@@ -327,14 +451,14 @@ void TSessionPool::PostPart(TBatch& b, const TPart& part) {
     } else if (!previous.get().Ok()) {
       return TSessionStep::Fail(TSessionStep::TKind::Skipped, 0, "An earlier part of the batch failed");
     }
-    return RunPart(c, number, part, t);
+    return RunPart(c, number, part, t, *worker, *stopped);
   }));
   b.PartsDone = b.Steps.back();
 }
 
 void TSessionPool::PostCommit(TBatch& b) {
   TSession& session = FSessions[static_cast<size_t>(b.Session)];
-  const TBatchTransaction t{FSavepoints, b.Xid};
+  const TBatchTransaction t{b.Xid};
   const TBatch* prev = Older(b);
   std::shared_future<TSessionStep> older = prev ? prev->Commit : std::shared_future<TSessionStep>();
   std::shared_future<TSessionStep> parts = b.PartsDone;
@@ -362,12 +486,22 @@ void TSessionPool::Start(TBatch& b) {
 }
 
 void TSessionPool::Begin(int64_t tag) {
-  ResumeHeld();
+  CheckThread();
   if (FSessions.empty()) throw Exception("The write sessions are closed");
+  if (FStopped) throw Exception(std::string("No rows are written any more: ") + kStoppedText);
+  ResumeHeld();
   if (BatchOpen()) throw Exception("A batch is open already");
+  if (SessionCount() == 0) {
+    // Every session was lost: one more is tried before the rows fail.
+    for (size_t s = 0; s < FSessions.size() && SessionCount() == 0; ++s) ReplaceSession(static_cast<int>(s));
+    if (SessionCount() == 0)
+      throw Exception("The connection to the server was lost and no new one could be opened: " +
+                      (FNotes.empty() ? std::string("no write session is left") : FNotes.back()));
+  }
   const int s = FreeSession();
   bool held = false;
   for (const TBatch& b : FBatches) held = held || b.State == TBatchState::Held;
+  // The caller takes the oldest outcome first whenever CanBegin is false.
   if (s < 0 || held) throw Exception("Every write session runs a batch: take the oldest batch's outcome first");
   TBatch& b = FBatches.emplace_back();
   b.Tag = tag;
@@ -380,6 +514,7 @@ void TSessionPool::Begin(int64_t tag) {
 }
 
 void TSessionPool::Part(TPart part) {
+  CheckThread();
   if (!BatchOpen()) throw Exception("No batch is open");
   TBatch& b = FBatches.back();
   b.Parts.push_back(std::move(part));
@@ -388,6 +523,7 @@ void TSessionPool::Part(TPart part) {
 }
 
 void TSessionPool::Seal() {
+  CheckThread();
   if (!BatchOpen()) return;
   TBatch& b = FBatches.back();
   b.Sealed = true;
@@ -399,18 +535,16 @@ void TSessionPool::HoldOne(TBatch& b) {
   TSession& session = FSessions[static_cast<size_t>(b.Session)];
   if (b.Sealed) {
     // Its commit sees that an older batch did not commit and undoes it.
-    const TSessionStep r = b.Commit.get();
+    const TSessionStep r = Await(b.Commit);
     if (r.Kind == TSessionStep::TKind::Lost) LoseSession(b.Session, r.Error);
   } else if (!b.Steps.empty() && session.Live) {
     // Open: what its parts wrote is undone after them; the parts to come
     // are kept until it runs again.
-    const TBatchTransaction t{FSavepoints, b.Xid};
-    const TSessionStep r = session.Worker
-                               ->Post([t](TUniConnection& c) {
-                                 Undo(c, t);
-                                 return TSessionStep();
-                               })
-                               .get();
+    const TBatchTransaction t{b.Xid};
+    const TSessionStep r = Await(session.Worker->Post([t](TUniConnection& c) {
+      Undo(c, t);
+      return TSessionStep();
+    }));
     if (r.Kind == TSessionStep::TKind::Lost) LoseSession(b.Session, r.Error);
   }
   b.State = TBatchState::Held;
@@ -426,6 +560,7 @@ void TSessionPool::HoldYounger() {
 }
 
 void TSessionPool::ResumeHeld() {
+  if (FStopped) return;  // nothing runs again
   for (const TBatch& b : FBatches)
     if (b.Alone && b.State == TBatchState::Running) return;  // one runs alone
   for (TBatch& b : FBatches) {
@@ -440,17 +575,56 @@ void TSessionPool::ResumeHeld() {
   }
 }
 
-void TSessionPool::LoseSession(int session, const std::string& why) {
+bool TSessionPool::ReplaceSession(int session) {
+  if (!FLogon || FStopped || !FSettings) return false;
+  try {
+    // A twin with the logon's settings as they were when the pool opened.
+    auto twin = std::make_unique<TUniConnection>();
+    FLogon->OpenTwin(*twin, *FSettings);
+    TSession& s = FSessions[static_cast<size_t>(session)];
+    // The lost session's worker ends first (what it still has to run fails
+    // at once): nothing of its thread may meet what is prepared for the new
+    // one.
+    s.Worker = std::make_unique<TSessionWorker>(session, nullptr, nullptr);
+    if (FPrepare) FPrepare(*twin, session);
+    s.Worker = std::make_unique<TSessionWorker>(session, nullptr, std::move(twin));
+    s.Live = true;
+    s.LockWait = FOwnLockWait;
+    FNotes.push_back("Write session " + IntToStr(session + 1) + " was opened again.");
+    return true;
+  } catch (const std::exception& e) {
+    FNotes.push_back("Write session " + IntToStr(session + 1) + " could not be opened again (" + e.what() + ").");
+    return false;
+  }
+}
+
+void TSessionPool::LoseSession(int session, const std::string& why, bool endStatement) {
   if (session < 0 || static_cast<size_t>(session) >= FSessions.size()) return;
   TSession& s = FSessions[static_cast<size_t>(session)];
   if (!s.Live) return;
   s.Live = false;
-  FNotes.push_back("Write session " + IntToStr(session + 1) + " was lost (" + why + "); " +
-                   (SessionCount() > 0 ? "its rows are written on the other sessions."
-                                       : "no session is left to write on."));
+  if (endStatement) {
+    // The server may still run the statement that got no answer, holding
+    // the locks of the rows it wrote: it is ended, so that the batch's rows
+    // can be written again at once. (Never a commit: its outcome would be
+    // changed.)
+    const int64_t thread = s.Worker->ServerThreadId();
+    const std::string& identity = s.Worker->ServerIdentity();
+    try {
+      if (TUniConnection* c = thread > 0 && !identity.empty() ? Interrupter(identity) : nullptr)
+        c->KillQuery(thread);
+    } catch (const std::exception&) {
+      // the session ended already
+    }
+  }
+  FNotes.push_back("Write session " + IntToStr(session + 1) + " was lost (" + why + ").");
+  if (ReplaceSession(session)) return;
+  FNotes.push_back(SessionCount() > 0 ? "Its rows are written on the other sessions."
+                                      : "No session is left to write on.");
 }
 
 TBatchResult TSessionPool::TakeOldest() {
+  CheckThread();
   if (FSessions.empty()) {
     if (FClosed.empty()) return {};
     TBatchResult r = std::move(FClosed.front());
@@ -467,17 +641,19 @@ TBatchResult TSessionPool::TakeOldest() {
         TBatchResult r;
         r.Outcome = TBatchOutcome::Failed;
         r.Tag = b.Tag;
-        r.Error = "No write session is left";
+        r.Error = FStopped ? std::string(kStoppedText)
+                           : "The connection to the server was lost and no new one could be opened" +
+                                 (FNotes.empty() ? std::string() : ": " + FNotes.back());
         FBatches.pop_front();
         return r;
       }
     }
-    const TSessionStep commit = b.Commit.get();
+    const TSessionStep commit = Await(b.Commit);
     TBatchResult r;
     r.Tag = b.Tag;
     r.Session = b.Session;
     for (const auto& step : b.Steps) {
-      const TSessionStep& s = step.get();
+      const TSessionStep& s = Await(step);
       r.Rows += s.Rows;
       r.Warnings += s.Warnings;
       r.RowErrors.insert(r.RowErrors.end(), s.RowErrors.begin(), s.RowErrors.end());
@@ -504,7 +680,7 @@ TBatchResult TSessionPool::TakeOldest() {
     r.AtCommit = atCommit;
     HoldYounger();
     if (cause.Kind == TSessionStep::TKind::Lost) {
-      LoseSession(b.Session, cause.Error);
+      LoseSession(b.Session, cause.Error, !atCommit);
       if (atCommit) {
         // Sent, and no answer: the caller finds out what became of it.
         r.Outcome = TBatchOutcome::Unknown;
@@ -513,19 +689,22 @@ TBatchResult TSessionPool::TakeOldest() {
         FBatches.pop_front();
         return r;
       }
-      // Lost before its commit: the server undoes it; it runs again on a
-      // session that lives.
-      if (SessionCount() == 0) {
+      // Lost before its commit: the server undoes it. It runs again once,
+      // on a session that lives; lost a second time (a statement that gets
+      // no answer in time), it fails, and the caller finds its bad rows.
+      if (SessionCount() == 0 || FStopped || ++b.LostRuns > 1) {
         r.Outcome = TBatchOutcome::Failed;
+        r.Lost = true;
         FBatches.pop_front();
         return r;
       }
       b.State = TBatchState::Held;
       b.Session = FreeSession();
+      if (b.Session < 0) b.Session = LiveSession();
       Start(b);
       continue;
     }
-    if (IsConcurrencyError(cause.ErrorKind) && !b.RanAlone && (b.Crowded || b.ShortWait || atCommit)) {
+    if (!FStopped && IsConcurrencyError(cause.ErrorKind) && !b.RanAlone && (b.Crowded || b.ShortWait || atCommit)) {
       // It may have failed for what ran beside it: again, alone.
       b.State = TBatchState::Held;
       if (!FSessions[static_cast<size_t>(b.Session)].Live) b.Session = FreeSession();
@@ -541,79 +720,85 @@ TBatchResult TSessionPool::TakeOldest() {
 }
 
 TBatchResult TSessionPool::RunAlone(const TPart& part) {
+  CheckNothingRuns();
   TBatchResult r;
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    const int s = LiveSession();
-    if (s < 0) {
-      r.Outcome = TBatchOutcome::Failed;
-      r.Error = FSessions.empty() ? "The write sessions are closed" : "No write session is left";
-      return r;
-    }
-    TSession& session = FSessions[static_cast<size_t>(s)];
-    const int lockWait = OwnLockWaitFor(session);
-    const TBatchTransaction t{FSavepoints, NextXid()};
-    bool atCommit = false;
-    const TSessionStep step = session.Worker
-                                  ->Post([&, s, lockWait, t](TUniConnection& c) -> TSessionStep {
-                                    try {
-                                      BeginBatch(c, t, lockWait);
-                                    } catch (const std::exception& e) {
-                                      return TSessionStep::FromException(e);
-                                    }
-                                    TSessionStep p = RunPart(c, s, part, t);
-                                    if (!p.Ok()) return p;
-                                    atCommit = true;
-                                    TSessionStep k = CommitBatch(c, t);
-                                    k.Rows = p.Rows;
-                                    k.Warnings = p.Warnings;
-                                    k.RowErrors = std::move(p.RowErrors);
-                                    return k;
-                                  })
-                                  .get();
-    r.Session = s;
-    r.Rows = step.Rows;
-    r.Warnings = step.Warnings;
-    r.RowErrors = step.RowErrors;
-    r.Code = step.Code;
-    r.ErrorKind = step.ErrorKind;
-    r.Error = step.Error;
-    if (step.Ok()) {
-      r.Outcome = TBatchOutcome::Committed;
-      return r;
-    }
-    if (step.Kind == TSessionStep::TKind::Lost) {
-      LoseSession(s, step.Error);
-      if (atCommit) {
-        r.Outcome = TBatchOutcome::Unknown;
-        r.Xid = t.Xid;
-        r.Prepared = step.Prepared;
-        return r;
-      }
-      continue;  // nothing of it stays: once more on another session
-    }
+  if (FStopped) {
     r.Outcome = TBatchOutcome::Failed;
+    r.Error = kStoppedText;
     return r;
+  }
+  const int s = LiveSession();
+  if (s < 0) {
+    r.Outcome = TBatchOutcome::Failed;
+    r.Error = FSessions.empty() ? "The write sessions are closed"
+                                : "The connection to the server was lost and no new one could be opened";
+    return r;
+  }
+  TSession& session = FSessions[static_cast<size_t>(s)];
+  const int lockWait = OwnLockWaitFor(session);
+  TSessionWorker* worker = session.Worker.get();
+  const std::shared_ptr<std::atomic<bool>> stopped = FStopFlag;
+  auto atCommit = std::make_shared<std::atomic<bool>>(false);
+  const TBatchTransaction t{NextXid()};
+  const TSessionStep step = Await(session.Worker->Post([=, &part](TUniConnection& c) -> TSessionStep {
+    try {
+      BeginBatch(c, t, lockWait);
+    } catch (const std::exception& e) {
+      return TSessionStep::FromException(e);
+    }
+    TSessionStep p = RunPart(c, s, part, t, *worker, *stopped);
+    if (!p.Ok()) return p;
+    atCommit->store(true);
+    TSessionStep k = CommitBatch(c, t);
+    k.Rows = p.Rows;
+    k.Warnings = p.Warnings;
+    k.RowErrors = std::move(p.RowErrors);
+    return k;
+  }));
+  r.Session = s;
+  r.ServerThreadId = session.Worker->ServerThreadId();
+  r.Rows = step.Rows;
+  r.Warnings = step.Warnings;
+  r.RowErrors = step.RowErrors;
+  r.Code = step.Code;
+  r.ErrorKind = step.ErrorKind;
+  r.Error = step.Error;
+  if (step.Ok()) {
+    r.Outcome = TBatchOutcome::Committed;
+    return r;
+  }
+  if (step.Kind == TSessionStep::TKind::Lost) {
+    LoseSession(s, step.Error, !atCommit->load());
+    if (atCommit->load()) {
+      r.Outcome = TBatchOutcome::Unknown;
+      r.Xid = t.Xid;
+      r.Prepared = step.Prepared;
+      return r;
+    }
+    // Nothing of it stays; the caller decides whether to try again.
+    r.Lost = true;
   }
   r.Outcome = TBatchOutcome::Failed;
   return r;
 }
 
 TSessionStep TSessionPool::Query(const std::function<TSessionStep(TUniConnection&)>& command) {
-  for (;;) {
+  CheckNothingRuns();
+  for (int attempt = 0; attempt < 3; ++attempt) {
     const int s = LiveSession();
-    if (s < 0) return TSessionStep::Fail(TSessionStep::TKind::Lost, 0, "No write session is left");
+    if (s < 0) break;
     // A look-up waits for a lock as long as the session's own setting says.
     TSession& session = FSessions[static_cast<size_t>(s)];
     const int lockWait = OwnLockWaitFor(session);
-    const TSessionStep r = session.Worker
-                               ->Post([&, lockWait](TUniConnection& c) {
-                                 if (lockWait > 0) c.Driver().Session().SetLockWaitSeconds(lockWait);
-                                 return command(c);
-                               })
-                               .get();
+    const TSessionStep r = Await(session.Worker->Post([&, lockWait](TUniConnection& c) {
+      if (lockWait > 0) SetLockWait(c, lockWait);
+      return command(c);
+    }));
     if (r.Kind != TSessionStep::TKind::Lost) return r;
     LoseSession(s, r.Error);
   }
+  return TSessionStep::Fail(TSessionStep::TKind::Lost, 2006,
+                            "The connection to the server was lost and no new one could be opened");
 }
 
 std::string TSessionPool::NextXid() { return FTwoPhase ? FXidBase + IntToStr(++FXidCount) : std::string(); }

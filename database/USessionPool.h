@@ -34,18 +34,29 @@
 // Sessions: the logon's connection is session 0; further ones are opened
 // as its twins (same logon, database and session settings). A session the
 // server refuses leaves the pool with the ones it has; a session lost while
-// working drops out, its batches run on the others; each says so once in
-// Notes(). Inside a transaction the caller opened, the pool keeps to
-// session 0 and each batch runs under a savepoint: it never commits or
-// rolls back what it did not open.
+// working is replaced by a new twin where one can be opened (else it drops
+// out and its batches run on the others); each says so once in Notes(). A
+// batch lost twice before its commit (a statement that gets no answer in
+// time) fails: its rows are the caller's to sort out. The pool never works
+// inside a transaction the caller opened (Open refuses), and what it
+// changes on the logon's session (the lock wait) is set back when it
+// closes.
+//
+// The pool is used by the thread that opened it; while it waits for a
+// session it asks the wait check now and then, and once that says the run
+// was stopped, it ends the statements that write rows (KILL QUERY from a
+// connection of its own to the same server) and runs no batch again.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <future>
 #include <memory>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "USessionWorker.h"
@@ -73,6 +84,8 @@ struct TBatchResult {
   // and whether its prepare was answered.
   std::string Xid;
   bool Prepared = false;
+  int64_t ServerThreadId = 0;  // that session's server thread (Unknown)
+  bool Lost = false;      // Failed: the session was lost before the commit
 };
 
 class TSessionPool final : public TUniConnectionClient {
@@ -91,6 +104,8 @@ public:
   // Seconds DecideLost waits for the server to let go of a lost session's
   // transaction.
   static constexpr int kDecideSeconds = 30;
+  // The error of the batches that did not run because the run was stopped.
+  static constexpr const char* kStoppedText = "the run was stopped";
 
   TSessionPool();
   // As Close.
@@ -109,9 +124,20 @@ public:
   // (only where sideBySide; else session 0 alone). ordered: the parts of a
   // batch start only once every older batch's parts have run (rows reach
   // the table in the order of the batches: an auto-increment column).
+  // Raises when logon holds a transaction open: the batches commit on their
+  // own, and nothing the caller began may be committed or undone with them.
+  // prepare is kept for the sessions opened later in place of lost ones.
   void Open(TUniConnection& logon, int sessions, bool sideBySide, bool ordered, const TPrepare& prepare);
-  // Waits for the batches that run (those not committed are undone) and
-  // closes the further sessions. The logon's connection stays open. Done
+  // Asked a few times a second while the caller waits for a session: true
+  // once the run is stopped (see TDataWriter::SetWaitCheck).
+  void SetWaitCheck(std::function<bool()> check) { FWaitCheck = std::move(check); }
+  // The run was stopped while the pool waited: the batches not committed
+  // fail with kStoppedText (or the error of their ended statement) and no
+  // batch begins any more.
+  bool Stopped() const { return FStopped; }
+  // Waits for the batches that run (those not committed are undone),
+  // sets the logon's session back as it was (its lock wait) and closes the
+  // further sessions. The logon's connection stays open. Done
   // also when the logon's connection closes or goes: the outcomes of the
   // sealed batches are still told by TakeOldest (committed, or failed with
   // "The connection was closed"), and batches begun after that fail with
@@ -140,8 +166,9 @@ public:
   TBatchResult TakeOldest();
   // Runs one batch of one part alone on a session of its own choice (the
   // logon's while it lives) and waits: the way a failed batch's rows are
-  // written again. Only while nothing runs (no batch open, any younger
-  // batches held).
+  // written again. A session lost before the commit is Failed with the
+  // loss's error (Lost set): nothing of it stays. Only while nothing runs
+  // (every batch held, or none).
   TBatchResult RunAlone(const TPart& part);
   // What became of a batch told Unknown (by TakeOldest or RunAlone), as
   // the server says on a live session: Committed, Failed (nothing of it
@@ -155,8 +182,10 @@ public:
   TSessionStep Query(const std::function<TSessionStep(TUniConnection&)>& command);
 
 private:
-  void ConnectionClosing() override { Close(); }
-  void ConnectionDestroyed() override { Close(); }
+  // The logon's connection goes: nothing is set back on it.
+  void ConnectionClosing() override { CloseAll(false); }
+  void ConnectionDestroyed() override { CloseAll(false); }
+  void CloseAll(bool restore) noexcept;
 
   enum class TBatchState {
     Running,  // its session runs its parts (and its commit, once sealed)
@@ -176,6 +205,7 @@ private:
     bool RanAlone = false; // has run alone already
     bool ShortWait = false;  // ran waiting less for a lock than the session would
     std::string Xid;         // of the current run's two-phase transaction
+    int LostRuns = 0;        // runs that lost their session before the commit
   };
   struct TSession {
     std::unique_ptr<TSessionWorker> Worker;
@@ -192,7 +222,22 @@ private:
   void HoldYounger();
   void HoldOne(TBatch& batch);
   void ResumeHeld();
-  void LoseSession(int session, const std::string& why);
+  // Drops the session; a new twin takes its place where one opens.
+  // endStatement: it was lost while it wrote rows (not at a commit): the
+  // statement the server may still run for it is ended.
+  void LoseSession(int session, const std::string& why, bool endStatement = false);
+  bool ReplaceSession(int session);
+  // Waits for a step, asking the wait check meanwhile.
+  TSessionStep Await(const std::shared_future<TSessionStep>& step);
+  // The run was stopped: ends the statements that write rows.
+  void Stop();
+  // A connection of the pool's own to the server of identity, to end
+  // statements with; null when none reaches it.
+  TUniConnection* Interrupter(const std::string& identity);
+  // The rules of use (checked builds): the opening thread, and for
+  // RunAlone and Query no batch running.
+  void CheckThread() const;
+  void CheckNothingRuns() const;
   // The batch begun right before batch, if it is still pending.
   const TBatch* Older(const TBatch& batch) const;
   // The lock wait to set on the session for a command that waits as long
@@ -213,8 +258,15 @@ private:
   // oldest first: TakeOldest tells them.
   std::deque<TBatchResult> FClosed;
   bool FOrdered = false;
-  bool FSavepoints = false;  // inside the caller's transaction
   int FOwnLockWait = 50;     // the logon session's innodb_lock_wait_timeout
+  TPrepare FPrepare;
+  std::optional<TUniSessionSettings> FSettings;  // the logon's, as the pool opened
+  std::function<bool()> FWaitCheck;
+  bool FStopped = false;
+  // Seen by the parts not yet begun: the run was stopped.
+  std::shared_ptr<std::atomic<bool>> FStopFlag = std::make_shared<std::atomic<bool>>(false);
+  std::unique_ptr<TUniConnection> FInterrupter;
+  std::thread::id FOwner;
   size_t FNext = 0;          // the session the next batch tries first
   bool FTwoPhaseWanted = false;
   bool FTwoPhase = false;

@@ -14,6 +14,18 @@ TSessionStep TSessionStep::FromException(const std::exception& e) {
 
 TSessionWorker::TSessionWorker(int number, TUniConnection* lent, std::unique_ptr<TUniConnection> owned)
     : FNumber(number), FConnection(owned ? owned.get() : lent), FOwned(std::move(owned)) {
+  if (FConnection && FConnection->Connected() && FConnection->ProviderKind() == TDBKind::MySQL) {
+    try {
+      FThreadId = FConnection->ServerThreadId();
+    } catch (const std::exception&) {
+      // unknown: the session's statements are not ended from outside
+    }
+    try {
+      FServerIdentity = FConnection->ServerIdentity();
+    } catch (const std::exception&) {
+      // unknown: the session's statements are not ended from outside
+    }
+  }
   FThread = std::thread([this] { Loop(); });
 }
 
@@ -39,6 +51,7 @@ std::shared_future<TSessionStep> TSessionWorker::Post(TCommand command) {
     if (!conn || !conn->Connected())
       return TSessionStep::Fail(TSessionStep::TKind::Lost, 0, "The session's connection is closed");
     try {
+      const TUniConnection::TLease lease(*conn);
       return command(*conn);
     } catch (const std::exception& e) {
       return TSessionStep::FromException(e);
@@ -65,4 +78,21 @@ void TSessionWorker::Loop() {
     }
     task();
   }
+}
+
+void TSessionWorker::BeginInterruptible() {
+  std::lock_guard<std::mutex> lock(FInterruptMutex);
+  FInterruptible = true;
+}
+
+void TSessionWorker::EndInterruptible() {
+  std::lock_guard<std::mutex> lock(FInterruptMutex);
+  FInterruptible = false;
+}
+
+bool TSessionWorker::InterruptRunning(const std::function<void()>& interrupt) {
+  std::lock_guard<std::mutex> lock(FInterruptMutex);
+  if (!FInterruptible) return false;
+  interrupt();
+  return true;
 }

@@ -1,8 +1,9 @@
 // A server session with a thread of its own. The worker runs the commands
 // handed to it one at a time, in the order given, and hands back each one's
 // outcome through a future. It keeps no state of the work: whoever posts the
-// commands owns that. While the worker lives its connection is used by its
-// thread alone, inside the commands.
+// commands owns that. While a command runs, its connection is lent to the
+// worker's thread (TUniConnection::TLease); between commands it is the
+// poster's again.
 #pragma once
 
 #include <condition_variable>
@@ -81,6 +82,25 @@ public:
   // connection).
   std::shared_future<TSessionStep> Post(TCommand command);
   int Number() const { return FNumber; }
+  // The connection is the logon's, lent to the worker.
+  bool Lent() const { return !FOwned; }
+  // The server's number of the session (its CONNECTION_ID()), read when
+  // the worker was made; 0 when unknown.
+  int64_t ServerThreadId() const { return FThreadId; }
+  // The server the session is on (TUniConnection::ServerIdentity), read
+  // when the worker was made; empty when unknown.
+  const std::string& ServerIdentity() const { return FServerIdentity; }
+
+  // Marks the statements a command runs from now on as ones that may be
+  // ended from outside (InterruptRunning), until EndInterruptible: a
+  // command calls both, on the worker's thread, around the statements that
+  // write rows (never around a commit).
+  void BeginInterruptible();
+  void EndInterruptible();
+  // While the worker runs interruptible statements: calls interrupt (which
+  // ends them, from another session) and returns true; the statements do
+  // not leave that state meanwhile.
+  bool InterruptRunning(const std::function<void()>& interrupt);
 
 private:
   void Loop();
@@ -88,6 +108,10 @@ private:
   const int FNumber;
   TUniConnection* FConnection;
   std::unique_ptr<TUniConnection> FOwned;
+  int64_t FThreadId = 0;
+  std::string FServerIdentity;
+  std::mutex FInterruptMutex;
+  bool FInterruptible = false;
   std::mutex FMutex;
   std::condition_variable FWake;
   std::deque<std::packaged_task<TSessionStep()>> FQueue;

@@ -7,6 +7,7 @@
 #include "UDBKind.h"
 #include "ULoaderExecutor.h"
 #include "ULoadType.h"
+#include "ULog.h"
 #include "UOneByOneExecutor.h"
 #include "URowsRejected.h"
 #include "UUniProvider.h"
@@ -195,11 +196,23 @@ void TUniDBWriter::BeforeWork() {
     FExecutor->SetSqlCreator(FSqlCreator.get());
     FExecutor->SetFieldNames(&GetFieldNames());
     FExecutor->SetConnection(FQuery.get());
-    FExecutor->SetErrorAllowance(ErrorAllowance());
+    // The executor asks through the writer, whose hooks the run sets and
+    // clears item by item: an executor that outlives the run (a stopped
+    // run ends without AfterWork) asks no run that is gone.
+    FExecutor->SetErrorAllowance([this]() -> int64_t { return ErrorAllowance() ? ErrorAllowance()() : -1; });
     FExecutor->SetPerhapsCommittedReceiver(
         [this](const std::vector<int64_t>& rows, const std::vector<std::string>& texts, const std::string& reason) {
           return TellPerhapsCommitted(rows, texts, reason);
         });
+    FExecutor->SetNoticeOutput([this](const std::string& line, bool error) {
+      if (NoticeOutput())
+        NoticeOutput()(line, error);
+      else if (error)
+        TLog::GetLogger()->Error(line);
+      else
+        TLog::GetLogger()->Info(line);
+    });
+    FExecutor->SetWaitCheck([this] { return WaitCheck() && WaitCheck()(); });
     ConfigureExecutor(*FExecutor);
     FExecutor->BeforeWork();
   } catch (...) {

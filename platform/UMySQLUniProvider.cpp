@@ -492,6 +492,15 @@ public:
     return (status & SERVER_STATUS_IN_TRANS) != 0;
   }
   int64_t ServerThreadId() const override { return FMysql ? static_cast<int64_t>(mysql_thread_id(FMysql)) : 0; }
+  std::string ServerIdentity() override {
+    int64_t affected = 0;
+    std::unique_ptr<TUniDriverCursor> c = OpenDirect("select @@hostname, @@port, @@server_id", false, affected);
+    if (!c || !c->Fetch()) return {};
+    std::string id;
+    for (int i = 0; i < 3; ++i) id += (i ? ":" : "") + std::string(c->IsNull(i) ? std::string_view() : c->Value(i));
+    return id;
+  }
+  void KillQuery(int64_t serverThreadId) override { ExecDirect("KILL QUERY " + IntToStr(serverThreadId)); }
 
   std::string EscapeString(std::string_view text) override {
     // Connector/C escapes by the connection's character set and by the

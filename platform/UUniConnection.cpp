@@ -2,8 +2,19 @@
 
 #include <algorithm>
 
+#include "UDebugChecks.h"
 #include "USysUtils.h"
 #include "UUniProvider.h"
+
+TUniConnection::TLease::TLease(TUniConnection& connection)
+    : FConnection(connection), FPrevious(connection.FOwner.exchange(std::this_thread::get_id())) {}
+
+TUniConnection::TLease::~TLease() { FConnection.FOwner.store(FPrevious); }
+
+void TUniConnection::CheckThread() const {
+  TABULON_CHECK(FOwner.load(std::memory_order_relaxed) == std::this_thread::get_id(),
+                "a connection is used by a thread that does not hold it");
+}
 
 TUniConnection::TUniConnection() = default;
 
@@ -27,6 +38,7 @@ void TUniConnection::SetDatabase(std::string_view v) {
 }
 
 void TUniConnection::Connect() {
+  CheckThread();
   if (FDriver) return;
   if (FProviderName.empty()) throw Exception("Provider is not defined");
   std::unique_ptr<TUniDriverConnection> driver = CreateUniDriver(FProviderName);
@@ -44,8 +56,11 @@ void TUniConnection::Connect() {
 
 void TUniConnection::Disconnect() {
   if (!FDriver) return;
+  // The clients told first give the connection back (a session pool waits
+  // for its batches on it).
   const std::vector<TUniConnectionClient*> clients(FClients.rbegin(), FClients.rend());
   for (TUniConnectionClient* c : clients) c->ConnectionClosing();
+  CheckThread();
   if (FInTransaction) {
     try {
       FDriver->Rollback();
@@ -59,13 +74,22 @@ void TUniConnection::Disconnect() {
 }
 
 TUniDriverConnection& TUniConnection::Driver() const {
+  CheckThread();
   if (!FDriver) throw Exception("Connection is not open");
   return *FDriver;
 }
 
 std::string TUniConnection::ServerVersion() const { return Driver().ServerVersion(); }
 
-bool TUniConnection::ServerInTransaction() const { return FDriver && FDriver->ServerInTransaction(); }
+bool TUniConnection::ServerInTransaction() const {
+  if (!FDriver) return false;
+  CheckThread();
+  return FDriver->ServerInTransaction();
+}
+
+std::string TUniConnection::ServerIdentity() const { return Driver().ServerIdentity(); }
+
+void TUniConnection::KillQuery(int64_t serverThreadId) { Driver().KillQuery(serverThreadId); }
 
 int64_t TUniConnection::ServerThreadId() const { return FDriver ? FDriver->ServerThreadId() : 0; }
 
@@ -106,14 +130,7 @@ std::vector<TSessionSetting> SessionSettings(bool mariaDb) {
   };
 }
 
-// A setting's value as the first session has it.
-struct TSettingValue {
-  std::string Name;
-  bool Null = false;
-  bool Number = false;
-  std::string Text;
-  bool Core = false;
-};
+using TSettingValue = TUniSessionSettings::TValue;
 
 bool IsNumberType(TFieldType t) {
   switch (t) {
@@ -144,7 +161,9 @@ std::string Assignment(const TSettingValue& v, TUniConnection& target) {
 
 }  // namespace
 
-void TUniConnection::OpenTwin(TUniConnection& twin) const {
+void TUniConnection::OpenTwin(TUniConnection& twin) const { OpenTwin(twin, ReadSessionSettings()); }
+
+TUniSessionSettings TUniConnection::ReadSessionSettings() const {
   if (FProviderKind != TDBKind::MySQL) throw Exception("A second session is not available for " + FProviderName);
   TUniDriverConnection& d = Driver();
   const bool mariaDb = UpperCase(d.ServerVersion()).find("MARIADB") != std::string::npos;
@@ -179,6 +198,16 @@ void TUniConnection::OpenTwin(TUniConnection& twin) const {
       }
     }
   }
+  TUniSessionSettings result;
+  result.Database = std::move(database);
+  result.Values = std::move(values);
+  return result;
+}
+
+void TUniConnection::OpenTwin(TUniConnection& twin, const TUniSessionSettings& settings) const {
+  if (FProviderKind != TDBKind::MySQL) throw Exception("A second session is not available for " + FProviderName);
+  const std::string& database = settings.Database;
+  const std::vector<TSettingValue>& values = settings.Values;
   twin.Disconnect();
   twin.SetProviderName(FProviderName);
   twin.FServer = FServer;

@@ -7,11 +7,13 @@
 // one call (scripts are split by TUniScript).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "UDBKind.h"
@@ -32,8 +34,40 @@ protected:
   ~TUniConnectionClient() = default;
 };
 
+// What a second session takes over from a session (see
+// TUniConnection::OpenTwin): its current database and the values of its
+// settings, as read.
+struct TUniSessionSettings {
+  struct TValue {
+    std::string Name;
+    bool Null = false;
+    bool Number = false;
+    std::string Text;
+    bool Core = false;  // decides what the rows written become
+  };
+  std::string Database;
+  std::vector<TValue> Values;
+};
+
+// A connection is used by one thread at a time: the thread that made it, or
+// the thread it is lent to (TLease) for as long as the lease lives. The
+// builds with TABULON_CHECKS stop at a use from another thread.
 class TUniConnection {
 public:
+  // Lends the connection to the thread that makes the lease, until the
+  // lease goes; the thread that held it before must not use it meanwhile.
+  class TLease {
+  public:
+    explicit TLease(TUniConnection& connection);
+    ~TLease();
+    TLease(const TLease&) = delete;
+    TLease& operator=(const TLease&) = delete;
+
+  private:
+    TUniConnection& FConnection;
+    std::thread::id FPrevious;
+  };
+
   TUniConnection();
   ~TUniConnection();
   TUniConnection(const TUniConnection&) = delete;
@@ -86,6 +120,16 @@ public:
   // closed and for SQLite.
   int64_t ServerThreadId() const;
 
+  // The server this session is on, in the server's own words (MySQL: its
+  // host name, port and server id), so that two sessions opened through a
+  // proxy can be told on the same server or not; empty when it cannot tell
+  // (SQLite).
+  std::string ServerIdentity() const;
+  // Ends the statement that session serverThreadId (see ServerThreadId) of
+  // this session's server runs now, if any; that session lives on (MySQL:
+  // KILL QUERY). Raises for providers without it.
+  void KillQuery(int64_t serverThreadId);
+
   // Opens twin, a closed connection, as a second session of the same server,
   // user, current database and SpecificOptions, and sets on it this
   // session's values of sql_mode, time_zone, the character sets and
@@ -100,6 +144,11 @@ public:
   // twin cannot be connected, and for providers without such sessions
   // (SQLite). This connection must be open and idle.
   void OpenTwin(TUniConnection& twin) const;
+  // OpenTwin in two steps: the settings read from this session (open and
+  // idle), then a twin opened with them, which asks nothing of this
+  // session (its logon alone: it may be busy, closed or lost by then).
+  TUniSessionSettings ReadSessionSettings() const;
+  void OpenTwin(TUniConnection& twin, const TUniSessionSettings& settings) const;
 
   // One transaction at a time; StartTransaction raises while one is open.
   void StartTransaction();
@@ -127,7 +176,13 @@ public:
   void AddClient(TUniConnectionClient* client);
   void RemoveClient(TUniConnectionClient* client);
 
+  // Stops a use from a thread that does not hold the connection (checked
+  // builds only); the connection's own calls that reach the server check
+  // it, and so do the objects that use its provider resources directly.
+  void CheckThread() const;
+
 private:
+  std::atomic<std::thread::id> FOwner{std::this_thread::get_id()};
   std::string FProviderName, FServer, FUsername, FPassword, FDatabase;
   std::optional<TDBKind> FProviderKind;
   int FPort = 0;

@@ -228,6 +228,12 @@ public:
   // The server's number of this session (MySQL: CONNECTION_ID()); 0 where
   // there is none.
   virtual int64_t ServerThreadId() const { return 0; }
+  // The server this session is on, in the server's words (see
+  // TUniConnection::ServerIdentity); empty where it cannot tell.
+  virtual std::string ServerIdentity() { return {}; }
+  // Ends the statement another session of the server runs now (see
+  // TUniConnection::KillQuery).
+  virtual void KillQuery(int64_t serverThreadId) { throw Exception("Ending another session's statement is not supported"); }
 
   // The session operations of this connection (see TUniDriverSession); the
   // base's raise "... is not supported" for each.

@@ -154,6 +154,7 @@ void TUniQuery::ExecuteArray(int count) {
 
 int64_t TUniQuery::ExecuteRange(int first, int count) {
   if (!FStatement) throw Exception("Array binding: the statement is not prepared");
+  if (FConnection) FConnection->CheckThread();
   return ExecuteRange(*FStatement, first, count);
 }
 

@@ -45,6 +45,18 @@ void TGridDataConverter::Init() {
       [this](const std::vector<int64_t>& rows, const std::vector<std::string>& texts, const std::string& reason) {
         HandlePerhapsCommitted(rows, texts, reason);
       });
+  // The writer's warnings reach the run's log (and its outputers) in every
+  // mode; while it waits for its destination the interface stays alive and
+  // can stop the run.
+  FDataWriter->SetNoticeOutput([this](const std::string& line, bool error) {
+    if (error)
+      TLog::GetLogger()->Error(line);
+    else
+      TLog::GetLogger()->Info(line);
+    Status().Message = line;
+    Status().FireMessage();
+  });
+  FDataWriter->SetWaitCheck([this] { return PumpWhileWaiting(); });
   Status().SourceDescription = FDataReader->GetDescription();
   Status().DestDescription = FDataWriter->GetDescription();
   Debug("TGridDataConverter.SetupNeedDebugOnRecordLevel: -1");
@@ -258,6 +270,8 @@ void TGridDataConverter::Finish() {
   if (FDataWriter) {
     FDataWriter->SetErrorAllowance(nullptr);
     FDataWriter->SetOnPerhapsCommitted(nullptr);
+    FDataWriter->SetNoticeOutput(nullptr);
+    FDataWriter->SetWaitCheck(nullptr);
   }
   if (FDataReader) FDataReader->Close();
 }

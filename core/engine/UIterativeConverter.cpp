@@ -114,6 +114,12 @@ void TIterativeConverter::DoAfterConvertSome(bool last) {
   }
 }
 
+bool TIterativeConverter::PumpWhileWaiting() {
+  if (AppHooks().ProcessMessages) AppHooks().ProcessMessages();
+  FLastRefreshTick = GetTickCount64();
+  return FStopped;
+}
+
 void TIterativeConverter::ReportError(const std::string& text, const std::string& message) {
   FStatus.ErrorText = text + "\r\n" + message;
   FStatus.FireError();

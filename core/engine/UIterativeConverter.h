@@ -52,6 +52,9 @@ protected:
   // unless last: the current record is not counted yet); the progress event; at most once a second
   // the interface handles its pending messages.
   void DoAfterConvertSome(bool last);
+  // For a writer that waits for its server: the interface handles its
+  // pending messages (Stop among them); true when the loop was stopped.
+  bool PumpWhileWaiting();
   // ErrorText := text + CR LF + message; the error event; the message on the
   // error log of "Global" for the first five errors of the item.
   void ReportError(const std::string& text, const std::string& message);

@@ -87,6 +87,21 @@ public:
     FOnPerhapsCommitted(rows, texts, reason);
     return true;
   }
+  // Where the writer tells, as they happen, the warnings and errors of its
+  // work that belong to no row (a write session refused or lost, a
+  // cluster's limits, a commit whose answer was lost, rows that may not
+  // have been committed): the run's log. error: an error rather than a
+  // warning. Unset: the program's log alone.
+  using TNoticeOutput = std::function<void(const std::string& line, bool error)>;
+  void SetNoticeOutput(TNoticeOutput output) { FNoticeOutput = std::move(output); }
+  const TNoticeOutput& NoticeOutput() const { return FNoticeOutput; }
+  // Called now and then (a few times a second) while the writer waits for
+  // the server: lets the interface handle its messages (and the user press
+  // Stop), and tells whether the run was stopped. A writer that sees it
+  // stopped ends the statements it runs and writes no more rows: the rows
+  // not written are rejected. Unset: the run is never stopped.
+  void SetWaitCheck(std::function<bool()> check) { FWaitCheck = std::move(check); }
+  const std::function<bool()>& WaitCheck() const { return FWaitCheck; }
   virtual bool NeedSourceTableStruct() { return true; }
   virtual void InitBySourceTableStruct(const TTableStruct& source) {}
   virtual bool NeedSourceSample() { return false; }
@@ -100,4 +115,6 @@ public:
 private:
   std::function<int64_t()> FErrorAllowance;
   TPerhapsCommittedHandler FOnPerhapsCommitted;
+  TNoticeOutput FNoticeOutput;
+  std::function<bool()> FWaitCheck;
 };

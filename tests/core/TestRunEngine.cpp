@@ -8,6 +8,7 @@
 
 #include "SessionFixtures.h"
 #include "TestSupport.h"
+#include "UAppHooks.h"
 #include "UBatchOutputer.h"
 #include "UConvertSessionExecutor.h"
 #include "UDBExportSettings.h"
@@ -29,6 +30,7 @@ struct TFaults {
   // as a row-by-row database writer whose transaction is lost does.
   int64_t UndoOnFailure = 0;
   std::function<void()> OnWrite;  // called after each written row
+  std::function<void(TDataWriter&)> InWrite;  // called by each written row's Write, with the writer
   bool Batch = false;  // rows are written when the batch is flushed
   bool FailFlush = false;  // the flush rejects every row of the batch
   std::function<void()> OnNewRow;  // called before each row is begun
@@ -108,6 +110,7 @@ public:
     }
     GFaults.Written.push_back(Rows.back());
     if (GFaults.OnWrite) GFaults.OnWrite();
+    if (GFaults.InWrite) GFaults.InWrite(*this);
   }
 
 private:
@@ -209,6 +212,11 @@ protected:
     const bool ok = FExecutor.Execute();
     FLog = LogLines(FDir.File("run.log"));
     return ok;
+  }
+  static std::string JoinLines(const std::vector<std::string>& lines) {
+    std::string s;
+    for (const std::string& l : lines) s += l + "\n";
+    return s;
   }
   bool HasLine(const std::string& line) const {
     return std::find(FLog.begin(), FLog.end(), line) != FLog.end();
@@ -381,6 +389,35 @@ TEST_F(RunEngine, StopInTheFirstOfThreeItemsEndsTheWriterOnce) {
   EXPECT_TRUE(HasLine("Converted 1 files"));
   EXPECT_TRUE(HasLine("Failed (partly) 1 files"));
   EXPECT_FALSE(FExecutor.AllSucceeded());
+}
+
+// What a writer tells of its work (a session lost, rows that may not have
+// been committed) reaches the run's log file; and while it waits for its
+// destination, its wait check lets the interface handle its messages, where
+// the user presses Stop, and tells it the run was stopped.
+TEST_F(RunEngine, AWritersNoticesReachTheLogAndItsWaitsSeeAStop) {
+  auto session = FolderSession({{"a.csv", 5}}, FSetup);
+  TScopedAppHooks hooks;
+  int pumps = 0;
+  hooks->ProcessMessages = [&] {
+    if (++pumps == 3) FExecutor.Stop();
+  };
+  bool sawStop = false;
+  GFaults.InWrite = [&](TDataWriter& w) {
+    if (GFaults.Written.size() != 2) return;
+    ASSERT_TRUE(w.NoticeOutput());
+    w.NoticeOutput()("Warning: Write session 2 was lost (no answer in time).", false);
+    w.NoticeOutput()("The last 3 rows written may not have been committed.", true);
+    ASSERT_TRUE(w.WaitCheck());
+    for (int i = 0; i < 10 && !sawStop; ++i) sawStop = w.WaitCheck()();
+  };
+  EXPECT_TRUE(Run(*session));
+  EXPECT_TRUE(HasLine("Warning: Write session 2 was lost (no answer in time).")) << JoinLines(FLog);
+  EXPECT_TRUE(HasLine("The last 3 rows written may not have been committed.")) << JoinLines(FLog);
+  EXPECT_TRUE(sawStop);
+  EXPECT_EQ(pumps, 3);
+  EXPECT_EQ(GFaults.Written.size(), 2u);
+  EXPECT_TRUE(HasLine("Stopped"));
 }
 
 TEST_F(RunEngine, FailingFirstAndLastItemsStillEndTheWriterOnce) {

@@ -530,10 +530,12 @@ TEST_F(DBWriters, BatchesStayUnderTheByteLimit) {
   EXPECT_EQ(Scalar("select count(*) from " + T("t") + " where s = repeat(char(97 + id % 26), 300)"), "24");
 }
 
-TEST_F(DBWriters, ALostConnectionRejectsEveryRowOfTheBatch) {
-  // One session: nothing else can write the batch (with more, its rows go
-  // to the sessions that live).
+// The logon's connection killed under a one-session load: a new session
+// takes its place, the batch it lost is written there once, and the log
+// tells both.
+TEST_F(DBWriters, ALostLogonConnectionIsReplacedAndItsBatchWrittenOnce) {
   Exec("create table t (id int primary key, name varchar(20))");
+  const WriterTestRuns::TLogLines log;
   TUniDBWriter& w = Writer("t", "Append");
   w.SetWriteSessions(1);
   w.BeforeWork();
@@ -546,17 +548,11 @@ TEST_F(DBWriters, ALostConnectionRejectsEveryRowOfTheBatch) {
     w.Write();
   }
   Check().Exec("kill " + id);
-  try {
-    w.FlushBatch();
-    FAIL() << "no exception";
-  } catch (const ERowsRejected& e) {
-    EXPECT_EQ(e.GetErrorRowCount(), 10);
-    std::string all;
-    for (const TRow& row : rows) all += BadLine(row);
-    EXPECT_EQ(e.GetBadRowsText(), all);
-  }
-  w.AfterWork();
-  EXPECT_EQ(Scalar("select count(*) from " + T("t")), "0");
+  EXPECT_NO_THROW(w.FlushBatch());
+  EXPECT_NO_THROW(w.AfterWork());
+  EXPECT_EQ(Scalar("select count(*) from " + T("t")), "10");
+  EXPECT_EQ(log.Count("Write session 1 was lost"), 1) << log.Text();
+  EXPECT_EQ(log.Count("Write session 1 was opened again"), 1) << log.Text();
 }
 
 TEST_F(DBWriters, DescriptionAndMissingFields) {

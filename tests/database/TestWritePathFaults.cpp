@@ -14,6 +14,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <thread>
 
 #include "DatabaseTestConnection.h"
 #include "TestTcpProxy.h"
@@ -53,16 +54,6 @@ TRunResult RunRows(TDataWriter& w, const TRows& rows, bool beginAndEnd = true, b
   return WriterTestRuns::RunRows(w, rows, way);
 }
 
-// The lines of text, each ended by CR LF.
-std::vector<std::string> SplitLines(const std::string& text) {
-  std::vector<std::string> lines;
-  for (size_t at = 0; at < text.size();) {
-    const size_t end = text.find("\r\n", at);
-    lines.push_back(text.substr(at, end == std::string::npos ? std::string::npos : end - at));
-    at = end == std::string::npos ? text.size() : end + 2;
-  }
-  return lines;
-}
 
 // A scratch database, the database kinds' date parsers, the log's lines,
 // and a MySQL writer for one table on a logon of the test's choice: the
@@ -439,41 +430,86 @@ TEST_F(WritePathFaults, SessionsFollowTheDestination) {
   Conn().ExecSQL("drop temporary table if exists t");
 }
 
-// A load inside a transaction the caller opened keeps to it: nothing is
-// committed or rolled back that the caller did not do.
-TEST_F(WritePathFaults, ALoadInTheCallersTransactionLeavesItOpen) {
+// A load on a connection that holds a transaction open is refused before
+// any row is written: its batches would commit (or undo) the caller's work
+// with their own. The caller's transaction stays as it was, whether the
+// caller began it through the connection or with a statement.
+TEST_F(WritePathFaults, ALoadInTheCallersTransactionIsRefusedAndLeavesItAsItWas) {
   Check().Exec("create table " + T("t") + " (id int primary key, name varchar(5)) engine=InnoDB");
-  TRows rows = NumberedRows(2500);
-  rows[10][0] = "3";       // repeats row 3
-  rows[1200][0] = "-1";    // repeats the caller's row
-  rows[2000][1] = "sixsix";  // longer than the column: rejected as its value is set
-  Conn().StartTransaction();
-  Conn().ExecSQL("insert into t values (-1, 'own')");
-  TUniDBWriter& w = Writer(Conn(), "t", "batch_operate", 3);
-  const TRunResult r = RunRows(w, rows);
-  EXPECT_EQ(r.ErrorRows, 3);
-  // In the order the rows are rejected: one as its value is set, the others
-  // when their batch's outcome is taken.
-  std::vector<std::string> bad = SplitLines(r.BadText);
-  std::sort(bad.begin(), bad.end());
-  std::vector<std::string> expected = SplitLines(BadLine(rows[10]) + BadLine(rows[1200]) + BadLine(rows[2000]));
-  std::sort(expected.begin(), expected.end());
-  EXPECT_EQ(bad, expected);
-  EXPECT_EQ(r.Rejected, (std::vector<int64_t>{10, 1200}));
-  EXPECT_TRUE(Conn().InTransaction());
-  EXPECT_TRUE(Conn().ServerInTransaction());
-  {
-    TUniQuery q(&Conn());
-    q.SetSQL("select count(*), sum(id = -1 and name = 'own'), sum(name = concat('n', id)) from t");
-    q.Open();
-    EXPECT_EQ(q.Fields(0).AsString() + " " + q.Fields(1).AsString() + " " + q.Fields(2).AsString(),
-              "2498 1 2497");
-    q.Close();
+  for (const bool byStatement : {false, true}) {
+    SCOPED_TRACE(byStatement ? "begun by a statement" : "begun through the connection");
+    if (byStatement)
+      Conn().ExecSQL("start transaction");
+    else
+      Conn().StartTransaction();
+    Conn().ExecSQL("insert into t values (-1, 'own')");
+    TUniDBWriter& w = Writer(Conn(), "t", "batch_operate", 3);
+    const std::string error = ErrorOf([&] { w.BeforeWork(); });
+    EXPECT_NE(error.find("holds a transaction open"), std::string::npos) << error;
+    EXPECT_TRUE(Conn().ServerInTransaction());
+    {
+      TUniQuery q(&Conn());
+      q.SetSQL("select count(*), sum(id = -1 and name = 'own') from t");
+      q.Open();
+      EXPECT_EQ(q.Fields(0).AsString() + " " + q.Fields(1).AsString(), "1 1");
+      q.Close();
+    }
+    EXPECT_EQ(Scalar("select count(*) from " + T("t")), "0");  // nothing committed
+    FWriter.reset();
+    if (byStatement)
+      Conn().ExecSQL("rollback");
+    else
+      Conn().Rollback();
+    EXPECT_FALSE(Conn().ServerInTransaction());
   }
-  EXPECT_EQ(Scalar("select count(*) from " + T("t")), "0");  // nothing committed
-  Conn().Rollback();
-  EXPECT_EQ(Scalar("select count(*) from " + T("t")), "0");
-  EXPECT_FALSE(Conn().ServerInTransaction());
+}
+
+// What the writer sets on the logon's session for its batches (a short
+// lock wait while they run side by side) does not outlive the work: the
+// logon's own value is back after a load, after a second one, after one
+// whose rows are refused and written again one by one, and after one given
+// up halfway.
+TEST_F(WritePathFaults, TheLogonsLockWaitIsItsOwnAfterEveryLoad) {
+  Check().Exec("create table " + T("t") + " (id int primary key, name varchar(5)) engine=InnoDB");
+  Conn().ExecSQL("set session innodb_lock_wait_timeout = 30");
+  auto lockWait = [&] {
+    TUniQuery q(&Conn());
+    q.SetSQL("select @@session.innodb_lock_wait_timeout");
+    q.Open();
+    const std::string v = q.Fields(0).AsString();
+    q.Close();
+    return v;
+  };
+  auto rowsFrom = [](int first, int n) {
+    TRows rows;
+    for (int i = first; i < first + n; ++i) rows.push_back({IntToStr(i), "n" + IntToStr(i % 1000)});
+    return rows;
+  };
+  TRows refused = rowsFrom(10000, 3000);
+  refused[100][0] = "10001";    // repeats an earlier row
+  refused[2000][0] = "0";       // repeats a row of the first load
+  struct TCase {
+    const char* Name;
+    TRows Rows;
+    bool Finish;  // the work ends as it should (else the writer is dropped halfway)
+  };
+  const std::vector<TCase> cases = {
+      {"a load", rowsFrom(0, 3000), true},
+      {"a second load", rowsFrom(3000, 3000), true},
+      {"rows refused", refused, true},
+      {"given up halfway", rowsFrom(20000, 2500), false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TUniDBWriter& w = Writer(Conn(), "t", "batch_operate", 3);
+    w.BeforeWork();
+    EXPECT_EQ(SessionCount(w), 3);
+    RunRows(w, c.Rows, false, c.Finish);
+    if (c.Finish) w.AfterWork();
+    FWriter.reset();
+    EXPECT_EQ(lockWait(), "30");
+    EXPECT_FALSE(Conn().ServerInTransaction());
+  }
 }
 
 // The logon's connection closed while a load runs: the next write or flush
@@ -715,5 +751,108 @@ TEST_F(WritePathFaults, TheBytesHeldInBatchesKeepToTheBufferBoundWhateverThePack
                      IntToStr(static_cast<int64_t>(kText)) + "))"),
               IntToStr(kRows));
     FWriter.reset();
+  }
+}
+
+// A statement that gets no answer within the logon's ReadTimeout (a
+// trigger sleeps on one row) fails its own rows only: the slow row is
+// rejected with the timeout's message, every other row is stored, the
+// sessions lost on the way are opened again (the logon's too), and the log
+// tells each loss; on 3 sessions and on 1.
+TEST_F(WritePathFaults, AStatementPastTheReadTimeoutRejectsItsSlowRowAlone) {
+  for (const int sessions : {3, 1}) {
+    SCOPED_TRACE(IntToStr(sessions) + " sessions");
+    FWriter.reset();
+    FLog = std::make_unique<TLogLines>();
+    Check().Exec("drop table if exists " + T("t"));
+    Check().Exec("create table " + T("t") + " (id int primary key, name varchar(20)) engine=InnoDB");
+    Check().Exec("create trigger " + T("t_slow") + " before insert on " + T("t") +
+                 " for each row begin if new.name = 'slow' then do sleep(3); end if; end");
+    TUniConnection& logon = ProxiedLogon({"ReadTimeout=1"});
+    TRows rows = NumberedRows(6000);
+    constexpr size_t kSlow = 2500;
+    rows[kSlow][1] = "slow";
+    TUniDBWriter& w = Writer(logon, "t", "batch_operate", sessions);
+    w.BeforeWork();
+    EXPECT_EQ(SessionCount(w), sessions);
+    const TRunResult r = RunRows(w, rows, false);
+    EXPECT_NO_THROW(w.AfterWork());
+    EXPECT_EQ(r.Rejected, (std::vector<int64_t>{static_cast<int64_t>(kSlow)})) << r.ErrorText.substr(0, 1000);
+    EXPECT_EQ(r.ErrorRows, 1);
+    EXPECT_EQ(r.BadText, BadLine(rows[kSlow]));
+    EXPECT_NE(r.ErrorText.find("no answer in time"), std::string::npos) << r.ErrorText.substr(0, 1000);
+    EXPECT_EQ(r.ErrorText.find("No write session is left"), std::string::npos) << r.ErrorText.substr(0, 1000);
+    EXPECT_EQ(r.ErrorText.find("take the oldest batch's outcome first"), std::string::npos);
+    // The server may still be sleeping on the row the timeout gave up.
+    for (int i = 0; i < 50 && Scalar("select count(*) from information_schema.processlist where info like "
+                                     "'%sleep(3)%' and id <> connection_id()") != "0";
+         ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(Scalar("select count(*) from " + T("t")), "5999");
+    EXPECT_EQ(Scalar("select count(*) from " + T("t") + " where id = 2500"), "0");
+    EXPECT_EQ(Scalar("select count(*) from " + T("t") + " where name <> concat('n', id)"), "0");
+    EXPECT_GE(FLog->Count("was lost"), 1) << FLog->Text();
+    EXPECT_EQ(FLog->Count("was lost"), FLog->Count("was opened again")) << FLog->Text();
+    FWriter.reset();
+    FProxied.reset();
+    FProxy.reset();
+  }
+}
+
+// Stop while a row waits for a lock another client holds (the logon waits
+// 50 s for a lock): the statements that wait are ended within seconds, the
+// rows not written are rejected, never counted as written, and every other
+// row taken is stored once; the logon's lock wait is its own afterwards.
+TEST_F(WritePathFaults, StopEndsTheStatementsThatWaitWithinSeconds) {
+  for (const int sessions : {3, 1}) {
+    SCOPED_TRACE(IntToStr(sessions) + " sessions");
+    FWriter.reset();
+    Check().Exec("drop table if exists " + T("t"));
+    Check().Exec("create table " + T("t") + " (id int primary key, name varchar(20)) engine=InnoDB");
+    TUniConnection holder;
+    TScratchMySQL::Configure(holder);
+    holder.SetDatabase(FDb->Database());
+    holder.Connect();
+    holder.StartTransaction();
+    holder.ExecSQL("insert into t values (2500, 'held')");
+    Conn().ExecSQL("set session innodb_lock_wait_timeout = 50");
+    TUniDBWriter& w = Writer(Conn(), "t", "batch_operate", sessions);
+    const auto start = std::chrono::steady_clock::now();
+    int asked = 0;
+    // The record loop's pump: the user presses Stop a moment after the
+    // wait began.
+    w.SetWaitCheck([&] {
+      ++asked;
+      return std::chrono::steady_clock::now() - start > std::chrono::milliseconds(3500);
+    });
+    w.BeforeWork();
+    EXPECT_EQ(SessionCount(w), sessions);
+    const TRows rows = NumberedRows(6000);
+    TRunResult r = RunRows(w, rows, false);
+    try {
+      w.AfterWork();
+    } catch (const ERowsRejected& e) {
+      r.Rejected.insert(r.Rejected.end(), e.Rows().begin(), e.Rows().end());
+      r.ErrorText += e.GetErrorText();
+    }
+    const auto took = std::chrono::steady_clock::now() - start;
+    FWriter.reset();
+    EXPECT_GT(asked, 0);
+    EXPECT_LT(took, std::chrono::seconds(12));
+    holder.Rollback();
+    std::set<int64_t> inTable;
+    for (const auto& row : Check().Query("select id from " + T("t"))) inTable.insert(StrToInt64Def(*row[0], -1));
+    const std::set<int64_t> rejected(r.Rejected.begin(), r.Rejected.end());
+    EXPECT_EQ(rejected.size(), r.Rejected.size());
+    EXPECT_TRUE(rejected.count(2500));
+    EXPECT_FALSE(inTable.count(2500));
+    for (int64_t n = 0; n < 6000; ++n)
+      EXPECT_NE(inTable.count(n) > 0, rejected.count(n) > 0) << "row " << n;
+    EXPECT_NE(r.ErrorText.find("the run was stopped"), std::string::npos) << r.ErrorText.substr(0, 1000);
+    TUniQuery q(&Conn());
+    q.SetSQL("select @@session.innodb_lock_wait_timeout");
+    q.Open();
+    EXPECT_EQ(q.Fields(0).AsString(), "50");
+    q.Close();
   }
 }

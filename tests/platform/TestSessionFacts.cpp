@@ -144,7 +144,10 @@ TEST_P(ServerSessionFacts, ADeadlockVictimsTransactionIsGone) {
   other.ExecSQL("insert into heavy (id) select seq from seq_1_to_200");
   other.ExecSQL("update t set v = 2 where id = 2");
   int otherCode = -2;
-  std::thread waiter([&] { otherCode = ErrorCodeOf([&] { other.ExecSQL("update t set v = 2 where id = 1"); }); });
+  std::thread waiter([&] {
+    const TUniConnection::TLease lease(other);
+    otherCode = ErrorCodeOf([&] { other.ExecSQL("update t set v = 2 where id = 1"); });
+  });
   const std::string otherId = std::to_string(other.ServerThreadId());
   const bool waiting = Eventually([&] {
     return FChecker->Scalar("select count(*) from information_schema.PROCESSLIST where ID = " + otherId +
