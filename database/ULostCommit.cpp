@@ -77,6 +77,7 @@ TBatchOutcome DecideLostCommit(TSessionPool& pool, const TBatchResult& result, i
       if (found == 0) decided = TBatchOutcome::Failed;
     }
   }
-  TLog::GetLogger()->Info("Warning: the server's answer to a commit was lost (" + result.Error + "); " + how);
+  // Told in the run's log with the pool's notes.
+  pool.AddNote("the server's answer to a commit was lost (" + result.Error + "); " + how);
   return decided;
 }

@@ -797,8 +797,9 @@ TSessionStep TSessionPool::Query(const std::function<TSessionStep(TUniConnection
     if (r.Kind != TSessionStep::TKind::Lost) return r;
     LoseSession(s, r.Error);
   }
-  return TSessionStep::Fail(TSessionStep::TKind::Lost, 2006,
-                            "The connection to the server was lost and no new one could be opened");
+  return TSessionStep::Fail(TSessionStep::TKind::Lost, 0,
+                            "The connection to the server was lost and no new one could be opened",
+                            TUniErrorKind::ConnectionLost);
 }
 
 std::string TSessionPool::NextXid() { return FTwoPhase ? FXidBase + IntToStr(++FXidCount) : std::string(); }

@@ -148,6 +148,8 @@ public:
   int SessionCount() const;
   // Lines for the log (sessions refused or lost), taken once.
   std::vector<std::string> TakeNotes();
+  // Adds a line for the log, told with the pool's own by TakeNotes.
+  void AddNote(std::string note) { FNotes.push_back(std::move(note)); }
 
   // A session is free for a new batch (else take the oldest outcome first).
   bool CanBegin() const;
