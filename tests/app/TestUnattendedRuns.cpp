@@ -11,6 +11,7 @@
 #include "TestFileLock.h"
 #include "TestMariaDb.h"
 #include "TestSupport.h"
+#include "TestTcpProxy.h"
 #include "ULogonBatchOptions.h"
 #include "UMysqlDBLogonOption.h"
 #include "UPaths.h"
@@ -492,6 +493,41 @@ TEST_F(UnattendedRun, AFailedItemCountsTheRowsItWrote) {
   EXPECT_NE(FLog.find("is longer than 1000 bytes."), std::string::npos) << FLog;
   EXPECT_NE(FLog.find("] 1500 records    Elapsed: "), std::string::npos) << FLog;
   EXPECT_NE(FLog.find("] Total Convert Records: 1500\r\n"), std::string::npos) << FLog;
+}
+
+// The answer to the load's commit is lost on the way back and the table
+// has no key to look the rows up by: the rows are perhaps committed, named
+// in the run's log by their lines and kept in their own file, counted
+// neither as loaded nor as rejected, and the run ends with status 1.
+TEST_F(UnattendedRun, RowsOfALostCommitAnswerArePerhapsCommitted) {
+  Db().Exec("alter table " + FSchema + ".orders drop primary key");
+  WriteWholeFile(FData + "/lost.csv",
+                 "id,customer,placed,amount,note\r\n"
+                 "1,a,01/01/2024,1,x\r\n"
+                 "2,b,02/01/2024,2,x\r\n"
+                 "3,c,03/01/2024,3,x\r\n");
+  // Upsert writes row by row, with one commit at the end.
+  const std::string session = WriteSession("lost.ldr", "SourceFile=" + FData + "/lost.csv\r\n", "3", "id");
+  TTestTcpProxy proxy(TTestDb::Host(), TTestDb::Port());
+  const int lost = proxy.AddRule(TProxyConnections::Any(), TProxyTrigger::Query("COMMIT"),
+                                 TProxyFault::CutAfterServerAnswers());
+  FPort = proxy.Port();  // the stored logon goes through the proxy
+  EXPECT_EQ(RunBatch(session), 1) << FLog;
+  EXPECT_EQ(proxy.Fired(lost), 1) << FLog;
+  EXPECT_EQ(Db().Scalar("select count(*) from " + FSchema + ".orders"), "3");
+  const std::string file = FDir.File("xdg/tabulon/lost_perhaps_committed.txt");
+  EXPECT_NE(FLog.find("] Perhaps committed: 3 rows whose outcome is not known ("), std::string::npos) << FLog;
+  EXPECT_NE(FLog.find("not written again, kept in \"" + file + "\".\r\n"), std::string::npos) << FLog;
+  EXPECT_NE(FLog.find("] Perhaps committed: records 1 to 3, beginning on lines 2 to 4.\r\n"), std::string::npos)
+      << FLog;
+  EXPECT_EQ(ReadWholeFile(file), "\xEF\xBB\xBF\"id\",\"customer\",\"placed\",\"amount\",\"note\"\r\n"
+                                 "\"1\",\"a\",\"01/01/2024\",\"1\",\"x\"\r\n"
+                                 "\"2\",\"b\",\"02/01/2024\",\"2\",\"x\"\r\n"
+                                 "\"3\",\"c\",\"03/01/2024\",\"3\",\"x\"\r\n");
+  EXPECT_FALSE(FileExists(FDir.File("xdg/tabulon/lost_bad.txt")));
+  EXPECT_NE(FLog.find("] 0 records    Elapsed: "), std::string::npos) << FLog;
+  EXPECT_NE(FLog.find("  3 rows perhaps committed.\r\n"), std::string::npos) << FLog;
+  EXPECT_NE(FLog.find("] Total Convert Records: 0\r\n"), std::string::npos) << FLog;
 }
 
 // "Replace" empties the table only once a row is ready to be written: a load
