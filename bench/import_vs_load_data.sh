@@ -31,6 +31,15 @@
 #          alone (one INSERT per row, autocommit, from a file of statements,
 #          errors skipped with --force), and the imports' ratio to that
 #          client is reported too. Only batch_operate and loader run on it.
+#   wide   id INT, note MEDIUMTEXT: a 100 KB note every 37th row, a short one
+#          otherwise, 150,000 rows (WIDE_ROWS) whatever the rows asked for,
+#          batch_operate only, with "WriteBufferMB" in [App] of the program's
+#          conf.ini set to WIDE_BUFFER_MB (default 64, the program's own
+#          default). Its peak RSS must stay within WriteBufferMB +
+#          WIDE_OVERHEAD_MB (default 64 MB: the program and its libraries,
+#          the reader's buffers, the parameter arrays' and record lists' own
+#          structures, the server's answers): a line with FAIL, and exit
+#          status 1 at the end, when it does not.
 # Also the row-by-row Upsert (plain shape).
 # Each import runs once for every number of write sessions in SESSIONS, with
 # "WriteSessions" in [App] of the program's conf.ini set to it before the run
@@ -192,6 +201,87 @@ with open(path, "w", newline="") as f:
     f.write("".join(l + "\r\n" for l in out))
 PY
 }
+set_app_key() { # key, value (empty: the key removed), program: in [App] of its conf.ini, the rest kept
+  local dir
+  dir=$(data_dir "$3")
+  mkdir -p "$dir"
+  python3 - "$dir/conf.ini" "$1" "$2" <<'PY'
+import os, sys
+path, key, value = sys.argv[1:4]
+lines = open(path, newline="").read().splitlines() if os.path.exists(path) else []
+out, section, app = [], None, False
+for line in lines:
+    t = line.strip()
+    if t.startswith("[") and t.endswith("]"):
+        section = t[1:-1].strip().lower()
+        app = app or section == "app"
+    elif section == "app" and t.split("=", 1)[0].strip().lower() == key.lower():
+        continue
+    out.append(line)
+    if value and section == "app" and t.lower() == "[app]":
+        out.append(f"{key}={value}")
+if value and not app:
+    out += ["[App]", f"{key}={value}"]
+with open(path, "w", newline="") as f:
+    f.write("".join(l + "\r\n" for l in out))
+PY
+}
+
+generate_wide() { # file
+  python3 - "$1" "${WIDE_ROWS:-150000}" <<'PY'
+import sys
+path, rows = sys.argv[1], int(sys.argv[2])
+big = "x" * 100000
+with open(path, "w", newline="") as f:
+    f.write("id,note\r\n")
+    for i in range(rows):
+        f.write(f"{i},{i}:{big if i % 37 == 0 else 'a short note'}\r\n")
+PY
+}
+
+# The wide shape (see above); returns 1 when a run's peak RSS exceeds the
+# bound.
+run_wide() {
+  local rows=${WIDE_ROWS:-150000} mb=${WIDE_BUFFER_MB:-64} overhead=${WIDE_OVERHEAD_MB:-64}
+  local csv="$work/wide.csv" s t0 t1 load reference n n_rows status rate rss verdict failed=0
+  echo "generating $rows rows of the wide shape (a 100 KB note every 37th row)"
+  generate_wide "$csv"
+  ls -l "$csv" | awk '{printf "file: %.0f MB\n", $5/1048576}'
+  sql "create table $db.wide (id int primary key, note mediumtext) engine=InnoDB"
+  t0=$(now)
+  sql "load data local infile '$csv' into table $db.wide fields terminated by ','
+       lines terminated by '\r\n' ignore 1 lines"
+  t1=$(now)
+  load=$(python3 -c "print($rows/($t1-$t0))")
+  reference=$(sql "checksum table $db.wide" | awk '{print $2}')
+  s="$work/s-wide.ldr"
+  printf '%s\r\n' '[Load]' 'ConvertType=TxtToTable' 'SourceType=Txt' 'DestType=Table' \
+    "SourceFile=$csv" 'SourceDelimiter=,' 'SourceQuotedBy="' 'SourceHeader=1' \
+    "DestSchema=$db" 'DestTable=wide' 'LoadType=0' 'SaveTo=Database Table' \
+    'DestFields=id#int##|note#mediumtext##' 'ErrorsToAllow=0' >"$s"
+  for n in $write_sessions; do
+    set_write_sessions "$n" "$program"
+    set_app_key WriteBufferMB "$mb" "$program"
+    sql "truncate table $db.wide"
+    status=0
+    t0=$(now); /usr/bin/time -q -f '%M %U %S' -o "$work/rss" "$program" session="$s" logfile="$work/run.log" \
+      server=127.0.0.1 port="$port" username=root database="$db" || status=$?; t1=$(now)
+    set_app_key WriteBufferMB "" "$program"
+    [ "$status" = 0 ] || { echo "wide/s$n exited with status $status" >&2; tail "$work/run.log" >&2; exit 1; }
+    n_rows=$(sql "select count(*) from $db.wide")
+    [ "$n_rows" = "$rows" ] || { echo "wide/s$n loaded $n_rows rows, not $rows" >&2; exit 1; }
+    [ "$(sql "checksum table $db.wide" | awk '{print $2}')" = "$reference" ] ||
+      { echo "wide/s$n stored other values than LOAD DATA" >&2; exit 1; }
+    rate=$(python3 -c "print($rows/($t1-$t0))")
+    rss=$(awk '{printf "%d", $1/1024}' "$work/rss")
+    verdict=ok
+    [ "$rss" -le $(( mb + overhead )) ] || { verdict=FAIL; failed=1; }
+    summary+=("$(printf 'wide   %-18s %10.0f rows/s   LOAD DATA LOCAL %10.0f rows/s   ratio %.2f   peak RSS %d MB, WriteBufferMB %d + overhead %d = %d MB: %s' \
+      "batch_operate/s$n" "$rate" "$load" "$(python3 -c "print($rate/$load)")" "$rss" "$mb" "$overhead" $(( mb + overhead )) "$verdict")")
+  done
+  return $failed
+}
+
 run_import() {
   "$program" session="$1" logfile="$work/run.log" server=127.0.0.1 port="$port" username=root database="$db"
 }
@@ -200,7 +290,9 @@ sql "create database $db"
 shapes=${SHAPES:-plain mixed dirty}
 rounds=${ROUNDS:-5}
 summary=()
+wide_failed=0
 for shape in $shapes; do
+  if [ "$shape" = wide ]; then run_wide || wide_failed=1; continue; fi
   echo "generating $rows rows of the $shape shape"
   repeats=$(generate "$shape")
   stored=$(( rows - repeats ))
@@ -311,6 +403,7 @@ PY
   unset rates
 done
 printf '%s\n' "${summary[@]}"
+[ "$wide_failed" = 0 ] || { echo "FAIL: the wide shape's peak RSS exceeded WriteBufferMB + the overhead" >&2; exit 1; }
 
 # Upsert goes row by row: time a part of the plain file over the loaded table.
 case " $shapes " in *" plain "*)

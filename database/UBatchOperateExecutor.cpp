@@ -49,6 +49,21 @@ constexpr int kConflictAttempts = 4;
 // Rows whose keys are remembered to find repeated keys.
 constexpr size_t kKeyWindowRows = 1 << 16;
 
+// A value is held three times while its batch is buffered: in the
+// parameter arrays, in the record list that can write it again, and in the
+// statement the client library builds while the batch is sent. A batch
+// carries bound bytes of a third of its share of the buffer bound.
+constexpr int64_t kCopiesPerValue = 3;
+
+// Texts up to this size keep their memory when their batch is settled, so
+// that rows of small values allocate nothing; larger ones give it back when
+// their slot holds more than its share.
+constexpr int64_t kKeepTextBytes = 256;
+
+// Bound bytes of values a batch may carry when parts batches (and the rows
+// written again) share the bound of bytes.
+int64_t ByteShare(int64_t bytes, int64_t parts) { return std::max<int64_t>(1, bytes / (kCopiesPerValue * parts)); }
+
 const char* const kLimitReached = "Not written: the error limit was reached";
 // The number of a row that a part did not run.
 constexpr int kNotRun = -2;
@@ -108,6 +123,9 @@ void TBatchOperateExecutor::AfterWork() {
     RaiseWithReport(e);
   }
   ClosePipeline();
+  // The work is over: the texts give back their memory.
+  for (TUniParam* p : FHolders) p->ReleaseTexts(0, p->ValueCount(), 0);
+  for (TSlot& slot : FSlots) slot.Records.ReleaseTexts(0);
   EndReport();
 }
 
@@ -117,12 +135,52 @@ int64_t TBatchOperateExecutor::BufferedRows() const {
   return n;
 }
 
+int64_t TBatchOperateExecutor::HeldBytes() const {
+  int64_t n = 0;
+  for (const TUniParam* p : FHolders) n += p->HeldTextBytes();
+  for (const TSlot& slot : FSlots) n += slot.Records.HeldTextBytes();
+  // The statements of the batches sent and not yet settled.
+  for (int k : FSealed) n += FSlots[static_cast<size_t>(k)].Bytes;
+  if (FSent > 0 && !FSlots.empty()) n += FSlots[static_cast<size_t>(FFill)].Bytes;
+  return n;
+}
+
+void TBatchOperateExecutor::NoteHeld() { FPeakHeld = std::max(FPeakHeld, HeldBytes()); }
+
+int64_t TBatchOperateExecutor::SlotShare() const {
+  if (FBufferBytes <= 0 || FSlots.empty()) return -1;
+  // The arrays' and the record list's copies of a batch's values.
+  return (kCopiesPerValue - 1) * ByteShare(FBufferBytes, static_cast<int64_t>(FSlots.size() + 1));
+}
+
+void TBatchOperateExecutor::Release(int64_t first, TRecordList* records) {
+  const int64_t share = SlotShare();
+  if (share < 0) return;
+  const int at = static_cast<int>(first), count = static_cast<int>(FTransactionRows);
+  int64_t held = records ? records->HeldTextBytes() : 0;
+  for (const TUniParam* p : FHolders) held += p->HeldTextBytes(at, count);
+  // The large texts first; every text when the small ones still hold more.
+  for (const int64_t keep : {kKeepTextBytes, int64_t{0}}) {
+    if (held <= share) return;
+    for (TUniParam* p : FHolders) held -= p->ReleaseTexts(at, count, keep);
+    if (records) held -= records->ReleaseTexts(keep);
+  }
+}
+
+void TBatchOperateExecutor::MakeRoom() {
+  while (HeldBytes() > FBufferBytes && !FSealed.empty()) SettleOldest();
+  if (HeldBytes() > FBufferBytes && Filling().Rows() > 0) {
+    SealBatch();
+    while (HeldBytes() > FBufferBytes && !FSealed.empty()) SettleOldest();
+  }
+}
+
 int64_t TBatchOperateExecutor::ByteLimit() const {
   int64_t limit = 0;
   if (FPacketLimit > 0) limit = std::max<int64_t>(1, FPacketLimit - StatementOverhead(FNullRowBytes));
   if (FBufferBytes > 0 && !FSlots.empty()) {
     // Every slot's batch, and the rows written again, share the bound.
-    const int64_t share = std::max<int64_t>(1, FBufferBytes / static_cast<int64_t>(FSlots.size() + 1));
+    const int64_t share = ByteShare(FBufferBytes, static_cast<int64_t>(FSlots.size() + 1));
     limit = limit > 0 ? std::min(limit, share) : share;
   }
   const int64_t writeSet = WriteSetBytes();
@@ -176,12 +234,14 @@ void TBatchOperateExecutor::BeforeWork() {
   for (const TUniParam* p : FQuery->ParamPositions())
     for (size_t k = 0; k < FParams.size(); ++k)
       if (FParams[k] == p) ++FParamUses[k];
+  FHolders.clear();
+  for (TUniParam* p : FParams)
+    if (std::find(FHolders.begin(), FHolders.end(), p) == FHolders.end()) FHolders.push_back(p);
   FNullRowBytes = static_cast<int64_t>(FQuery->ParamPositions().size());
   FBatchSize = BatchSizeFor(FParamTypes);
   FTransactionRows = TransactionRowsFor(FBatchSize);
-  // The share of the buffer bound a slot may hold (see ByteLimit).
-  const int64_t share =
-      FBufferBytes > 0 ? std::max<int64_t>(1, FBufferBytes / static_cast<int64_t>(std::max(FWriteSessions, 1) + 2)) : 0;
+  // The share of the buffer bound a slot's batch may carry (see ByteLimit).
+  const int64_t share = FBufferBytes > 0 ? ByteShare(FBufferBytes, std::max(FWriteSessions, 1) + 2) : 0;
   NoteWriteSetLimits(FTransactionRows, share);
   FTransactionRows = WriteSetRows(FTransactionRows);
   FPartSize = PartSizeFor(static_cast<int>(FTransactionRows));
@@ -221,6 +281,7 @@ void TBatchOperateExecutor::BeforeWork() {
   FSent = 0;
   FBatchBytes = FRowBytes = 0;
   FRowOpen = false;
+  FPeakHeld = 0;
 }
 
 void TBatchOperateExecutor::OpenPool() {
@@ -328,6 +389,7 @@ void TBatchOperateExecutor::Write(int64_t row) {
   FRowIndex = row;
   if (!FRowOpen) NewRow();
   FRowOpen = false;
+  NoteHeld();
   const int64_t byteLimit = ByteLimit();
   if (FPacketLimit > 0 && FRowBytes > FPacketLimit - StatementOverhead(FNullRowBytes)) {
     RejectOversizeRow(row);
@@ -377,6 +439,7 @@ void TBatchOperateExecutor::Write(int64_t row) {
     slot.Numbers.push_back(row);
     slot.Positions.push_back(position);
     slot.Aside.push_back(aside ? 1 : 0);
+    slot.Bytes += FRowBytes;
     FBatchBytes += FRowBytes;
     if (failure) std::rethrow_exception(failure);
     if (slot.Rows() >= FTransactionRows) {
@@ -387,6 +450,8 @@ void TBatchOperateExecutor::Write(int64_t row) {
       // The server runs these rows while the next ones are read.
       SendPart();
     }
+    NoteHeld();
+    if (FBufferBytes > 0 && HeldBytes() > FBufferBytes) MakeRoom();
     // Stopped while it waited for a session: nothing more is written.
     if (FPool.Stopped()) FRunStopped = true;
     if (FRunStopped) AbandonRest(TSessionPool::kStoppedText);
@@ -448,6 +513,7 @@ void TBatchOperateExecutor::SendPart() {
   }
   FPool.Part(ArrayPart(static_cast<int>(FBase + FSent), static_cast<int>(Filling().Count - FSent)));
   FSent = Filling().Count;
+  NoteHeld();
 }
 
 void TBatchOperateExecutor::SealBatch() {
@@ -500,10 +566,12 @@ void TBatchOperateExecutor::SettleOldest() {
       texts.push_back(BadRowText(slot.Records.GetRecord(k)));
     }
     slot.Clear();
+    Release(static_cast<int64_t>(index) * FTransactionRows, &slot.Records);
     ReportPerhapsCommitted(numbers, texts, std::string("the batch's outcome could not be taken: ") + e.what());
     throw;
   }
   slot.Clear();
+  Release(static_cast<int64_t>(index) * FTransactionRows, &slot.Records);
 }
 
 void TBatchOperateExecutor::Settle(const TSlot& slot, const TBatchResult& result) {
@@ -725,6 +793,7 @@ void TBatchOperateExecutor::Isolate(const TSlot& slot, const std::vector<int64_t
   }
   // The rows likely repeated: their own statements, in one transaction.
   singles(aside);
+  Release(FScratch, nullptr);
   std::sort(rejected.begin(), rejected.end(),
             [](const auto& a, const auto& b) { return a.first < b.first; });
   for (const auto& [k, message] : rejected)

@@ -40,6 +40,16 @@
 // run are ended and every row not committed is rejected ("Not written: the
 // run was stopped"), never counted as written.
 //
+// The bytes the buffered rows take are counted as held, not as bound: the
+// texts of the parameter arrays and of the record lists by their capacity
+// (what stays allocated for reuse), and the statement the client library
+// builds from the rows sent. They keep to the buffer bound (WriteBufferMB)
+// give or take the row being written: a batch carries a third of its share
+// of the bound (a value is held in the arrays, in the record list and in the
+// statement being sent), a settled batch whose texts hold more than its
+// share gives their memory back, and when the whole still holds more the
+// oldest batches are settled before the next row is taken.
+//
 // The rows a call rejects are reported together: the call raises
 // ERowsRejected with "Write error at index: " and their numbers, their text
 // for the rejected-rows file and one error line for each.
@@ -83,6 +93,10 @@ public:
   int64_t ByteLimit() const;
   // Rows buffered and not yet settled.
   int64_t BufferedRows() const;
+  // Bytes the buffer holds now (see above), and the most it held since
+  // BeforeWork.
+  int64_t HeldBytes() const;
+  int64_t PeakHeldBytes() const { return FPeakHeld; }
   // Sessions the batches run on (after BeforeWork).
   int SessionCount() const { return FPool.SessionCount(); }
 
@@ -97,13 +111,14 @@ private:
     std::vector<char> Aside;
     int64_t Count = 0;             // rows in the statement's part of the slot
     int64_t AsideCount = 0;
+    int64_t Bytes = 0;             // bound bytes of its rows
     int64_t Rows() const { return Count + AsideCount; }
     void Clear() {
       Records.Clear();
       Numbers.clear();
       Positions.clear();
       Aside.clear();
-      Count = AsideCount = 0;
+      Count = AsideCount = Bytes = 0;
     }
   };
   TSlot& Filling() { return FSlots[static_cast<size_t>(FFill)]; }
@@ -134,6 +149,15 @@ private:
   void KeyHashes(int position, uint64_t* out) const;
   void RejectOversizeRow(int64_t row);
   void NullPosition(int64_t position);
+  // The bytes a slot of the arrays (or the room for rows written again)
+  // may hold once its batch is settled; Release gives back what its texts
+  // hold beyond that.
+  int64_t SlotShare() const;
+  void Release(int64_t first, TRecordList* records);
+  // Settles the oldest batches, then the one being filled, while the
+  // buffer holds more than its bound.
+  void MakeRoom();
+  void NoteHeld();
   void Bind(int64_t position, int column, std::string_view value);
   void OpenPool();
   // Opens the pool when it is closed; when it cannot be opened the rows
@@ -163,4 +187,6 @@ private:
   bool FRunStopped = false;    // the run was stopped: no row is written any more
   int64_t FBatchBytes = 0;     // value bytes of the written rows of the batch
   int64_t FRowBytes = 0;       // value bytes of the open row
+  std::vector<TUniParam*> FHolders;  // the parameters, each once
+  int64_t FPeakHeld = 0;
 };

@@ -1,12 +1,15 @@
 #include "URecordList.h"
 
 #include "USysUtils.h"
+#include "UUniParam.h"
 
 void TRecordList::NewRecord() {
   ++FLastIndex;
   const size_t k = static_cast<size_t>(FLastIndex);
   if (k >= FRecords.size()) FRecords.emplace_back();
   std::vector<std::string>& r = FRecords[k];
+  for (size_t c = static_cast<size_t>(FFieldCount); c < r.size(); ++c)
+    FHeldBytes -= TUniParam::TextHeldBytes(r[c].capacity());
   r.resize(static_cast<size_t>(FFieldCount));
   for (std::string& v : r) v.clear();
 }
@@ -23,7 +26,23 @@ const std::vector<std::string>& TRecordList::Record(int64_t record) const {
 void TRecordList::SetValue(int column, std::string_view value) {
   std::vector<std::string>& r = const_cast<std::vector<std::string>&>(Record(FLastIndex));
   if (column < 0 || static_cast<size_t>(column) >= r.size()) throw Exception("TRecordList FieldIndex out of range");
-  r[static_cast<size_t>(column)].assign(value.data(), value.size());
+  std::string& t = r[static_cast<size_t>(column)];
+  const size_t before = t.capacity();
+  t.assign(value.data(), value.size());
+  if (t.capacity() != before) FHeldBytes += TUniParam::TextHeldBytes(t.capacity()) - TUniParam::TextHeldBytes(before);
+}
+
+int64_t TRecordList::ReleaseTexts(int64_t keep) {
+  int64_t released = 0;
+  for (size_t k = static_cast<size_t>(FLastIndex + 1); k < FRecords.size(); ++k)
+    for (std::string& t : FRecords[k]) {
+      const int64_t held = TUniParam::TextHeldBytes(t.capacity());
+      if (held <= keep) continue;
+      std::string().swap(t);
+      released += held;
+    }
+  FHeldBytes -= released;
+  return released;
 }
 
 const std::string& TRecordList::GetValue(int64_t record, int column) const {

@@ -4,6 +4,59 @@
 
 #include "USysUtils.h"
 
+TUniParam::TUniParam(const TUniParam& other)
+    : FName(other.FName),
+      FDataType(other.FDataType),
+      FParamType(other.FParamType),
+      FKinds(other.FKinds),
+      FInts(other.FInts),
+      FFloats(other.FFloats),
+      FTexts(other.FTexts) {
+  CountHeld();
+}
+
+TUniParam& TUniParam::operator=(const TUniParam& other) {
+  if (this != &other) {
+    TUniParam copy(other);
+    *this = std::move(copy);
+  }
+  return *this;
+}
+
+TUniParam::TUniParam(TUniParam&& other) noexcept
+    : FName(std::move(other.FName)),
+      FDataType(other.FDataType),
+      FParamType(other.FParamType),
+      FKinds(std::move(other.FKinds)),
+      FInts(std::move(other.FInts)),
+      FFloats(std::move(other.FFloats)),
+      FTexts(std::move(other.FTexts)),
+      FHeldBytes(other.FHeldBytes) {
+  other.FHeldBytes = 0;
+  other.FTexts.clear();
+}
+
+TUniParam& TUniParam::operator=(TUniParam&& other) noexcept {
+  if (this != &other) {
+    FName = std::move(other.FName);
+    FDataType = other.FDataType;
+    FParamType = other.FParamType;
+    FKinds = std::move(other.FKinds);
+    FInts = std::move(other.FInts);
+    FFloats = std::move(other.FFloats);
+    FTexts = std::move(other.FTexts);
+    FHeldBytes = other.FHeldBytes;
+    other.FHeldBytes = 0;
+    other.FTexts.clear();
+  }
+  return *this;
+}
+
+void TUniParam::CountHeld() {
+  FHeldBytes = 0;
+  for (const std::string& t : FTexts) FHeldBytes += TextHeldBytes(t.capacity());
+}
+
 void TUniParam::SetValueCount(int count) {
   if (count < 1) count = 1;
   size_t n = static_cast<size_t>(count);
@@ -36,16 +89,51 @@ void TUniParam::SetFloat(int index, double value) {
   FFloats[i] = value;
 }
 
+int64_t TUniParam::TextHeldBytes(size_t capacity) {
+  // A text up to the string's own room is kept inside the object.
+  static const size_t inside = std::string().capacity();
+  return capacity > inside ? static_cast<int64_t>(capacity) + 1 : 0;
+}
+
+void TUniParam::AssignText(size_t i, std::string_view value) {
+  std::string& t = FTexts[i];
+  const size_t before = t.capacity();
+  t.assign(value.data(), value.size());
+  if (t.capacity() != before) FHeldBytes += TextHeldBytes(t.capacity()) - TextHeldBytes(before);
+}
+
 void TUniParam::SetString(int index, std::string_view value) {
   size_t i = Check(index);
   FKinds[i] = TParamValueKind::Text;
-  FTexts[i].assign(value.data(), value.size());
+  AssignText(i, value);
 }
 
 void TUniParam::SetBytes(int index, std::string_view value) {
   size_t i = Check(index);
   FKinds[i] = TParamValueKind::Bytes;
-  FTexts[i].assign(value.data(), value.size());
+  AssignText(i, value);
+}
+
+int64_t TUniParam::HeldTextBytes(int first, int count) const {
+  CheckRange(first, count);
+  int64_t n = 0;
+  for (size_t i = static_cast<size_t>(first), end = i + static_cast<size_t>(count); i < end; ++i)
+    n += TextHeldBytes(FTexts[i].capacity());
+  return n;
+}
+
+int64_t TUniParam::ReleaseTexts(int first, int count, int64_t keep) {
+  CheckRange(first, count);
+  int64_t released = 0;
+  for (size_t i = static_cast<size_t>(first), end = i + static_cast<size_t>(count); i < end; ++i) {
+    const int64_t held = TextHeldBytes(FTexts[i].capacity());
+    if (held <= keep) continue;
+    std::string().swap(FTexts[i]);
+    if (FKinds[i] == TParamValueKind::Text || FKinds[i] == TParamValueKind::Bytes) FKinds[i] = TParamValueKind::Null;
+    released += held;
+  }
+  FHeldBytes -= released;
+  return released;
 }
 
 std::string TUniParam::AsText(int index) const {

@@ -1,7 +1,9 @@
 // A statement parameter of the data-access layer: a name, a data type, a
 // direction and one value per array position. Array positions keep their
 // storage between batches, so filling a batch again allocates nothing once
-// the texts have reached their sizes.
+// the texts have reached their sizes; the bytes the texts hold are counted
+// (HeldTextBytes), and positions whose texts grew large give their memory
+// back on request (ReleaseTexts).
 #pragma once
 
 #include <cstdint>
@@ -20,6 +22,12 @@ enum class TParamValueKind : uint8_t { Null, Integer, Float, Text, Bytes };
 class TUniParam {
 public:
   explicit TUniParam(std::string name) : FName(std::move(name)) { SetValueCount(1); }
+  // A copy's texts hold their lengths only: its count is its own.
+  TUniParam(const TUniParam& other);
+  TUniParam& operator=(const TUniParam& other);
+  TUniParam(TUniParam&& other) noexcept;
+  TUniParam& operator=(TUniParam&& other) noexcept;
+  ~TUniParam() = default;
 
   const std::string& Name() const { return FName; }
   TFieldType DataType() const { return FDataType; }
@@ -66,7 +74,21 @@ public:
   const std::string* TextData() const { return FTexts.data(); }
   void CheckRange(int first, int count) const;
 
+  // Bytes the texts of every position hold outside the string objects
+  // themselves (their capacity, not their length): what stays allocated
+  // after a position is set to a shorter value or to null.
+  int64_t HeldTextBytes() const { return FHeldBytes; }
+  // The same for positions first..first+count-1.
+  int64_t HeldTextBytes(int first, int count) const;
+  // Positions first..first+count-1 whose texts hold more than keep bytes
+  // become null and give their memory back; returns the bytes given back.
+  int64_t ReleaseTexts(int first, int count, int64_t keep);
+  // Bytes a text of that capacity holds outside its string object.
+  static int64_t TextHeldBytes(size_t capacity);
+
 private:
+  void AssignText(size_t i, std::string_view value);
+  void CountHeld();
   size_t Check(int index) const {
     if (index < 0 || static_cast<size_t>(index) >= FKinds.size()) RaiseOutOfRange(index);
     return static_cast<size_t>(index);
@@ -80,4 +102,5 @@ private:
   std::vector<int64_t> FInts;
   std::vector<double> FFloats;
   std::vector<std::string> FTexts;
+  int64_t FHeldBytes = 0;
 };

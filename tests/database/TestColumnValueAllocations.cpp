@@ -12,7 +12,9 @@
 #include "UColumnValueConverter.h"
 #include "UDBConvertObjectFactory.h"
 #include "UDateFormatParser.h"
+#include "URecordList.h"
 #include "UTableStruct.h"
+#include "UUniParam.h"
 
 namespace {
 
@@ -96,4 +98,33 @@ TEST(ColumnValueAllocations, DatesOfAColumnFormatAllocateNothingPerValue) {
     }
     EXPECT_EQ(count.Count(), 0);
   }
+}
+
+// A batch's large texts give their memory back when it is settled; the
+// small values of the next batches still find their buffers.
+TEST(ColumnValueAllocations, SmallValuesReuseTheirBuffersAfterLargeTextsAreGivenBack) {
+  constexpr int kRows = 1000;
+  TUniParam p("p");
+  p.SetValueCount(kRows);
+  TRecordList records;
+  records.SetFieldCount(1);
+  const std::string small(100, 's'), big(100000, 'b');
+  auto fill = [&](int bigEvery) {
+    records.Clear();
+    for (int i = 0; i < kRows; ++i) {
+      const std::string& v = bigEvery > 0 && i % bigEvery == 0 ? big : small;
+      p.SetString(i, v);
+      records.NewRecord();
+      records.SetValue(0, v);
+    }
+  };
+  fill(37);
+  records.Clear();
+  EXPECT_GT(p.ReleaseTexts(0, kRows, 256), 0);
+  EXPECT_GT(records.ReleaseTexts(256), 0);
+  // Only the values that were large need a buffer again, in the arrays
+  // and in the records: 28 of 1000.
+  TAllocationCount count;
+  fill(0);
+  EXPECT_EQ(count.Count(), 2 * ((kRows + 36) / 37));
 }

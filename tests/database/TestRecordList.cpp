@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "URecordList.h"
 #include "USysUtils.h"
 
@@ -34,4 +36,28 @@ TEST(RecordList, RecordsAreReusedAndChecked) {
   EXPECT_EQ(l.RecordCount(), 1);
   EXPECT_THROW(l.GetValue(1, 0), Exception);
   EXPECT_EQ(l.GetValue(0, 1), "b");
+}
+
+TEST(RecordList, TextsAreCountedByWhatTheyHoldAndLargeOnesAreGivenBackOnceCleared) {
+  TRecordList l;
+  l.SetFieldCount(2);
+  const std::string big(100000, 'x'), small(100, 's');
+  l.NewRecord();
+  l.SetValue(0, big);
+  l.SetValue(1, small);
+  const int64_t held = l.HeldTextBytes();
+  EXPECT_GE(held, 100000 + 100);
+  // Records in use keep their texts.
+  EXPECT_EQ(l.ReleaseTexts(0), 0);
+  EXPECT_EQ(l.GetValue(0, 0), big);
+  // Emptied and reused records keep the memory for the next values.
+  l.Clear();
+  l.NewRecord();
+  l.SetValue(0, "y");
+  EXPECT_EQ(l.HeldTextBytes(), held);
+  l.Clear();
+  EXPECT_GE(l.ReleaseTexts(256), 100000);
+  EXPECT_GT(l.HeldTextBytes(), 0);  // the small text stays for reuse
+  EXPECT_GT(l.ReleaseTexts(0), 0);
+  EXPECT_EQ(l.HeldTextBytes(), 0);
 }

@@ -714,7 +714,9 @@ TEST_F(WritePathFaults, TheBytesHeldInBatchesKeepToTheBufferBoundWhateverThePack
     int64_t bound = kBuffer;
     if (batch) {
       EXPECT_LE(batch->ByteLimit(), kBuffer / (batch->SessionCount() + 1));
-      EXPECT_EQ(batch->ByteLimit(), kBuffer / (kSessions + 2));
+      // A value is held three times: in the arrays, in the record list and
+      // in the statement being sent.
+      EXPECT_EQ(batch->ByteLimit(), kBuffer / (3 * (kSessions + 2)));
     } else {
       bound = kBuffer / (kSessions + 1);
     }
