@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "UAppConfig.h"
+#include "UAppSettings.h"
 #include "UBatchOperateExecutor.h"
 #include "UDBKind.h"
 #include "ULoaderExecutor.h"
@@ -200,6 +201,7 @@ void TUniDBWriter::BeforeWork() {
         [this](const std::vector<int64_t>& rows, const std::vector<std::string>& texts, const std::string& reason) {
           return TellPerhapsCommitted(rows, texts, reason);
         });
+    FExecutor->SetRowNumbering(RowNumbering());
     ConfigureExecutor(*FExecutor);
     FExecutor->BeforeWork();
   } catch (...) {
@@ -237,8 +239,7 @@ void TUniDBWriter::AfterWork() {
 
 int TUniDBWriter::WriteSessions() const {
   if (FWriteSessions > 0) return FWriteSessions;
-  const int n = StrToIntDef(Trim(ReadAppConfig(AppConfigKeys::WriteSessions)), 3);
-  return n < 1 ? 1 : n > 16 ? 16 : n;
+  return static_cast<int>(TAppSettings::Current().WriteSessions);
 }
 
 void TUniDBWriter::NewRow() {

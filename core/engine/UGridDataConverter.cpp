@@ -45,6 +45,9 @@ void TGridDataConverter::Init() {
       [this](const std::vector<int64_t>& rows, const std::vector<std::string>& texts, const std::string& reason) {
         HandlePerhapsCommitted(rows, texts, reason);
       });
+  // The writer names its rows by the records they are.
+  FRowNumbers.ItemStarted();
+  FDataWriter->SetRowNumbering([this](int64_t row) { return FRowNumbers.Record(row); });
   Status().SourceDescription = FDataReader->GetDescription();
   Status().DestDescription = FDataWriter->GetDescription();
   Debug("TGridDataConverter.SetupNeedDebugOnRecordLevel: -1");
@@ -79,6 +82,7 @@ void TGridDataConverter::StartConvert() {
       Debug("TGridDataConverter.StartConvert DataWriter.BeforeWork");
       RestartRowNumbers();
       FSources.clear();
+      FRowNumbers.WriterRestarted();
       FConvertItem->WriterBeforeWork();
     }
     FSources.push_back(Status().SourceDescription);
@@ -143,6 +147,7 @@ void TGridDataConverter::ConvertOneRecord() {
     }
   }
   NoteRowPlace();
+  FRowNumbers.Handed(FProcessedCount + 1);
   try {
     FDataWriter->Write();
   } catch (const EWriterFailure&) {
@@ -163,8 +168,9 @@ void TGridDataConverter::HandleReadError(const std::string& message) {
 
 void TGridDataConverter::HandleSetValueError(int column, std::string_view value, const std::string& message) {
   ++Status().ErrorRows;
+  // Columns as the user counts them: 1 for the first.
   const std::string text = "Set Value Error, at " + FDataReader->GetPositionText() + ", Col: " +
-                           std::to_string(column) + " [" + FDataReader->GetFieldName(column) + "]" +
+                           std::to_string(column + 1) + " [" + FDataReader->GetFieldName(column) + "]" +
                            ", Value: " + std::string(value);
   FBadFileCreator->WriteBadRow();
   ReportError(text, message);
@@ -185,7 +191,8 @@ void TGridDataConverter::HandleWriteError(const std::exception& e) {
   std::string text = "Write Data Error, at: " + FDataReader->GetPositionText() + "\r\n";
   for (int i = 0; i < FReaderColumnCount; ++i) {
     const std::string v = Trim(FDataReader->GetValue(i));
-    text += "Col: " + std::to_string(i) + "  Value: " + v + "  Length: " + std::to_string(v.size()) + "\r\n";
+    text += "Col: " + std::to_string(i + 1) + " [" + FDataReader->GetFieldName(i) + "]  Value: " + v +
+            "  Length: " + std::to_string(v.size()) + "\r\n";
   }
   if (rejected && rejected->GetErrorRowCount() > 0)
     text += std::to_string(rejected->GetErrorRowCount()) + " rows written before it were undone with their transaction\r\n";
@@ -201,11 +208,19 @@ void TGridDataConverter::AfterLoop() {
       HandleWriteError(e);
     }
     RestartRowNumbers();
+    FRowNumbers.WriterRestarted();
   }
   const std::string notice = FDataWriter->TakeNotice();
   if (!notice.empty()) {
     TLog::GetLogger()->Info(notice);
     Status().Message = notice;
+    Status().FireMessage();
+  }
+  // What the reader had to do to the records (padding short ones).
+  const std::string readerNotice = FDataReader->TakeNotice();
+  if (!readerNotice.empty()) {
+    TLog::GetLogger()->Info(readerNotice);
+    Status().Message = readerNotice;
     Status().FireMessage();
   }
   DoAfterConvertSome(true);
@@ -258,6 +273,7 @@ void TGridDataConverter::Finish() {
   if (FDataWriter) {
     FDataWriter->SetErrorAllowance(nullptr);
     FDataWriter->SetOnPerhapsCommitted(nullptr);
+    FDataWriter->SetRowNumbering(nullptr);
   }
   if (FDataReader) FDataReader->Close();
 }

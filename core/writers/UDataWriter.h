@@ -87,6 +87,11 @@ public:
     FOnPerhapsCommitted(rows, texts, reason);
     return true;
   }
+  // How a writer that numbers its rows (from 0, again after BeforeWork and
+  // each FlushBatch) names a row to the user: the record of the source.
+  // Null: the row's own number.
+  void SetRowNumbering(std::function<int64_t(int64_t)> numbering) { FRowNumbering = std::move(numbering); }
+  const std::function<int64_t(int64_t)>& RowNumbering() const { return FRowNumbering; }
   virtual bool NeedSourceTableStruct() { return true; }
   virtual void InitBySourceTableStruct(const TTableStruct& source) {}
   virtual bool NeedSourceSample() { return false; }
@@ -100,4 +105,5 @@ public:
 private:
   std::function<int64_t()> FErrorAllowance;
   TPerhapsCommittedHandler FOnPerhapsCommitted;
+  std::function<int64_t(int64_t)> FRowNumbering;
 };
