@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "UAppConfig.h"
+#include "UAppSettings.h"
 #include "UAppHooks.h"
 #include "UGuardedSlot.h"
 #include "ULinkLabel.h"
@@ -101,7 +102,7 @@ TStartTaskDlg::TStartTaskDlg(QWidget* parent) : QDialog(parent) {
   auto* bottom = new QHBoxLayout;
   chkNotShow = new QCheckBox("Do not show on start", this);
   chkNotShow->setObjectName("chkNotShow");
-  chkNotShow->setChecked(!ReadAppConfigBool(AppConfigKeys::ShowTaskListOnLaunch, true));
+  chkNotShow->setChecked(!TAppSettings::Current().ShowTaskListOnLaunch);
   connect(chkNotShow, &QCheckBox::clicked, this, Guarded([this] {
             WriteAppConfigBool(AppConfigKeys::ShowTaskListOnLaunch, !chkNotShow->isChecked());
           }));
