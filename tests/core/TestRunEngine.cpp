@@ -308,7 +308,7 @@ TEST_F(RunEngine, PaddedRecordsAreCountedInTheLog) {
                       "the first is on line 3."))
       << ::testing::PrintToString(FLog);
   ASSERT_EQ(GFaults.Written.size(), 5u);
-  EXPECT_EQ(GFaults.Written[3], (std::vector<std::string>{"9", "", ""}));
+  EXPECT_EQ(GFaults.Written[3], (std::vector<std::string>{"9", ""}));  // the destination's two columns
 
   WriteCsv(data, "a,b,c", 3, 3);
   auto whole = NewOneFileSession(FSetup, data);

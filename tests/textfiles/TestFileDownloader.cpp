@@ -468,9 +468,9 @@ TEST_F(FileDownload, APasswordNeverReachesANameALineOrAMessage) {
     WriteWholeFile(session, "[Load]\r\nSourceUrl=" + c.Url + "\r\nSourceFile=\r\nSourceDelimiter=,\r\nSourceHeader=1\r\n");
     auto source = NewModel<TTxtSourceOptions>();
     const std::string error = ErrorOf([&] { source->LoadFromFile(session, "Load"); });
-    EXPECT_EQ(error.empty(), c.Loads) << error;
+    EXPECT_EQ(error == "(no exception)", c.Loads) << error;
     const std::string file = source->GetSourceFile();
-    EXPECT_EQ(file, GetAppDataDir() + "downloads/a.txt");
+    EXPECT_EQ(file, GetAppDataDir() + (c.Url.ends_with("/auth/index.csv") ? "downloads/index.txt" : "downloads/a.txt"));
     if (c.Loads) {
       EXPECT_EQ(ReadWholeFile(file), Body(100));
     } else if (!c.Url.starts_with("http://tabulon:open@")) {
