@@ -1,7 +1,6 @@
 #include "UDialogFactory.h"
 
 #include "UAboutBoxDialog.h"
-#include "UAppConfig.h"
 #include "UAppSettings.h"
 #include "UMainHooks.h"
 #include "UNotifyUpdateDlg.h"

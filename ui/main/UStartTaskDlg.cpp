@@ -13,8 +13,8 @@
 #include <QVBoxLayout>
 
 #include "UAppConfig.h"
-#include "UAppSettings.h"
 #include "UAppHooks.h"
+#include "UAppSettings.h"
 #include "UGuardedSlot.h"
 #include "ULinkLabel.h"
 #include "ULogFileUtils.h"
