@@ -186,7 +186,7 @@ TEST_P(DBInsertMethods, AFailedBatchAfterAGoodOneIsReplayedAndTheGoodOneStays) {
 // records of the source), in the error list and in the report.
 TEST_F(DBWriters, RejectedRowsAreNamedByTheRunsNumbering) {
   Exec("create table t (id int primary key, name varchar(20))");
-  TRows rows = NumberedRows(10);
+  TRows rows = WriterTestRuns::NumberedRows(10);
   rows[6] = {std::string("5"), std::string("duplicate")};
   TUniDBWriter& w = Writer("t", "Append");
   w.SetRowNumbering([](int64_t row) { return 100 + row; });
