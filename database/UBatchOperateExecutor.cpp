@@ -346,7 +346,7 @@ void TBatchOperateExecutor::Bind(int64_t position, int column, std::string_view 
     BindValue(*FParams[k], static_cast<int>(position), column, value);
   } catch (const std::exception& e) {
     FParams[k]->SetNull(static_cast<int>(position));
-    throw Exception("TBatchOperateExecutor.SetValue " + FFieldNames->Strings(column) + "\r\n" + e.what());
+    throw Exception("Column " + FFieldNames->Strings(column) + ": " + e.what());
   }
 }
 

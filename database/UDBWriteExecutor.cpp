@@ -38,7 +38,7 @@ bool TDBWriteExecutor::IsValueTooLargeError(std::string_view message) {
 
 void TDBWriteExecutor::AddWriteError(int64_t row, const std::string& message, const std::string& rowText) {
   if (FWriteErrorCount < 50) {
-    std::string text = "At: " + IntToStr(row) + ", " + message;
+    std::string text = "At: " + IntToStr(ShownRowNumber(row)) + ", " + message;
     if (!IsValueTooLargeError(message)) text += "\r\n" + rowText;
     FErrors.Add(text);
     TLog::GetLogger()->Error(text);
@@ -183,7 +183,7 @@ void TDBWriteExecutor::Reject(const std::vector<std::string>& record, int64_t nu
   AppendBadRow(FBadRowsText, record);
   // The message names the statement already where there is one.
   AddWriteError(number, message, std::string());
-  FFailedNumbers += " " + IntToStr(number);
+  FFailedNumbers += " " + IntToStr(ShownRowNumber(number));
 }
 
 void TDBWriteExecutor::EndReport() {

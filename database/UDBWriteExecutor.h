@@ -120,6 +120,10 @@ public:
   // Asked while the executor waits for the server: whether the run was
   // stopped (see TDataWriter::SetWaitCheck).
   void SetWaitCheck(std::function<bool()> check) { FWaitCheck = std::move(check); }
+  // How a row's number is shown in Errors and the reports (the record of
+  // the source, see TDataWriter::SetRowNumbering); null: as it is.
+  void SetRowNumbering(std::function<int64_t(int64_t)> numbering) { FRowNumbering = std::move(numbering); }
+  int64_t ShownRowNumber(int64_t row) const { return FRowNumbering ? FRowNumbering(row) : row; }
   // Rows whose commit was sent but whose outcome could not be found out
   // (the server's answer was lost and the table has no key to look them up
   // by): they are neither counted as rejected nor in the rejected-rows file.
@@ -227,6 +231,7 @@ private:
   std::function<int64_t()> FErrorAllowance;
   std::function<void(const std::string&, bool)> FNoticeOutput;
   std::function<bool()> FWaitCheck;
+  std::function<int64_t(int64_t)> FRowNumbering;
   int64_t FPerhapsCommitted = 0;
   int64_t FUntoldPerhaps = 0;
   std::string FUntoldPerhapsText;

@@ -159,7 +159,7 @@ void TLoaderExecutor::SetValue(int64_t row, int column, std::string_view value) 
     case TColumnValueKind::DateTime: FLoader.PutColumnData(column, v.Text); return;
     case TColumnValueKind::Reject:
       FLoader.PutNull(column);
-      throw Exception("TLoaderExecutor.SetValue " + FFieldNames->Strings(column) + "\r\n" + std::string(v.Text));
+      throw Exception("Column " + FFieldNames->Strings(column) + ": " + std::string(v.Text));
   }
 }
 

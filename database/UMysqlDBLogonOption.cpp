@@ -1,6 +1,6 @@
 #include "UMysqlDBLogonOption.h"
 
-#include "UAppConfig.h"
+#include "UAppSettings.h"
 #include "UIniFile.h"
 #include "ULog.h"
 #include "USSHConnection.h"
@@ -18,14 +18,7 @@ std::string Param(const TStringList& params, const char* prefixed, const char* b
   return v;
 }
 
-// A timeout of conf.ini as the connection's option text: the count of
-// seconds, or empty (the connection's default) when the key is missing,
-// empty or no count.
-std::string TimeoutFromAppConfig(std::string_view key) {
-  int64_t seconds = 0;
-  if (!TryStrToInt64(Trim(ReadAppConfig(key)), seconds) || seconds < 0) return std::string();
-  return IntToStr(seconds);
-}
+
 
 }  // namespace
 
@@ -106,8 +99,9 @@ void TMysqlDBLogonOption::ApplyToConnection(TUniConnection& connection) const {
   connection.SpecificOptions().SetValue("UseUnicode", UseUnicode);
   // The user's read and write timeouts (conf.ini); an empty value removes
   // the option, so the connection's default applies.
-  connection.SpecificOptions().SetValue("ReadTimeout", TimeoutFromAppConfig(AppConfigKeys::ReadTimeout));
-  connection.SpecificOptions().SetValue("WriteTimeout", TimeoutFromAppConfig(AppConfigKeys::WriteTimeout));
+  const TAppSettings settings = TAppSettings::Current();
+  connection.SpecificOptions().SetValue("ReadTimeout", IntToStr(settings.ReadTimeout));
+  connection.SpecificOptions().SetValue("WriteTimeout", IntToStr(settings.WriteTimeout));
 }
 
 void TMysqlDBLogonOption::AssignFromConnections(const TUniConnection& connection, const TSSHConnection& tunnel) {

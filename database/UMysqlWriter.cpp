@@ -1,6 +1,6 @@
 #include "UMysqlWriter.h"
 
-#include "UAppConfig.h"
+#include "UAppSettings.h"
 #include "UAppSlots.h"
 #include "UBatchOperateExecutor.h"
 #include "UDBConvertObjectFactory.h"
@@ -94,8 +94,7 @@ void TMysqlWriter::ConfigureExecutor(TDBWriteExecutor& executor) {
   }
   executor.SetDestTable(&table);
   executor.SetWritePlan(TWritePlan::For(&table, WriteSessions()));
-  const int64_t mb = StrToInt64Def(Trim(ReadAppConfig(AppConfigKeys::WriteBufferMB)), 64);
-  executor.SetBufferBytes((mb < 1 ? 1 : mb) * 1024 * 1024);
+  executor.SetBufferBytes(TAppSettings::Current().WriteBufferMB * 1024 * 1024);
 }
 
 void TMysqlWriter::AfterWorkHook() {

@@ -140,7 +140,7 @@ void TOneByOneExecutor::SetValue(int64_t row, int column, std::string_view value
       FDebugRowText += FFieldNames->Strings(column) + "=>\"" + Trim(value) + "\"    ";
     BindColumn(column, value);
   } catch (const std::exception& e) {
-    throw Exception("TOneByOneExecutor.SetValue " + FFieldNames->Strings(column) + "\r\n" + e.what());
+    throw Exception("Column " + FFieldNames->Strings(column) + ": " + e.what());
   }
 }
 
@@ -598,7 +598,7 @@ void TOneByOneExecutor::AfterWork() {
   DeferReport();
   if (!FDeferredRows.empty()) {
     std::string numbers;
-    for (int64_t n : FDeferredRows) numbers += " " + IntToStr(n);
+    for (int64_t n : FDeferredRows) numbers += " " + IntToStr(ShownRowNumber(n));
     RaiseFor("Rows written again after the server ended their transaction were rejected, at index:" + numbers);
   }
 }

@@ -70,7 +70,7 @@ void TSqlWriter::SetValue(int i, std::string_view value) {
   if (i < 0 || static_cast<size_t>(i) >= FLiterals.size()) throw Exception("TSqlWriter.SetValue: no column " + IntToStr(i));
   const TColumnValue v = FSqlCreator->Converter().Convert(i, value);
   if (v.Kind == TColumnValueKind::Reject)
-    throw Exception("TSqlWriter.SetValue " + FDestStruct->FieldNames[i] + "\r\n" + std::string(v.Text));
+    throw Exception("Column " + FDestStruct->FieldNames[i] + ": " + std::string(v.Text));
   std::string& literal = FLiterals[static_cast<size_t>(i)];
   literal.clear();
   FSqlCreator->AppendLiteral(literal, i, v);

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "UAppConfig.h"
+#include "UAppSettings.h"
 #include "UBatchOperateExecutor.h"
 #include "UDBKind.h"
 #include "ULoaderExecutor.h"
@@ -166,8 +167,9 @@ void TUniDBWriter::TryPendingRow(int64_t row) {
   for (size_t k = 0; k < values.size(); ++k)
     if (FPendingGiven[k]) values[k] = FPendingValues[k];
   TDBWriteExecutor::AppendBadRow(text, values);
-  throw ERowsRejected("Write error at index:  " + IntToStr(row), {row}, std::move(text),
-                      "At: " + IntToStr(row) + ", " + message);
+  const int64_t shown = RowNumbering() ? RowNumbering()(row) : row;
+  throw ERowsRejected("Write error at index:  " + IntToStr(shown), {row}, std::move(text),
+                      "At: " + IntToStr(shown) + ", " + message);
 }
 
 void TUniDBWriter::EndEmptySource() {
@@ -213,6 +215,7 @@ void TUniDBWriter::BeforeWork() {
         TLog::GetLogger()->Info(line);
     });
     FExecutor->SetWaitCheck([this] { return WaitCheck() && WaitCheck()(); });
+    FExecutor->SetRowNumbering([this](int64_t row) { return RowNumbering() ? RowNumbering()(row) : row; });
     ConfigureExecutor(*FExecutor);
     FExecutor->BeforeWork();
   } catch (...) {
@@ -250,8 +253,7 @@ void TUniDBWriter::AfterWork() {
 
 int TUniDBWriter::WriteSessions() const {
   if (FWriteSessions > 0) return FWriteSessions;
-  const int n = StrToIntDef(Trim(ReadAppConfig(AppConfigKeys::WriteSessions)), 3);
-  return n < 1 ? 1 : n > 16 ? 16 : n;
+  return static_cast<int>(TAppSettings::Current().WriteSessions);
 }
 
 void TUniDBWriter::NewRow() {

@@ -272,6 +272,7 @@ void THttpClient::Perform(const std::string& method, const std::string& url, TSt
   if (rc != CURLE_OK) {
     std::string message = curl_easy_strerror(rc);
     if (errorText[0] && message != errorText) message += ": " + std::string(errorText);
+    if (rc == CURLE_URL_MALFORMAT) message = "The URL cannot be used (" + message + ")";
     if (rc == CURLE_BAD_CONTENT_ENCODING) {
       const std::string encoding = GetHeader("Content-Encoding");
       message = "The answer's content encoding \"" + encoding + "\" cannot be decoded (" + message + ")";

@@ -1,5 +1,10 @@
 #include "UFileDownloader.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -8,8 +13,10 @@
 #include <cstdio>
 #include <cstring>
 #include <random>
+#include <string_view>
+#include <vector>
 
-#include "UAppConfig.h"
+#include "UAppSettings.h"
 #include "UAppHooks.h"
 #include "UFileStream.h"
 #include "UHttpClient.h"
@@ -17,6 +24,7 @@
 #include "UPaths.h"
 #include "UProgressMonitor.h"
 #include "UStreamAdapter.h"
+#include "UTextUtils.h"
 #include "USysUtils.h"
 
 namespace {
@@ -25,12 +33,17 @@ namespace {
 constexpr int64_t kPumpIntervalMs = 1000;
 
 // The part file of an unfinished download goes when the download ends
-// without completing.
+// without completing. While the download runs the file is locked, so that
+// no other run takes it for one left behind.
 class TPartFile {
 public:
-  explicit TPartFile(std::string name) : FName(std::move(name)) {}
+  explicit TPartFile(std::string name) : FName(std::move(name)) {
+    FLock = ::open(FName.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (FLock >= 0) ::flock(FLock, LOCK_EX | LOCK_NB);
+  }
   ~TPartFile() {
     if (!FName.empty()) std::remove(FName.c_str());
+    if (FLock >= 0) ::close(FLock);
   }
   TPartFile(const TPartFile&) = delete;
   TPartFile& operator=(const TPartFile&) = delete;
@@ -39,7 +52,61 @@ public:
 
 private:
   std::string FName;
+  int FLock = -1;
 };
+
+// The process id in the name of a part file of fileName
+// ("<file>.<pid>-<counter>-<16 hex digits>.part"); 0 when name is none.
+pid_t PartFileOwner(const std::string& name, const std::string& fileName) {
+  const std::string prefix = fileName + ".";
+  constexpr std::string_view suffix = ".part";
+  if (!name.starts_with(prefix) || !name.ends_with(suffix)) return 0;
+  const std::string middle = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+  const size_t dash1 = middle.find('-');
+  const size_t dash2 = dash1 == std::string::npos ? dash1 : middle.find('-', dash1 + 1);
+  if (dash2 == std::string::npos || dash1 == 0 || dash2 == dash1 + 1 || middle.size() - dash2 - 1 != 16) return 0;
+  pid_t pid = 0;
+  for (size_t i = 0; i < middle.size(); ++i) {
+    const char c = middle[i];
+    if (i == dash1 || i == dash2) continue;
+    const bool digit = c >= '0' && c <= '9';
+    const bool hex = digit || (c >= 'a' && c <= 'f');
+    if (i > dash2 ? !hex : !digit) return 0;
+    if (i < dash1) {
+      if (pid > 100000000) return 0;
+      pid = pid * 10 + (c - '0');
+    }
+  }
+  return pid;
+}
+
+// Removes the part files of fileName that downloads of earlier runs left
+// behind when they were killed: those whose process is gone and that no
+// running download holds (its lock). Another run's live download is never
+// touched, nor is any other file.
+void RemoveAbandonedPartFiles(const std::string& fileName) {
+  const std::string folder = ExtractFilePath(fileName);
+  const std::string base = ExtractFileName(fileName);
+  DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+  if (!dir) return;
+  std::vector<std::string> abandoned;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string name = entry->d_name;
+    const pid_t pid = PartFileOwner(name, base);
+    if (pid <= 0 || pid == ::getpid()) continue;
+    if (::kill(pid, 0) == 0 || errno != ESRCH) continue;  // its process still runs
+    abandoned.push_back(folder + name);
+  }
+  ::closedir(dir);
+  for (const std::string& name : abandoned) {
+    const int fd = ::open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat st {};
+    // Only a plain file that no download holds.
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0) ::unlink(name.c_str());
+    ::close(fd);
+  }
+}
 
 // Creates a part file of its own for fileName in the same folder (so that the
 // rename that puts it in place never crosses file systems). The name holds
@@ -63,12 +130,7 @@ std::unique_ptr<TFileStream> CreatePartFile(const std::string& fileName) {
 
 }  // namespace
 
-int64_t TFileDownloader::TimeLimitFromAppConfig() {
-  int64_t seconds = 0;
-  if (!TryStrToInt64(Trim(ReadAppConfig(AppConfigKeys::DownloadTimeLimit)), seconds) || seconds < 0)
-    return DefaultTimeLimitSec;
-  return seconds;
-}
+int64_t TFileDownloader::TimeLimitFromAppConfig() { return TAppSettings::Current().DownloadTimeLimit; }
 
 TFileDownloader::TFileDownloader()
     : TimeLimitSec(TimeLimitFromAppConfig()), FHttpClient(std::make_unique<THttpClient>()) {}
@@ -100,6 +162,12 @@ void TFileDownloader::AskContentLength(const std::string& url) {
 }
 
 void TFileDownloader::Download(const std::string& url, const std::string& fileName) {
+  // The HTTP library would take the part of such a password behind its "/",
+  // "?" or "#" for the path and send it, or refuse the URL naming neither.
+  if (SplitUrl(url).UserInfoUnescaped)
+    throw EHttpClient("The URL " + MaskUrlPassword(url) +
+                      " cannot be used: its user name or password holds \"/\", \"?\" or \"#\"; write them "
+                      "percent-encoded (%2F, %3F, %23).");
   FStopped = false;
   if (FMonitor) FMonitor->Reset();
   // The limit covers the whole download, HEAD included.
@@ -124,6 +192,7 @@ void TFileDownloader::Download(const std::string& url, const std::string& fileNa
     return;
   }
 
+  RemoveAbandonedPartFiles(fileName);
   auto file = CreatePartFile(fileName);
   const std::string partName = file->FileName();
   TPartFile part(partName);

@@ -11,7 +11,9 @@
 // never opened), so downloads of the same file never share one. It is cut to
 // the bytes received and renamed over the file only when the transfer
 // completed; a stopped, failed or overlong download deletes it and leaves an
-// earlier copy of the file as it was.
+// earlier copy of the file as it was. A part file is locked while its
+// download runs; the part files of the same file that killed downloads left
+// behind (their process gone, no lock held) go when the next download starts.
 #pragma once
 
 #include <cstdint>
@@ -49,14 +51,11 @@ public:
   THttpClient& HttpClient() { return *FHttpClient; }
 
   // A download that has not ended after this many seconds fails; 0 for no
-  // limit. Read from "DownloadTimeLimit" of conf.ini when the downloader is
-  // made (default 6 hours).
+  // limit. "DownloadTimeLimit" of the program's settings when the
+  // downloader is made.
   int64_t TimeLimitSec = 0;
 
-  // The default of the time limit, in seconds.
-  static constexpr int64_t DefaultTimeLimitSec = 6 * 60 * 60;
-  // "DownloadTimeLimit" of conf.ini: seconds, 0 for none; missing, empty or
-  // not a count: the default.
+  // "DownloadTimeLimit" of the program's settings (TAppSettings).
   static int64_t TimeLimitFromAppConfig();
 
 private:

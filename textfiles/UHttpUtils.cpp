@@ -1,5 +1,7 @@
 #include "UHttpUtils.h"
 
+#include <algorithm>
+
 #include "ConvertFileUtils.h"
 #include "UHttpClient.h"
 #include "UPaths.h"
@@ -8,6 +10,7 @@
 #include "UStringStream.h"
 #include "USysUtils.h"
 #include "UTextEncoding.h"
+#include "UTextUtils.h"
 
 std::string HttpGetText(const std::string& url) {
   THttpClient client;
@@ -18,8 +21,14 @@ std::string HttpGetText(const std::string& url) {
 }
 
 std::string GetUrlFileName(const std::string& url) {
-  const size_t slash = url.rfind('/');
-  return slash == std::string::npos ? url : url.substr(slash + 1);
+  // Only the path (with what follows it) names the file: the user part and
+  // the host never do.
+  const TUrlParts parts = SplitUrl(url);
+  if (parts.Scheme.empty() && parts.UserInfo.empty() && parts.Rest.empty()) return url;  // a bare name
+  const std::string_view rest = parts.Rest;
+  const size_t pathEnd = std::min(rest.find_first_of("?#"), rest.size());
+  const size_t slash = rest.substr(0, pathEnd).rfind('/');
+  return std::string(slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1));
 }
 
 namespace {

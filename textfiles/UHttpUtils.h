@@ -7,8 +7,10 @@
 // 200, otherwise empty. Transfer failures raise.
 std::string HttpGetText(const std::string& url);
 
-// The text after the last "/" of url (all of it without one); a query part
-// stays attached.
+// The text after the last "/" of url's path, a query or fragment staying
+// attached; empty when the URL has no path. The user part and the host are
+// never part of it, whatever a password holds. A bare name (no scheme, no
+// "/") comes back whole.
 std::string GetUrlFileName(const std::string& url);
 
 // name as a file name that stays inside its folder: percent escapes are

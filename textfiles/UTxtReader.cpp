@@ -75,6 +75,9 @@ void TTxtReader::Open() {
     while (!FColumnNames.Empty() && Trim(FColumnNames[FColumnNames.Count() - 1]).empty())
       FColumnNames.Delete(FColumnNames.Count() - 1);
   if (names <= 1) FColumnCount = FColumnNames.Count();
+  // The header and the records sampled for the column count are no data.
+  FPaddedCount = 0;
+  FFirstPaddedLine = 0;
 }
 
 void TTxtReader::Close() {
@@ -96,6 +99,8 @@ void TTxtReader::GotoIndex(int64_t i) {
   while (GetRecordIndex() < i && HasNext()) Next();
   // No record is current after a jump: the position is the next line.
   FRecordLine = 0;
+  FPaddedCount = 0;
+  FFirstPaddedLine = 0;
 }
 
 bool TTxtReader::SkipsBlankLines() const { return FColumnNames.Count() > 1; }
@@ -205,6 +210,10 @@ void TTxtReader::Next() {
     if (FFault == TFault::None && undecodable) FFault = TFault::Undecodable;
     FSplitCount = FParser.Count();
     FTrailingDelimiter = FParser.CountWithTrailingDelimiter() > FSplitCount;
+    // A record short of values is loaded padded; the item's log says so.
+    if (FFault == TFault::None && FParser.CountWithTrailingDelimiter() < FColumnCount) {
+      if (FPaddedCount++ == 0) FFirstPaddedLine = FRecordLine;
+    }
     FParser.PadTo(FColumnCount);
     ++FRecordsRead;
   }
@@ -224,6 +233,17 @@ int64_t TTxtReader::GetRecordCount() {
   if (FLineCountEstimated) return FLineCount;
   int64_t count = FLineCount - (std::max<int64_t>(FStartRow, 1) - 1) - (FHasHeader ? 1 : 0);
   return std::max<int64_t>(count, 0);
+}
+
+std::string TTxtReader::TakeNotice() {
+  if (FPaddedCount == 0) return {};
+  const std::string text =
+      IntToStr(FPaddedCount) + (FPaddedCount == 1 ? " record had" : " records had") + " fewer values than the " +
+      IntToStr(FColumnCount) + " columns and " + (FPaddedCount == 1 ? "was" : "were") +
+      " padded with empty values; the first is on line " + IntToStr(FFirstPaddedLine) + ".";
+  FPaddedCount = 0;
+  FFirstPaddedLine = 0;
+  return text;
 }
 
 bool TTxtReader::IsRecordCountEstimated() { return FLineCountEstimated || FMultiLine; }

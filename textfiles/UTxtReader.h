@@ -85,6 +85,11 @@ public:
   std::string GetRecordError() override;
   int GetRecordValueCount() override;
   std::string_view GetRecordValue(int i) override;
+  // How many records read since Open or the last GotoIndex, or since the
+  // last call, had fewer values than the columns and were padded, and the
+  // line of the first; empty when none was.
+  std::string TakeNotice() override;
+  int64_t GetPaddedCount() const { return FPaddedCount; }
 
 private:
   enum class TFault { None, QuoteOpen, Overlong, Undecodable };
@@ -110,6 +115,10 @@ private:
   int64_t FRecordsRead = 0;
   int64_t FStartOffset = 0;
   int64_t FRecordLine = 0;  // file line of the current record's first line
+  // Records padded with empty values since Open, GotoIndex or TakeNotice,
+  // and the file line of the first of them.
+  int64_t FPaddedCount = 0;
+  int64_t FFirstPaddedLine = 0;
   // The current record: what is wrong with it, the values it was split into
   // before padding, whether it ended with a delimiter, and the value (and
   // the offset of its opening quote) that a quote left open.

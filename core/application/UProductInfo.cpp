@@ -1,6 +1,6 @@
 #include "UProductInfo.h"
 
-#include "UAppConfig.h"
+#include "UAppSettings.h"
 #include "USysUtils.h"
 
 // The build passes the project version's four parts.
@@ -21,7 +21,7 @@ std::string TProductInfo::FullVersion() {
 }
 
 std::string TProductInfo::ServiceUrl() {
-  std::string url = Trim(ReadAppConfig("ServiceUrl"));
+  std::string url = Trim(TAppSettings::Current().ServiceUrl);
   while (!url.empty() && url.back() == '/') url.pop_back();
   return url;
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "UAppConfig.h"
+#include "UAppSettings.h"
 #include "UHttpClient.h"
 #include "ULog.h"
 #include "ULogFileUtils.h"
@@ -34,7 +35,7 @@ bool TUpdateChecker::ShouldCheck(TDateTime now) {
     NotNotifyUpdate = false;
     KeyCreated = true;
   } else {
-    NotNotifyUpdate = StrToBoolDef(flag, false);
+    NotNotifyUpdate = TAppSettings::Current().NotNotifyUpdate;
   }
   if (KeyCreated) return true;
   if (NotNotifyUpdate) return false;

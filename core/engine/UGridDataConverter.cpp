@@ -57,6 +57,9 @@ void TGridDataConverter::Init() {
     Status().FireMessage();
   });
   FDataWriter->SetWaitCheck([this] { return PumpWhileWaiting(); });
+  // The writer names its rows by the records they are.
+  FRowNumbers.ItemStarted();
+  FDataWriter->SetRowNumbering([this](int64_t row) { return FRowNumbers.Record(row); });
   Status().SourceDescription = FDataReader->GetDescription();
   Status().DestDescription = FDataWriter->GetDescription();
   Debug("TGridDataConverter.SetupNeedDebugOnRecordLevel: -1");
@@ -91,6 +94,7 @@ void TGridDataConverter::StartConvert() {
       Debug("TGridDataConverter.StartConvert DataWriter.BeforeWork");
       RestartRowNumbers();
       FSources.clear();
+      FRowNumbers.WriterRestarted();
       FConvertItem->WriterBeforeWork();
     }
     FSources.push_back(Status().SourceDescription);
@@ -155,6 +159,7 @@ void TGridDataConverter::ConvertOneRecord() {
     }
   }
   NoteRowPlace();
+  FRowNumbers.Handed(FProcessedCount + 1);
   try {
     FDataWriter->Write();
   } catch (const EWriterFailure&) {
@@ -175,8 +180,9 @@ void TGridDataConverter::HandleReadError(const std::string& message) {
 
 void TGridDataConverter::HandleSetValueError(int column, std::string_view value, const std::string& message) {
   ++Status().ErrorRows;
+  // Columns as the user counts them: 1 for the first.
   const std::string text = "Set Value Error, at " + FDataReader->GetPositionText() + ", Col: " +
-                           std::to_string(column) + " [" + FDataReader->GetFieldName(column) + "]" +
+                           std::to_string(column + 1) + " [" + FDataReader->GetFieldName(column) + "]" +
                            ", Value: " + std::string(value);
   FBadFileCreator->WriteBadRow();
   ReportError(text, message);
@@ -197,7 +203,8 @@ void TGridDataConverter::HandleWriteError(const std::exception& e) {
   std::string text = "Write Data Error, at: " + FDataReader->GetPositionText() + "\r\n";
   for (int i = 0; i < FReaderColumnCount; ++i) {
     const std::string v = Trim(FDataReader->GetValue(i));
-    text += "Col: " + std::to_string(i) + "  Value: " + v + "  Length: " + std::to_string(v.size()) + "\r\n";
+    text += "Col: " + std::to_string(i + 1) + " [" + FDataReader->GetFieldName(i) + "]  Value: " + v +
+            "  Length: " + std::to_string(v.size()) + "\r\n";
   }
   if (rejected && rejected->GetErrorRowCount() > 0)
     text += std::to_string(rejected->GetErrorRowCount()) + " rows written before it were undone with their transaction\r\n";
@@ -213,11 +220,19 @@ void TGridDataConverter::AfterLoop() {
       HandleWriteError(e);
     }
     RestartRowNumbers();
+    FRowNumbers.WriterRestarted();
   }
   const std::string notice = FDataWriter->TakeNotice();
   if (!notice.empty()) {
     TLog::GetLogger()->Info(notice);
     Status().Message = notice;
+    Status().FireMessage();
+  }
+  // What the reader had to do to the records (padding short ones).
+  const std::string readerNotice = FDataReader->TakeNotice();
+  if (!readerNotice.empty()) {
+    TLog::GetLogger()->Info(readerNotice);
+    Status().Message = readerNotice;
     Status().FireMessage();
   }
   DoAfterConvertSome(true);
@@ -272,6 +287,7 @@ void TGridDataConverter::Finish() {
     FDataWriter->SetOnPerhapsCommitted(nullptr);
     FDataWriter->SetNoticeOutput(nullptr);
     FDataWriter->SetWaitCheck(nullptr);
+    FDataWriter->SetRowNumbering(nullptr);
   }
   if (FDataReader) FDataReader->Close();
 }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "UIterativeConverter.h"
+#include "URowNumbers.h"
 
 class TBadFileCreator;
 class TConvertItem;
@@ -81,4 +82,6 @@ private:
   int FReaderColumnCount = 0;
   bool FSkipRecord = false;
   bool FEndWorkFailed = false;
+  // The records of the writer's rows, for its messages.
+  TRowNumbers FRowNumbers;
 };

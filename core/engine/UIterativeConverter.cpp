@@ -19,6 +19,7 @@ bool TIterativeConverter::Execute() {
   FStatus.Stopped = false;
   FStepName.clear();
   FProcessedCount = 0;
+  FErrorLimitReported = false;
   bool started = false;
   try {
     Init();
@@ -34,10 +35,14 @@ bool TIterativeConverter::Execute() {
     // the writer before the failure are committed (or rejected) and counted.
     // A failed item did not reach the end of its source, whatever it read.
     FStatus.ReachedEnd = false;
-    if (started) FStatus.Finish();
+    if (started) {
+      ReportErrorLimit();
+      FStatus.Finish();
+    }
     Finish();
     throw;
   }
+  ReportErrorLimit();
   Finish();
   return true;
 }
@@ -54,14 +59,22 @@ void TIterativeConverter::EndConvert() {
   FStatus.Finish();
 }
 
-bool TIterativeConverter::MustStop() {
-  if (FStopped) return true;
-  if (MaxErrors > 0 && FStatus.ErrorRows > MaxErrors) {
+bool TIterativeConverter::ReportErrorLimit() {
+  if (MaxErrors <= 0 || FStatus.ErrorRows <= MaxErrors) return false;
+  // Said once per item, whether the loop saw the limit or a writer reached
+  // it while it settled rows (a batch, a final commit).
+  if (!FErrorLimitReported) {
+    FErrorLimitReported = true;
     FStatus.Message = "Maxinum error count (" + std::to_string(MaxErrors) + ") exceeded. ";
     TLog::GetLogger()->Info(FStatus.Message);
     FStatus.FireMessage();
-    return true;
   }
+  return true;
+}
+
+bool TIterativeConverter::MustStop() {
+  if (FStopped) return true;
+  if (ReportErrorLimit()) return true;
   if (!IsTotalUnknown() && FProcessedCount >= FStatus.TotalRows) {
     FStatus.ReachedEnd = true;
     return true;
@@ -73,6 +86,7 @@ void TIterativeConverter::RecordLoop() {
   FProcessedCount = 0;
   FLastRefreshTick = GetTickCount64();
   FStepName = "HasNext";
+  FInLoop = true;
   try {
     while (true) {
       if (!HasNext()) {
@@ -89,7 +103,9 @@ void TIterativeConverter::RecordLoop() {
       ++FProcessedCount;
       FStepName = "HasNext";
     }
+    FInLoop = false;
   } catch (...) {
+    FInLoop = false;
     // The rows handed to the writer before the failure are still written
     // (or rejected) and counted with this item; the failure stands.
     try {
@@ -97,10 +113,14 @@ void TIterativeConverter::RecordLoop() {
     } catch (...) {
       // the first failure is the one to report
     }
+    ReportErrorLimit();
     throw;
   }
   FStatus.Stopped = FStopped && !FStatus.ReachedEnd;
   AfterLoop();
+  // Rows a writer rejected as the loop ended (its last batch) may pass the
+  // limit too.
+  ReportErrorLimit();
 }
 
 void TIterativeConverter::DoAfterConvertSome(bool last) {
@@ -130,7 +150,10 @@ void TIterativeConverter::ReportError(const std::string& text, const std::string
 }
 
 void TIterativeConverter::ReportRecordError(const std::string& message) {
-  FStatus.ErrorText = "On record index " + std::to_string(FProcessedCount) + ", " + message;
+  // The record as the user counts it: the one being converted (1 for the
+  // first) while the loop runs, else the last one handled.
+  const int64_t record = FProcessedCount + (FInLoop ? 1 : 0);
+  FStatus.ErrorText = "On record index " + std::to_string(record) + ", " + message;
   FStatus.FireError();
   TLog::GetLogger()->Error(message);
 }

@@ -58,8 +58,9 @@ protected:
   // ErrorText := text + CR LF + message; the error event; the message on the
   // error log of "Global" for the first five errors of the item.
   void ReportError(const std::string& text, const std::string& message);
-  // ErrorText := "On record index <n>, " + message; the error event; the
-  // message on the error log (no cap).
+  // ErrorText := "On record index <n>, " + message, n the record being
+  // converted (1 for the first) or, outside the loop, the last one handled;
+  // the error event; the message on the error log (no cap).
   void ReportRecordError(const std::string& message);
 
   bool FStopped = false;
@@ -70,7 +71,12 @@ protected:
 private:
   void RecordLoop();
   bool MustStop();
+  // When more rows than MaxErrors were rejected: the limit's message (once
+  // per item: the status's message and event, an info line) and true.
+  bool ReportErrorLimit();
 
   TConvertStatus FStatus;
   int64_t FLastRefreshTick = 0;
+  bool FErrorLimitReported = false;
+  bool FInLoop = false;  // a record is being converted
 };

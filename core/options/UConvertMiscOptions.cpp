@@ -14,7 +14,7 @@ void TConvertMiscOptions::SaveToFile(const std::string& fileName, const std::str
 void TConvertMiscOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
   const TIniFile ini(fileName, false);
   // 0 and below mean no limit; the stored form is 32-bit.
-  ErrorsToAllow = ReadIntegerKey(ini, section, "ErrorsToAllow", 50, INT32_MIN, INT32_MAX);
+  ErrorsToAllow = ReadIntegerKey(ini, section, "ErrorsToAllow", DefaultErrorsToAllow, INT32_MIN, INT32_MAX);
   LogFile = ini.ReadString(section, "LogFile", "");
 }
 

@@ -63,6 +63,9 @@ public:
   // the columns, for the rejected-rows file. [GetColumnCount, GetValue]
   virtual int GetRecordValueCount() { return GetColumnCount(); }
   virtual std::string_view GetRecordValue(int i) { return GetValue(i); }
+  // What the item's log should say about the records read since the last
+  // call (records the reader had to complete ...); empty for nothing. [empty]
+  virtual std::string TakeNotice() { return {}; }
 
   // The number of records this reader delivers, or -1 when not known.
   virtual int64_t GetRecordCount() = 0;

@@ -36,6 +36,7 @@ public:
   std::string GetRecordError() override { return FInnerReader->GetRecordError(); }
   int GetRecordValueCount() override { return FInnerReader->GetRecordValueCount(); }
   std::string_view GetRecordValue(int i) override { return FInnerReader->GetRecordValue(i); }
+  std::string TakeNotice() override { return FInnerReader->TakeNotice(); }
   int64_t GetRecordCount() override { return FInnerReader->GetRecordCount(); }
   int GetColumnCount() override { return FInnerReader->GetColumnCount(); }
   // IsRecordCountEstimated keeps the base answer (false); the subclasses forward it.

@@ -1,5 +1,6 @@
 #include "UAppConfig.h"
 
+#include "UAppSettings.h"
 #include "UIniFile.h"
 #include "ULogFileUtils.h"
 #include "UPaths.h"
@@ -16,14 +17,19 @@ std::string ReadAppConfig(std::string_view name) {
 void WriteAppConfig(std::string_view name, std::string_view value) {
   TIniFile ini(GetAppConfigFileName());
   ini.WriteString(AppConfigSection, name, value);
+  // The program's settings are read again at their next use.
+  TAppSettings::Invalidate();
 }
 
-bool ReadAppConfigBool(std::string_view name, bool def) { return StrToBoolDef(ReadAppConfig(name), def); }
+bool ReadAppConfigBool(std::string_view name, bool def) {
+  // The one rule of every boolean of conf.ini (TAppSettings reads them so).
+  return StrToBoolDef(Trim(ReadAppConfig(name)), def);
+}
 
 void WriteAppConfigBool(std::string_view name, bool value) { WriteAppConfig(name, BoolToStr(value)); }
 
 std::string GetLastOpenFolder() {
-  const std::string folder = ReadAppConfig(AppConfigKeys::LastOpenFolder);
+  const std::string folder = TAppSettings::Current().LastOpenFolder;
   if (!folder.empty() && DirectoryExists(folder)) return folder;
   return IncludeTrailingPathDelimiter(GetDocumentsDir());
 }

@@ -148,18 +148,84 @@ std::string TextToHex(std::string_view bytes) {
   return TextToHex(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
 }
 
-std::string MaskUrlPassword(std::string_view url) {
+namespace {
+
+// True for "host", "host:", "host:8080", "[::1]:8080": what may stand between
+// the user part and the path.
+bool IsHostAndPort(std::string_view text) {
+  size_t colon = text.find(':');
+  if (!text.empty() && text[0] == '[') {
+    const size_t close = text.find(']');
+    if (close == std::string_view::npos) return false;
+    colon = close + 1 < text.size() ? close + 1 : std::string_view::npos;
+    if (colon != std::string_view::npos && text[colon] != ':') return false;
+  }
+  if (colon == std::string_view::npos) return true;
+  for (size_t i = colon + 1; i < text.size(); ++i)
+    if (text[i] < '0' || text[i] > '9') return false;
+  return true;
+}
+
+}  // namespace
+
+TUrlParts SplitUrl(std::string_view url) {
+  TUrlParts parts;
   const size_t scheme = url.find("://");
   const size_t start = scheme == std::string_view::npos ? 0 : scheme + 3;
-  const size_t end = std::min(url.find_first_of("/?#", start), url.size());
-  const std::string_view authority = url.substr(start, end - start);
-  // The user part ends at the last "@": a password may hold an unescaped one.
-  const size_t at = authority.rfind('@');
-  if (at == std::string_view::npos) return std::string(url);
-  const size_t colon = authority.find(':');
-  if (colon == std::string_view::npos || colon > at) return std::string(url);
-  std::string masked(url.substr(0, start + colon + 1));
-  masked += "***";
-  masked += url.substr(start + at);
+  parts.Scheme = url.substr(0, start);
+  const std::string_view rest = url.substr(start);
+  const size_t authorityEnd = std::min(rest.find_first_of("/?#"), rest.size());
+  const std::string_view authority = rest.substr(0, authorityEnd);
+  size_t at = authority.rfind('@');  // a password may hold an unescaped "@"
+  if (at == std::string_view::npos && authority.find(':') != std::string_view::npos) {
+    // "user:pa/ss@host", "user:pa#ss@host", "user:12?34@host": a password
+    // holding "/", "?" or "#" unescaped ends the authority early. Where what
+    // stands before the first of them is no host and port, or the text
+    // behind it holds an "@" before the next "/", "?" or "#", the user part
+    // runs on to that "@" (to the last "@" before the host). Only the first
+    // is no URL at all; the second may be one ("host:8080/name@x/file"), and
+    // is then taken apart this way only to be shown and named safely.
+    const size_t next = rest.find('@', authorityEnd);
+    if (next != std::string_view::npos) {
+      const size_t segmentEnd = std::min(rest.find_first_of("/?#", authorityEnd + 1), rest.size());
+      const bool noHost = !IsHostAndPort(authority);
+      if (noHost || next < segmentEnd) {
+        const size_t hostEnd = std::min(rest.find_first_of("/?#", next + 1), rest.size());
+        at = rest.substr(0, hostEnd).rfind('@');
+        parts.UserInfoUnescaped = noHost;
+      }
+    }
+  }
+  if (at == std::string_view::npos) {
+    parts.HostPort = authority;
+    parts.Rest = rest.substr(authorityEnd);
+    return parts;
+  }
+  parts.UserInfo = rest.substr(0, at);
+  const std::string_view tail = rest.substr(at + 1);
+  const size_t hostEnd = std::min(tail.find_first_of("/?#"), tail.size());
+  parts.HostPort = tail.substr(0, hostEnd);
+  parts.Rest = tail.substr(hostEnd);
+  return parts;
+}
+
+std::string MaskUrlPassword(std::string_view url) {
+  const TUrlParts parts = SplitUrl(url);
+  const size_t colon = parts.UserInfo.find(':');
+  if (colon == std::string_view::npos) {
+    // A user part without a password: nothing to hide, unless it holds
+    // characters that only a password beside it could explain.
+    if (parts.UserInfo.find_first_of("/?#") == std::string_view::npos) return std::string(url);
+    std::string masked(parts.Scheme);
+    masked += "***@";
+    masked += parts.HostPort;
+    masked += parts.Rest;
+    return masked;
+  }
+  std::string masked(parts.Scheme);
+  masked += parts.UserInfo.substr(0, colon + 1);
+  masked += "***@";
+  masked += parts.HostPort;
+  masked += parts.Rest;
   return masked;
 }

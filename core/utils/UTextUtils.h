@@ -74,7 +74,23 @@ std::string_view Utf8Head(std::string_view text, int64_t maxBytes);
 // inside a UTF-8 character.
 std::string_view Utf8Tail(std::string_view text, int64_t maxBytes);
 
+// A URL cut into the parts that may be shown or used apart: Scheme (with
+// "://"; empty without one), UserInfo (before the "@"; empty without one),
+// HostPort, and Rest (path, query and fragment). The user part ends at the
+// last "@" of the authority; a password holding "/", "?" or "#" unescaped is
+// still found, so that it is never taken for a host, a path or a file name.
+// UserInfoUnescaped: such a password leaves no host and port before its
+// "/", "?" or "#", so the text is no URL an HTTP library can take.
+struct TUrlParts {
+  std::string_view Scheme;
+  std::string_view UserInfo;
+  std::string_view HostPort;
+  std::string_view Rest;
+  bool UserInfoUnescaped = false;
+};
+TUrlParts SplitUrl(std::string_view url);
+
 // url as every log line, message and error report shows it: a password in
-// its user part is replaced by "***" ("http://user:***@host/..."); a URL
-// without one comes back as it is.
+// its user part is replaced by "***" ("http://user:***@host/..."), whatever
+// it holds; a URL without one comes back as it is.
 std::string MaskUrlPassword(std::string_view url);

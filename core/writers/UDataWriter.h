@@ -102,6 +102,11 @@ public:
   // not written are rejected. Unset: the run is never stopped.
   void SetWaitCheck(std::function<bool()> check) { FWaitCheck = std::move(check); }
   const std::function<bool()>& WaitCheck() const { return FWaitCheck; }
+  // How a writer that numbers its rows (from 0, again after BeforeWork and
+  // each FlushBatch) names a row to the user: the record of the source.
+  // Null: the row's own number.
+  void SetRowNumbering(std::function<int64_t(int64_t)> numbering) { FRowNumbering = std::move(numbering); }
+  const std::function<int64_t(int64_t)>& RowNumbering() const { return FRowNumbering; }
   virtual bool NeedSourceTableStruct() { return true; }
   virtual void InitBySourceTableStruct(const TTableStruct& source) {}
   virtual bool NeedSourceSample() { return false; }
@@ -117,4 +122,5 @@ private:
   TPerhapsCommittedHandler FOnPerhapsCommitted;
   TNoticeOutput FNoticeOutput;
   std::function<bool()> FWaitCheck;
+  std::function<int64_t(int64_t)> FRowNumbering;
 };

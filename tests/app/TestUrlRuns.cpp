@@ -137,6 +137,28 @@ TEST_F(UrlRun, APasswordInTheUrlIsMaskedInEveryLine) {
   EXPECT_EQ(Rows(), "1|Smith, J|12.50\n2|Ünal|7.00\n");
 }
 
+// A URL without a path and a password: the file, the rejected-rows file and
+// every line are named from the host and path only, never the password. A
+// password the HTTP library cannot take fails with a line that says why.
+TEST_F(UrlRun, APasswordNeverNamesAFile) {
+  WriteWholeFile(FServed.File("index.csv"), "id,customer,amount\r\n1,Ann,1\r\nx,Bob,2\r\n");
+  const std::string hostPort = "127.0.0.1:" + std::to_string(FServer.Port());
+  EXPECT_EQ(Run(WriteSession("http://tabulon:opensesame@" + hostPort + "#x", "")), 1) << FLog;
+  const std::string downloads = FDir.File("xdg") + "/tabulon/downloads/";
+  EXPECT_NE(FLog.find("\tTo " + downloads + "a.txt\r\n"), std::string::npos) << FLog;
+  EXPECT_NE(FLog.find("Please see the Bad File: "), std::string::npos) << FLog;
+  EXPECT_EQ(FLog.find("opensesame"), std::string::npos) << FLog;
+  EXPECT_EQ(FLog.find("secret"), std::string::npos) << FLog;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(FDir.File("xdg")))
+    EXPECT_EQ(entry.path().string().find("opensesame"), std::string::npos) << entry.path();
+  EXPECT_EQ(Rows(), "1|Ann|1.00\n");
+
+  EXPECT_EQ(Run(WriteSession("http://tabulon:open#sesame@" + hostPort + "/auth/index.csv", "")), 1) << FLog;
+  EXPECT_NE(FLog.find("\tFrom http://tabulon:***@" + hostPort + "/auth/index.csv\r\n"), std::string::npos) << FLog;
+  EXPECT_NE(FLog.find("cannot be used"), std::string::npos) << FLog;
+  EXPECT_EQ(FLog.find("sesame"), std::string::npos) << FLog;
+}
+
 // Two runs of one session overlapping (the next scheduled run starting while
 // the last still downloads) each download whole and load every row.
 TEST_F(UrlRun, OverlappingRunsEachLoadTheWholeDownload) {

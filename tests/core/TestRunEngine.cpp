@@ -62,16 +62,19 @@ public:
   bool IsBatchWriter() override { return GFaults.Batch; }
   void FlushBatch() override {
     if (GFaults.FailFlush && !FBuffered.empty()) {
+      // Named the way the database writers name their rows.
       std::vector<int64_t> rows;
-      std::string text;
+      std::string text, numbers;
       for (const auto& row : FBuffered) {
-        rows.push_back(static_cast<int64_t>(rows.size()));
+        const int64_t k = static_cast<int64_t>(rows.size());
+        rows.push_back(k);
+        numbers += " " + std::to_string(RowNumbering() ? RowNumbering()(k) : k);
         text += "\"" + row.at(0) + "\"\r\n";
       }
       FBuffered.clear();
       FBufferedNumbers.clear();
       FRow = 0;
-      throw ERowsRejected("Write error at index:  0 1", std::move(rows), std::move(text), "At: 0, rejected");
+      throw ERowsRejected("Write error at index: " + numbers, std::move(rows), std::move(text), "At: 0, rejected");
     }
     std::vector<std::pair<int64_t, std::vector<std::string>>> perhaps;
     for (size_t k = 0; k < FBuffered.size(); ++k) {
@@ -266,6 +269,91 @@ TEST_F(RunEngine, ErrorCapStopsAfterOneMoreErrorThanAllowed) {
     bad.SetText(ReadWholeFile(GetAppDataDir() + "all_bad_bad.txt"));
     EXPECT_EQ(bad.Count(), c.errors + 1) << c.allowed;
   }
+}
+
+// The limit's line appears whenever the limit ends an item: also when the
+// row that passes it is the last one, or the rows come back from a batch or a
+// final commit after the loop.
+TEST_F(RunEngine, TheErrorLimitIsToldWhicheverStepPassedIt) {
+  const struct {
+    const char* Name;
+    const char* FirstValue;  // of every row
+    int64_t Allowed;
+    bool Passed;
+    std::function<void()> Fault;
+  } cases[] = {
+      {"its last row", "*", 3, true, [] { GFaults.FailWriteOn = "*"; }},
+      {"a batch flush", "r", 2, true, [] { GFaults.Batch = true, GFaults.FailFlush = true; }},
+      {"the final commit", "r", 2, true, [] { GFaults.FailAfterWork = true, GFaults.UndoOnFailure = 3; }},
+      {"under the limit", "r", 4, false, [] { GFaults.Batch = true, GFaults.FailFlush = true; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    GFaults = TFaults();
+    c.Fault();
+    const std::string data = FDir.File("limit.csv");
+    std::string text = "a,b\r\n";
+    for (int r = 1; r <= 4; ++r) text += c.FirstValue + std::string(",") + std::to_string(r) + "\r\n";
+    WriteWholeFile(data, text);
+    auto session = NewOneFileSession(FSetup, data);
+    session->Misc().ErrorsToAllow = c.Allowed;
+    Run(*session);
+    EXPECT_EQ(FExecutor.Converter().Status().ErrorRows > c.Allowed, c.Passed);
+    const std::string line = "Maxinum error count (" + std::to_string(c.Allowed) + ") exceeded. ";
+    EXPECT_EQ(std::count(FLog.begin(), FLog.end(), line), c.Passed ? 1 : 0) << ::testing::PrintToString(FLog);
+  }
+}
+
+// Records short of values are loaded padded (a broken line becomes a row of
+// blanks): the item's log says how many and where the first one is.
+TEST_F(RunEngine, PaddedRecordsAreCountedInTheLog) {
+  const std::string data = FDir.File("short.csv");
+  WriteWholeFile(data, "a,b,c\r\n1,2,3\r\n4,5\r\n6,7,8\r\n9\r\n10,11,\r\n");
+  auto session = NewOneFileSession(FSetup, data);
+  session->Misc().ErrorsToAllow = 0;
+  Run(*session);
+  EXPECT_TRUE(HasLine("2 records had fewer values than the 3 columns and were padded with empty values; "
+                      "the first is on line 3."))
+      << ::testing::PrintToString(FLog);
+  ASSERT_EQ(GFaults.Written.size(), 5u);
+  EXPECT_EQ(GFaults.Written[3], (std::vector<std::string>{"9", ""}));  // the destination's two columns
+
+  WriteCsv(data, "a,b,c", 3, 3);
+  auto whole = NewOneFileSession(FSetup, data);
+  Run(*whole);
+  for (const std::string& line : FLog) EXPECT_EQ(line.find("padded"), std::string::npos) << line;
+}
+
+// A row error names the line of the file and the column by its place as the
+// user counts it (1 for the first) and its name; the closing note names the
+// last record of the file, not one past it.
+TEST_F(RunEngine, RowErrorsCountLinesRecordsAndColumnsAsTheUserDoes) {
+  const std::string data = FDir.File("count.csv");
+  WriteCsv(data, "a,b", 200, 2);
+  auto session = NewOneFileSession(FSetup, data);
+  session->Misc().ErrorsToAllow = 0;
+  GFaults.FailWriteOn = "r200a";
+  Run(*session);
+  EXPECT_TRUE(HasLine("Write Data Error, at:  Line 201")) << ::testing::PrintToString(FLog);
+  EXPECT_TRUE(HasLine("Col: 1 [a]  Value: r200a  Length: 5")) << ::testing::PrintToString(FLog);
+  EXPECT_TRUE(HasLine("Col: 2 [b]  Value: r200b  Length: 5")) << ::testing::PrintToString(FLog);
+  const std::string note = "On record index 200, Please see the Bad File: ";
+  EXPECT_NE(std::find_if(FLog.begin(), FLog.end(), [&](const std::string& l) { return l.starts_with(note); }),
+            FLog.end())
+      << ::testing::PrintToString(FLog);
+}
+
+// A writer names the rows it rejects by the records of the file, also when
+// records before them never reached it.
+TEST_F(RunEngine, AWritersRowsAreNamedByTheirRecords) {
+  const std::string data = FDir.File("numbers.csv");
+  WriteWholeFile(data, "a,b\r\nr1a,1\r\nr2a,2,extra\r\nr3a,3\r\nr4a,4\r\n");
+  auto session = NewOneFileSession(FSetup, data);
+  session->Misc().ErrorsToAllow = 0;
+  GFaults.Batch = true;
+  GFaults.FailFlush = true;
+  Run(*session);
+  EXPECT_TRUE(HasLine("Write error at index:  1 3 4")) << ::testing::PrintToString(FLog);
 }
 
 TEST_F(RunEngine, OneFileRunWritesEveryRowAndTheTotals) {
@@ -483,7 +571,7 @@ TEST_F(RunEngine, RowsABatchRejectsAtItsFlushAreCountedAndKept) {
   EXPECT_TRUE(TRegex(R"(^0 records    Elapsed: \S+\.  2 rows can not convert\.$)").IsMatch(FLog[FLog.size() - 3]))
       << FLog[FLog.size() - 3];
   EXPECT_EQ(ReadWholeFile(GetAppDataDir() + "flush_bad.txt"), "\xEF\xBB\xBF\"a\",\"b\"\r\n\"r1a\"\r\n\"r2a\"\r\n");
-  EXPECT_TRUE(HasLine("Write error at index:  0 1"));
+  EXPECT_TRUE(HasLine("Write error at index:  1 2")) << ::testing::PrintToString(FLog);
   EXPECT_FALSE(FExecutor.AllSucceeded());
 }
 

@@ -143,7 +143,18 @@ TEST(TextUtils, MaskUrlPassword) {
       {"http://user@host/x", "http://user@host/x"},
       {"http://host:8080/x?mail=a:b@c", "http://host:8080/x?mail=a:b@c"},
       {"http://host/a:b@c", "http://host/a:b@c"},
+      // Unescaped "#", "?" and "/" in the password, with and without a path.
+      {"http://u:se#cret@host:81/x.csv", "http://u:***@host:81/x.csv"},
+      {"http://u:se?cret@host", "http://u:***@host"},
+      {"http://u:se/cr@et@host/x", "http://u:***@host/x"},
+      {"http://u:4242/secret@host", "http://u:***@host"},
+      {"HTTP://u:secret@host#x", "HTTP://u:***@host#x"},
+      {"http://u:secret@host:8080", "http://u:***@host:8080"},
+      {"http://[::1]:8080/x?mail=a@b", "http://[::1]:8080/x?mail=a@b"},
       {"", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(MaskUrlPassword(c.Url), c.Shown) << c.Url;
+  EXPECT_TRUE(SplitUrl("http://u:se#cret@host/x").UserInfoUnescaped);
+  EXPECT_FALSE(SplitUrl("http://u:4242/secret@host/x").UserInfoUnescaped);  // a URL, though not the one meant
+  EXPECT_FALSE(SplitUrl("http://u:s%23cret@host/x").UserInfoUnescaped);
 }

@@ -182,6 +182,22 @@ TEST_P(DBInsertMethods, AFailedBatchAfterAGoodOneIsReplayedAndTheGoodOneStays) {
   EXPECT_EQ(Scalar("select count(*) from " + T("t") + " where name = 'n1500'"), "0");
 }
 
+// The rows a writer rejects are named the way the run numbers them (the
+// records of the source), in the error list and in the report.
+TEST_F(DBWriters, RejectedRowsAreNamedByTheRunsNumbering) {
+  Exec("create table t (id int primary key, name varchar(20))");
+  TRows rows = WriterTestRuns::NumberedRows(10);
+  rows[6] = {std::string("5"), std::string("duplicate")};
+  TUniDBWriter& w = Writer("t", "Append");
+  w.SetRowNumbering([](int64_t row) { return 100 + row; });
+  w.BeforeWork();
+  TRunResult r = RunRows(w, rows, false);
+  w.AfterWork();
+  EXPECT_EQ(r.ErrorRows, 1);
+  EXPECT_EQ(r.WriteErrors, std::vector<std::string>{"Write error at index:  106"});
+  EXPECT_EQ(r.ErrorText.rfind("At: 106, ", 0), 0u) << r.ErrorText;
+}
+
 TEST_F(DBWriters, TheNextBatchWaitsForTheReplayOfAFailedOne) {
   // The second batch fails (a duplicate inside it) and is written again row
   // by row; the third batch, filled meanwhile, names a key of a good row of

@@ -159,6 +159,24 @@ TEST_F(SqlWriter, RefusesWhatWouldWriteAWrongScript) {
   EXPECT_TRUE(w.NeedSourceSample());
 }
 
+// A value the writer cannot take is named by its column, without the
+// program's internal names.
+TEST_F(SqlWriter, ARefusedValueNamesItsColumn) {
+  FStruct.LoadType = "Append";
+  TSqlWriter w;
+  w.SetFileName(FDir.File("v.sql"));
+  w.SetEncoding("UTF-8");
+  w.SetTableStruct(&FStruct);
+  w.BeforeWork();
+  w.NewRow();
+  w.SetValue(0, "1");
+  w.SetValue(1, "Ann");
+  const std::string error = ErrorOf([&] { w.SetValue(2, "not a day"); });
+  EXPECT_EQ(error.rfind("Column born: ", 0), 0u) << error;
+  EXPECT_EQ(error.find("TSqlWriter"), std::string::npos) << error;
+  w.AfterWork();
+}
+
 // ---- scripts run by the mariadb client against the throwaway server ----
 
 using namespace std::string_literals;

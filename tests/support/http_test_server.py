@@ -22,6 +22,7 @@ names a file under ROOT:
   /encoding/ENC/NAME    the file as it is, labelled Content-Encoding: ENC
   /endless              a header line, then a row every 0.5 s, never ending (no Content-Length)
   /auth/NAME            the file for a request with the Basic credentials tabulon:opensesame, 401 without them
+  /                     as /auth/index.csv (a URL without a path)
   /echo                 the request line, the headers and the body as text/plain (any method)
   /record/NAME          the request line, the headers and the body saved as the file NAME, answered 200
 """
@@ -74,6 +75,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
     def handle_any(self):
         parts = self.path_parts()
+        if parts == [""]:
+            parts = ["auth", "index.csv"]
         kind = parts[0] if parts else ""
         head = self.command == "HEAD"
         if kind == "echo":

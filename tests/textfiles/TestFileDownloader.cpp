@@ -2,7 +2,10 @@
 // helpers and a session's URL source, against a local server started here.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -23,10 +26,13 @@
 #include "UHttpClient.h"
 #include "UHttpUtils.h"
 #include "UIniFile.h"
+#include "ULog.h"
 #include "ULogFileUtils.h"
+#include "UMemoryLogAppender.h"
 #include "UPaths.h"
 #include "UProgressMonitor.h"
 #include "UStreamAdapter.h"
+#include "UTextUtils.h"
 #include "USysUtils.h"
 #include "UTxtSourceOptions.h"
 
@@ -341,6 +347,11 @@ TEST(HttpUtils, UrlFileNames) {
   EXPECT_EQ(GetUrlFileName("http://h/get?id=1"), "get?id=1");
   EXPECT_EQ(GetUrlFileName("no-slash"), "no-slash");
   EXPECT_EQ(GetUrlFileName("http://h/dir/"), "");
+  // Only the path names a file: never the user part or the host.
+  EXPECT_EQ(GetUrlFileName("http://u:secret@h:81"), "");
+  EXPECT_EQ(GetUrlFileName("http://u:secret@h:81#x/y"), "");
+  EXPECT_EQ(GetUrlFileName("http://u:se/cret@h/d/f.csv?q=1"), "f.csv?q=1");
+  EXPECT_EQ(GetUrlFileName("http://u:4242/secret@h"), "");
 }
 
 // Downloads without a file of their own go to a folder of their own, so no
@@ -413,4 +424,100 @@ TEST_F(FileDownload, AFailedUrlSessionNamesTheCause) {
   EXPECT_EQ(error.rfind("Download exception: ", 0), 0u) << error;
   EXPECT_NE(error.find("404"), std::string::npos) << error;
   EXPECT_EQ(ReadWholeFile(FTarget), "the good copy");
+}
+
+// A password in a session's URL, whatever its form, reaches no file name, no
+// log line and no message. Forms the HTTP library cannot take fail with a
+// line that says why, masked too.
+TEST_F(FileDownload, APasswordNeverReachesANameALineOrAMessage) {
+  TUserFolder folder;
+  FHooks->DownloadSource = DownloadSourceFile;
+  WriteWholeFile(FRoot->File("index.csv"), Body(100));
+  const std::string hostPort = "127.0.0.1:" + std::to_string(FServer->Port());
+  const struct {
+    std::string Url;
+    std::vector<std::string> Secret;  // pieces of the password
+    bool Loads;
+    std::string Shown;  // the URL in the log's "From" line
+  } cases[] = {
+      {"http://tabulon:opensesame@" + hostPort, {"opensesame"}, true, "http://tabulon:***@" + hostPort},
+      {"http://tabulon:opensesame@" + hostPort + "#x", {"opensesame"}, true, "http://tabulon:***@" + hostPort + "#x"},
+      {"http://tabulon:open%73esame@" + hostPort + "/auth/index.csv", {"open", "esame"}, true,
+       "http://tabulon:***@" + hostPort + "/auth/index.csv"},
+      {"HTTP://tabulon:opensesame@" + hostPort + "/auth/index.csv", {"opensesame"}, true,
+       "HTTP://tabulon:***@" + hostPort + "/auth/index.csv"},
+      {"http://tabulon:open@sesame@" + hostPort + "/auth/index.csv", {"open@", "sesame"}, false,
+       "http://tabulon:***@" + hostPort + "/auth/index.csv"},
+      {"http://tabulon:open#sesame@" + hostPort + "/auth/index.csv", {"open#", "sesame"}, false,
+       "http://tabulon:***@" + hostPort + "/auth/index.csv"},
+      {"http://tabulon:open?sesame@" + hostPort + "/auth/index.csv", {"open?", "sesame"}, false,
+       "http://tabulon:***@" + hostPort + "/auth/index.csv"},
+      {"http://tabulon:open/sesame@" + hostPort + "/auth/index.csv", {"open/", "sesame"}, false,
+       "http://tabulon:***@" + hostPort + "/auth/index.csv"},
+      {"http://tabulon:open#sesame@" + hostPort, {"open#", "sesame"}, false, "http://tabulon:***@" + hostPort},
+  };
+  TMemoryLogAppender log;
+  log.SetInfoLevel();
+  TLogger* logger = TLog::GetLogger("cmdline");
+  logger->AddAppender(&log);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Url);
+    log.Clear();
+    EXPECT_EQ(MaskUrlPassword(c.Url), c.Shown);
+    const std::string session = FDir.File("s.ldr");
+    WriteWholeFile(session, "[Load]\r\nSourceUrl=" + c.Url + "\r\nSourceFile=\r\nSourceDelimiter=,\r\nSourceHeader=1\r\n");
+    auto source = NewModel<TTxtSourceOptions>();
+    const std::string error = ErrorOf([&] { source->LoadFromFile(session, "Load"); });
+    EXPECT_EQ(error == "(no exception)", c.Loads) << error;
+    const std::string file = source->GetSourceFile();
+    EXPECT_EQ(file, GetAppDataDir() + (c.Url.ends_with("/auth/index.csv") ? "downloads/index.txt" : "downloads/a.txt"));
+    if (c.Loads) {
+      EXPECT_EQ(ReadWholeFile(file), Body(100));
+    } else if (!c.Url.starts_with("http://tabulon:open@")) {
+      EXPECT_NE(error.find("cannot be used"), std::string::npos) << error;
+    }
+    EXPECT_NE(log.GetText().find("\tFrom " + c.Shown + "\r\n"), std::string::npos) << log.GetText();
+    for (const std::string& piece : c.Secret) {
+      EXPECT_EQ(file.find(piece), std::string::npos) << file;
+      EXPECT_EQ(log.GetText().find(piece), std::string::npos) << log.GetText();
+      EXPECT_EQ(error.find(piece), std::string::npos) << error;
+      EXPECT_EQ(source->GetSourceName().find(piece), std::string::npos) << source->GetSourceName();
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(GetAppDataDir() + "downloads"))
+      for (const std::string& piece : c.Secret)
+        EXPECT_EQ(entry.path().filename().string().find(piece), std::string::npos) << entry.path();
+    DeleteFile(file);
+  }
+  logger->RemoveAppender(&log);
+}
+
+// Part files that killed downloads of the same file left behind go with the
+// next download; those of a live run, of another file, or held by a running
+// download stay.
+TEST_F(FileDownload, PartFilesOfDeadRunsAreRemovedAndNoOthers) {
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) ::_exit(0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  const std::string dead = std::to_string(child);
+  const std::string live = std::to_string(::getppid());
+  const std::string other = FDir.File("other.csv");
+  const std::string gone1 = FTarget + "." + dead + "-1-0123456789abcdef.part";
+  const std::string gone2 = FTarget + "." + dead + "-7-fedcba9876543210.part";
+  const std::string running = FTarget + "." + live + "-1-0123456789abcdef.part";
+  const std::string held = FTarget + "." + dead + "-2-0123456789abcdef.part";
+  const std::string otherFile = other + "." + dead + "-1-0123456789abcdef.part";
+  const std::string notPart = FTarget + "." + dead + "-1-xyz.part";
+  for (const std::string& f : {gone1, gone2, running, held, otherFile, notPart}) WriteWholeFile(f, "partial");
+  // A download in progress holds its part file, whatever its name says.
+  const int lock = ::open(held.c_str(), O_RDONLY);
+  ASSERT_GE(lock, 0);
+  ASSERT_EQ(::flock(lock, LOCK_EX | LOCK_NB), 0);
+  FDownloader.Download(Url("/file/data.csv"), FTarget);
+  ::close(lock);
+  EXPECT_EQ(ReadWholeFile(FTarget), Body(2048));
+  EXPECT_FALSE(FileExists(gone1));
+  EXPECT_FALSE(FileExists(gone2));
+  for (const std::string& f : {running, held, otherFile, notPart}) EXPECT_TRUE(FileExists(f)) << f;
 }

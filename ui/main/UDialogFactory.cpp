@@ -1,7 +1,7 @@
 #include "UDialogFactory.h"
 
 #include "UAboutBoxDialog.h"
-#include "UAppConfig.h"
+#include "UAppSettings.h"
 #include "UMainHooks.h"
 #include "UNotifyUpdateDlg.h"
 #include "UStartTaskDlg.h"
@@ -23,7 +23,7 @@ void TDialogFactory::ShowStartTask(std::string& task) {
 
 void TDialogFactory::ShowStartTaskOnLaunch(std::string& task) {
   task.clear();
-  if (ReadAppConfigBool(AppConfigKeys::ShowTaskListOnLaunch, true) && !FLaunchShown) {
+  if (TAppSettings::Current().ShowTaskListOnLaunch && !FLaunchShown) {
     ShowStartTask(task);
     FLaunchShown = true;
   }

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "UAppConfig.h"
+#include "UAppSettings.h"
 #include "UGuardedSlot.h"
 #include "UInteraction.h"
 #include "ULinkLabel.h"
@@ -38,7 +39,7 @@ TNotifyUpdateDlg::TNotifyUpdateDlg(QWidget* parent) : QDialog(parent) {
   auto* bottom = new QHBoxLayout;
   chkNotShow = new QCheckBox("Do not remind me again", this);
   chkNotShow->setObjectName("chkNotShow");
-  chkNotShow->setChecked(ReadAppConfigBool(AppConfigKeys::NotNotifyUpdate, false));
+  chkNotShow->setChecked(TAppSettings::Current().NotNotifyUpdate);
   connect(chkNotShow, &QCheckBox::clicked, this,
           Guarded([this] { WriteAppConfigBool(AppConfigKeys::NotNotifyUpdate, chkNotShow->isChecked()); }));
   bottom->addWidget(chkNotShow, 1);

@@ -14,6 +14,7 @@
 
 #include "UAppConfig.h"
 #include "UAppHooks.h"
+#include "UAppSettings.h"
 #include "UGuardedSlot.h"
 #include "ULinkLabel.h"
 #include "ULogFileUtils.h"
@@ -101,7 +102,7 @@ TStartTaskDlg::TStartTaskDlg(QWidget* parent) : QDialog(parent) {
   auto* bottom = new QHBoxLayout;
   chkNotShow = new QCheckBox("Do not show on start", this);
   chkNotShow->setObjectName("chkNotShow");
-  chkNotShow->setChecked(!ReadAppConfigBool(AppConfigKeys::ShowTaskListOnLaunch, true));
+  chkNotShow->setChecked(!TAppSettings::Current().ShowTaskListOnLaunch);
   connect(chkNotShow, &QCheckBox::clicked, this, Guarded([this] {
             WriteAppConfigBool(AppConfigKeys::ShowTaskListOnLaunch, !chkNotShow->isChecked());
           }));
