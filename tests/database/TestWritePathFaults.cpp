@@ -278,7 +278,9 @@ TEST_P(LostPhase, AKeylessTableGetsEveryRowOnce) {
     EXPECT_EQ(FLog->Count("Perhaps committed"), 0) << FLog->Text();
     EXPECT_EQ(FProxy->Fired(kills), 0);
     EXPECT_EQ(bystander.Scalar("select 1"), "1");
-    EXPECT_EQ(Scalar("select count(*) from information_schema.innodb_trx"), "0");
+    // No transaction of the load is left holding the table's rows (a
+    // prepared one nobody decided would): a read that waits for no lock.
+    EXPECT_NO_THROW(Scalar("select count(*) from " + T("t") + " lock in share mode nowait"));
     FWriter.reset();
     FProxied.reset();
     FProxy.reset();
@@ -776,7 +778,8 @@ TEST_F(WritePathFaults, AStatementPastTheReadTimeoutRejectsItsSlowRowAlone) {
     rows[kSlow][1] = "slow";
     TUniDBWriter& w = Writer(logon, "t", "batch_operate", sessions);
     w.BeforeWork();
-    EXPECT_EQ(SessionCount(w), sessions);
+    // A table with triggers is written on one session, whatever the setting.
+    EXPECT_EQ(SessionCount(w), 1);
     const TRunResult r = RunRows(w, rows, false);
     EXPECT_NO_THROW(w.AfterWork());
     EXPECT_EQ(r.Rejected, (std::vector<int64_t>{static_cast<int64_t>(kSlow)})) << r.ErrorText.substr(0, 1000);
