@@ -8,7 +8,8 @@
 #ifdef TABULON_CHECKS
 #define TABULON_CHECK(condition, text) ((condition) ? (void)0 : ::TabulonCheckFailed((text), __FILE__, __LINE__))
 #else
-#define TABULON_CHECK(condition, text) ((void)0)
+// The condition is named but never evaluated (no unused-variable warning).
+#define TABULON_CHECK(condition, text) ((void)sizeof(!(condition)))
 #endif
 
 // Writes the broken rule and where it was checked, then aborts.
