@@ -23,32 +23,22 @@
 // likely) is not put in the batch's statement: it is written on its own
 // after the others, in the same transaction, so that a file with repeated
 // keys does not make whole batches fail. A batch that fails all the same is
-// undone and its bad rows are found in few statements (halves of the batch
-// tried as one statement each), so that exactly the rows that fail alone
-// are rejected, each with the server's own message, in the order of the
-// rows. Where bad rows are dense (both halves of a piece fail), or where the
-// plan does not let a failed piece run again (triggers), the piece's rows
-// are written one statement each in one transaction, a refused statement
-// undoing only itself. A batch whose commit got no answer is decided by
-// the server, never guessed (see ULostCommit): committed rows are counted
-// written, rows not committed are written again, and rows that cannot be
-// decided are named "Perhaps committed", never written again nor rejected,
-// and the work fails.
+// undone and its bad rows are found by TBadRowFinder, in the order of the
+// rows. A batch whose commit got no answer is decided by the server, never
+// guessed (see ULostCommit): committed rows are counted written, rows not
+// committed are written again, and rows that cannot be decided are named
+// "Perhaps committed", never written again nor rejected, and the work
+// fails.
 //
 // While it waits for the server it asks the wait check (see
 // TDataWriter::SetWaitCheck); once the run is stopped, the statements that
 // run are ended and every row not committed is rejected ("Not written: the
 // run was stopped"), never counted as written.
 //
-// The bytes the buffered rows take are counted as held, not as bound: the
-// texts of the parameter arrays and of the record lists by their capacity
-// (what stays allocated for reuse), and the statement the client library
-// builds from the rows sent. They keep to the buffer bound (WriteBufferMB)
-// give or take the row being written: a batch carries a third of its share
-// of the bound (a value is held in the arrays, in the record list and in the
-// statement being sent), a settled batch whose texts hold more than its
-// share gives their memory back, and when the whole still holds more the
-// oldest batches are settled before the next row is taken.
+// The rows are held in a TBatchBuffer, which counts the bytes they take:
+// they keep to the buffer bound (WriteBufferMB) give or take the row being
+// written, since when the buffer holds more the oldest batches are settled
+// before the next row is taken.
 //
 // The rows a call rejects are reported together: the call raises
 // ERowsRejected with "Write error at index: " and their numbers, their text
@@ -56,14 +46,14 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
-#include <memory>
-#include <utility>
+#include <string>
+#include <string_view>
 #include <vector>
 
+#include "UBatchBuffer.h"
+#include "UBatchParts.h"
 #include "UDBWriteExecutor.h"
 #include "UKeyWindow.h"
-#include "URecordList.h"
 #include "USessionPool.h"
 #include "UUniQuery.h"
 
@@ -78,6 +68,10 @@ public:
   void SetValue(int64_t row, int column, std::string_view value) override;
   void Write(int64_t row) override;
   void Flush() override;
+  void SetBufferBytes(int64_t bytes) override {
+    TDBWriteExecutor::SetBufferBytes(bytes);
+    FBuffer.SetBound(bytes);
+  }
 
   // Rows per batch for a row of the given column types.
   static int BatchSizeFor(const std::vector<TFieldType>& types);
@@ -92,37 +86,20 @@ public:
   // bound); 0 for no limit.
   int64_t ByteLimit() const;
   // Rows buffered and not yet settled.
-  int64_t BufferedRows() const;
+  int64_t BufferedRows() const { return FBuffer.BufferedRows(); }
   // Bytes the buffer holds now (see above), and the most it held since
   // BeforeWork.
-  int64_t HeldBytes() const;
-  int64_t PeakHeldBytes() const { return FPeakHeld; }
+  int64_t HeldBytes() const { return FBuffer.HeldBytes(); }
+  int64_t PeakHeldBytes() const { return FBuffer.PeakHeldBytes(); }
   // Sessions the batches run on (after BeforeWork).
   int SessionCount() const { return FPool.SessionCount(); }
 
 private:
-  // A batch's place in the parameter arrays and its rows, kept until its
-  // outcome is taken. Rows written on their own ("aside") fill the slot
-  // from its end.
-  struct TSlot {
-    TRecordList Records;           // in the order written
-    std::vector<int64_t> Numbers;  // their numbers
-    std::vector<int> Positions;    // their positions in the arrays
-    std::vector<char> Aside;
-    int64_t Count = 0;             // rows in the statement's part of the slot
-    int64_t AsideCount = 0;
-    int64_t Bytes = 0;             // bound bytes of its rows
-    int64_t Rows() const { return Count + AsideCount; }
-    void Clear() {
-      Records.Clear();
-      Numbers.clear();
-      Positions.clear();
-      Aside.clear();
-      Count = AsideCount = Bytes = 0;
-    }
-  };
-  TSlot& Filling() { return FSlots[static_cast<size_t>(FFill)]; }
+  using TSlot = TBatchBuffer::TSlot;
   void SendPart();
+  // Makes sure a batch is open on the pool for the slot being filled:
+  // false when the run was stopped while it waited for a session.
+  bool BeginBatch();
   void SealBatch();
   void SettleOldest();
   void Settle(const TSlot& slot, const TBatchResult& result);
@@ -131,11 +108,6 @@ private:
   void AbandonRest(const std::string& why) noexcept;
   void ClosePipeline() noexcept;
   void LogNotes();
-  // The parts the pool runs.
-  TSessionPool::TPart ArrayPart(int first, int count);
-  // Each row a statement of its own; alone: written while nothing runs
-  // beside it (see the .cpp).
-  TSessionPool::TPart SinglesPart(std::vector<int> positions, bool alone, int64_t mayReject);
   // Finds the bad rows of a failed batch (record indices of slot) and
   // writes the others.
   void Isolate(const TSlot& slot, const std::vector<int64_t>& rows, TUniErrorKind kind);
@@ -145,19 +117,13 @@ private:
   // compared as the table stores them: -1 where that cannot be exact (no
   // key the rows give, a null in it, a trigger on the table).
   int64_t CountFound(const TSlot& slot, const std::vector<int64_t>& rows);
+  void ReportPerhaps(const TSlot& slot, const std::vector<int64_t>& rows, const std::string& why);
   std::string RowMessage(const std::string& message) const;
   void KeyHashes(int position, uint64_t* out) const;
   void RejectOversizeRow(int64_t row);
-  void NullPosition(int64_t position);
-  // The bytes a slot of the arrays (or the room for rows written again)
-  // may hold once its batch is settled; Release gives back what its texts
-  // hold beyond that.
-  int64_t SlotShare() const;
-  void Release(int64_t first, TRecordList* records);
   // Settles the oldest batches, then the one being filled, while the
   // buffer holds more than its bound.
   void MakeRoom();
-  void NoteHeld();
   void Bind(int64_t position, int column, std::string_view value);
   void OpenPool();
   // Opens the pool when it is closed; when it cannot be opened the rows
@@ -173,20 +139,12 @@ private:
   std::vector<uint64_t> FHashes;        // the open row's key hashes
   TKeyWindow FWindow;
   bool FSetAside = false;  // rows whose key was seen shortly before are set aside
-  std::vector<TSlot> FSlots;
-  std::deque<int> FSealed;     // slots of sealed batches, oldest first
-  int FFill = 0;               // the slot being filled
-  int64_t FScratch = 0;        // the first position of the rows written again
+  TBatchBuffer FBuffer;
+  TBatchParts FParts;
   TSessionPool FPool;
-  std::vector<std::unique_ptr<TUniDriverStatement>> FStatements;  // per further session
-  int64_t FBase = 0;           // the first position of the slot being filled
-  int64_t FSent = 0;           // rows of the batch already sent in parts
   int64_t FPartSize = 0;       // rows per part
   int64_t FTransactionRows = 0;  // rows per transaction
   bool FRowOpen = false;       // a row was started and not yet written
   bool FRunStopped = false;    // the run was stopped: no row is written any more
-  int64_t FBatchBytes = 0;     // value bytes of the written rows of the batch
   int64_t FRowBytes = 0;       // value bytes of the open row
-  std::vector<TUniParam*> FHolders;  // the parameters, each once
-  int64_t FPeakHeld = 0;
 };

@@ -70,7 +70,7 @@ public:
     FWriteSessions = plan.Sessions < 1 ? 1 : plan.Sessions;
   }
   const TWritePlan& WritePlan() const { return FPlan; }
-  void SetBufferBytes(int64_t bytes) { FBufferBytes = bytes; }
+  virtual void SetBufferBytes(int64_t bytes) { FBufferBytes = bytes; }
   int64_t PacketLimit() const { return FPacketLimit; }
   // The rows one transaction may hold: rows, or fewer where the cluster
   // the table lives on replicates fewer in one write set.

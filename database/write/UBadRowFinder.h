@@ -1,0 +1,65 @@
+// Finds the bad rows of a batch that failed as a whole, and writes the
+// others. The batch was undone; its rows are written again in few
+// statements, each in a transaction of its own: halves of the rows tried
+// as one statement each, so that exactly the rows that fail alone are
+// rejected, each with the server's own message. Where bad rows are dense
+// (at least two found, and at least one in 32 of the rows settled), where
+// a failed piece is small, where a lock another client holds is waited
+// for, or where the plan does not let a failed piece run again (triggers),
+// the rows are written one statement each in one transaction, a refused
+// statement undoing only itself. Rows set aside (likely repeated keys) are
+// written that way after the others.
+//
+// A row alone that meets a conflict with what other sessions wrote
+// meanwhile (a deadlock, a cluster's certification, a transaction the
+// server ended) is tried again a few times; one whose session was lost is
+// tried once more on a session that lives. A transaction whose commit got
+// no answer is decided by the server (TSessionPool::DecideLost): written
+// again when it was not committed, "perhaps committed" when it cannot be
+// decided. Once the error limit is reached on a row that waited for a
+// lock, or the run is stopped, the rows left are rejected without being
+// written.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "UBatchBuffer.h"
+#include "UBatchParts.h"
+#include "USessionPool.h"
+
+class TBadRowFinder {
+public:
+  struct TSettings {
+    bool RunAgain = true;     // a failed piece may run again as one statement
+    int64_t BatchRows = 1;    // rows a statement carries at most
+    std::string Statement;    // the statement's text, told before a row's error
+    std::function<void()> Notes;  // takes the pool's notes to the log
+  };
+  // What the rows became; the others are in the table.
+  struct TFound {
+    std::vector<std::pair<int64_t, std::string>> Rejected;  // record index, message; in order
+    std::vector<int64_t> Perhaps;  // record indices committed perhaps, in order
+    std::string PerhapsWhy;        // the error of the lost answer
+  };
+
+  TBadRowFinder(TSessionPool& pool, TBatchParts& parts, TBatchBuffer& buffer, TSettings settings);
+
+  // Rows of slot (record indices, in order) whose batch failed with an
+  // error of kind; mayReject: how many rows may be rejected before the
+  // error limit is reached (below 0: no limit).
+  TFound Find(const TBatchBuffer::TSlot& slot, const std::vector<int64_t>& rows, TUniErrorKind kind,
+              int64_t mayReject);
+
+private:
+  // One search: the state of the rows found so far.
+  class TSearch;
+
+  TSessionPool& FPool;
+  TBatchParts& FParts;
+  TBatchBuffer& FBuffer;
+  TSettings FSettings;
+};
