@@ -291,8 +291,9 @@ namespace {
 
 // A table whose key the server stores otherwise than it was sent (a
 // trigger, a FLOAT that rounds), on a server that keeps no prepared
-// transaction (or, TwoPhase, on one that does), with the commit of the
-// batch of the second session cut.
+// transaction (or, TwoPhase, on one that does), with the commit of one
+// transaction cut: the second session's first, or where the table is
+// written on one session (a trigger), the logon's own first.
 struct TStoredKeyCase {
   const char* Name;
   const char* Create;  // %s: the table; columns k (the key) and name
@@ -304,6 +305,14 @@ struct TStoredKeyCase {
 };
 
 std::string FloatKey(int row) { return IntToStr(row) + ".1"; }
+// Lower case: the trigger stores it in upper case, and the binary key
+// tells the two apart.
+std::string LowerKey(int row) { return "k" + IntToStr(row); }
+
+constexpr const char* kBinaryKeyTable =
+    "create table %s (k varbinary(20) primary key, name varchar(20)) engine=InnoDB";
+constexpr const char* kUpperKeyTrigger =
+    "create trigger %s_k before insert on %s for each row set new.k = upper(convert(new.k using latin1))";
 
 class StoredKey : public WritePathFaults, public ::testing::WithParamInterface<TStoredKeyCase> {};
 
@@ -318,13 +327,18 @@ INSTANTIATE_TEST_SUITE_P(
         TStoredKeyCase{"FloatCutAfter", "create table %s (k float primary key, name varchar(20)) engine=InnoDB",
                        nullptr, FloatKey, false, true, true},
         TStoredKeyCase{"FloatCutBefore", "create table %s (k float primary key, name varchar(20)) engine=InnoDB",
-                       nullptr, FloatKey, false, false, true}),
+                       nullptr, FloatKey, false, false, true},
+        TStoredKeyCase{"TriggerCutAfter", kBinaryKeyTable, kUpperKeyTrigger, LowerKey, false, true, false},
+        TStoredKeyCase{"TriggerCutBefore", kBinaryKeyTable, kUpperKeyTrigger, LowerKey, false, false, false},
+        TStoredKeyCase{"TriggerTwoPhaseCutAfter", kBinaryKeyTable, kUpperKeyTrigger, LowerKey, true, true, true},
+        TStoredKeyCase{"TriggerTwoPhaseCutBefore", kBinaryKeyTable, kUpperKeyTrigger, LowerKey, true, false, true}),
     StoredKeyName);
 
 // The look-up compares the values as the table stored them, and decides
 // only where that is exact: no row is written twice (in the table and
 // rejected as a duplicate); rows it cannot decide are named perhaps
-// committed, neither written again nor rejected.
+// committed, neither written again nor rejected, and the run fails. A lost
+// session (the logon's too) is replaced and the run goes on.
 TEST_P(StoredKey, ALostCommitWritesNoRowTwice) {
   constexpr int kRows = 20000;
   const TStoredKeyCase& c = GetParam();
@@ -335,29 +349,64 @@ TEST_P(StoredKey, ALostCommitWritesNoRowTwice) {
   TUniDBWriter& w = Writer(logon, "t", "batch_operate", 3);
   w.BeforeWork();
   if (!c.TwoPhase) WithoutTwoPhase(w);
-  ASSERT_EQ(SessionCount(w), 3);
-  const int rule = FProxy->AddRule(TProxyConnections::From(2), TProxyTrigger::Query(c.TwoPhase ? "XA COMMIT" : "COMMIT"),
+  // A table with triggers is written on the logon's session alone.
+  const int sessions = c.Trigger ? 1 : 3;
+  ASSERT_EQ(w.Executor()->WritePlan().Sessions, sessions);
+  ASSERT_EQ(SessionCount(w), sessions);
+  // Alone, the logon's session (the proxy's connection 1) commits the
+  // first transaction first; else the second session's first commit is
+  // the second transaction's.
+  const int rule = FProxy->AddRule(sessions == 1 ? TProxyConnections::Only(1) : TProxyConnections::From(2),
+                                   TProxyTrigger::Query(c.TwoPhase ? "XA COMMIT" : "COMMIT"),
                                    c.CutAfter ? TProxyFault::CutAfterServerAnswers() : TProxyFault::CutBeforeForward());
   const int kills = WatchKills();
   TRows rows;
   for (int i = 0; i < kRows; ++i) rows.push_back({c.Key(i), "n" + IntToStr(i)});
   const TRunResult r = RunRows(w, rows, false);
   const int64_t batch = w.Executor()->TransactionRows();
+  const int64_t cut = sessions == 1 ? 0 : batch;  // the cut transaction's first row
   const int64_t perhaps = w.Executor()->PerhapsCommittedRows();
+  const std::string perhapsText = w.Executor()->UntoldPerhapsCommittedText();
+  bool failed = false;
   try {
     w.AfterWork();
   } catch (const std::exception& e) {
+    failed = true;
     EXPECT_FALSE(c.Decided) << e.what();
   }
+  EXPECT_EQ(failed, !c.Decided);
   EXPECT_EQ(FProxy->Fired(rule), 1);
   EXPECT_EQ(FProxy->Fired(kills), 0);
+  const std::string lost = "Write session " + IntToStr(sessions == 1 ? 1 : 2);
+  EXPECT_EQ(FLog->Count(lost + " was lost"), 1) << FLog->Text();
+  EXPECT_EQ(FLog->Count(lost + " was opened again."), 1) << FLog->Text();
   EXPECT_EQ(r.ErrorRows, 0) << r.ErrorText.substr(0, 500);
   EXPECT_EQ(r.BadText.substr(0, 300), "");
+  ASSERT_GT(batch, 0);
+  ASSERT_LT(cut + batch, kRows);
   EXPECT_EQ(perhaps, c.Decided ? 0 : batch);
+  if (!c.Decided) {
+    // The rows named are the cut transaction's.
+    auto named = [&](int64_t row) {
+      std::string line = BadLine(rows[static_cast<size_t>(row)]);
+      if (line.ends_with("\r\n")) line.resize(line.size() - 2);
+      return perhapsText.find("Perhaps committed: " + line + "\r\n") != std::string::npos;
+    };
+    EXPECT_TRUE(named(cut)) << perhapsText.substr(0, 300);
+    EXPECT_TRUE(named(cut + batch - 1)) << perhapsText.substr(0, 300);
+    EXPECT_FALSE(named(cut + batch)) << perhapsText.substr(0, 300);
+  }
   // Committed, or not: then written again where it was decided.
   const int64_t stored = c.CutAfter || c.Decided ? kRows : kRows - batch;
   EXPECT_EQ(Scalar("select count(*) from " + T("t")), IntToStr(stored));
   EXPECT_EQ(Scalar("select count(distinct name) from " + T("t")), IntToStr(stored));
+  EXPECT_EQ(Scalar("select count(*) from " + T("t") + " where cast(substr(name, 2) as unsigned) between " +
+                   IntToStr(cut) + " and " + IntToStr(cut + batch - 1)),
+            IntToStr(stored == kRows ? batch : 0));
+  if (c.Trigger) {
+    // Every key as the trigger stored it.
+    EXPECT_EQ(Scalar("select count(*) from " + T("t") + " where k = concat('K', substr(name, 2))"), IntToStr(stored));
+  }
   if (!c.TwoPhase && c.Decided) {
     EXPECT_EQ(FLog->Count(IntToStr(batch) + " of its " + IntToStr(batch) + " rows are in the table"), c.CutAfter ? 1 : 0)
         << FLog->Text();
