@@ -28,111 +28,100 @@ bool Conflict(TUniErrorKind kind) {
 
 }  // namespace
 
-class TBadRowFinder::TSearch {
-public:
-  TSearch(TBadRowFinder& finder, const TBatchBuffer::TSlot& slot, int64_t mayReject)
-      : F(finder), FSlot(slot), FAllowance(mayReject) {}
+TBadRowFinder::TBadRowFinder(TSessionPool& pool, TBatchParts& parts, TBatchBuffer& buffer, TSettings settings,
+                             const TBatchBuffer::TSlot& slot, int64_t mayReject)
+    : FPool(pool),
+      FParts(parts),
+      FBuffer(buffer),
+      FSettings(std::move(settings)),
+      FSlot(slot),
+      FAllowance(mayReject),
+      FStoppedText(std::string("Not written: ") + TSessionPool::kStoppedText) {}
 
-  TFound Run(const std::vector<int64_t>& rows, TUniErrorKind kind);
+int64_t TBadRowFinder::MayReject() const {
+  if (FAllowance < 0) return -1;
+  return std::max<int64_t>(0, FAllowance - static_cast<int64_t>(FFound.Rejected.size()));
+}
 
-private:
-  using TRows = std::vector<int64_t>;
+void TBadRowFinder::RejectAll(const TRows& part, const std::string& message) {
+  for (int64_t k : part) FFound.Rejected.emplace_back(k, message);
+}
 
-  // How many more rows may be rejected now (below 0: no limit).
-  int64_t MayReject() const {
-    if (FAllowance < 0) return -1;
-    return std::max<int64_t>(0, FAllowance - static_cast<int64_t>(FFound.Rejected.size()));
-  }
-  void RejectAll(const TRows& part, const std::string& message) {
-    for (int64_t k : part) FFound.Rejected.emplace_back(k, message);
-  }
-  void Perhaps(const TRows& part, const std::string& why) {
-    FFound.Perhaps.insert(FFound.Perhaps.end(), part.begin(), part.end());
-    FFound.PerhapsWhy = why;
-  }
-  std::string RowMessage(const std::string& message) const { return F.FSettings.Statement + "\r\n" + message; }
-  void Notes() const {
-    if (F.FSettings.Notes) F.FSettings.Notes();
-  }
-  // Rejects part when nothing more is written (the error limit, a stop).
-  bool Closed(const TRows& part) {
-    if (FStop) {
-      RejectAll(part, TBatchParts::kLimitReached);
-      return true;
-    }
-    if (F.FPool.Stopped()) {
-      RejectAll(part, FStoppedText);
-      return true;
-    }
-    return false;
-  }
-  TBatchResult Decide(TBatchResult r, const TSessionPool::TPart& again);
-  TBatchResult RunTogether(const TRows& part);
-  void Alone(int64_t k);
-  void Singles(const TRows& part);
-  TRows Rest(TRows part) {
-    for (const TRows& p : FPieces) part.insert(part.end(), p.begin(), p.end());
-    FPieces.clear();
-    return part;
-  }
-  void Halve(const TRows& part) {
-    const auto half = part.begin() + static_cast<std::ptrdiff_t>(part.size() / 2);
-    FPieces.emplace_front(half, part.end());
-    FPieces.emplace_front(part.begin(), half);
-  }
+void TBadRowFinder::Perhaps(const TRows& part, const std::string& why) {
+  FFound.Perhaps.insert(FFound.Perhaps.end(), part.begin(), part.end());
+  FFound.PerhapsWhy = why;
+}
 
-  TBadRowFinder& F;
-  const TBatchBuffer::TSlot& FSlot;
-  const int64_t FAllowance;
-  const std::string FStoppedText = std::string("Not written: ") + TSessionPool::kStoppedText;
-  TFound FFound;
-  std::deque<TRows> FPieces;  // rows still to be written, in row order
-  bool FStop = false;         // the error limit was reached on a row that waited
-  int64_t FSettled = 0;       // rows found good or bad so far
-};
+void TBadRowFinder::Notes() const {
+  if (FSettings.Notes) FSettings.Notes();
+}
 
-TBatchResult TBadRowFinder::TSearch::Decide(TBatchResult r, const TSessionPool::TPart& again) {
+bool TBadRowFinder::Closed(const TRows& part) {
+  if (FStop) {
+    RejectAll(part, TBatchParts::kLimitReached);
+    return true;
+  }
+  if (FPool.Stopped()) {
+    RejectAll(part, FStoppedText);
+    return true;
+  }
+  return false;
+}
+
+TBadRowFinder::TRows TBadRowFinder::Rest(TRows part) {
+  for (const TRows& p : FPieces) part.insert(part.end(), p.begin(), p.end());
+  FPieces.clear();
+  return part;
+}
+
+void TBadRowFinder::Halve(const TRows& part) {
+  const auto half = part.begin() + static_cast<std::ptrdiff_t>(part.size() / 2);
+  FPieces.emplace_front(half, part.end());
+  FPieces.emplace_front(part.begin(), half);
+}
+
+TBatchResult TBadRowFinder::Decide(TBatchResult r, const TSessionPool::TPart& again) {
   // A run whose commit's answer was lost, as the server decides it; one it
   // did not commit runs again.
   for (int lost = 0; r.Outcome == TBatchOutcome::Unknown && lost < kConflictAttempts; ++lost) {
-    const TBatchOutcome decided = F.FPool.DecideLost(r);
+    const TBatchOutcome decided = FPool.DecideLost(r);
     Notes();
     if (decided != TBatchOutcome::Failed) {
       r.Outcome = decided;
       break;
     }
-    r = F.FPool.RunAlone(again);
+    r = FPool.RunAlone(again);
     Notes();
   }
   return r;
 }
 
-TBatchResult TBadRowFinder::TSearch::RunTogether(const TRows& part) {
+TBatchResult TBadRowFinder::RunTogether(const TRows& part) {
   // The rows as one statement in a transaction of its own.
-  F.FBuffer.Place(FSlot, part);
+  FBuffer.Place(FSlot, part);
   const TSessionPool::TPart statement =
-      F.FParts.Array(static_cast<int>(F.FBuffer.Scratch()), static_cast<int>(part.size()));
-  TBatchResult r = F.FPool.RunAlone(statement);
+      FParts.Array(static_cast<int>(FBuffer.Scratch()), static_cast<int>(part.size()));
+  TBatchResult r = FPool.RunAlone(statement);
   Notes();
   // A row alone that meets a conflict with what others wrote meanwhile is
   // not at fault: it is tried again a few times.
   for (int attempt = 1; part.size() == 1 && attempt < kConflictAttempts && r.Outcome == TBatchOutcome::Failed &&
                         Conflict(r.ErrorKind);
        ++attempt) {
-    r = F.FPool.RunAlone(statement);
+    r = FPool.RunAlone(statement);
     Notes();
   }
   // A row alone whose session was lost before its commit is tried once
   // more on a session that lives: it fails again only when its statement
   // is what gets no answer.
-  if (part.size() == 1 && r.Outcome == TBatchOutcome::Failed && r.Lost && !F.FPool.Stopped()) {
-    r = F.FPool.RunAlone(statement);
+  if (part.size() == 1 && r.Outcome == TBatchOutcome::Failed && r.Lost && !FPool.Stopped()) {
+    r = FPool.RunAlone(statement);
     Notes();
   }
   return Decide(r, statement);
 }
 
-void TBadRowFinder::TSearch::Alone(int64_t k) {
+void TBadRowFinder::Alone(int64_t k) {
   // One row in a transaction of its own.
   if (Closed({k})) return;
   const TBatchResult r = RunTogether({k});
@@ -142,30 +131,30 @@ void TBadRowFinder::TSearch::Alone(int64_t k) {
     Perhaps({k}, r.Error);
     return;
   }
-  if (F.FPool.Stopped()) {
+  if (FPool.Stopped()) {
     FFound.Rejected.emplace_back(k, FStoppedText);
     return;
   }
   if (r.Lost) {
     FFound.Rejected.emplace_back(
-        k, RowMessage("The statement got no answer in time, or the connection broke (" + r.Error + ")"));
+        k, FSettings.RowMessage("The statement got no answer in time, or the connection broke (" + r.Error + ")"));
     return;
   }
-  FFound.Rejected.emplace_back(k, RowMessage(r.Error));
+  FFound.Rejected.emplace_back(k, FSettings.RowMessage(r.Error));
   if (r.ErrorKind == TUniErrorKind::LockWaitTimeout && MayReject() == 0) FStop = true;
 }
 
-void TBadRowFinder::TSearch::Singles(const TRows& part) {
+void TBadRowFinder::Singles(const TRows& part) {
   // The rows one statement each, in order, in one transaction: a refused
   // statement undoes only itself. Where a statement ends the transaction
   // instead (a deadlock, a lock wait that undoes it, a lost session), each
   // row is written alone.
   if (part.empty() || Closed(part)) return;
-  F.FBuffer.Place(FSlot, part);
+  FBuffer.Place(FSlot, part);
   std::vector<int> positions(part.size());
-  for (size_t i = 0; i < part.size(); ++i) positions[i] = static_cast<int>(F.FBuffer.Scratch() + static_cast<int64_t>(i));
-  const TBatchResult r = Decide(F.FPool.RunAlone(F.FParts.Singles(positions, true, MayReject())),
-                                F.FParts.Singles(positions, true, MayReject()));
+  for (size_t i = 0; i < part.size(); ++i) positions[i] = static_cast<int>(FBuffer.Scratch() + static_cast<int64_t>(i));
+  const TBatchResult r = Decide(FPool.RunAlone(FParts.Singles(positions, true, MayReject())),
+                                FParts.Singles(positions, true, MayReject()));
   Notes();
   if (r.Outcome == TBatchOutcome::Committed) {
     for (const TRowError& e : r.RowErrors) {
@@ -174,7 +163,7 @@ void TBadRowFinder::TSearch::Singles(const TRows& part) {
         FFound.Rejected.emplace_back(k, TBatchParts::kLimitReached);
         FStop = true;
       } else {
-        FFound.Rejected.emplace_back(k, RowMessage(e.Message));
+        FFound.Rejected.emplace_back(k, FSettings.RowMessage(e.Message));
       }
     }
     FSettled += static_cast<int64_t>(part.size());
@@ -185,7 +174,7 @@ void TBadRowFinder::TSearch::Singles(const TRows& part) {
   }
 }
 
-TBadRowFinder::TFound TBadRowFinder::TSearch::Run(const std::vector<int64_t>& rows, TUniErrorKind kind) {
+TBadRowFinder::TFound TBadRowFinder::Find(const std::vector<int64_t>& rows, TUniErrorKind kind) {
   // Pieces of rows in row order, each written as one statement; a failed
   // piece is halved. Once bad rows are dense, or where a failed piece may
   // not run again, the rest are written one statement each.
@@ -199,9 +188,9 @@ TBadRowFinder::TFound TBadRowFinder::TSearch::Run(const std::vector<int64_t>& ro
     FPieces.pop_front();
     if (Closed(part)) continue;
     const int64_t bad = static_cast<int64_t>(FFound.Rejected.size());
-    if (!F.FSettings.RunAgain || (bad >= kDenseBadRows && bad * kDenseShare >= FSettled)) {
+    if (!FSettings.RunAgain || (bad >= kDenseBadRows && bad * kDenseShare >= FSettled)) {
       Singles(Rest(std::move(part)));
-    } else if (static_cast<int64_t>(part.size()) > F.FSettings.BatchRows) {
+    } else if (static_cast<int64_t>(part.size()) > FSettings.BatchRows) {
       Halve(part);  // a statement carries at most a batch
     } else if (part.size() == 1) {
       Alone(part[0]);
@@ -223,16 +212,6 @@ TBadRowFinder::TFound TBadRowFinder::TSearch::Run(const std::vector<int64_t>& ro
   std::sort(FFound.Rejected.begin(), FFound.Rejected.end(),
             [](const auto& a, const auto& b) { return a.first < b.first; });
   std::sort(FFound.Perhaps.begin(), FFound.Perhaps.end());
-  return std::move(FFound);
-}
-
-TBadRowFinder::TBadRowFinder(TSessionPool& pool, TBatchParts& parts, TBatchBuffer& buffer, TSettings settings)
-    : FPool(pool), FParts(parts), FBuffer(buffer), FSettings(std::move(settings)) {}
-
-TBadRowFinder::TFound TBadRowFinder::Find(const TBatchBuffer::TSlot& slot, const std::vector<int64_t>& rows,
-                                          TUniErrorKind kind, int64_t mayReject) {
-  TSearch search(*this, slot, mayReject);
-  TFound found = search.Run(rows, kind);
   FBuffer.ReleaseScratch();
-  return found;
+  return std::move(FFound);
 }

@@ -22,6 +22,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <string>
 #include <utility>
@@ -34,9 +35,10 @@
 class TBadRowFinder {
 public:
   struct TSettings {
-    bool RunAgain = true;     // a failed piece may run again as one statement
-    int64_t BatchRows = 1;    // rows a statement carries at most
-    std::string Statement;    // the statement's text, told before a row's error
+    bool RunAgain = true;   // a failed piece may run again as one statement
+    int64_t BatchRows = 1;  // rows a statement carries at most
+    // A row's error as the rejected-rows file tells it.
+    std::function<std::string(const std::string&)> RowMessage;
     std::function<void()> Notes;  // takes the pool's notes to the log
   };
   // What the rows became; the others are in the table.
@@ -46,20 +48,42 @@ public:
     std::string PerhapsWhy;        // the error of the lost answer
   };
 
-  TBadRowFinder(TSessionPool& pool, TBatchParts& parts, TBatchBuffer& buffer, TSettings settings);
+  // A search among the rows of slot; mayReject: how many rows may be
+  // rejected before the error limit is reached (below 0: no limit).
+  TBadRowFinder(TSessionPool& pool, TBatchParts& parts, TBatchBuffer& buffer, TSettings settings,
+                const TBatchBuffer::TSlot& slot, int64_t mayReject);
 
-  // Rows of slot (record indices, in order) whose batch failed with an
-  // error of kind; mayReject: how many rows may be rejected before the
-  // error limit is reached (below 0: no limit).
-  TFound Find(const TBatchBuffer::TSlot& slot, const std::vector<int64_t>& rows, TUniErrorKind kind,
-              int64_t mayReject);
+  // Rows of the slot (record indices, in order) whose batch failed with an
+  // error of kind. Once for a finder.
+  TFound Find(const std::vector<int64_t>& rows, TUniErrorKind kind);
 
 private:
-  // One search: the state of the rows found so far.
-  class TSearch;
+  using TRows = std::vector<int64_t>;
+
+  // How many more rows may be rejected now (below 0: no limit).
+  int64_t MayReject() const;
+  void RejectAll(const TRows& part, const std::string& message);
+  void Perhaps(const TRows& part, const std::string& why);
+  void Notes() const;
+  // Rejects part when nothing more is written (the error limit, a stop).
+  bool Closed(const TRows& part);
+  TBatchResult Decide(TBatchResult r, const TSessionPool::TPart& again);
+  TBatchResult RunTogether(const TRows& part);
+  void Alone(int64_t k);
+  void Singles(const TRows& part);
+  // part and every piece still to be written, in order.
+  TRows Rest(TRows part);
+  void Halve(const TRows& part);
 
   TSessionPool& FPool;
   TBatchParts& FParts;
   TBatchBuffer& FBuffer;
-  TSettings FSettings;
+  const TSettings FSettings;
+  const TBatchBuffer::TSlot& FSlot;
+  const int64_t FAllowance;
+  const std::string FStoppedText;
+  TFound FFound;
+  std::deque<TRows> FPieces;  // rows still to be written, in row order
+  bool FStop = false;         // the error limit was reached on a row that waited
+  int64_t FSettled = 0;       // rows found good or bad so far
 };

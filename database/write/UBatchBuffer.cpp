@@ -23,6 +23,9 @@ void MovePosition(TUniParam& p, int from, int to) {
   }
 }
 
+// Bytes of values a batch may carry when `parts` batches share bytes.
+int64_t ByteShare(int64_t bytes, int64_t parts) { return std::max<int64_t>(1, bytes / (kCopiesPerValue * parts)); }
+
 }  // namespace
 
 std::vector<int64_t> TBatchBuffer::TSlot::AsideRows() const {
@@ -40,8 +43,41 @@ void TBatchBuffer::TSlot::Clear() {
   Count = AsideCount = Bytes = 0;
 }
 
-int64_t TBatchBuffer::ByteShare(int64_t bytes, int64_t parts) {
-  return std::max<int64_t>(1, bytes / (kCopiesPerValue * parts));
+int64_t TBatchBuffer::BatchShareFor(int64_t bound, int64_t slots) {
+  return bound > 0 ? ByteShare(bound, slots + 1) : 0;
+}
+
+void TBatchBuffer::Append(int64_t number, bool aside, int64_t bytes) {
+  TSlot& slot = Filling();
+  int64_t position = FBase + slot.Count;
+  if (aside) {
+    const int64_t to = FBase + FRows - 1 - slot.AsideCount;
+    Move(position, to);
+    position = to;
+    ++slot.AsideCount;
+  } else {
+    ++slot.Count;
+  }
+  slot.Numbers.push_back(number);
+  slot.Positions.push_back(static_cast<int>(position));
+  slot.Aside.push_back(aside ? 1 : 0);
+  slot.Bytes += bytes;
+}
+
+TBatchBuffer::TOpenRow TBatchBuffer::LiftOpenRow() {
+  TSlot& slot = Filling();
+  TOpenRow row;
+  row.Values = slot.Records.GetRecord(slot.Records.LastIndex());
+  slot.Records.DropRecord();
+  row.Position = FBase + slot.Count;
+  return row;
+}
+
+void TBatchBuffer::LandOpenRow(const TOpenRow& row) {
+  TSlot& slot = Filling();
+  slot.Records.NewRecord();
+  for (size_t c = 0; c < row.Values.size(); ++c) slot.Records.SetValue(static_cast<int>(c), row.Values[c]);
+  Move(row.Position, FBase + slot.Count);
 }
 
 void TBatchBuffer::Reset(const std::vector<TUniParam*>& params, int fieldCount, int slots, int64_t rows,
@@ -132,15 +168,15 @@ int64_t TBatchBuffer::HeldBytes() const {
 void TBatchBuffer::NoteHeld() { FPeakHeld = std::max(FPeakHeld, HeldBytes()); }
 
 int64_t TBatchBuffer::BatchShare() const {
-  if (FBound <= 0 || FSlots.empty()) return 0;
+  if (FSlots.empty()) return 0;
   // Every slot's batch, and the rows written again, share the bound.
-  return ByteShare(FBound, static_cast<int64_t>(FSlots.size() + 1));
+  return BatchShareFor(FBound, static_cast<int64_t>(FSlots.size()));
 }
 
 int64_t TBatchBuffer::SlotShare() const {
   if (FBound <= 0 || FSlots.empty()) return -1;
   // The arrays' and the record list's copies of a batch's values.
-  return (kCopiesPerValue - 1) * ByteShare(FBound, static_cast<int64_t>(FSlots.size() + 1));
+  return (kCopiesPerValue - 1) * BatchShareFor(FBound, static_cast<int64_t>(FSlots.size()));
 }
 
 void TBatchBuffer::Release(int64_t first, TRecordList* records) {

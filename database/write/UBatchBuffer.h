@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <string>
 #include <vector>
 
 #include "URecordList.h"
@@ -40,21 +41,21 @@ public:
     void Clear();
   };
 
-  // Bytes of values a batch may carry when `parts` batches share bytes
-  // (each value held three times).
-  static int64_t ByteShare(int64_t bytes, int64_t parts);
+  // Bound bytes a batch may carry when `slots` slots and the room for rows
+  // written again share a bound of bytes.
+  static int64_t BatchShareFor(int64_t bound, int64_t slots);
 
   // Over the statement's parameters (per column; a parameter that serves
   // two columns is held once): `slots` slots of `rows` rows each and room
   // for `rows` rows written again, records of fieldCount values, and a
-  // bound of bytes (0: none). The arrays have room for Positions().
+  // bound of bytes (0: none). The caller gives the arrays Positions()
+  // positions.
   void Reset(const std::vector<TUniParam*>& params, int fieldCount, int slots, int64_t rows, int64_t bound);
   // Forgets every batch.
   void Clear();
   // Gives back the memory of every text.
   void ReleaseAll();
 
-  int64_t SlotRows() const { return FRows; }
   // Positions of the arrays in use: the slots' and the room after them.
   int64_t Positions() const { return FScratch + FRows; }
   TSlot& Filling() { return FSlots[static_cast<size_t>(FFill)]; }
@@ -82,6 +83,23 @@ public:
   // The batch being filled is dropped (its rows told elsewhere).
   void DropFilling();
 
+  // The position of the next row of the batch being filled: its values
+  // are bound there.
+  int64_t NextPosition() { return FBase + Filling().Count; }
+  // That row (the record list's last) takes its place in the batch: in the
+  // statement's part, or set aside at the slot's end (its values moved
+  // there). bytes: its bound bytes.
+  void Append(int64_t number, bool aside, int64_t bytes);
+  // A row being filled moves to the next batch: Lift takes it out of the
+  // batch being filled, Land makes it the row being filled of the batch
+  // being filled then.
+  struct TOpenRow {
+    std::vector<std::string> Values;
+    int64_t Position = 0;
+  };
+  TOpenRow LiftOpenRow();
+  void LandOpenRow(const TOpenRow& row);
+
   void NullPosition(int64_t position);
   void Move(int64_t from, int64_t to);
   // Rows of slot (record indices), in order, copied to the room for rows
@@ -98,7 +116,6 @@ public:
   int64_t HeldBytes() const;
   int64_t PeakHeldBytes() const { return FPeakHeld; }
   void NoteHeld();
-  int64_t Bound() const { return FBound; }
   void SetBound(int64_t bytes) { FBound = bytes; }
   bool OverBound() const { return FBound > 0 && HeldBytes() > FBound; }
   // Bound bytes a batch may carry: its share of the bound (0: no bound).

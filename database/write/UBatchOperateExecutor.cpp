@@ -157,7 +157,7 @@ void TBatchOperateExecutor::BeforeWork() {
   // filled, and room to write a failed batch's rows again: a batch's share
   // of the buffer bound (see ByteLimit).
   const int slots = std::max(FWriteSessions, 1) + 1;
-  const int64_t share = FBufferBytes > 0 ? TBatchBuffer::ByteShare(FBufferBytes, slots + 1) : 0;
+  const int64_t share = TBatchBuffer::BatchShareFor(FBufferBytes, slots);
   NoteWriteSetLimits(FTransactionRows, share);
   FTransactionRows = WriteSetRows(FTransactionRows);
   FPartSize = PartSizeFor(static_cast<int>(FTransactionRows));
@@ -304,43 +304,26 @@ void TBatchOperateExecutor::Write(int64_t row) {
     if (FBuffer.Filling().Rows() > 0 && byteLimit > 0 && FBuffer.Filling().Bytes + FRowBytes > byteLimit) {
       // The batch would grow too large with this row: the rows before it go
       // now, and the row becomes the first of the next batch.
-      TSlot& from = FBuffer.Filling();
-      const std::vector<std::string> current = from.Records.GetRecord(from.Records.LastIndex());
-      from.Records.DropRecord();
-      const int64_t position = FBuffer.Base() + from.Count;
+      const TBatchBuffer::TOpenRow open = FBuffer.LiftOpenRow();
       const int64_t rowBytes = FRowBytes;
       try {
         SealBatch();
       } catch (...) {
         failure = std::current_exception();
       }
-      TSlot& to = FBuffer.Filling();
-      to.Records.NewRecord();
-      for (size_t c = 0; c < current.size(); ++c) to.Records.SetValue(static_cast<int>(c), current[c]);
-      FBuffer.Move(position, FBuffer.Base() + to.Count);
+      FBuffer.LandOpenRow(open);
       FRowBytes = rowBytes;
     }
-    TSlot& slot = FBuffer.Filling();
-    int64_t position = FBuffer.Base() + slot.Count;
     bool aside = false;
     if (FSetAside) {
-      KeyHashes(static_cast<int>(position), FHashes.data());
+      KeyHashes(static_cast<int>(FBuffer.NextPosition()), FHashes.data());
       aside = FWindow.AnySeen(FHashes.data());
       FWindow.Add(FHashes.data());
     }
-    if (aside) {
-      // Likely a duplicate: written on its own, after the batch's statement.
-      const int64_t to = FBuffer.Base() + FTransactionRows - 1 - slot.AsideCount;
-      FBuffer.Move(position, to);
-      position = to;
-      ++slot.AsideCount;
-    } else {
-      ++slot.Count;
-    }
-    slot.Numbers.push_back(row);
-    slot.Positions.push_back(static_cast<int>(position));
-    slot.Aside.push_back(aside ? 1 : 0);
-    slot.Bytes += FRowBytes;
+    // A row set aside (likely a duplicate) is written on its own, after the
+    // batch's statement.
+    FBuffer.Append(row, aside, FRowBytes);
+    TSlot& slot = FBuffer.Filling();
     if (failure) std::rethrow_exception(failure);
     if (slot.Rows() >= FTransactionRows) {
       // The batch is full: its last rows go and it is sealed; the next batch
@@ -482,12 +465,12 @@ void TBatchOperateExecutor::Isolate(const TSlot& slot, const std::vector<int64_t
   TBadRowFinder::TSettings settings;
   settings.RunAgain = FPlan.RunAgain;
   settings.BatchRows = FBatchSize;
-  settings.Statement = FSqlCreator->GetInsertSql();
+  settings.RowMessage = [this](const std::string& message) { return RowMessage(message); };
   settings.Notes = [this] { LogNotes(); };
-  TBadRowFinder finder(FPool, FParts, FBuffer, std::move(settings));
   const int64_t allowance = ErrorAllowanceNow();
-  const TBadRowFinder::TFound found =
-      finder.Find(slot, rows, kind, allowance < 0 ? -1 : std::max<int64_t>(0, allowance - RowsInReport()));
+  TBadRowFinder finder(FPool, FParts, FBuffer, std::move(settings), slot,
+                       allowance < 0 ? -1 : std::max<int64_t>(0, allowance - RowsInReport()));
+  const TBadRowFinder::TFound found = finder.Find(rows, kind);
   for (const auto& [k, message] : found.Rejected)
     Reject(slot.Records.GetRecord(k), slot.Numbers[static_cast<size_t>(k)], message);
   if (!found.Perhaps.empty())

@@ -68,6 +68,7 @@ public:
   void SetValue(int64_t row, int column, std::string_view value) override;
   void Write(int64_t row) override;
   void Flush() override;
+  // The bound may be set after BeforeWork: the buffer follows it.
   void SetBufferBytes(int64_t bytes) override {
     TDBWriteExecutor::SetBufferBytes(bytes);
     FBuffer.SetBound(bytes);
