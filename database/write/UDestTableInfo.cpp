@@ -8,6 +8,41 @@
 #include "UUniConnection.h"
 #include "UUniQuery.h"
 
+namespace {
+
+// Whether the logon's user holds the TRIGGER privilege on the table (schema
+// empty: the current database): globally, on the table, or on its schema
+// where every schema grant of the user that matches the schema (by name or
+// by a pattern such as `db\_%`) carries it (the server takes one of them).
+// Privileges held through a role do not count. Throws when it cannot be
+// told.
+bool HoldsTriggerPrivilege(TUniQuery& q, const std::string& schema, const std::string& table) {
+  // The grantee as the privilege views write it: 'user'@'host', from
+  // current_user()'s user@host (the host holds no '@').
+  q.SetSQL(
+      "select exists (select 1 from information_schema.USER_PRIVILEGES p where p.GRANTEE = me.g and "
+      "p.PRIVILEGE_TYPE = 'TRIGGER') "
+      "or exists (select 1 from information_schema.TABLE_PRIVILEGES p where p.GRANTEE = me.g and "
+      "p.PRIVILEGE_TYPE = 'TRIGGER' and cast(p.TABLE_SCHEMA as binary) = me.s and cast(p.TABLE_NAME as binary) = "
+      "me.t) "
+      "or (select count(distinct cast(p.TABLE_SCHEMA as binary)) > 0 and count(distinct cast(p.TABLE_SCHEMA as "
+      "binary)) = sum(p.PRIVILEGE_TYPE = 'TRIGGER') from information_schema.SCHEMA_PRIVILEGES p where p.GRANTEE = "
+      "me.g and me.s like cast(p.TABLE_SCHEMA as binary)) "
+      "from (select concat(char(39), left(u.c, char_length(u.c) - char_length(substring_index(u.c, '@', -1)) - 1), "
+      "char(39), '@', char(39), substring_index(u.c, '@', -1), char(39)) as g, "
+      "cast(if(@@lower_case_table_names = 0, u.s, lower(u.s)) as binary) as s, "
+      "cast(if(@@lower_case_table_names = 0, u.t, lower(u.t)) as binary) as t "
+      "from (select current_user() as c, coalesce(nullif(:s, ''), database()) as s, :t as t) u) me");
+  q.ParamByName("s").SetAsString(schema);
+  q.ParamByName("t").SetAsString(table);
+  q.Open();
+  const bool held = !q.Eof() && q.Fields(0).AsString() == "1";
+  q.Close();
+  return held;
+}
+
+}  // namespace
+
 TDestTableInfo TDestTableInfo::Read(TUniConnection& connection, const std::string& schema, const std::string& table,
                                     const std::string& fullName) {
   TDestTableInfo info;
@@ -76,17 +111,24 @@ TDestTableInfo TDestTableInfo::Read(TUniConnection& connection, const std::strin
   } catch (const std::exception&) {
     info.UniqueKeys.clear();
   }
-  try {
-    q.SetSQL(
-        "select count(*) from information_schema.TRIGGERS where EVENT_OBJECT_SCHEMA = coalesce(nullif(:s, ''), "
-        "database()) and EVENT_OBJECT_TABLE = :t");
-    q.ParamByName("s").SetAsString(schema);
-    q.ParamByName("t").SetAsString(table);
-    q.Open();
-    info.Triggers = !q.Eof() && q.Fields(0).AsString() != "0";
-    q.Close();
-  } catch (const std::exception&) {
-    info.Triggers = true;  // unknown: written as if it had some
+  // A temporary table has no triggers (those of a table of the same name
+  // that it hides do not fire for its rows). Where the catalogue shows none
+  // and the user lacks the privilege the server may hide them by, the table
+  // is taken to have some.
+  if (!info.Temporary) {
+    try {
+      q.SetSQL(
+          "select count(*) from information_schema.TRIGGERS where EVENT_OBJECT_SCHEMA = coalesce(nullif(:s, ''), "
+          "database()) and EVENT_OBJECT_TABLE = :t");
+      q.ParamByName("s").SetAsString(schema);
+      q.ParamByName("t").SetAsString(table);
+      q.Open();
+      info.Triggers = !q.Eof() && q.Fields(0).AsString() != "0";
+      q.Close();
+      if (!info.Triggers && !HoldsTriggerPrivilege(q, schema, table)) info.Triggers = info.TriggersHidden = true;
+    } catch (const std::exception&) {
+      info.Triggers = true;  // unknown: written as if it had some
+    }
   }
   try {
     q.SetSQL(

@@ -19,6 +19,10 @@ struct TDestTableInfo {
   bool Temporary = false;      // a temporary table of the logon's session
   bool AutoIncrement = false;  // it has an auto-increment column
   bool Triggers = false;       // it has triggers (or they cannot be read)
+  // The catalogue showed no trigger, but the logon's user lacks the TRIGGER
+  // privilege on the table, without which the server may hide them: it is
+  // taken to have some (Triggers is true).
+  bool TriggersHidden = false;
   bool SelfReference = false;  // a foreign key of it names the table itself
                                // (or its foreign keys cannot be read)
   bool ClusterReplicated = false;  // the server is a Galera node (wsrep_on)

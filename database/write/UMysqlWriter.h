@@ -9,7 +9,9 @@
 // and without NO_BACKSLASH_ESCAPES, so that values written as literals or
 // loaded keep their backslash escapes; the session's own mode is restored at
 // the end. Batches are kept under the
-// server's largest packet.
+// server's largest packet. A table whose triggers the user cannot read
+// (without the TRIGGER privilege the server may hide them) is written as if
+// it had some, and the log says so.
 #pragma once
 
 #include <string>

@@ -676,31 +676,6 @@ TEST_F(WritePathFaults, RepeatedKeysAreRejectedAlikeOnThreeSessionsAndOnOne) {
   EXPECT_EQ(StringReplace(outcomes[0].Run.ErrorText, "`t3`", "`t1`", true), outcomes[1].Run.ErrorText);
 }
 
-#include <functional>
-#include <utility>
-
-namespace {
-
-// Runs a function when it goes out of scope.
-class TOnExit {
-public:
-  explicit TOnExit(std::function<void()> f) : FDo(std::move(f)) {}
-  ~TOnExit() {
-    try {
-      FDo();
-    } catch (const std::exception& e) {
-      ADD_FAILURE() << e.what();
-    }
-  }
-  TOnExit(const TOnExit&) = delete;
-  TOnExit& operator=(const TOnExit&) = delete;
-
-private:
-  std::function<void()> FDo;
-};
-
-}  // namespace
-
 // An account the server gives no more than 2 sessions: the pool writes on
 // the sessions it got, says once that the others could not be opened, and
 // every row arrives.

@@ -67,15 +67,18 @@ protected:
 
   // The writer for table with its columns but those left out (an
   // auto-increment column the server fills).
-  TUniDBWriter& Writer(const std::string& table, int sessions, const std::vector<std::string>& leftOut = {}) {
+  // On logon, or the scratch database's own connection when none.
+  TUniDBWriter& Writer(const std::string& table, int sessions, const std::vector<std::string>& leftOut = {},
+                       TUniConnection* logon = nullptr) {
     FWriter.reset();
+    TUniConnection& c = logon ? *logon : Conn();
     FStruct = std::make_unique<TTableStruct>();
     FStruct->SetDBType("MySQL");
     FStruct->TableName = table;
     FStruct->LoadType = "Append";
-    WriterTestRuns::ReadTableColumns(*FStruct, Conn(), Check(), FDb->Database(), table);
+    WriterTestRuns::ReadTableColumns(*FStruct, c, Check(), FDb->Database(), table);
     for (const std::string& name : leftOut) FStruct->FieldNames.Delete(FStruct->FieldNames.IndexOf(name));
-    FWriter = WriterTestRuns::FactoryWriter(Conn());
+    FWriter = WriterTestRuns::FactoryWriter(c);
     EXPECT_NE(dynamic_cast<TMysqlWriter*>(FWriter.get()), nullptr);
     FWriter->SetTableStruct(FStruct.get());
     FWriter->SetWriteMethod(WriteMethodOf("batch_operate"));
@@ -195,6 +198,89 @@ TEST_F(WritePlan, SessionsFollowTheTablesFacts) {
     const TRunResult r = Run(w, WriterTestRuns::NumberedRows(2500));
     EXPECT_EQ(r.ErrorRows, 0) << r.ErrorText;
     EXPECT_EQ(Check().Scalar("select count(*) from " + T("t")), "2500");
+  }
+}
+
+// A user without the TRIGGER privilege on the table may see none of its
+// triggers in the catalogue: its tables are written as if they had some,
+// and the log says so once. Held on the table, its schema (by name or by a
+// pattern) or globally, the privilege lets the triggers be read. A
+// temporary table has none, whatever the table it hides.
+TEST_F(WritePlan, TriggersTheUserCannotReadAreTakenToBeThere) {
+  const std::string db = FDb->Database(), user = "'" + db + "'@'%'";
+  const std::string rights = "select, insert, update, delete, create temporary tables";
+  const std::string pattern = StringReplace(db, "_", "\\_", true) + "%";
+  struct TCase {
+    const char* Name;
+    std::vector<std::string> Grants;  // to the user
+    bool Trigger;                     // the table t has one
+    bool Temporary;                   // the user writes a temporary t of its own
+    int Sessions;
+    bool KeepOrder;
+    bool RunAgain;
+    bool Warned;  // unless the catalogue shows the user the trigger
+  };
+  const std::vector<TCase> cases = {
+      {"no TRIGGER privilege, a trigger", {rights + " on `" + db + "`.*"}, true, false, 1, true, false, true},
+      {"no TRIGGER privilege, no trigger", {rights + " on `" + db + "`.*"}, false, false, 1, true, false, true},
+      {"TRIGGER on the table, a trigger",
+       {rights + " on `" + db + "`.*", "trigger on `" + db + "`.`t`"}, true, false, 1, true, false, false},
+      {"TRIGGER on the table, no trigger",
+       {rights + " on `" + db + "`.*", "trigger on `" + db + "`.`t`"}, false, false, 3, false, true, false},
+      {"TRIGGER on the schema", {rights + ", trigger on `" + db + "`.*"}, false, false, 3, false, true, false},
+      {"TRIGGER on a pattern of schemas", {rights + ", trigger on `" + pattern + "`.*"}, false, false, 3, false,
+       true, false},
+      {"TRIGGER on every schema", {rights + " on `" + db + "`.*", "trigger on *.*"}, false, false, 3, false, true,
+       false},
+      {"a temporary table over one with a trigger", {rights + " on `" + db + "`.*"}, true, true, 1, false, true,
+       false},
+  };
+  const std::string warning =
+      "Warning: the triggers of the table `t` cannot be read without the TRIGGER privilege: it is written as if it "
+      "had some (one session, in file order).";
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    FWriter.reset();
+    Exec({"drop table if exists t", "drop table if exists log",
+          "create table t (id int primary key, name varchar(20)) engine=InnoDB",
+          "create table log (n int) engine=InnoDB"});
+    if (c.Trigger) Exec({"create trigger t_ai after insert on t for each row insert into log values (new.id)"});
+    Check().Exec("drop user if exists " + user);
+    Check().Exec("create user " + user + " identified by 'pw'");
+    // The user goes at the end of the case, after its writer and logon.
+    const TOnExit dropUser([this, &user] { Check().Exec("drop user if exists " + user); });
+    for (const std::string& grant : c.Grants) Check().Exec("grant " + grant + " to " + user);
+    TUniConnection logon;
+    TScratchMySQL::Configure(logon);
+    logon.SetUsername(db);
+    logon.SetPassword("pw");
+    logon.SetDatabase(db);
+    logon.Connect();
+    const TOnExit releaseWriter([this] { FWriter.reset(); });  // before the logon goes
+    if (c.Temporary) logon.ExecSQL("create temporary table t (id int primary key, name varchar(20)) engine=InnoDB");
+    TUniDBWriter& w = Writer("t", 3, {}, &logon);
+    std::vector<std::string> notices;
+    w.SetNoticeOutput([&notices](const std::string& line, bool) { notices.push_back(line); });
+    w.BeforeWork();
+    const TWritePlan& plan = Batches(w).WritePlan();
+    EXPECT_EQ(Batches(w).SessionCount(), c.Sessions);
+    EXPECT_EQ(plan.KeepOrder, c.KeepOrder);
+    EXPECT_EQ(plan.RunAgain, c.RunAgain);
+    const TRunResult r = Run(w, WriterTestRuns::NumberedRows(2500));
+    EXPECT_EQ(r.ErrorRows, 0) << r.ErrorText.substr(0, 2000);
+    // Some servers show a trigger to a user without the privilege (its
+    // statement withheld): it is known then.
+    TUniQuery q(&logon);
+    q.SetSQL("select count(*) from information_schema.TRIGGERS where EVENT_OBJECT_SCHEMA = database()");
+    q.Open();
+    const bool shown = q.Fields(0).AsString() != "0";
+    q.Close();
+    EXPECT_EQ(std::count(notices.begin(), notices.end(), warning), c.Warned && !shown ? 1 : 0)
+        << "the notices: " << ::testing::PrintToString(notices);
+    q.SetSQL("select count(*) from t");
+    q.Open();
+    EXPECT_EQ(q.Fields(0).AsString(), "2500");
+    q.Close();
   }
 }
 

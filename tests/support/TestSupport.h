@@ -4,9 +4,30 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <exception>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
+
+// Runs a function when it goes out of scope; what the function throws is a
+// test failure.
+class TOnExit {
+public:
+  explicit TOnExit(std::function<void()> f) : FDo(std::move(f)) {}
+  ~TOnExit() {
+    try {
+      FDo();
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << e.what();
+    }
+  }
+  TOnExit(const TOnExit&) = delete;
+  TOnExit& operator=(const TOnExit&) = delete;
+
+private:
+  std::function<void()> FDo;
+};
 
 // A temporary folder removed with everything in it when the object goes.
 class TTempDir {
