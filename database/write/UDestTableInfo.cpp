@@ -8,40 +8,6 @@
 #include "UUniConnection.h"
 #include "UUniQuery.h"
 
-namespace {
-
-// Whether the logon's user holds the TRIGGER privilege on the table (schema
-// empty: the current database): globally, on the table, or on its schema
-// where every schema grant of the user that matches the schema (by name or
-// by a pattern such as `db\_%`) carries it (the server takes one of them).
-// Privileges held through a role do not count. Throws when it cannot be
-// told.
-bool HoldsTriggerPrivilege(TUniQuery& q, const std::string& schema, const std::string& table) {
-  // The grantee as the privilege views write it: 'user'@'host', from
-  // current_user()'s user@host (the host holds no '@').
-  q.SetSQL(
-      "select exists (select 1 from information_schema.USER_PRIVILEGES p where p.GRANTEE = me.g and "
-      "p.PRIVILEGE_TYPE = 'TRIGGER') "
-      "or exists (select 1 from information_schema.TABLE_PRIVILEGES p where p.GRANTEE = me.g and "
-      "p.PRIVILEGE_TYPE = 'TRIGGER' and cast(p.TABLE_SCHEMA as binary) = me.s and cast(p.TABLE_NAME as binary) = "
-      "me.t) "
-      "or (select count(distinct cast(p.TABLE_SCHEMA as binary)) > 0 and count(distinct cast(p.TABLE_SCHEMA as "
-      "binary)) = sum(p.PRIVILEGE_TYPE = 'TRIGGER') from information_schema.SCHEMA_PRIVILEGES p where p.GRANTEE = "
-      "me.g and me.s like cast(p.TABLE_SCHEMA as binary)) "
-      "from (select concat(char(39), left(u.c, char_length(u.c) - char_length(substring_index(u.c, '@', -1)) - 1), "
-      "char(39), '@', char(39), substring_index(u.c, '@', -1), char(39)) as g, "
-      "cast(if(@@lower_case_table_names = 0, u.s, lower(u.s)) as binary) as s, "
-      "cast(if(@@lower_case_table_names = 0, u.t, lower(u.t)) as binary) as t "
-      "from (select current_user() as c, coalesce(nullif(:s, ''), database()) as s, :t as t) u) me");
-  q.ParamByName("s").SetAsString(schema);
-  q.ParamByName("t").SetAsString(table);
-  q.Open();
-  const bool held = !q.Eof() && q.Fields(0).AsString() == "1";
-  q.Close();
-  return held;
-}
-
-}  // namespace
 
 TDestTableInfo TDestTableInfo::Read(TUniConnection& connection, const std::string& schema, const std::string& table,
                                     const std::string& fullName) {
@@ -113,8 +79,8 @@ TDestTableInfo TDestTableInfo::Read(TUniConnection& connection, const std::strin
   }
   // A temporary table has no triggers (those of a table of the same name
   // that it hides do not fire for its rows). Where the catalogue shows none
-  // and the user lacks the privilege the server may hide them by, the table
-  // is taken to have some.
+  // and the user lacks the privilege without which the server hides them,
+  // the table is taken to have some.
   if (!info.Temporary) {
     try {
       q.SetSQL(
@@ -125,7 +91,9 @@ TDestTableInfo TDestTableInfo::Read(TUniConnection& connection, const std::strin
       q.Open();
       info.Triggers = !q.Eof() && q.Fields(0).AsString() != "0";
       q.Close();
-      if (!info.Triggers && !HoldsTriggerPrivilege(q, schema, table)) info.Triggers = info.TriggersHidden = true;
+      if (!info.Triggers && !CatalogueShowsEveryTrigger(connection.ServerVersion()) &&
+          !HoldsTriggerPrivilege(connection, schema, table))
+        info.Triggers = info.TriggersHidden = true;
     } catch (const std::exception&) {
       info.Triggers = true;  // unknown: written as if it had some
     }
@@ -165,4 +133,45 @@ TDestTableInfo TDestTableInfo::Read(TUniConnection& connection, const std::strin
     }
   }
   return info;
+}
+
+bool TDestTableInfo::CatalogueShowsEveryTrigger(const std::string& serverVersion) {
+  if (UpperCase(serverVersion).find("MARIADB") == std::string::npos) return false;
+  // A MariaDB server may put the old MySQL version first ("5.5.5-10.11.6-MariaDB").
+  std::string version = serverVersion;
+  if (StartsText("5.5.5-", version)) version = version.substr(6);
+  const size_t dot = version.find('.');
+  if (dot == std::string::npos) return false;
+  const int64_t major = StrToInt64Def(version.substr(0, dot), 0);
+  size_t end = dot + 1;
+  while (end < version.size() && version[end] >= '0' && version[end] <= '9') ++end;
+  const int64_t minor = StrToInt64Def(version.substr(dot + 1, end - dot - 1), 0);
+  return major > 10 || (major == 10 && minor >= 11);
+}
+
+bool TDestTableInfo::HoldsTriggerPrivilege(TUniConnection& connection, const std::string& schema,
+                                           const std::string& table) {
+  TUniQuery q(&connection);
+  // The grantee as the privilege views write it: 'user'@'host', from
+  // current_user()'s user@host (the host holds no '@').
+  q.SetSQL(
+      "select exists (select 1 from information_schema.USER_PRIVILEGES p where p.GRANTEE = me.g and "
+      "p.PRIVILEGE_TYPE = 'TRIGGER') "
+      "or exists (select 1 from information_schema.TABLE_PRIVILEGES p where p.GRANTEE = me.g and "
+      "p.PRIVILEGE_TYPE = 'TRIGGER' and cast(p.TABLE_SCHEMA as binary) = me.s and cast(p.TABLE_NAME as binary) = "
+      "me.t) "
+      "or (select count(distinct cast(p.TABLE_SCHEMA as binary)) > 0 and count(distinct cast(p.TABLE_SCHEMA as "
+      "binary)) = sum(p.PRIVILEGE_TYPE = 'TRIGGER') from information_schema.SCHEMA_PRIVILEGES p where p.GRANTEE = "
+      "me.g and me.s like cast(p.TABLE_SCHEMA as binary)) "
+      "from (select concat(char(39), left(u.c, char_length(u.c) - char_length(substring_index(u.c, '@', -1)) - 1), "
+      "char(39), '@', char(39), substring_index(u.c, '@', -1), char(39)) as g, "
+      "cast(if(@@lower_case_table_names = 0, u.s, lower(u.s)) as binary) as s, "
+      "cast(if(@@lower_case_table_names = 0, u.t, lower(u.t)) as binary) as t "
+      "from (select current_user() as c, coalesce(nullif(:s, ''), database()) as s, :t as t) u) me");
+  q.ParamByName("s").SetAsString(schema);
+  q.ParamByName("t").SetAsString(table);
+  q.Open();
+  const bool held = !q.Eof() && q.Fields(0).AsString() == "1";
+  q.Close();
+  return held;
 }

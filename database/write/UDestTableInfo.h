@@ -20,8 +20,8 @@ struct TDestTableInfo {
   bool AutoIncrement = false;  // it has an auto-increment column
   bool Triggers = false;       // it has triggers (or they cannot be read)
   // The catalogue showed no trigger, but the logon's user lacks the TRIGGER
-  // privilege on the table, without which the server may hide them: it is
-  // taken to have some (Triggers is true).
+  // privilege on the table, without which the server hides them (MySQL): it
+  // is taken to have some (Triggers is true).
   bool TriggersHidden = false;
   bool SelfReference = false;  // a foreign key of it names the table itself
                                // (or its foreign keys cannot be read)
@@ -47,4 +47,17 @@ struct TDestTableInfo {
   // the statement itself will say what is wrong).
   static TDestTableInfo Read(TUniConnection& connection, const std::string& schema, const std::string& table,
                              const std::string& fullName);
+
+  // Whether the server of that version (as the server tells it) lists in
+  // its catalogue the triggers of a table to a user without the TRIGGER
+  // privilege on it (MariaDB from 10.11 does, their statement withheld;
+  // MySQL lists only those the user holds the privilege for).
+  static bool CatalogueShowsEveryTrigger(const std::string& serverVersion);
+  // Whether the logon's user holds the TRIGGER privilege on the table
+  // (schema empty: the current database): globally, on the table, or on its
+  // schema where every schema grant of the user that matches the schema (by
+  // name or by a pattern such as `db\_%`) carries it (the server takes one
+  // of them). Privileges held through a role do not count. Raises when it
+  // cannot be told.
+  static bool HoldsTriggerPrivilege(TUniConnection& connection, const std::string& schema, const std::string& table);
 };

@@ -201,11 +201,24 @@ TEST_F(WritePlan, SessionsFollowTheTablesFacts) {
   }
 }
 
-// A user without the TRIGGER privilege on the table may see none of its
-// triggers in the catalogue: its tables are written as if they had some,
-// and the log says so once. Held on the table, its schema (by name or by a
-// pattern) or globally, the privilege lets the triggers be read. A
-// temporary table has none, whatever the table it hides.
+// Which servers list a table's triggers to a user without the TRIGGER
+// privilege on it.
+TEST(TriggerCatalogue, ShowsEveryTriggerFromMariaDB1011) {
+  const std::vector<std::pair<std::string, bool>> cases = {
+      {"10.11.19-MariaDB-0+deb12u1", true}, {"5.5.5-10.11.6-MariaDB", true}, {"11.4.2-MariaDB-log", true},
+      {"10.6.12-MariaDB-0ubuntu0.22.04.1", false}, {"10.5.2-MariaDB", false}, {"8.0.36", false},
+      {"8.4.0-commercial", false}, {"", false}, {"MariaDB", false},
+  };
+  for (const auto& [version, shows] : cases)
+    EXPECT_EQ(TDestTableInfo::CatalogueShowsEveryTrigger(version), shows) << version;
+}
+
+// A user without the TRIGGER privilege on the table sees none of its
+// triggers in the catalogue of a server that hides them: there its tables
+// are written as if they had some, and the log says so once. Held on the
+// table, its schema (by name or by a pattern) or globally, the privilege
+// lets the triggers be read. A temporary table has none, whatever the table
+// it hides.
 TEST_F(WritePlan, TriggersTheUserCannotReadAreTakenToBeThere) {
   const std::string db = FDb->Database(), user = "'" + db + "'@'%'";
   const std::string rights = "select, insert, update, delete, create temporary tables";
@@ -215,29 +228,24 @@ TEST_F(WritePlan, TriggersTheUserCannotReadAreTakenToBeThere) {
     std::vector<std::string> Grants;  // to the user
     bool Trigger;                     // the table t has one
     bool Temporary;                   // the user writes a temporary t of its own
-    int Sessions;
-    bool KeepOrder;
-    bool RunAgain;
-    bool Warned;  // unless the catalogue shows the user the trigger
+    bool Held;                        // the user holds TRIGGER on t
   };
   const std::vector<TCase> cases = {
-      {"no TRIGGER privilege, a trigger", {rights + " on `" + db + "`.*"}, true, false, 1, true, false, true},
-      {"no TRIGGER privilege, no trigger", {rights + " on `" + db + "`.*"}, false, false, 1, true, false, true},
-      {"TRIGGER on the table, a trigger",
-       {rights + " on `" + db + "`.*", "trigger on `" + db + "`.`t`"}, true, false, 1, true, false, false},
-      {"TRIGGER on the table, no trigger",
-       {rights + " on `" + db + "`.*", "trigger on `" + db + "`.`t`"}, false, false, 3, false, true, false},
-      {"TRIGGER on the schema", {rights + ", trigger on `" + db + "`.*"}, false, false, 3, false, true, false},
-      {"TRIGGER on a pattern of schemas", {rights + ", trigger on `" + pattern + "`.*"}, false, false, 3, false,
-       true, false},
-      {"TRIGGER on every schema", {rights + " on `" + db + "`.*", "trigger on *.*"}, false, false, 3, false, true,
-       false},
-      {"a temporary table over one with a trigger", {rights + " on `" + db + "`.*"}, true, true, 1, false, true,
-       false},
+      {"no TRIGGER privilege, a trigger", {rights + " on `" + db + "`.*"}, true, false, false},
+      {"no TRIGGER privilege, no trigger", {rights + " on `" + db + "`.*"}, false, false, false},
+      {"TRIGGER on the table, a trigger", {rights + " on `" + db + "`.*", "trigger on `" + db + "`.`t`"}, true,
+       false, true},
+      {"TRIGGER on the table, no trigger", {rights + " on `" + db + "`.*", "trigger on `" + db + "`.`t`"}, false,
+       false, true},
+      {"TRIGGER on the schema", {rights + ", trigger on `" + db + "`.*"}, false, false, true},
+      {"TRIGGER on a pattern of schemas", {rights + ", trigger on `" + pattern + "`.*"}, false, false, true},
+      {"TRIGGER on every schema", {rights + " on `" + db + "`.*", "trigger on *.*"}, false, false, true},
+      {"a temporary table over one with a trigger", {rights + " on `" + db + "`.*"}, true, true, false},
   };
   const std::string warning =
       "Warning: the triggers of the table `t` cannot be read without the TRIGGER privilege: it is written as if it "
       "had some (one session, in file order).";
+  const bool shows = TDestTableInfo::CatalogueShowsEveryTrigger(Conn().ServerVersion());
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     FWriter.reset();
@@ -256,27 +264,26 @@ TEST_F(WritePlan, TriggersTheUserCannotReadAreTakenToBeThere) {
     logon.SetPassword("pw");
     logon.SetDatabase(db);
     logon.Connect();
+    EXPECT_EQ(TDestTableInfo::HoldsTriggerPrivilege(logon, "", "t"), c.Held);
     const TOnExit releaseWriter([this] { FWriter.reset(); });  // before the logon goes
     if (c.Temporary) logon.ExecSQL("create temporary table t (id int primary key, name varchar(20)) engine=InnoDB");
     TUniDBWriter& w = Writer("t", 3, {}, &logon);
     std::vector<std::string> notices;
     w.SetNoticeOutput([&notices](const std::string& line, bool) { notices.push_back(line); });
     w.BeforeWork();
+    // Triggers the catalogue may hide from the user count as there.
+    const bool hidden = !c.Temporary && !c.Held && !shows;
+    const bool triggers = !c.Temporary && (c.Trigger || hidden);
     const TWritePlan& plan = Batches(w).WritePlan();
-    EXPECT_EQ(Batches(w).SessionCount(), c.Sessions);
-    EXPECT_EQ(plan.KeepOrder, c.KeepOrder);
-    EXPECT_EQ(plan.RunAgain, c.RunAgain);
+    // A temporary table is seen by the logon's session alone.
+    EXPECT_EQ(Batches(w).SessionCount(), triggers || c.Temporary ? 1 : 3);
+    EXPECT_EQ(plan.KeepOrder, triggers);
+    EXPECT_EQ(plan.RunAgain, !triggers);
+    EXPECT_EQ(std::count(notices.begin(), notices.end(), warning), hidden ? 1 : 0)
+        << "the notices: " << ::testing::PrintToString(notices);
     const TRunResult r = Run(w, WriterTestRuns::NumberedRows(2500));
     EXPECT_EQ(r.ErrorRows, 0) << r.ErrorText.substr(0, 2000);
-    // Some servers show a trigger to a user without the privilege (its
-    // statement withheld): it is known then.
     TUniQuery q(&logon);
-    q.SetSQL("select count(*) from information_schema.TRIGGERS where EVENT_OBJECT_SCHEMA = database()");
-    q.Open();
-    const bool shown = q.Fields(0).AsString() != "0";
-    q.Close();
-    EXPECT_EQ(std::count(notices.begin(), notices.end(), warning), c.Warned && !shown ? 1 : 0)
-        << "the notices: " << ::testing::PrintToString(notices);
     q.SetSQL("select count(*) from t");
     q.Open();
     EXPECT_EQ(q.Fields(0).AsString(), "2500");
