@@ -40,6 +40,12 @@
 #          the reader's buffers, the parameter arrays' and record lists' own
 #          structures, the server's answers): a line with FAIL, and exit
 #          status 1 at the end, when it does not.
+# For plain and mixed, each round also times LOAD DATA LOCAL run side by side
+# on PARALLEL_LOADS sessions (default 3; 0: not timed), each loading every
+# PARALLEL_LOADS-th block of 3000 rows of the file: the server's own bulk
+# path spread over as many sessions as the import's, reported as "LOAD DATA
+# xN" with the imports' ratio to it (how near the server's own side-by-side
+# ceiling an import comes).
 # Also the row-by-row Upsert (plain shape).
 # Each import runs once for every number of write sessions in SESSIONS, with
 # "WriteSessions" in [App] of the program's conf.ini set to it before the run
@@ -309,9 +315,18 @@ for shape in $shapes; do
       case $method in batch_operate|loader) shape_methods+="$method " ;; *) echo "$shape: $method skipped" ;; esac
     done
   fi
+  parallel=${PARALLEL_LOADS:-3}
+  case $parallel in ''|*[!0-9]*) echo "PARALLEL_LOADS: \"$parallel\" is not a number" >&2; exit 1 ;; esac
+  [ "$shape" = plain ] || [ "$shape" = mixed ] || parallel=0
+  if [ "$parallel" -gt 0 ]; then
+    # The file's rows in PARALLEL_LOADS files of alternate 3000-row blocks.
+    tail -n +2 "$work/$shape.csv" | awk -v n="$parallel" -v dir="$work" -v shape="$shape" \
+      '{ print > (dir "/" shape ".part" (int((NR - 1) / 3000) % n)) }'
+  fi
   runs=()
   for method in $shape_methods; do for n in $write_sessions; do runs+=("$method/s$n"); done; done
   loads=()
+  sides=()
   clients=()
   declare -A rates=()
   for round in $(seq 1 "$rounds"); do
@@ -325,6 +340,24 @@ for shape in $shapes; do
     loads+=("$load")
     reference=$(sql "checksum table $db.$shape" | awk '{print $2}')
     line="$shape round $round (load $(cut -d' ' -f1 /proc/loadavg)): LOAD DATA LOCAL $(printf '%.0f' "$load") rows/s"
+    side=
+    if [ "$parallel" -gt 0 ]; then
+      sql "truncate table $db.$shape"
+      t0=$(now)
+      for k in $(seq 0 $(( parallel - 1 ))); do
+        [ -f "$work/$shape.part$k" ] || continue
+        sql "load data local infile '$work/$shape.part$k' into table $db.$shape fields terminated by ','
+             optionally enclosed by '\"' lines terminated by '\r\n'" &
+      done
+      wait
+      t1=$(now)
+      n=$(sql "select count(*) from $db.$shape"); [ "$n" = "$stored" ] || { echo "LOAD DATA x$parallel loaded $n rows" >&2; exit 1; }
+      [ "$(sql "checksum table $db.$shape" | awk '{print $2}')" = "$reference" ] ||
+        { echo "LOAD DATA x$parallel stored other values than LOAD DATA ($shape)" >&2; exit 1; }
+      side=$(python3 -c "print($rows/($t1-$t0))")
+      sides+=("$side")
+      line+=", LOAD DATA x$parallel $(printf '%.0f' "$side") rows/s"
+    fi
     client=
     if [ "$shape" = halfbad ]; then
       # The mariadb client, one INSERT per row, each committed alone.
@@ -372,6 +405,7 @@ for shape in $shapes; do
       rate=$(python3 -c "print($rows/($t1-$t0))")
       rates[$label]+="$rate "
       line+=", $label $(printf '%.0f' "$rate") ($(python3 -c "print(f'{$rate/$load:.2f}')")"
+      [ -n "$side" ] && line+=", $(python3 -c "print(f'{$rate/$side:.2f}')") x LOAD DATA x$parallel"
       [ -n "$client" ] && line+=", $(python3 -c "print(f'{$rate/$client:.2f}')") x the client"
       line+=", "
       line+="$(awk '{printf "%d MB, CPU %.1f s", $1/1024, $2+$3}' "$work/rss"))"
@@ -388,6 +422,17 @@ PY
 )
     summary+=("$(printf '%-6s %-18s %10.0f rows/s   LOAD DATA LOCAL %10.0f rows/s   median ratio %.2f' \
       "$shape" "$label" "$best" "$best_load" "$median_ratio")")
+    if [ "${#sides[@]}" -gt 0 ]; then
+      read -r best_side side_ratio < <(python3 - "${sides[*]}" "${rates[$label]}" <<'PY'
+import sys, statistics
+sides = [float(x) for x in sys.argv[1].split()]
+rates = [float(x) for x in sys.argv[2].split()]
+print(max(sides), statistics.median(r / s for s, r in zip(sides, rates)))
+PY
+)
+      summary+=("$(printf '%-6s %-18s %10.0f rows/s   LOAD DATA x%-2d     %10.0f rows/s   median ratio %.2f' \
+        "$shape" "$label" "$best" "$parallel" "$best_side" "$side_ratio")")
+    fi
     if [ "${#clients[@]}" -gt 0 ]; then
       read -r best_client client_ratio < <(python3 - "${clients[*]}" "${rates[$label]}" <<'PY'
 import sys, statistics
