@@ -288,6 +288,15 @@ run_wide() {
   return $failed
 }
 
+best_and_median() { # baseline rates, import rates (a round each, in order): the best of each, the median ratio
+  python3 - "$1" "$2" <<'PY'
+import sys, statistics
+base = [float(x) for x in sys.argv[1].split()]
+rates = [float(x) for x in sys.argv[2].split()]
+print(max(base), max(rates), statistics.median(r / b for b, r in zip(base, rates)))
+PY
+}
+
 run_import() {
   "$program" session="$1" logfile="$work/run.log" server=127.0.0.1 port="$port" username=root database="$db"
 }
@@ -413,34 +422,16 @@ for shape in $shapes; do
     echo "$line"
   done
   for label in "${runs[@]}"; do
-    read -r best_load best median_ratio < <(python3 - "${loads[*]}" "${rates[$label]}" <<'PY'
-import sys, statistics
-loads = [float(x) for x in sys.argv[1].split()]
-rates = [float(x) for x in sys.argv[2].split()]
-print(max(loads), max(rates), statistics.median(r / l for l, r in zip(loads, rates)))
-PY
-)
+    read -r best_load best median_ratio < <(best_and_median "${loads[*]}" "${rates[$label]}")
     summary+=("$(printf '%-6s %-18s %10.0f rows/s   LOAD DATA LOCAL %10.0f rows/s   median ratio %.2f' \
       "$shape" "$label" "$best" "$best_load" "$median_ratio")")
     if [ "${#sides[@]}" -gt 0 ]; then
-      read -r best_side side_ratio < <(python3 - "${sides[*]}" "${rates[$label]}" <<'PY'
-import sys, statistics
-sides = [float(x) for x in sys.argv[1].split()]
-rates = [float(x) for x in sys.argv[2].split()]
-print(max(sides), statistics.median(r / s for s, r in zip(sides, rates)))
-PY
-)
+      read -r best_side best side_ratio < <(best_and_median "${sides[*]}" "${rates[$label]}")
       summary+=("$(printf '%-6s %-18s %10.0f rows/s   LOAD DATA x%-2d     %10.0f rows/s   median ratio %.2f' \
         "$shape" "$label" "$best" "$parallel" "$best_side" "$side_ratio")")
     fi
     if [ "${#clients[@]}" -gt 0 ]; then
-      read -r best_client client_ratio < <(python3 - "${clients[*]}" "${rates[$label]}" <<'PY'
-import sys, statistics
-clients = [float(x) for x in sys.argv[1].split()]
-rates = [float(x) for x in sys.argv[2].split()]
-print(max(clients), statistics.median(r / c for c, r in zip(clients, rates)))
-PY
-)
+      read -r best_client best client_ratio < <(best_and_median "${clients[*]}" "${rates[$label]}")
       summary+=("$(printf '%-6s %-18s %10.0f rows/s   client row by row %10.0f rows/s   median ratio %.2f' \
         "$shape" "$label" "$best" "$best_client" "$client_ratio")")
     fi
