@@ -1,6 +1,7 @@
 #include "UDataWriter.h"
 
 #include "UClassName.h"
+#include "ULog.h"
 #include "UStringList.h"
 
 std::string TDataWriter::Describe() {
@@ -8,3 +9,12 @@ std::string TDataWriter::Describe() {
 }
 
 int TDataWriter::GetFieldCount() { return GetFieldNames().Count(); }
+
+void TDataWriter::Notice(const std::string& line, bool error) const {
+  if (FNoticeOutput)
+    FNoticeOutput(line, error);
+  else if (error)
+    TLog::GetLogger()->Error(line);
+  else
+    TLog::GetLogger()->Info(line);
+}

@@ -95,6 +95,8 @@ public:
   using TNoticeOutput = std::function<void(const std::string& line, bool error)>;
   void SetNoticeOutput(TNoticeOutput output) { FNoticeOutput = std::move(output); }
   const TNoticeOutput& NoticeOutput() const { return FNoticeOutput; }
+  // Tells line there (or, unset, to the program's log).
+  void Notice(const std::string& line, bool error = false) const;
   // Called now and then (a few times a second) while the writer waits for
   // the server: lets the interface handle its messages (and the user press
   // Stop), and tells whether the run was stopped. A writer that sees it

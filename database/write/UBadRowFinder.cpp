@@ -153,8 +153,8 @@ void TBadRowFinder::Singles(const TRows& part) {
   FBuffer.Place(FSlot, part);
   std::vector<int> positions(part.size());
   for (size_t i = 0; i < part.size(); ++i) positions[i] = static_cast<int>(FBuffer.Scratch() + static_cast<int64_t>(i));
-  const TBatchResult r = Decide(FPool.RunAlone(FParts.Singles(positions, true, MayReject())),
-                                FParts.Singles(positions, true, MayReject()));
+  const TSessionPool::TPart statements = FParts.Singles(std::move(positions), true, MayReject());
+  const TBatchResult r = Decide(FPool.RunAlone(statements), statements);
   Notes();
   if (r.Outcome == TBatchOutcome::Committed) {
     for (const TRowError& e : r.RowErrors) {

@@ -165,7 +165,11 @@ int64_t TBatchBuffer::HeldBytes() const {
   return n;
 }
 
-void TBatchBuffer::NoteHeld() { FPeakHeld = std::max(FPeakHeld, HeldBytes()); }
+int64_t TBatchBuffer::NoteHeld() {
+  const int64_t held = HeldBytes();
+  FPeakHeld = std::max(FPeakHeld, held);
+  return held;
+}
 
 int64_t TBatchBuffer::BatchShare() const {
   if (FSlots.empty()) return 0;

@@ -115,7 +115,8 @@ public:
   // Bytes held now, and the most held since Reset.
   int64_t HeldBytes() const;
   int64_t PeakHeldBytes() const { return FPeakHeld; }
-  void NoteHeld();
+  // Notes the bytes held now for the peak, and returns them.
+  int64_t NoteHeld();
   void SetBound(int64_t bytes) { FBound = bytes; }
   bool OverBound() const { return FBound > 0 && HeldBytes() > FBound; }
   // Bound bytes a batch may carry: its share of the bound (0: no bound).

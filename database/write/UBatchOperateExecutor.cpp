@@ -165,17 +165,7 @@ void TBatchOperateExecutor::BeforeWork() {
   FKeys.clear();
   if (FDestTable) {
     for (const auto& key : FDestTable->UniqueKeys) {
-      std::vector<int> columns;
-      for (const std::string& name : key) {
-        int found = -1;
-        for (int i = 0; i < n && found < 0; ++i)
-          if (SameText(FFieldNames->Strings(i), name)) found = i;
-        if (found < 0) {
-          columns.clear();
-          break;
-        }
-        columns.push_back(found);
-      }
+      std::vector<int> columns = TDestTableInfo::KeyColumns(key, *FFieldNames);
       if (!columns.empty()) FKeys.push_back(std::move(columns));
     }
   }
@@ -333,8 +323,8 @@ void TBatchOperateExecutor::Write(int64_t row) {
       // The server runs these rows while the next ones are read.
       SendPart();
     }
-    FBuffer.NoteHeld();
-    if (FBuffer.OverBound()) MakeRoom();
+    const int64_t held = FBuffer.NoteHeld();
+    if (FBufferBytes > 0 && held > FBufferBytes) MakeRoom();
     // Stopped while it waited for a session: nothing more is written.
     if (FPool.Stopped()) FRunStopped = true;
     if (FRunStopped) AbandonRest(TSessionPool::kStoppedText);

@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "UDBKind.h"
+#include "UStringList.h"
 #include "USysUtils.h"
 #include "UUniConnection.h"
 #include "UUniQuery.h"
@@ -174,4 +175,16 @@ bool TDestTableInfo::HoldsTriggerPrivilege(TUniConnection& connection, const std
   const bool held = !q.Eof() && q.Fields(0).AsString() == "1";
   q.Close();
   return held;
+}
+
+std::vector<int> TDestTableInfo::KeyColumns(const std::vector<std::string>& key, const TStringList& fieldNames) {
+  std::vector<int> columns;
+  for (const std::string& name : key) {
+    int found = -1;
+    for (int i = 0; i < fieldNames.Count() && found < 0; ++i)
+      if (SameText(fieldNames.Strings(i), name)) found = i;
+    if (found < 0) return {};
+    columns.push_back(found);
+  }
+  return columns;
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+class TStringList;
 class TUniConnection;
 
 struct TDestTableInfo {
@@ -48,6 +49,9 @@ struct TDestTableInfo {
   static TDestTableInfo Read(TUniConnection& connection, const std::string& schema, const std::string& table,
                              const std::string& fullName);
 
+  // The numbers of the key's columns among fieldNames (names compared as
+  // the server compares them, case aside); empty when one is not there.
+  static std::vector<int> KeyColumns(const std::vector<std::string>& key, const TStringList& fieldNames);
   // Whether the server of that version (as the server tells it) lists in
   // its catalogue the triggers of a table to a user without the TRIGGER
   // privilege on it (MariaDB from 10.11 does, their statement withheld;

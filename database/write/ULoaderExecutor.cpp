@@ -317,17 +317,11 @@ int64_t TLoaderExecutor::CountFound(const TPortionRows& rows) {
     for (size_t i = 0; i < key.size(); ++i) {
       const int c = key[i];
       if (!rows.Given[static_cast<size_t>(k) * columns + static_cast<size_t>(c)]) return -1;
-      const TColumnValue v = FSqlCreator->Converter().Convert(c, rows.Records.GetValue(k, c));
-      TUniParam& p = params[i];
-      switch (v.Kind) {
-        case TColumnValueKind::Integer: p.SetInteger(k, v.Integer); break;
-        case TColumnValueKind::Double: p.SetFloat(k, v.Double); break;
-        case TColumnValueKind::Bytes: p.SetBytes(k, v.Text); break;
-        case TColumnValueKind::Decimal:
-        case TColumnValueKind::Text:
-        case TColumnValueKind::DateTime: p.SetString(k, v.Text); break;
-        case TColumnValueKind::Null:
-        case TColumnValueKind::Reject: return -1;
+      // A null key value is not looked up (see CountStoredRows).
+      try {
+        BindValue(params[i], k, c, rows.Records.GetValue(k, c));
+      } catch (const std::exception&) {
+        return -1;
       }
     }
   }

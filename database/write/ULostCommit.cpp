@@ -1,5 +1,6 @@
 #include "ULostCommit.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "UDestTableInfo.h"
@@ -14,20 +15,13 @@
 std::vector<int> ExactLookupKey(const TDestTableInfo* table, const TStringList& fieldNames, TSqlCreator& creator) {
   if (!table || !table->Known || table->Triggers) return {};
   for (const std::vector<std::string>& key : table->UniqueKeys) {
-    std::vector<int> columns;
-    for (const std::string& name : key) {
-      int found = -1;
-      for (int i = 0; i < fieldNames.Count() && found < 0; ++i)
-        if (SameText(fieldNames.Strings(i), name)) found = i;
-      // A value the statement converts (a date read by its format) is not
-      // compared as sent.
-      if (found < 0 || creator.GetParamExpr(found) != ":" + creator.GetParamName(found)) {
-        columns.clear();
-        break;
-      }
-      columns.push_back(found);
-    }
-    if (!columns.empty()) return columns;
+    const std::vector<int> columns = TDestTableInfo::KeyColumns(key, fieldNames);
+    // A value the statement converts (a date read by its format) is not
+    // compared as sent.
+    if (!columns.empty() && std::all_of(columns.begin(), columns.end(), [&](int c) {
+          return creator.GetParamExpr(c) == ":" + creator.GetParamName(c);
+        }))
+      return columns;
   }
   return {};
 }

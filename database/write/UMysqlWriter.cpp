@@ -79,14 +79,8 @@ void TMysqlWriter::BeforeExecutorHook() {
 void TMysqlWriter::ConfigureExecutor(TDBWriteExecutor& executor) {
   executor.SetPacketLimit(FMaxPacket);
   const TDestTableInfo& table = ReadTable();
-  auto tell = [this](const std::string& line) {
-    if (NoticeOutput())
-      NoticeOutput()(line, false);
-    else
-      TLog::GetLogger()->Info(line);
-  };
   if (table.TriggersHidden)
-    tell("Warning: the triggers of the table " + table.FullName +
+    Notice("Warning: the triggers of the table " + table.FullName +
          " cannot be read without the TRIGGER privilege: it is written as if it had some (one session, in file "
          "order).");
   if (table.ClusterReplicated && table.Known && !table.Engine.empty() && !SameText(table.Engine, "InnoDB")) {
@@ -97,7 +91,7 @@ void TMysqlWriter::ConfigureExecutor(TDBWriteExecutor& executor) {
                              " engine, which the cluster does not replicate: its rows reach only the server written "
                              "to" +
                              (server.empty() ? std::string() : " (" + server + ")") + ".";
-    tell(line);
+    Notice(line);
   }
   executor.SetDestTable(&table);
   executor.SetWritePlan(TWritePlan::For(&table, WriteSessions()));

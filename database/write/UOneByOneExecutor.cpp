@@ -216,25 +216,16 @@ void TOneByOneExecutor::RejectKept(int64_t k, const std::string& message) {
 }
 
 void TOneByOneExecutor::RaiseFor(const std::string& message) {
+  // The rows told earlier in the call, then those of the open report.
+  DeferReport();
+  FReportMessages.clear();
   std::vector<int64_t> rows;
   std::string text, errors;
-  std::vector<std::string> messages;
   rows.swap(FDeferredRows);
   text.swap(FDeferredText);
   errors.swap(FDeferredErrors);
-  messages.swap(FDeferredMessages);
-  if (RowsInReport() > 0) {
-    try {
-      EndReport();
-    } catch (const ERowsRejected& r) {
-      rows.insert(rows.end(), r.Rows().begin(), r.Rows().end());
-      text += r.GetBadRowsText();
-      errors += r.GetErrorText();
-    }
-    messages.insert(messages.end(), FReportMessages.begin(), FReportMessages.end());
-  }
-  FReportMessages.clear();
-  FReportedMessages = std::move(messages);
+  FReportedMessages.clear();
+  FReportedMessages.swap(FDeferredMessages);
   if (rows.empty()) throw Exception(message);
   throw ERowsRejected(message, std::move(rows), std::move(text), std::move(errors));
 }

@@ -206,14 +206,7 @@ void TUniDBWriter::BeforeWork() {
         [this](const std::vector<int64_t>& rows, const std::vector<std::string>& texts, const std::string& reason) {
           return TellPerhapsCommitted(rows, texts, reason);
         });
-    FExecutor->SetNoticeOutput([this](const std::string& line, bool error) {
-      if (NoticeOutput())
-        NoticeOutput()(line, error);
-      else if (error)
-        TLog::GetLogger()->Error(line);
-      else
-        TLog::GetLogger()->Info(line);
-    });
+    FExecutor->SetNoticeOutput([this](const std::string& line, bool error) { Notice(line, error); });
     FExecutor->SetWaitCheck([this] { return WaitCheck() && WaitCheck()(); });
     FExecutor->SetRowNumbering([this](int64_t row) { return RowNumbering() ? RowNumbering()(row) : row; });
     ConfigureExecutor(*FExecutor);

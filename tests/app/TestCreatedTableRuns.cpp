@@ -58,6 +58,23 @@ protected:
     c.Connect();
   }
 
+  // The session the wizard saves, the fields map given applied, in the
+  // file name of the test's folder; the destination side is logged off.
+  std::string SaveSession(const std::string& name, TDBObjectFactory& side, TTxtSourceOptions& source,
+                          TTableDestOptions& dest, const std::string& map) {
+    TFieldsMapStringTranslator translator;
+    translator.SourceOptions = &source;
+    translator.DestOptions = &dest;
+    translator.Apply(map);
+    side.GetConnection()->Disconnect();
+    const std::string session = FDir.File(name);
+    WriteWholeFile(session,
+                   "[Load]\r\nConvertType=TxtToTable\r\nSourceType=Txt\r\nDestType=Table\r\nErrorsToAllow=0\r\n");
+    source.SaveToFile(session, "Load");
+    dest.SaveToFile(session, "Load");
+    return session;
+  }
+
   // Runs the session from the command line, logging on with parameters.
   int Run(const std::string& session) {
     const std::string log = FDir.File("run.log");
@@ -161,18 +178,9 @@ TEST_F(CreatedTableRun, EveryValueReadsBackUnchanged) {
             "-1#Stamp#stamp#yyyy-mm-dd hh24:mi:ss.ffffff#0|"
             "-1#Name#name##0|-1#Note#note##0|-1#Clock#clock##0");
   EXPECT_EQ(mapper.CheckMapString(mapper.MapString), "");
-  TFieldsMapStringTranslator translator;
-  translator.SourceOptions = source.get();
-  translator.DestOptions = dest.get();
-  translator.Apply(mapper.MapString);
-  side.GetConnection()->Disconnect();
 
   // The session the wizard saves, run from the command line.
-  const std::string session = FDir.File("created.ldr");
-  WriteWholeFile(session,
-                 "[Load]\r\nConvertType=TxtToTable\r\nSourceType=Txt\r\nDestType=Table\r\nErrorsToAllow=0\r\n");
-  source->SaveToFile(session, "Load");
-  dest->SaveToFile(session, "Load");
+  const std::string session = SaveSession("created.ldr", side, *source, *dest, mapper.MapString);
   EXPECT_EQ(Run(session), 0) << FLog << ReadWholeFile(FDir.File("stderr.txt")) << ReadWholeFile(session);
   EXPECT_NE(FLog.find("Total Convert Records: 4"), std::string::npos) << FLog;
 
@@ -239,17 +247,7 @@ TEST_F(CreatedTableRun, AFileQuotedOnlyWhereNeededLoadsEveryRowWhole) {
   mapper.SourceOptions = source.get();
   mapper.DestOptions = dest.get();
   mapper.BuildAutoMap();
-  TFieldsMapStringTranslator translator;
-  translator.SourceOptions = source.get();
-  translator.DestOptions = dest.get();
-  translator.Apply(mapper.MapString);
-  side.GetConnection()->Disconnect();
-
-  const std::string session = FDir.File("notes.ldr");
-  WriteWholeFile(session,
-                 "[Load]\r\nConvertType=TxtToTable\r\nSourceType=Txt\r\nDestType=Table\r\nErrorsToAllow=0\r\n");
-  source->SaveToFile(session, "Load");
-  dest->SaveToFile(session, "Load");
+  const std::string session = SaveSession("notes.ldr", side, *source, *dest, mapper.MapString);
   EXPECT_EQ(Run(session), 0) << FLog << ReadWholeFile(FDir.File("stderr.txt"));
   EXPECT_NE(FLog.find("Total Convert Records: 200"), std::string::npos) << FLog;
 

@@ -92,19 +92,15 @@ std::unique_ptr<QWidget> SqlScript() {
   return SqlTab(script.c_str());
 }
 
-// A script stopped by the user: Stop, pressed while its second statement
-// ran, ended it after that statement, and the message area says so.
-std::unique_ptr<QWidget> SqlScriptStopped() {
+// A script run in a query tab, Stop pressed while its second statement
+// runs.
+std::unique_ptr<QWidget> ScriptStoppedAtItsSecond(const char* sql) {
   auto tabs = std::make_unique<TTabs>();
   tabs->resize(980, 640);
   TSqlForm* form = nullptr;
   tabs->Pager.AddForm(form, "Query 1");
   form->SetConnection(&Db().Factory);
-  form->SetSql("delete from orders;\n"
-               "insert into orders select seq, 1 + seq % 500, seq % 97 + 0.5 from seq_1_to_2000;\n"
-               "update orders set total = total * 1.1 where customer_id < 10;\n"
-               "delete from orders where total < 1;\n"
-               "insert into orders values (9001, 1, 10.00);\n");
+  form->SetSql(sql);
   tabs->show();
   int breaths = 0;
   AppHooks().ProcessMessages = [&] {
@@ -119,29 +115,24 @@ std::unique_ptr<QWidget> SqlScriptStopped() {
   return tabs;
 }
 
+// A script stopped by the user: Stop, pressed while its second statement
+// ran, ended it after that statement, and the message area says so.
+std::unique_ptr<QWidget> SqlScriptStopped() {
+  return ScriptStoppedAtItsSecond(
+      "delete from orders;\n"
+      "insert into orders select seq, 1 + seq % 500, seq % 97 + 0.5 from seq_1_to_2000;\n"
+      "update orders set total = total * 1.1 where customer_id < 10;\n"
+      "delete from orders where total < 1;\n"
+      "insert into orders values (9001, 1, 10.00);\n");
+}
+
 // A script of selects stopped after its second: its rows, and the status
 // says it was stopped.
 std::unique_ptr<QWidget> SqlSelectsStopped() {
-  auto tabs = std::make_unique<TTabs>();
-  tabs->resize(980, 640);
-  TSqlForm* form = nullptr;
-  tabs->Pager.AddForm(form, "Query 1");
-  form->SetConnection(&Db().Factory);
-  form->SetSql("select id, name from customers where id <= 5;\n"
-               "select id, name, email from customers where id between 6 and 20;\n"
-               "select count(*) from customers;\n");
-  tabs->show();
-  int breaths = 0;
-  AppHooks().ProcessMessages = [&] {
-    if (++breaths == 2) {
-      QMetaObject::invokeMethod(form->tbBreak, &QToolButton::click, Qt::QueuedConnection);
-      return;
-    }
-    QApplication::processEvents();
-  };
-  form->actRunSqlExecute();
-  AppHooks().ProcessMessages = nullptr;
-  return tabs;
+  return ScriptStoppedAtItsSecond(
+      "select id, name from customers where id <= 5;\n"
+      "select id, name, email from customers where id between 6 and 20;\n"
+      "select count(*) from customers;\n");
 }
 
 // A cell change the database refuses (a key that is taken): the grid's own
