@@ -4,6 +4,8 @@
 #include <mysql.h>
 #include <mysqld_error.h>
 
+#include <sys/socket.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cstring>
@@ -28,14 +30,16 @@ TUniErrorKind KindOf(unsigned int code) {
     case CR_ERR_NET_READ:
     case CR_ERR_NET_WRITE:
     case ER_CONNECTION_KILLED: return TUniErrorKind::ConnectionLost;
-    case ER_LOCK_WAIT_TIMEOUT:
-    case ER_XA_RBTIMEOUT: return TUniErrorKind::LockWaitTimeout;
+    case ER_LOCK_WAIT_TIMEOUT: return TUniErrorKind::LockWaitTimeout;
     case ER_LOCK_DEADLOCK:
     case ER_XA_RBDEADLOCK: return TUniErrorKind::Deadlock;
     case ER_CHECKREAD: return TUniErrorKind::WriteConflict;
-    // A two-phase transaction the server rolled back after a failure of
-    // its own (a deadlock victim's later statements).
-    case ER_XA_RBROLLBACK: return TUniErrorKind::TransactionEnded;
+    // A two-phase transaction the server rolled back whole (after a failure
+    // of its own, or because it waited too long).
+    case ER_XA_RBROLLBACK:
+    case ER_XA_RBTIMEOUT: return TUniErrorKind::TransactionEnded;
+    case ER_XAER_NOTA: return TUniErrorKind::UnknownTransaction;
+    case ER_XAER_DUPID: return TUniErrorKind::TransactionExists;
     case ER_DUP_ENTRY:
     case ER_DUP_KEY:
     case ER_DUP_ENTRY_WITH_KEY_NAME: return TUniErrorKind::DuplicateKey;
@@ -350,9 +354,10 @@ public:
   void TwoPhasePrepare(const std::string& xid) override;
   void TwoPhaseCommit(const std::string& xid) override;
   void TwoPhaseRollback(const std::string& xid) override;
-  bool TwoPhaseListed(const std::string& xid) override;
-  bool TwoPhaseCommitOrphan(const std::string& xid) override;
-  bool TwoPhaseHeld(const std::string& xid) override;
+  std::vector<std::string> TwoPhaseRecover() override;
+  bool TryLockName(const std::string& name) override;
+  void ReleaseLockName(const std::string& name) override;
+  bool LockNameHeld(const std::string& name) override;
   int64_t CountStoredKeys(const std::string& table, const std::vector<std::string>& columns,
                           const std::vector<TUniParam*>& values, int first, int count) override;
 
@@ -501,6 +506,13 @@ public:
     return id;
   }
   void KillQuery(int64_t serverThreadId) override { ExecDirect("KILL QUERY " + IntToStr(serverThreadId)); }
+  void DropLink() override {
+    // The client library keeps the socket of a command that timed out:
+    // without this the server would keep the session, and its locks.
+    if (!FMysql) return;
+    const my_socket fd = mysql_get_socket(FMysql);
+    if (fd != MARIADB_INVALID_SOCKET) ::shutdown(fd, SHUT_RDWR);
+  }
 
   std::string EscapeString(std::string_view text) override {
     // Connector/C escapes by the connection's character set and by the
@@ -790,35 +802,27 @@ void TMySQLSession::TwoPhaseRollback(const std::string& xid) {
   }
 }
 
-bool TMySQLSession::TwoPhaseListed(const std::string& xid) {
+std::vector<std::string> TMySQLSession::TwoPhaseRecover() {
   int64_t affected = 0;
   std::unique_ptr<TUniDriverCursor> c = FOwner.OpenDirect("XA RECOVER", false, affected);
-  // formatID, gtrid_length, bqual_length, data (the gtrid and bqual)
+  // formatID, gtrid_length, bqual_length, data (the gtrid and bqual): the
+  // ids without a branch qualifier, as TwoPhaseStart makes them.
+  std::vector<std::string> ids;
   while (c && c->Fetch())
-    if (StrToInt64Def(std::string(c->Value(2)), -1) == 0 && c->Value(3) == xid) return true;
-  return false;
+    if (StrToInt64Def(std::string(c->Value(2)), -1) == 0) ids.emplace_back(c->Value(3));
+  return ids;
 }
 
-bool TMySQLSession::TwoPhaseCommitOrphan(const std::string& xid) {
-  try {
-    Xa("COMMIT", xid);
-    return true;
-  } catch (const EUniError& e) {
-    // Not prepared, or still its own session's.
-    if (e.ErrorCode() == ER_XAER_NOTA) return false;
-    throw;
-  }
+bool TMySQLSession::TryLockName(const std::string& name) {
+  return Scalar("select get_lock('" + FOwner.EscapeString(name) + "', 0)") == 1;
 }
 
-bool TMySQLSession::TwoPhaseHeld(const std::string& xid) {
-  try {
-    Xa("START", xid);
-  } catch (const EUniError& e) {
-    if (e.ErrorCode() == ER_XAER_DUPID) return true;
-    throw;
-  }
-  TwoPhaseRollback(xid);
-  return false;
+void TMySQLSession::ReleaseLockName(const std::string& name) {
+  FOwner.ExecDirect("do release_lock('" + FOwner.EscapeString(name) + "')");
+}
+
+bool TMySQLSession::LockNameHeld(const std::string& name) {
+  return Scalar("select is_used_lock('" + FOwner.EscapeString(name) + "') is not null") == 1;
 }
 
 int64_t TMySQLSession::CountStoredKeys(const std::string& table, const std::vector<std::string>& columns,

@@ -54,6 +54,12 @@ void TUniConnection::Connect() {
   FInTransaction = false;
 }
 
+void TUniConnection::DropLink() {
+  if (!FDriver) return;
+  CheckThread();
+  FDriver->DropLink();
+}
+
 void TUniConnection::Disconnect() {
   if (!FDriver) return;
   // The clients told first give the connection back (a session pool waits

@@ -29,9 +29,10 @@ public:
   void TwoPhasePrepare(const std::string&) override { Refuse("Two-phase commit"); }
   void TwoPhaseCommit(const std::string&) override { Refuse("Two-phase commit"); }
   void TwoPhaseRollback(const std::string&) override { Refuse("Two-phase commit"); }
-  bool TwoPhaseListed(const std::string&) override { Refuse("Two-phase commit"); }
-  bool TwoPhaseCommitOrphan(const std::string&) override { Refuse("Two-phase commit"); }
-  bool TwoPhaseHeld(const std::string&) override { Refuse("Two-phase commit"); }
+  std::vector<std::string> TwoPhaseRecover() override { Refuse("Two-phase commit"); }
+  bool TryLockName(const std::string&) override { Refuse("A named lock"); }
+  void ReleaseLockName(const std::string&) override { Refuse("A named lock"); }
+  bool LockNameHeld(const std::string&) override { Refuse("A named lock"); }
   int64_t CountStoredKeys(const std::string&, const std::vector<std::string>&, const std::vector<TUniParam*>&, int,
                           int) override {
     Refuse("A key look-up");

@@ -38,9 +38,16 @@ enum class TUniErrorKind {
   WriteConflict,
   // A row repeats a unique key.
   DuplicateKey,
-  // The server ended the session's transaction although no statement of
-  // it failed (the writer's own finding; no engine error has this kind).
+  // The server rolled the session's transaction back (MySQL: an XA
+  // transaction's XA_RBROLLBACK or XA_RBTIMEOUT), or ended it although no
+  // statement of it failed (the writer's own finding).
   TransactionEnded,
+  // A two-phase transaction id the server has no transaction of that may
+  // be acted on (MySQL: XAER_NOTA): none, or one another session holds.
+  UnknownTransaction,
+  // A two-phase transaction id that names a transaction which exists
+  // already (MySQL: XAER_DUPID).
+  TransactionExists,
 };
 
 // A failure the server or its client library reported, with the engine's
@@ -145,34 +152,37 @@ public:
   virtual int LockWaitSeconds() = 0;
   virtual void SetLockWaitSeconds(int seconds) = 0;
 
-  // Two-phase commit by a transaction id (xid) the caller makes unique:
-  // whether a prepared transaction outlives the session that prepared it
-  // (so that another session can still commit it after the first one is
-  // lost). MySQL: XA, with MariaDB from 10.5 and MySQL from 5.7.7.
+  // Two-phase commit by a transaction id (xid) the caller makes unique
+  // (see TUniTwoPhase, which the writers use): whether a prepared
+  // transaction outlives the session that prepared it (so that another
+  // session can still commit it after the first one is lost). MySQL: XA,
+  // with MariaDB from 10.5 and MySQL from 5.7.7.
   virtual bool SupportsTwoPhase() = 0;
-  // Opens the transaction xid on this session.
+  // Opens the transaction xid on this session; TransactionExists when a
+  // session holds one of that id.
   virtual void TwoPhaseStart(const std::string& xid) = 0;
   // Ends the transaction's statements and prepares it: once this returns,
   // the transaction leaves the server only by a commit (or an explicit
   // rollback), whatever becomes of the session.
   virtual void TwoPhasePrepare(const std::string& xid) = 0;
-  // Commits the prepared transaction xid of this session.
+  // Commits the prepared transaction xid: this session's, or one whose
+  // session is gone (UnknownTransaction while a session still holds it or
+  // when there is none; TransactionEnded or Deadlock when the server
+  // rolled it back).
   virtual void TwoPhaseCommit(const std::string& xid) = 0;
   // Rolls back what is left of xid on this session, active or prepared;
   // raises only when the session is lost.
   virtual void TwoPhaseRollback(const std::string& xid) = 0;
-  // From another session, after xid's session was lost. Whether the server
-  // lists xid among its prepared transactions (MySQL: XA RECOVER); raises
-  // when the list may not be read.
-  virtual bool TwoPhaseListed(const std::string& xid) = 0;
-  // Commits xid prepared by a session that is gone: true when this did;
-  // false when the server has no such prepared transaction free to commit
-  // (none, or still held by its own session).
-  virtual bool TwoPhaseCommitOrphan(const std::string& xid) = 0;
-  // Whether a session still holds the transaction xid (active, prepared or
-  // being ended). Tried by opening xid here: when that succeeds it is ended
-  // and rolled back at once, and the answer is false.
-  virtual bool TwoPhaseHeld(const std::string& xid) = 0;
+  // The ids of the server's prepared transactions (MySQL: XA RECOVER),
+  // those held by a session and those whose session is gone.
+  virtual std::vector<std::string> TwoPhaseRecover() = 0;
+
+  // A lock of the server that a session holds by name until it lets it go
+  // or ends (MySQL: GET_LOCK): taken without waiting (false when another
+  // session holds it), let go, and whether any session holds it.
+  virtual bool TryLockName(const std::string& name) = 0;
+  virtual void ReleaseLockName(const std::string& name) = 0;
+  virtual bool LockNameHeld(const std::string& name) = 0;
 
   // Of the rows first..first+count-1 of the parameters' arrays (values[i]
   // holds column columns[i], a quoted name of table), how many have their
@@ -231,6 +241,8 @@ public:
   // The server this session is on, in the server's words (see
   // TUniConnection::ServerIdentity); empty where it cannot tell.
   virtual std::string ServerIdentity() { return {}; }
+  // Shuts the connection's network link (see TUniConnection::DropLink).
+  virtual void DropLink() {}
   // Ends the statement another session of the server runs now (see
   // TUniConnection::KillQuery).
   virtual void KillQuery(int64_t serverThreadId) { throw Exception("Ending another session's statement is not supported"); }

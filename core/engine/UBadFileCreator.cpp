@@ -97,6 +97,7 @@ void TBadFileCreator::PrepareFromReader(TDataReader* reader) {
   FColumnCount = reader->GetColumnCount();
   TStringList names;
   for (int i = 0; i < FColumnCount; ++i) names.Add(reader->GetFieldName(i));
+  if (!FExtraColumn.empty()) names.Add(FExtraColumn);
   FWriter->SetWriteHeader(reader->GetHasHeader());
   FWriter->SetFieldNames(names);
   FWriter->SetSourceFieldNames(names);

@@ -62,6 +62,10 @@ public:
   // with part added to its stem when it has none; empty, the default, keeps
   // the proposal. Set before PrepareFromReader.
   void SetNameInPlaceOfBad(std::string part) { FNameInPlaceOfBad = std::move(part); }
+  // A column after the reader's, named name in the header (rows of the
+  // file give its value in the texts appended). Set before
+  // PrepareFromReader.
+  void SetExtraColumn(std::string name) { FExtraColumn = std::move(name); }
   // A new item starts: nothing written yet.
   void StartCreate();
   // Writes the reader's current record; with allValues every value the
@@ -92,6 +96,7 @@ private:
   std::string FBadFileName;
   std::string FProposedName;
   std::string FNameInPlaceOfBad;
+  std::string FExtraColumn;
   std::string FTargetName;
   bool FHasBadRows = false;
   bool FOpened = false;

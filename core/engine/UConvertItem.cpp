@@ -17,7 +17,10 @@ namespace {
 void Step(const std::string& text) { TLog::GetLogger()->Debug(text); }
 }  // namespace
 
-TConvertItem::TConvertItem() { FPerhapsCommittedFileCreator.SetNameInPlaceOfBad("_perhaps_committed"); }
+TConvertItem::TConvertItem() {
+  FPerhapsCommittedFileCreator.SetNameInPlaceOfBad("_perhaps_committed");
+  FPerhapsCommittedFileCreator.SetExtraColumn("transaction");
+}
 
 TConvertItem::~TConvertItem() = default;
 

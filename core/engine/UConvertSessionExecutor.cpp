@@ -126,11 +126,14 @@ void TConvertSessionExecutor::EndWriterWork(TStringList& failed, TStringList& su
   // values, and taken out of the total.
   int64_t perhaps = 0;
   item.DataWriter()->SetOnPerhapsCommitted(
-      [&](const std::vector<int64_t>& rows, const std::vector<std::string>& texts, const std::string& reason) {
+      [&](const std::vector<int64_t>& rows, const std::vector<std::string>& texts, const std::string& reason,
+          const std::string& transaction) {
         const auto n = static_cast<int64_t>(rows.size());
         perhaps += n;
         Output("Perhaps committed: " + std::to_string(n) + (n == 1 ? " row" : " rows") +
-               " whose outcome is not known (" + reason + "); not written again:");
+               " whose outcome is not known (" + reason + ")" +
+               (transaction.empty() ? std::string() : "; the prepared transaction '" + transaction + "' holds them") +
+               "; not written again:");
         for (const std::string& t : texts)
           Output("Perhaps committed: " + (t.ends_with("\r\n") ? t.substr(0, t.size() - 2) : t));
       });

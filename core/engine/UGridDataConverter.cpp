@@ -42,9 +42,8 @@ void TGridDataConverter::Init() {
     return MaxErrors > 0 ? std::max<int64_t>(0, MaxErrors + 1 - Status().ErrorRows) : -1;
   });
   FDataWriter->SetOnPerhapsCommitted(
-      [this](const std::vector<int64_t>& rows, const std::vector<std::string>& texts, const std::string& reason) {
-        HandlePerhapsCommitted(rows, texts, reason);
-      });
+      [this](const std::vector<int64_t>& rows, const std::vector<std::string>& texts, const std::string& reason,
+             const std::string& transaction) { HandlePerhapsCommitted(rows, texts, reason, transaction); });
   // The writer's warnings reach the run's log (and its outputers) in every
   // mode; while it waits for its destination the interface stays alive and
   // can stop the run.
@@ -309,17 +308,29 @@ void TGridDataConverter::NoteRowPlace() {
 }
 
 void TGridDataConverter::HandlePerhapsCommitted(const std::vector<int64_t>& rows,
-                                                const std::vector<std::string>& texts, const std::string& reason) {
+                                                const std::vector<std::string>& texts, const std::string& reason,
+                                                const std::string& transaction) {
   if (rows.empty()) return;
   // Told from inside a writer call: nothing may escape into the writer.
   try {
     const auto n = static_cast<int64_t>(rows.size());
     Status().PerhapsCommittedRows += n;
+    // Each row with the transaction that holds it (its last value).
+    std::string quoted = ",\"";
+    for (char c : transaction) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+    quoted += '"';
     std::string text;
-    for (const std::string& t : texts) text += t;
+    for (const std::string& t : texts) {
+      const size_t end = t.ends_with("\r\n") ? t.size() - 2 : t.size();
+      text.append(t, 0, end);
+      text += quoted;
+      text.append(t, end, std::string::npos);
+    }
     if (FPerhapsFile) FPerhapsFile->AppendText(text);
     std::string head = "Perhaps committed: " + std::to_string(n) + (n == 1 ? " row" : " rows") +
-                       " whose outcome is not known (" + reason + "); not written again";
+                       " whose outcome is not known (" + reason + ")";
+    if (!transaction.empty()) head += "; the prepared transaction '" + transaction + "' holds them";
+    head += "; not written again";
     if (FPerhapsFile && FPerhapsFile->HasBadRows()) head += ", kept in \"" + FPerhapsFile->BadFileName() + "\"";
     ReportPerhapsLine(head + ".");
 

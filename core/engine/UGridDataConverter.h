@@ -5,9 +5,10 @@
 // Rows the writer sent whose outcome it could not find out (see
 // TDataWriter::SetOnPerhapsCommitted) are neither converted nor error rows:
 // they are counted as perhaps committed, kept in the item's
-// "_perhaps_committed" file beside the rejected-rows file, and named in the
-// log, a line per run of consecutive records with the file lines on which
-// they begin.
+// "_perhaps_committed" file beside the rejected-rows file (with a last
+// value, "transaction": the prepared two-phase transaction that holds the
+// row, where one does), and named in the log, a line per run of
+// consecutive records with the file lines on which they begin.
 #pragma once
 
 #include <cstdint>
@@ -56,7 +57,7 @@ private:
   // Notes where the row the writer is about to be given comes from.
   void NoteRowPlace();
   void HandlePerhapsCommitted(const std::vector<int64_t>& rows, const std::vector<std::string>& texts,
-                              const std::string& reason);
+                              const std::string& reason, const std::string& transaction);
   // A line of the item's log: the error event and the error log.
   void ReportPerhapsLine(const std::string& text);
 

@@ -74,17 +74,20 @@ public:
   // again, and they are neither written nor rejected rows. rows: their
   // numbers (see Write), in any order; texts: each row in the rejected-rows
   // file's form (its values double-quoted, joined by ",", ended by CR LF),
-  // in the order of rows; reason: why their outcome is not known. They are
-  // told from Write, FlushBatch or AfterWork, before the call returns.
-  using TPerhapsCommittedHandler = std::function<void(
-      const std::vector<int64_t>& rows, const std::vector<std::string>& texts, const std::string& reason)>;
+  // in the order of rows; reason: why their outcome is not known;
+  // transaction: the id of the prepared two-phase transaction that holds
+  // them on the server, where one does (empty otherwise). They are told
+  // from Write, FlushBatch or AfterWork, before the call returns.
+  using TPerhapsCommittedHandler =
+      std::function<void(const std::vector<int64_t>& rows, const std::vector<std::string>& texts,
+                         const std::string& reason, const std::string& transaction)>;
   void SetOnPerhapsCommitted(TPerhapsCommittedHandler handler) { FOnPerhapsCommitted = std::move(handler); }
   // Tells such rows to the handler; false when none is set (the writer then
   // names them itself and fails its AfterWork).
   bool TellPerhapsCommitted(const std::vector<int64_t>& rows, const std::vector<std::string>& texts,
-                            const std::string& reason) {
+                            const std::string& reason, const std::string& transaction = {}) {
     if (!FOnPerhapsCommitted) return false;
-    FOnPerhapsCommitted(rows, texts, reason);
+    FOnPerhapsCommitted(rows, texts, reason, transaction);
     return true;
   }
   // Where the writer tells, as they happen, the warnings and errors of its

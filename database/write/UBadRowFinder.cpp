@@ -5,6 +5,7 @@
 #include <deque>
 #include <utility>
 
+#include "UCommitDecider.h"
 #include "UUniProvider.h"
 
 namespace {
@@ -80,20 +81,36 @@ void TBadRowFinder::Halve(const TRows& part) {
   FPieces.emplace_front(part.begin(), half);
 }
 
-TBatchResult TBadRowFinder::Decide(TBatchResult r, const TSessionPool::TPart& again) {
+TBatchResult TBadRowFinder::Decide(TBatchResult r, const TSessionPool::TPart& again, const TRows& rows) {
   // A run whose commit's answer was lost, as the server decides it; one it
-  // did not commit runs again.
+  // did not commit runs again where the plan lets it.
   for (int lost = 0; r.Outcome == TBatchOutcome::Unknown && lost < kConflictAttempts; ++lost) {
-    const TBatchOutcome decided = FPool.DecideLost(r);
+    TCommitFate fate = TCommitFate::Unknown;
+    if (FSettings.Decider)
+      fate = FSettings.Decider->Decide(
+          [this](const std::function<TSessionStep(TUniConnection&)>& command) { return FPool.Query(command); },
+          {r.Xid, r.Prepared, r.Error}, static_cast<int64_t>(rows.size()),
+          [&] { return FSettings.CountFound ? FSettings.CountFound(rows) : -1; });
     Notes();
-    if (decided != TBatchOutcome::Failed) {
-      r.Outcome = decided;
+    if (fate == TCommitFate::Committed) r.Outcome = TBatchOutcome::Committed;
+    if (fate != TCommitFate::NotCommitted) break;
+    if (!FSettings.RunAgain) {
+      r.Outcome = TBatchOutcome::Failed;
+      r.Error = "The server did not commit the transaction (" + r.Error + ")";
       break;
     }
     r = FPool.RunAlone(again);
     Notes();
   }
   return r;
+}
+
+void TBadRowFinder::RejectEnded(const TRows& part, const std::string& error) {
+  for (int64_t k : part)
+    FFound.Rejected.emplace_back(
+        k, FSettings.RowMessage("Not written again after the server ended its transaction (the table's triggers "
+                                "would fire again): " +
+                                error));
 }
 
 TBatchResult TBadRowFinder::RunTogether(const TRows& part) {
@@ -104,9 +121,9 @@ TBatchResult TBadRowFinder::RunTogether(const TRows& part) {
   TBatchResult r = FPool.RunAlone(statement);
   Notes();
   // A row alone that meets a conflict with what others wrote meanwhile is
-  // not at fault: it is tried again a few times.
-  for (int attempt = 1; part.size() == 1 && attempt < kConflictAttempts && r.Outcome == TBatchOutcome::Failed &&
-                        Conflict(r.ErrorKind);
+  // not at fault: it is tried again a few times (where rows may run again).
+  for (int attempt = 1; FSettings.RunAgain && part.size() == 1 && attempt < kConflictAttempts &&
+                        r.Outcome == TBatchOutcome::Failed && Conflict(r.ErrorKind);
        ++attempt) {
     r = FPool.RunAlone(statement);
     Notes();
@@ -114,11 +131,11 @@ TBatchResult TBadRowFinder::RunTogether(const TRows& part) {
   // A row alone whose session was lost before its commit is tried once
   // more on a session that lives: it fails again only when its statement
   // is what gets no answer.
-  if (part.size() == 1 && r.Outcome == TBatchOutcome::Failed && r.Lost && !FPool.Stopped()) {
+  if (FSettings.RunAgain && part.size() == 1 && r.Outcome == TBatchOutcome::Failed && r.Lost && !FPool.Stopped()) {
     r = FPool.RunAlone(statement);
     Notes();
   }
-  return Decide(r, statement);
+  return Decide(r, statement, part);
 }
 
 void TBadRowFinder::Alone(int64_t k) {
@@ -154,7 +171,7 @@ void TBadRowFinder::Singles(const TRows& part) {
   std::vector<int> positions(part.size());
   for (size_t i = 0; i < part.size(); ++i) positions[i] = static_cast<int>(FBuffer.Scratch() + static_cast<int64_t>(i));
   const TSessionPool::TPart statements = FParts.Singles(std::move(positions), true, MayReject());
-  const TBatchResult r = Decide(FPool.RunAlone(statements), statements);
+  const TBatchResult r = Decide(FPool.RunAlone(statements), statements, part);
   Notes();
   if (r.Outcome == TBatchOutcome::Committed) {
     for (const TRowError& e : r.RowErrors) {
@@ -169,8 +186,21 @@ void TBadRowFinder::Singles(const TRows& part) {
     FSettled += static_cast<int64_t>(part.size());
   } else if (r.Outcome == TBatchOutcome::Unknown) {
     Perhaps(part, r.Error);
-  } else {
+  } else if (FPool.Stopped()) {
+    RejectAll(part, FStoppedText);
+  } else if (FSettings.RunAgain) {
     for (int64_t k : part) Alone(k);
+  } else {
+    // Never run again: the statements that ran are rejected with the
+    // transaction; those after the one that ended it never ran.
+    const size_t ran = r.FailedStatement >= 0 && static_cast<size_t>(r.FailedStatement) < part.size()
+                           ? static_cast<size_t>(r.FailedStatement) + 1
+                           : part.size();
+    const TRows done(part.begin(), part.begin() + static_cast<std::ptrdiff_t>(ran));
+    const TRows rest(part.begin() + static_cast<std::ptrdiff_t>(ran), part.end());
+    RejectEnded(done, r.Error);
+    FSettled += static_cast<int64_t>(done.size());
+    Singles(rest);
   }
 }
 

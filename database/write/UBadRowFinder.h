@@ -14,11 +14,17 @@
 // meanwhile (a deadlock, a cluster's certification, a transaction the
 // server ended) is tried again a few times; one whose session was lost is
 // tried once more on a session that lives. A transaction whose commit got
-// no answer is decided by the server (TSessionPool::DecideLost): written
+// no answer is decided by the server (TCommitDecider::Decide): written
 // again when it was not committed, "perhaps committed" when it cannot be
 // decided. Once the error limit is reached on a row that waited for a
 // lock, or the run is stopped, the rows left are rejected without being
 // written.
+//
+// Where the plan does not let rows run again (RunAgain false), every row is
+// written one statement each, and a transaction the server ended (or did
+// not commit) is never run again: its rows that ran are rejected with its
+// message; the rows after the statement that ended it never ran, and are
+// written in a new transaction.
 #pragma once
 
 #include <cstdint>
@@ -32,6 +38,8 @@
 #include "UBatchParts.h"
 #include "USessionPool.h"
 
+class TCommitDecider;
+
 class TBadRowFinder {
 public:
   struct TSettings {
@@ -40,6 +48,10 @@ public:
     // A row's error as the rejected-rows file tells it.
     std::function<std::string(const std::string&)> RowMessage;
     std::function<void()> Notes;  // takes the pool's notes to the log
+    TCommitDecider* Decider = nullptr;  // decides a lost commit (null: perhaps committed)
+    // Rows of the slot (record indices) found in the table by key; -1
+    // where that cannot be exact.
+    std::function<int64_t(const std::vector<int64_t>&)> CountFound;
   };
   // What the rows became; the others are in the table.
   struct TFound {
@@ -67,7 +79,13 @@ private:
   void Notes() const;
   // Rejects part when nothing more is written (the error limit, a stop).
   bool Closed(const TRows& part);
-  TBatchResult Decide(TBatchResult r, const TSessionPool::TPart& again);
+  // What became of a run whose commit's answer was lost (rows: its rows):
+  // Committed, Failed (not committed, and not run again) or Unknown; one not
+  // committed runs again where the plan lets it.
+  TBatchResult Decide(TBatchResult r, const TSessionPool::TPart& again, const TRows& rows);
+  // The rows of a transaction the server ended (or did not commit), not
+  // run again: rejected with its message.
+  void RejectEnded(const TRows& part, const std::string& error);
   TBatchResult RunTogether(const TRows& part);
   void Alone(int64_t k);
   void Singles(const TRows& part);

@@ -11,8 +11,8 @@
 #include "UDBKindUtils.h"
 #include "UDestTableInfo.h"
 #include "ULog.h"
-#include "ULostCommit.h"
 #include "URowsRejected.h"
+#include "UWriterFailure.h"
 #include "USqlCreator.h"
 #include "USysUtils.h"
 #include "UUniParam.h"
@@ -83,6 +83,14 @@ void TBatchOperateExecutor::AfterWork() {
   ClosePipeline();
   // The work is over: the texts give back their memory.
   FBuffer.ReleaseAll();
+  if (!FDestinationLost.empty()) {
+    // The work failed; the rows it rejects go with the failure.
+    try {
+      throw EWriterFailure(FDestinationLost + ".");
+    } catch (const EWriterFailure& e) {
+      RaiseWithReport(e);
+    }
+  }
   EndReport();
 }
 
@@ -127,6 +135,9 @@ int TBatchOperateExecutor::BatchSizeFor(const std::vector<TFieldType>& types) {
 
 void TBatchOperateExecutor::BeforeWork() {
   FRunStopped = false;
+  FDestinationLost.clear();
+  FCommittedSpans.clear();
+  FCommittedEarlier = 0;
   if (!FQuery || !FQuery->Connection()) throw Exception("TBatchOperateExecutor: no connection");
   ReadUseUnicode();
   ClosePipeline();
@@ -186,27 +197,31 @@ void TBatchOperateExecutor::OpenPool() {
   TUniConnection& conn = *FQuery->Connection();
   if (!FQuery->Prepared()) FQuery->Prepare();
   FParts.Reset(FQuery, std::max(FWriteSessions, 1));
-  FPool.SetTwoPhase(WantsTwoPhaseCommit(FDestTable, *FFieldNames, *FSqlCreator));
   FPool.SetWaitCheck(WaitCheck());
-  FPool.Open(conn, FPlan.Sessions, FPlan.Sessions > 1, FPlan.KeepOrder, [this](TUniConnection& twin, int session) {
-    // Preparing there tells whether the session sees the table. (Session 0
-    // is the logon's, whose statement is the query's own, unless a new
-    // session took its place.)
-    FParts.PrepareOn(twin, session);
-  });
+  FPool.Open(
+      conn, TSessionPool::TPlan::Of(FPlan),
+      [this](TUniConnection& twin, int session) {
+        // Preparing there tells whether the session sees the table.
+        // (Session 0 is the logon's, whose statement is the query's own,
+        // unless a new session took its place.)
+        FParts.PrepareOn(twin, session);
+      },
+      FDecider);
   LogNotes();
 }
 
 bool TBatchOperateExecutor::EnsurePool() {
-  if (FPool.IsOpen()) return true;
+  if (FPool.IsOpen() && FDestinationLost.empty()) return true;
   // The batches the pool ran are settled first, as they ended.
   while (!FBuffer.Sealed().empty()) SettleOldest();
-  std::string why;
-  try {
-    OpenPool();
-    return true;
-  } catch (const std::exception& e) {
-    why = e.what();
+  std::string why = FDestinationLost;
+  if (why.empty()) {
+    try {
+      OpenPool();
+      return true;
+    } catch (const std::exception& e) {
+      why = e.what();
+    }
   }
   // Nothing can be written: the sealed batches are settled as they ended,
   // and the rows of the batch being filled are rejected.
@@ -280,6 +295,10 @@ void TBatchOperateExecutor::Write(int64_t row) {
   FRowIndex = row;
   if (!FRowOpen) NewRow();
   FRowOpen = false;
+  if (!FDestinationLost.empty()) {
+    FBuffer.Filling().Records.DropRecord();
+    throw EWriterFailure(FDestinationLost + ": nothing more is written.");
+  }
   FBuffer.NoteHeld();
   const int64_t byteLimit = ByteLimit();
   if (FPacketLimit > 0 && FRowBytes > FPacketLimit - StatementOverhead(FNullRowBytes)) {
@@ -341,7 +360,7 @@ bool TBatchOperateExecutor::BeginBatch() {
   // A new batch needs a session: the oldest batch's outcome is taken first
   // when every session runs one.
   while (!FPool.CanBegin() && !FBuffer.Sealed().empty()) SettleOldest();
-  if (FPool.Stopped()) return false;  // stopped while it waited
+  if (FPool.Stopped() || !FDestinationLost.empty()) return false;  // stopped, or lost, while it waited
   FPool.Begin(FBuffer.FillingIndex());
   return true;
 }
@@ -402,14 +421,54 @@ void TBatchOperateExecutor::SettleOldest() {
   FBuffer.Settled(index);
 }
 
-void TBatchOperateExecutor::ReportPerhaps(const TSlot& slot, const std::vector<int64_t>& rows, const std::string& why) {
+void TBatchOperateExecutor::ReportPerhaps(const TSlot& slot, const std::vector<int64_t>& rows, const std::string& why,
+                                          const std::string& transaction) {
   std::vector<int64_t> numbers;
   std::vector<std::string> texts;
   for (int64_t k : rows) {
     numbers.push_back(slot.Numbers[static_cast<size_t>(k)]);
     texts.push_back(BadRowText(slot.Records.GetRecord(k)));
   }
-  ReportPerhapsCommitted(numbers, texts, why);
+  ReportPerhapsCommitted(numbers, texts, why, transaction);
+}
+
+TCommitDecider::TOnSession TBatchOperateExecutor::PoolSession() {
+  return [this](const std::function<TSessionStep(TUniConnection&)>& command) { return FPool.Query(command); };
+}
+
+void TBatchOperateExecutor::NoteCommitted(int64_t number) {
+  if (!FCommittedSpans.empty() && FCommittedSpans.back().second + 1 == number)
+    FCommittedSpans.back().second = number;
+  else
+    FCommittedSpans.emplace_back(number, number);
+}
+
+void TBatchOperateExecutor::DestinationLost(const TSlot& slot, const std::string& why) {
+  const std::string table = FSqlCreator->GetFullTableName();
+  FDestinationLost = "The connection the table " + table + " lived in (a temporary table of the logon's session) was "
+                     "lost, and the table with it (" + why + ")";
+  for (int64_t k = 0; k < slot.Rows(); ++k)
+    Reject(slot.Records.GetRecord(k), slot.Numbers[static_cast<size_t>(k)], "Not written: " + FDestinationLost);
+  int64_t lost = FCommittedEarlier;
+  std::string spans;
+  for (const auto& [first, last] : FCommittedSpans) {
+    lost += last - first + 1;
+    for (int64_t n = first; n <= last; ++n) RejectLost(n);
+    if (spans.size() < 200) {
+      spans += std::string(spans.empty() ? "" : ", ") + IntToStr(ShownRowNumber(first));
+      if (last > first) spans += " to " + IntToStr(ShownRowNumber(last));
+    } else if (!spans.ends_with("...")) {
+      spans += ", ...";
+    }
+  }
+  std::string line = FDestinationLost + ": the " + IntToStr(lost) + (lost == 1 ? " row" : " rows") +
+                     " written to it before are lost";
+  if (!spans.empty()) line += " (records " + spans + ")";
+  if (FCommittedEarlier > 0) line += ", " + IntToStr(FCommittedEarlier) + " of them by the items before";
+  Notice(line + ".", true);
+  FCommittedSpans.clear();
+  FCommittedEarlier = 0;
+  AbandonRest(FDestinationLost);
 }
 
 void TBatchOperateExecutor::Settle(const TSlot& slot, const TBatchResult& result) {
@@ -417,14 +476,24 @@ void TBatchOperateExecutor::Settle(const TSlot& slot, const TBatchResult& result
   // slot.
   const std::vector<int64_t> aside = slot.AsideRows();
   if (result.Outcome == TBatchOutcome::Committed) {
+    std::vector<char> refused(static_cast<size_t>(slot.Rows()), 0);
     for (const TRowError& e : result.RowErrors) {
       const int64_t k = aside[static_cast<size_t>(e.Row)];
+      refused[static_cast<size_t>(k)] = 1;
       Reject(slot.Records.GetRecord(k), slot.Numbers[static_cast<size_t>(k)], RowMessage(e.Message));
     }
+    if (FPlan.BoundToLogon)
+      for (int64_t k = 0; k < slot.Rows(); ++k)
+        if (!refused[static_cast<size_t>(k)]) NoteCommitted(slot.Numbers[static_cast<size_t>(k)]);
     return;
   }
   std::vector<int64_t> all(static_cast<size_t>(slot.Rows()));
   for (size_t k = 0; k < all.size(); ++k) all[k] = static_cast<int64_t>(k);
+  if (FPlan.BoundToLogon && FPool.SessionCount() == 0) {
+    // The logon's session went, and the table with it.
+    DestinationLost(slot, result.Error);
+    return;
+  }
   if (result.Outcome == TBatchOutcome::Failed && (FRunStopped || FPool.Stopped())) {
     // Undone, or never run, because the run was stopped: its rows are not
     // written again.
@@ -439,6 +508,16 @@ void TBatchOperateExecutor::Settle(const TSlot& slot, const TBatchResult& result
     return;
   }
   TLog::GetLogger()->Debug("TBatchOperateExecutor.ExecureBatch \r\n" + result.Error);
+  if (!FPlan.RunAgain && (result.Lost || result.AtCommit || EndsTransaction(result.ErrorKind))) {
+    // The server ended the batch's transaction (or did not commit it): its
+    // rows ran, and are not run again.
+    for (int64_t k : all)
+      Reject(slot.Records.GetRecord(k), slot.Numbers[static_cast<size_t>(k)],
+             RowMessage("Not written again after the server ended its transaction (the table's triggers would fire "
+                        "again): " +
+                        result.Error));
+    return;
+  }
   if (result.AtCommit && result.ErrorKind == TUniErrorKind::LockWaitTimeout) {
     // Every row went in and the commit waited for a lock another client
     // holds (also when run alone): no row of it is at fault, and none is
@@ -457,6 +536,8 @@ void TBatchOperateExecutor::Isolate(const TSlot& slot, const std::vector<int64_t
   settings.BatchRows = FBatchSize;
   settings.RowMessage = [this](const std::string& message) { return RowMessage(message); };
   settings.Notes = [this] { LogNotes(); };
+  settings.Decider = FDecider;
+  settings.CountFound = [this, &slot](const std::vector<int64_t>& found) { return CountFound(slot, found); };
   const int64_t allowance = ErrorAllowanceNow();
   TBadRowFinder finder(FPool, FParts, FBuffer, std::move(settings), slot,
                        allowance < 0 ? -1 : std::max<int64_t>(0, allowance - RowsInReport()));
@@ -468,14 +549,14 @@ void TBatchOperateExecutor::Isolate(const TSlot& slot, const std::vector<int64_t
 }
 
 int64_t TBatchOperateExecutor::CountFound(const TSlot& slot, const std::vector<int64_t>& rows) {
-  const std::vector<int> key = ExactLookupKey(FDestTable, *FFieldNames, *FSqlCreator);
+  const std::vector<int>& key = FDecider->LookupKey();
   if (key.empty() || rows.empty()) return -1;
   // The key values, in order, in the room for writing rows again.
   std::vector<TUniParam*> values;
   for (int c : key) values.push_back(FParams[static_cast<size_t>(c)]);
   FBuffer.Place(slot, rows, values);
-  return CountStoredRows(FPool, *FSqlCreator, *FFieldNames, key, values, static_cast<int>(FBuffer.Scratch()),
-                         static_cast<int>(rows.size()));
+  return FDecider->CountStored(PoolSession(), values, static_cast<int>(FBuffer.Scratch()),
+                               static_cast<int>(rows.size()));
 }
 
 void TBatchOperateExecutor::Resolve(const TSlot& slot, const TBatchResult& result) {
@@ -492,15 +573,28 @@ void TBatchOperateExecutor::Resolve(const TSlot& slot, const TBatchResult& resul
     Reject(slot.Records.GetRecord(k), slot.Numbers[static_cast<size_t>(k)], RowMessage(e.Message));
   }
   if (written.empty()) return;
-  const TBatchOutcome decided = DecideLostCommit(FPool, result, static_cast<int64_t>(written.size()),
-                                                 [&] { return CountFound(slot, written); });
-  LogNotes();
-  if (decided == TBatchOutcome::Committed) return;
-  if (decided == TBatchOutcome::Failed) {
-    Isolate(slot, written, TUniErrorKind::Other);
+  if (FPlan.BoundToLogon) {
+    // Committed or not, the table went with the session.
+    DestinationLost(slot, result.Error);
     return;
   }
-  ReportPerhaps(slot, written, "the server's answer to the commit was lost: " + result.Error);
+  const TCommitFate fate = FDecider->Decide(PoolSession(), {result.Xid, result.Prepared, result.Error},
+                                            static_cast<int64_t>(written.size()),
+                                            [&] { return CountFound(slot, written); });
+  LogNotes();
+  if (fate == TCommitFate::Committed) return;
+  if (fate == TCommitFate::NotCommitted) {
+    if (FPlan.RunAgain) {
+      Isolate(slot, written, TUniErrorKind::Other);
+    } else {
+      for (int64_t k : written)
+        Reject(slot.Records.GetRecord(k), slot.Numbers[static_cast<size_t>(k)],
+               RowMessage("The row was not committed: the server did not commit its transaction (" + result.Error +
+                          "); not written again, since the table's triggers would fire again."));
+    }
+    return;
+  }
+  ReportPerhaps(slot, written, "the server's answer to the commit was lost: " + result.Error, result.Xid);
 }
 
 void TBatchOperateExecutor::Drain() {
@@ -569,5 +663,13 @@ void TBatchOperateExecutor::Flush() {
     AbandonRest(e.what());
     RaiseWithReport(e);
   }
+  // The writer numbers its rows from 0 again.
+  for (const auto& [first, last] : FCommittedSpans) FCommittedEarlier += last - first + 1;
+  FCommittedSpans.clear();
   EndReport();
+}
+
+bool TBatchOperateExecutor::EndsTransaction(TUniErrorKind kind) {
+  return kind == TUniErrorKind::Deadlock || kind == TUniErrorKind::WriteConflict ||
+         kind == TUniErrorKind::TransactionEnded || kind == TUniErrorKind::ConnectionLost;
 }

@@ -25,10 +25,13 @@
 // keys does not make whole batches fail. A batch that fails all the same is
 // undone and its bad rows are found by TBadRowFinder, in the order of the
 // rows. A batch whose commit got no answer is decided by the server, never
-// guessed (see ULostCommit): committed rows are counted written, rows not
-// committed are written again, and rows that cannot be decided are named
-// "Perhaps committed", never written again nor rejected, and the work
-// fails.
+// guessed (TCommitDecider): committed rows are counted written, rows not
+// committed are written again (or, where the plan forbids running rows
+// again, rejected), and rows that cannot be decided are named "Perhaps
+// committed", never written again nor rejected, and the work fails. A
+// destination that lives in the logon's session (a temporary table) goes
+// with it: when that session is lost the work fails, its rows not written
+// are rejected and those committed to it are named lost.
 //
 // While it waits for the server it asks the wait check (see
 // TDataWriter::SetWaitCheck); once the run is stopped, the statements that
@@ -118,7 +121,20 @@ private:
   // compared as the table stores them: -1 where that cannot be exact (no
   // key the rows give, a null in it, a trigger on the table).
   int64_t CountFound(const TSlot& slot, const std::vector<int64_t>& rows);
-  void ReportPerhaps(const TSlot& slot, const std::vector<int64_t>& rows, const std::string& why);
+  void ReportPerhaps(const TSlot& slot, const std::vector<int64_t>& rows, const std::string& why,
+                     const std::string& transaction = {});
+  // The pool's sessions, for the decider's questions.
+  TCommitDecider::TOnSession PoolSession();
+  // A row committed to a destination that lives in the logon's session.
+  void NoteCommitted(int64_t number);
+  // The logon's session is gone, and the destination that lived in it (a
+  // temporary table) with it: the rows of slot and every row not yet
+  // settled are rejected, the rows committed to it are named lost, and
+  // the work fails.
+  void DestinationLost(const TSlot& slot, const std::string& why);
+  // Whether a failure of that kind ended the transaction (not only its
+  // statement).
+  static bool EndsTransaction(TUniErrorKind kind);
   std::string RowMessage(const std::string& message) const;
   void KeyHashes(int position, uint64_t* out) const;
   void RejectOversizeRow(int64_t row);
@@ -147,5 +163,11 @@ private:
   int64_t FTransactionRows = 0;  // rows per transaction
   bool FRowOpen = false;       // a row was started and not yet written
   bool FRunStopped = false;    // the run was stopped: no row is written any more
+  // A destination that lived in the logon's session: the rows committed to
+  // it (numbers since the last flush, as spans, and the count of those
+  // before), and why it is lost once it is.
+  std::vector<std::pair<int64_t, int64_t>> FCommittedSpans;
+  int64_t FCommittedEarlier = 0;
+  std::string FDestinationLost;
   int64_t FRowBytes = 0;       // value bytes of the open row
 };

@@ -35,7 +35,13 @@ TSessionPool::TPart TBatchParts::Singles(std::vector<int> positions, bool alone,
         r.Rows += Execute(session, positions[i], 1);
       } catch (const EUniError& e) {
         const bool waited = e.Kind() == TUniErrorKind::LockWaitTimeout;
-        if ((waited && !alone) || e.Kind() == TUniErrorKind::Deadlock || !c.ServerInTransaction()) throw;
+        if ((waited && !alone) || e.Kind() == TUniErrorKind::Deadlock || !c.ServerInTransaction()) {
+          // The batch's failure: the statements before this one ran, and
+          // are undone with it.
+          TSessionStep failed = TSessionStep::FromException(e);
+          failed.FailedStatement = static_cast<int64_t>(i);
+          return failed;
+        }
         r.RowErrors.push_back({static_cast<int64_t>(i), e.ErrorCode(), e.Kind(), e.what()});
         if (waited && mayReject >= 0 && static_cast<int64_t>(r.RowErrors.size()) >= mayReject) {
           for (size_t j = i + 1; j < positions.size(); ++j)

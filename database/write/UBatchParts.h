@@ -33,7 +33,8 @@ public:
   // is the row's (another client holds the lock), and once mayReject rows
   // are refused (below 0: no limit) the rows after one that waited are not
   // run (kNotRun). A deadlock, or a statement that ends the transaction, is
-  // always the batch's.
+  // always the batch's: the part fails, naming that statement
+  // (TSessionStep::FailedStatement).
   TSessionPool::TPart Singles(std::vector<int> positions, bool alone, int64_t mayReject);
 
 private:

@@ -186,6 +186,34 @@ void TDBWriteExecutor::Reject(const std::vector<std::string>& record, int64_t nu
   FFailedNumbers += " " + IntToStr(ShownRowNumber(number));
 }
 
+void TDBWriteExecutor::WireInner(TDBWriteExecutor& inner, std::function<int64_t(int64_t)> number) {
+  inner.SetSqlCreator(FSqlCreator);
+  inner.SetFieldNames(FFieldNames);
+  inner.SetPacketLimit(FPacketLimit);
+  inner.SetDestTable(FDestTable);
+  inner.SetWritePlan(FPlan);
+  inner.SetCommitDecider(FDecider);
+  // The rows this executor rejected in the call count against the limit.
+  inner.SetErrorAllowance([this]() -> int64_t {
+    const int64_t allowed = ErrorAllowanceNow();
+    return allowed < 0 ? -1 : std::max<int64_t>(0, allowed - RowsInReport());
+  });
+  inner.SetPerhapsCommittedReceiver([this, number](const std::vector<int64_t>& rows,
+                                                   const std::vector<std::string>& texts, const std::string& reason,
+                                                   const std::string& transaction) {
+    std::vector<int64_t> numbers;
+    numbers.reserve(rows.size());
+    for (int64_t k : rows) numbers.push_back(number(k));
+    ReportPerhapsCommitted(numbers, texts, reason, transaction);
+    return true;
+  });
+  inner.SetNoticeOutput([this](const std::string& line, bool error) { Notice(line, error); });
+  inner.SetWaitCheck(FWaitCheck);
+  inner.SetRowNumbering([this, number](int64_t k) { return ShownRowNumber(number(k)); });
+}
+
+void TDBWriteExecutor::RejectLost(int64_t number) { FRejectedRows.push_back(number); }
+
 void TDBWriteExecutor::EndReport() {
   if (FRejectedRows.empty()) return;
   throw ERowsRejected("Write error at index: " + FFailedNumbers, std::move(FRejectedRows), std::move(FBadRowsText),
@@ -211,15 +239,19 @@ bool TDBWriteExecutor::MayRejectMore() const {
 }
 
 void TDBWriteExecutor::ReportPerhapsCommitted(const std::vector<int64_t>& numbers,
-                                              const std::vector<std::string>& texts, const std::string& reason) {
+                                              const std::vector<std::string>& texts, const std::string& reason,
+                                              const std::string& transaction) {
   if (numbers.empty()) return;
   const auto n = static_cast<int64_t>(numbers.size());
   FPerhapsCommitted += n;
-  if (FPerhapsReceiver && FPerhapsReceiver(numbers, texts, reason)) return;
+  if (FPerhapsReceiver && FPerhapsReceiver(numbers, texts, reason, transaction)) return;
   FUntoldPerhaps += n;
   std::string list;
   for (int64_t k : numbers) list += (list.empty() ? "" : ", ") + IntToStr(k);
-  const std::string head = "Perhaps committed (" + reason + "), not in the rejected-rows file, rows at: " + list;
+  const std::string head =
+      "Perhaps committed (" + reason + ")" +
+      (transaction.empty() ? std::string() : "; the prepared transaction '" + transaction + "' holds them") +
+      ", not in the rejected-rows file, rows at: " + list;
   Notice(head, true);
   FUntoldPerhapsText += head + "\r\n";
   for (const std::string& t : texts) {

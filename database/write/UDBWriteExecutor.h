@@ -25,6 +25,8 @@
 #include "UStringList.h"
 #include "UWritePlan.h"
 
+#include "UCommitDecider.h"
+
 class TSqlCreator;
 struct TDestTableInfo;
 struct TStatementTemplate;
@@ -70,6 +72,11 @@ public:
     FWriteSessions = plan.Sessions < 1 ? 1 : plan.Sessions;
   }
   const TWritePlan& WritePlan() const { return FPlan; }
+  // What decides a commit whose answer was lost (lent by the writer, which
+  // begins and ends it with the work); unset, one of the executor's own,
+  // never begun (no two-phase transactions, no look-up).
+  void SetCommitDecider(TCommitDecider* decider) { FDecider = decider ? decider : &FOwnDecider; }
+  TCommitDecider& CommitDecider() const { return *FDecider; }
   virtual void SetBufferBytes(int64_t bytes) { FBufferBytes = bytes; }
   int64_t PacketLimit() const { return FPacketLimit; }
   // The rows one transaction may hold: rows, or fewer where the cluster
@@ -111,8 +118,9 @@ public:
   // Receives the rows whose commit was sent but whose outcome could not be
   // found out (see TDataWriter::TellPerhapsCommitted, which the writer sets
   // here): true when they were taken, false when no one takes them.
-  using TPerhapsCommittedReceiver = std::function<bool(
-      const std::vector<int64_t>& rows, const std::vector<std::string>& texts, const std::string& reason)>;
+  using TPerhapsCommittedReceiver =
+      std::function<bool(const std::vector<int64_t>& rows, const std::vector<std::string>& texts,
+                         const std::string& reason, const std::string& transaction)>;
   void SetPerhapsCommittedReceiver(TPerhapsCommittedReceiver receiver) { FPerhapsReceiver = std::move(receiver); }
   // Where the warnings and errors of the work that belong to no row go
   // (see TDataWriter::SetNoticeOutput); unset: the program's log.
@@ -138,6 +146,15 @@ public:
   virtual int64_t TransactionRows() const { return FBatchSize; }
   int64_t RowIndex() const { return FRowIndex; }
   bool UseUnicode() const { return FUseUnicode; }
+
+  // Makes inner, an executor this one writes some of its rows with again
+  // (the loader's rows of a failed portion, one by one), work and report as
+  // part of this one: the statement's creator and field names, the packet
+  // limit, the table and its plan, the decider, the error allowance left,
+  // and its perhaps-committed rows, notices, wait check and row names.
+  // inner numbers its rows by their place in what it is given; number
+  // turns such a place into this executor's number of the row.
+  void WireInner(TDBWriteExecutor& inner, std::function<int64_t(int64_t)> number);
 
   // Writes down "At: " + row + ", " + message (+ CR LF + row text unless the
   // message is a value-too-large error) in Errors and the log while fewer
@@ -183,8 +200,15 @@ protected:
   // a receiver that takes them they are logged: one error line "Perhaps
   // committed (" + reason + ") ..." naming their numbers, then a line
   // "Perhaps committed: " + text for each, and kept as untold.
+  // transaction: the prepared two-phase transaction that holds them, if
+  // any (it is named in the lines).
   void ReportPerhapsCommitted(const std::vector<int64_t>& numbers, const std::vector<std::string>& texts,
-                              const std::string& reason);
+                              const std::string& reason, const std::string& transaction = {});
+  // Adds to the report a row that was written and is lost since (the
+  // temporary table it went to went with its session): it counts as
+  // rejected, with no text for the rejected-rows file and no error line of
+  // its own (the caller tells the loss once).
+  void RejectLost(int64_t number);
 
   // A warning (or, error, an error) of the work that belongs to no row, for
   // the run's log.
@@ -226,8 +250,11 @@ protected:
   bool FUseUnicode = false;
   const TStringList* FFieldNames = nullptr;
   TSqlCreator* FSqlCreator = nullptr;
+  // What decides a lost commit (SetCommitDecider).
+  TCommitDecider* FDecider = &FOwnDecider;
 
 private:
+  TCommitDecider FOwnDecider;
   std::function<int64_t()> FErrorAllowance;
   std::function<void(const std::string&, bool)> FNoticeOutput;
   std::function<bool()> FWaitCheck;

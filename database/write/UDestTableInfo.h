@@ -40,7 +40,8 @@ struct TDestTableInfo {
   // Batches are committed in two phases where the server can keep a
   // prepared transaction (a cluster node cannot): a batch whose commit
   // answer was lost is then decided by the server.
-  bool TwoPhaseCommit() const { return Known && Transactional && !ClusterReplicated; }
+  // Not a temporary table: it goes with its session.
+  bool TwoPhaseCommit() const { return Known && Transactional && !ClusterReplicated && !Temporary; }
 
   // Reads the description of the table fullName (schema and table as plain
   // names, schema empty for the current database) on connection. A table

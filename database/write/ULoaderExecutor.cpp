@@ -6,7 +6,6 @@
 
 #include "UDestTableInfo.h"
 #include "ULog.h"
-#include "ULostCommit.h"
 #include "UUniParam.h"
 #include "UUniProvider.h"
 #include "URowReplay.h"
@@ -47,11 +46,13 @@ void TLoaderExecutor::OpenPool() {
   if (!FQuery->Connection() || !FQuery->Connection()->Connected()) throw Exception("The connection was closed");
   TUniConnection& conn = *FQuery->Connection();
   const std::string table = FSqlCreator->GetFullTableName();
-  FPool.SetTwoPhase(WantsTwoPhaseCommit(FDestTable, *FFieldNames, *FSqlCreator));
-  FPool.Open(conn, FPlan.Sessions, FPlan.Sessions > 1, FPlan.KeepOrder, [table](TUniConnection& twin, int) {
-    // The table is one the other sessions see.
-    twin.ExecSQL("select 1 from " + table + " limit 0");
-  });
+  FPool.Open(
+      conn, TSessionPool::TPlan::Of(FPlan),
+      [table](TUniConnection& twin, int) {
+        // The table is one the other sessions see.
+        twin.ExecSQL("select 1 from " + table + " limit 0");
+      },
+      FDecider);
   LogNotes();
 }
 
@@ -112,10 +113,13 @@ void TLoaderExecutor::BeforeWork() {
   FRunning.clear();
   FRowOpen = false;
   FReplayQuery.SetConnection(FQuery->Connection());
-  FReplay.SetSqlCreator(FSqlCreator);
-  FReplay.SetFieldNames(FFieldNames);
   FReplay.SetConnection(&FReplayQuery);
-  FReplay.SetPacketLimit(FPacketLimit);
+  // The replay's row k is the k-th row of the portion it writes.
+  WireInner(FReplay, [this](int64_t k) {
+    return FReplayNumbers && k >= 0 && static_cast<size_t>(k) < FReplayNumbers->size()
+               ? (*FReplayNumbers)[static_cast<size_t>(k)]
+               : k;
+  });
 }
 
 void TLoaderExecutor::AfterWork() {
@@ -282,14 +286,31 @@ void TLoaderExecutor::TakePortion() {
   TPortionRows rows = std::move(FRunning.front());
   FRunning.pop_front();
   // A portion whose commit answer was lost: as the server decides it.
-  const TBatchOutcome outcome =
-      DecideLostCommit(FPool, r, static_cast<int64_t>(rows.Numbers.size()), [&] { return CountFound(rows); });
+  TBatchOutcome outcome = r.Outcome;
+  if (outcome == TBatchOutcome::Unknown) {
+    const TCommitFate fate = FDecider->Decide(
+        [this](const std::function<TSessionStep(TUniConnection&)>& command) { return FPool.Query(command); },
+        {r.Xid, r.Prepared, r.Error}, static_cast<int64_t>(rows.Numbers.size()), [&] { return CountFound(rows); });
+    outcome = fate == TCommitFate::Committed      ? TBatchOutcome::Committed
+              : fate == TCommitFate::NotCommitted ? TBatchOutcome::Failed
+                                                  : TBatchOutcome::Unknown;
+  }
   LogNotes();
+  const bool ended = r.Outcome == TBatchOutcome::Unknown || r.Lost || r.AtCommit ||
+                     r.ErrorKind == TUniErrorKind::Deadlock || r.ErrorKind == TUniErrorKind::WriteConflict ||
+                     r.ErrorKind == TUniErrorKind::TransactionEnded || r.ErrorKind == TUniErrorKind::ConnectionLost;
   if (outcome == TBatchOutcome::Unknown) {
     // Its rows may be in the table: never loaded again.
     std::vector<std::string> texts;
     for (int64_t k = 0; k < rows.Records.RecordCount(); ++k) texts.push_back(BadRowText(rows.Records.GetRecord(k)));
-    ReportPerhapsCommitted(rows.Numbers, texts, "the server's answer to the commit was lost: " + r.Error);
+    ReportPerhapsCommitted(rows.Numbers, texts, "the server's answer to the commit was lost: " + r.Error, r.Xid);
+  } else if (outcome != TBatchOutcome::Committed && !FPlan.RunAgain && ended) {
+    // The server ended (or did not commit) the portion's transaction: its
+    // rows are not loaded again (the table's triggers would fire again).
+    for (int64_t k = 0; k < rows.Records.RecordCount(); ++k)
+      Reject(rows.Records.GetRecord(k), rows.Numbers[static_cast<size_t>(k)],
+             "Not written again after the server ended its transaction (the table's triggers would fire again): " +
+                 r.Error);
   } else if (outcome != TBatchOutcome::Committed) {
     // Nothing of the portion stays as the server stored it.
     TLog::GetLogger()->Debug("TLoaderExecutor.LoadPortion \r\n" + r.Error);
@@ -300,7 +321,7 @@ void TLoaderExecutor::TakePortion() {
 }
 
 int64_t TLoaderExecutor::CountFound(const TPortionRows& rows) {
-  const std::vector<int> key = ExactLookupKey(FDestTable, *FFieldNames, *FSqlCreator);
+  const std::vector<int>& key = FDecider->LookupKey();
   const int n = static_cast<int>(rows.Records.RecordCount());
   if (key.empty() || n == 0) return -1;
   // The key values as the load sent them, read by the same converter.
@@ -317,7 +338,7 @@ int64_t TLoaderExecutor::CountFound(const TPortionRows& rows) {
     for (size_t i = 0; i < key.size(); ++i) {
       const int c = key[i];
       if (!rows.Given[static_cast<size_t>(k) * columns + static_cast<size_t>(c)]) return -1;
-      // A null key value is not looked up (see CountStoredRows).
+      // A null key value is not looked up (see TCommitDecider::CountStored).
       try {
         BindValue(params[i], k, c, rows.Records.GetValue(k, c));
       } catch (const std::exception&) {
@@ -325,7 +346,9 @@ int64_t TLoaderExecutor::CountFound(const TPortionRows& rows) {
       }
     }
   }
-  return CountStoredRows(FPool, *FSqlCreator, *FFieldNames, key, values, 0, n);
+  return FDecider->CountStored(
+      [this](const std::function<TSessionStep(TUniConnection&)>& command) { return FPool.Query(command); }, values, 0,
+      n);
 }
 
 void TLoaderExecutor::Replay(const TPortionRows& rows) {
@@ -335,6 +358,7 @@ void TLoaderExecutor::Replay(const TPortionRows& rows) {
   // runs (the younger portions are held).
   std::vector<std::pair<int64_t, std::string>> rejected;
   bool ran = false;
+  FReplayNumbers = &numbers;
   const TSessionStep step = FPool.Query([&](TUniConnection& c) {
     // Only the logon's session has the statement the rows are written by.
     if (&c != FQuery->Connection()) return TSessionStep::Fail(TSessionStep::TKind::Failed, 0, "The connection was lost");
@@ -345,6 +369,7 @@ void TLoaderExecutor::Replay(const TPortionRows& rows) {
         &rows.Given);
     return TSessionStep();
   });
+  FReplayNumbers = nullptr;
   if (!ran)
     for (int64_t k = 0; k < records.RecordCount(); ++k) rejected.emplace_back(k, "Not written: " + step.Error);
   for (const auto& [k, message] : rejected) Reject(records.GetRecord(k), numbers[static_cast<size_t>(k)], message);

@@ -13,8 +13,11 @@
 // order of the rows: the outcome is that of portions loaded one after the
 // other. The oldest portion's outcome is taken when no session is free and
 // the next one is full, and by Flush, which leaves no portion running. A
-// portion whose commit got no answer is not loaded again: its rows are
-// reported as perhaps committed (ReportPerhapsCommitted).
+// portion whose commit got no answer is decided by the server
+// (TCommitDecider): committed, not committed (its rows written again one by
+// one), or perhaps committed (ReportPerhapsCommitted), never loaded again.
+// The rows written again one by one are written by an inner row-by-row
+// executor that reports as part of this one (WireInner).
 //
 // A LOCAL load does not fail for a row it cannot store as it is: it skips
 // duplicate keys and cuts or replaces bad values, with a warning. So every
@@ -72,7 +75,7 @@ private:
   void StartPortion();
   void Replay(const TPortionRows& rows);
   // Rows of a portion found in the table by a key, compared exactly; -1
-  // where that cannot be (see ULostCommit).
+  // where that cannot be (see TCommitDecider).
   int64_t CountFound(const TPortionRows& rows);
   void OpenPool();
   void LogNotes();
@@ -97,6 +100,7 @@ private:
   bool FRowOpen = false;
   TUniQuery FReplayQuery;
   TOneByOneExecutor FReplay;
+  const std::vector<int64_t>* FReplayNumbers = nullptr;  // of the portion it writes
   int64_t FPortions = 0;
   int64_t FReplayedPortions = 0;
   char FNumber[32] = {};

@@ -94,8 +94,16 @@ void TMysqlWriter::ConfigureExecutor(TDBWriteExecutor& executor) {
     Notice(line);
   }
   executor.SetDestTable(&table);
-  executor.SetWritePlan(TWritePlan::For(&table, WriteSessions()));
+  const TWritePlan plan = TWritePlan::For(&table, WriteSessions());
+  executor.SetWritePlan(plan);
   executor.SetBufferBytes(TAppSettings::Current().WriteBufferMB * 1024 * 1024);
+  // The work's lost commits are decided by the server: its transactions
+  // are named, and what runs that are gone left prepared is ended first.
+  // The decider compares the statement's parameters with the table's keys.
+  SqlCreator().Prepare();
+  if (TUniConnection* c = Connection())
+    CommitDecider().Begin(*c, &table, GetFieldNames(), SqlCreator(), plan.RunAgain, DecideSeconds(),
+                          [this](const std::string& line) { Notice(line); });
 }
 
 void TMysqlWriter::AfterWorkHook() {

@@ -10,6 +10,7 @@
 #include "UUniProvider.h"
 #include "UUniParam.h"
 #include "UUniQuery.h"
+#include "UDestTableInfo.h"
 
 namespace {
 
@@ -77,8 +78,12 @@ void TOneByOneExecutor::BeforeWorkWithSql(const std::string& sql) {
   FQuery->Options().QueryRecCount = false;
   // A transaction open now is the caller's: its rows and its end are the
   // caller's business.
-  const bool useTransaction = !FDialect || FDialect->UseTransaction();
+  // A table that cannot undo keeps every row the server took: no
+  // transaction of the executor's would undo them.
+  const bool undoable = !FDestTable || !FDestTable->Known || FDestTable->Transactional;
+  const bool useTransaction = (!FDialect || FDialect->UseTransaction()) && undoable;
   FMode = !useTransaction ? TMode::Autocommit : conn.InTransaction() ? TMode::Callers : TMode::Own;
+  FConnectionLost = false;
   FCallersTransactionLost = false;
   if (FQuery->Prepared()) FQuery->UnPrepare();
   FQuery->SetSQL(sql);
@@ -254,8 +259,8 @@ void TOneByOneExecutor::ReportPerhaps(const std::vector<int64_t>& kept, const st
   ReportPerhapsCommitted(numbers, texts, reason);
 }
 
-TOneByOneExecutor::TCurrent TOneByOneExecutor::WriteAgain(bool withCurrent,
-                                                          std::string& currentMessage) {
+TOneByOneExecutor::TCurrent TOneByOneExecutor::WriteAgain(bool withCurrent, std::string& currentMessage,
+                                                          const std::string& why) {
   TUniConnection& conn = Conn();
   ForgetTransaction();
   BeginReport();
@@ -263,6 +268,22 @@ TOneByOneExecutor::TCurrent TOneByOneExecutor::WriteAgain(bool withCurrent,
   const int64_t n = static_cast<int64_t>(FKeptRows.size());
   const int64_t current = withCurrent ? n - 1 : -1;
   TCurrent outcome = withCurrent ? TCurrent::Written : TCurrent::None;
+  if (!FPlan.RunAgain) {
+    // Their statements ran, and what the table's triggers wrote outside the
+    // transaction stays: never again.
+    const std::string message = FQuery->SQL() + "\r\nNot written again after the server ended its transaction (the "
+                                                "table's triggers would fire again): " +
+                                (why.empty() ? std::string("The server ended the transaction") : why);
+    for (int64_t k = 0; k < n; ++k) {
+      if (k == current) {
+        outcome = TCurrent::Rejected;
+        currentMessage = message;
+      } else {
+        RejectKept(k, message);
+      }
+    }
+    return outcome;
+  }
   std::vector<char> state(static_cast<size_t>(n), kToWrite);
   std::vector<int64_t> perhaps;
   bool limitReached = false;
@@ -402,7 +423,7 @@ TOneByOneExecutor::TCurrent TOneByOneExecutor::CommitKept(bool chain, bool withC
   TUniConnection& conn = Conn();
   // A transaction the server ended before this commit took its rows: the
   // commit would answer OK with nothing to commit.
-  if (!ServerInTransaction()) return WriteAgain(withCurrent, currentMessage);
+  if (!ServerInTransaction()) return WriteAgain(withCurrent, currentMessage, "The server ended the transaction");
   try {
     if (chain)
       conn.CommitAndChain();
@@ -419,7 +440,7 @@ TOneByOneExecutor::TCurrent TOneByOneExecutor::CommitKept(bool chain, bool withC
       return withCurrent ? TCurrent::PerhapsCommitted : TCurrent::None;
     }
     // Refused: the rows are not in the table.
-    return WriteAgain(withCurrent, currentMessage);
+    return WriteAgain(withCurrent, currentMessage, std::string("The commit was refused: ") + e.what());
   }
 }
 
@@ -457,7 +478,7 @@ void TOneByOneExecutor::WriteInOwnTransaction(int64_t row) {
     // rejected now go with the next failure (the caller would reject this
     // row with them).
     FKept.DropRecord();
-    WriteAgain(false, currentMessage);
+    WriteAgain(false, currentMessage, "The server ended the transaction");
     ClearKept();
     DeferReport();
     return;
@@ -466,7 +487,7 @@ void TOneByOneExecutor::WriteInOwnTransaction(int64_t row) {
   if (failed) {
     // The failure ended the transaction: its rows, this one too, are
     // written again.
-    outcome = WriteAgain(true, currentMessage);
+    outcome = WriteAgain(true, currentMessage, failure);
     ClearKept();
   } else if ((row + 1) % FBatchSize == 0 || (WriteSetBytes() > 0 && FKeptBytes >= WriteSetBytes())) {
     // Every BatchSize rows, and before the cluster's write set grows too
@@ -551,6 +572,14 @@ void TOneByOneExecutor::Write(int64_t row) {
         try {
           ExecuteBound(FCountUnmatched);
         } catch (const std::exception& e) {
+          // The first statement that loses the connection may have run;
+          // those after it never reach the server.
+          if (UniErrorKindOf(e) == TUniErrorKind::ConnectionLost && !FConnectionLost) {
+            FConnectionLost = true;
+            SettleLostStatement(row, e);
+            ClearKept();
+            break;
+          }
           ClearKept();
           RaiseFor(FQuery->SQL() + "\r\n" + e.what());
         }
@@ -564,6 +593,44 @@ void TOneByOneExecutor::Write(int64_t row) {
     throw;
   }
   FDebugRowText.clear();
+}
+
+void TOneByOneExecutor::SettleLostStatement(int64_t row, const std::exception& e) {
+  // Sent, and no answer: the server may have stored the row.
+  FKeptRows.assign(1, row);
+  const std::vector<int>& key = FDecider->LookupKey();
+  const bool inserts = !FCountUnmatched && !key.empty();
+  const TCommitFate fate = FDecider->Decide(
+      [this](const std::function<TSessionStep(TUniConnection&)>& command) {
+        try {
+          return command(Conn());
+        } catch (const std::exception& failure) {
+          return TSessionStep::FromException(failure);
+        }
+      },
+      {std::string(), false, e.what()}, 1, [&]() -> int64_t {
+        // An insert's key, bound at position 0, tells whether the row is
+        // there.
+        if (!inserts) return -1;
+        std::vector<TUniParam*> values;
+        for (int c : key) {
+          TUniParam* p = FParams[static_cast<size_t>(c)];
+          if (!p) return -1;
+          values.push_back(p);
+        }
+        return FDecider->CountStored(
+            [this](const std::function<TSessionStep(TUniConnection&)>& command) {
+              try {
+                return command(Conn());
+              } catch (const std::exception& failure) {
+                return TSessionStep::FromException(failure);
+              }
+            },
+            values, 0, 1);
+      });
+  if (fate == TCommitFate::Committed) return;
+  if (fate == TCommitFate::NotCommitted) RaiseFor(FQuery->SQL() + "\r\n" + e.what());
+  ReportPerhaps({0}, std::string("the server's answer to the row's statement was lost: ") + e.what());
 }
 
 void TOneByOneExecutor::AfterWork() {

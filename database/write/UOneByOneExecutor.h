@@ -24,6 +24,14 @@
 //   undoes only itself. Should the server end that transaction, the rows
 //   written in it are rejected, and the rows after them are not written.
 //
+// A table whose engine cannot undo (MyISAM, Aria) is written without
+// transactions: each row the server took stays, and counts written.
+//
+// Where the plan forbids running rows again (triggers that write where no
+// rollback reaches), rows a transaction the server ended took along are
+// rejected with its message, never written again, and a row that meets a
+// conflict is not tried again.
+//
 // A failing row raises the statement text and the server's message; the
 // rows before it stay written. A commit whose answer was lost with the
 // connection has an unknown outcome: its rows are reported as perhaps
@@ -61,7 +69,10 @@ public:
 
 private:
   enum class TMode {
-    Autocommit,  // the dialect writes without transactions
+    // Without transactions: the dialect writes so, or the table cannot
+    // undo (MyISAM, Aria): a row the server took stays, whatever comes
+    // after it.
+    Autocommit,
     Own,         // transactions of the executor's, committed every FBatchSize rows
     Callers,     // the caller's transaction: a savepoint per row
   };
@@ -101,7 +112,13 @@ private:
   // withCurrent, the last kept row is the one being written: when it fails
   // alone, the outcome is Rejected and currentMessage tells why. Forgets
   // the kept rows.
-  TCurrent WriteAgain(bool withCurrent, std::string& currentMessage);
+  // why: the failure that ended the transaction. Where the plan forbids
+  // running rows again (RunAgain false: triggers), nothing is written
+  // again: the kept rows (and the current one) are rejected with why.
+  TCurrent WriteAgain(bool withCurrent, std::string& currentMessage, const std::string& why);
+  // The current row's statement got no answer (autocommit): what became of
+  // it, as the decider finds out; Rejected raises.
+  void SettleLostStatement(int64_t row, const std::exception& e);
   // Rejects kept row k into the report.
   void RejectKept(int64_t k, const std::string& message);
   // Raises for the current row with message: ERowsRejected when rows of
@@ -124,6 +141,9 @@ private:
   TMode FMode = TMode::Own;
   // The server ended the caller's transaction: nothing more is written.
   bool FCallersTransactionLost = false;
+  // The connection was lost (without transactions: a statement of
+  // unknown outcome was settled).
+  bool FConnectionLost = false;
   // The values of the rows written since the last commit (in the caller's
   // transaction: since BeforeWork), then the open row's, reused from
   // commit to commit; which columns each row gave (a column left out is

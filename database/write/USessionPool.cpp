@@ -8,11 +8,13 @@
 #include <thread>
 #include <utility>
 
+#include "UCommitDecider.h"
 #include "UDBKind.h"
 #include "UDebugChecks.h"
 #include "USysUtils.h"
 #include "UUniConnection.h"
 #include "UUniProvider.h"
+#include "UUniTwoPhase.h"
 
 namespace {
 
@@ -49,7 +51,7 @@ void SetLockWait(TUniConnection& c, int seconds) { c.Driver().Session().SetLockW
 void Undo(TUniConnection& c, const TBatchTransaction& t) noexcept {
   try {
     if (!t.Xid.empty())
-      c.Driver().Session().TwoPhaseRollback(t.Xid);
+      TUniTwoPhase(c).Rollback(t.Xid);
     else
       c.Rollback();
   } catch (const std::exception&) {
@@ -91,7 +93,7 @@ void BeginBatch(TUniConnection& c, const TBatchTransaction& t, int lockWait) {
   if (t.Xid.empty())
     c.StartTransaction();
   else
-    c.Driver().Session().TwoPhaseStart(t.Xid);
+    TUniTwoPhase(c).Start(t.Xid);
 }
 
 // Commits the batch. Two-phase: prepared, then committed; the step tells
@@ -105,10 +107,10 @@ TSessionStep CommitBatch(TUniConnection& c, const TBatchTransaction& t) {
   bool prepared = false;
   try {
     if (!t.Xid.empty()) {
-      TUniDriverSession& s = c.Driver().Session();
-      s.TwoPhasePrepare(t.Xid);
+      TUniTwoPhase twoPhase(c);
+      twoPhase.Prepare(t.Xid);
       prepared = true;
-      s.TwoPhaseCommit(t.Xid);
+      twoPhase.Commit(t.Xid);
     } else {
       c.Commit();
     }
@@ -146,7 +148,7 @@ int TSessionPool::SessionCount() const {
 
 std::vector<std::string> TSessionPool::TakeNotes() { return std::exchange(FNotes, {}); }
 
-void TSessionPool::Open(TUniConnection& logon, int sessions, bool sideBySide, bool ordered, const TPrepare& prepare) {
+void TSessionPool::Open(TUniConnection& logon, const TPlan& plan, const TPrepare& prepare, TCommitDecider* decider) {
   Close();
   FClosed.clear();
   // The batches commit and undo on their own: inside a transaction the
@@ -156,7 +158,9 @@ void TSessionPool::Open(TUniConnection& logon, int sessions, bool sideBySide, bo
                     "(each batch of rows is a transaction of its own).");
   FOwner = std::this_thread::get_id();
   FLogon = &logon;
-  FOrdered = ordered;
+  FPlan = plan;
+  if (FPlan.BoundToLogon) FPlan.SideBySide = false;
+  FDecider = decider;
   FPrepare = prepare;
   FStopped = false;
   FStopFlag = std::make_shared<std::atomic<bool>>(false);
@@ -164,30 +168,12 @@ void TSessionPool::Open(TUniConnection& logon, int sessions, bool sideBySide, bo
   logon.AddClient(this);
   const bool mysql = logon.ProviderKind() == TDBKind::MySQL;
   FOwnLockWait = 0;
-  FTwoPhase = false;
   if (mysql) {
-    TUniDriverSession& session = logon.Driver().Session();
     try {
-      FOwnLockWait = session.LockWaitSeconds();
+      FOwnLockWait = logon.Driver().Session().LockWaitSeconds();
     } catch (const std::exception&) {
       FOwnLockWait = 0;  // a server without InnoDB: nothing to set
     }
-    try {
-      FTwoPhase = FTwoPhaseWanted && session.SupportsTwoPhase();
-    } catch (const std::exception&) {
-      FTwoPhase = false;
-    }
-  }
-  if (FTwoPhase) {
-    // Transaction ids no other run makes: a random part, then a number
-    // for each transaction.
-    std::random_device device;
-    const uint64_t random = (static_cast<uint64_t>(device()) << 32) ^ device() ^
-                            static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-    char hex[17];
-    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(random));
-    FXidBase = std::string("tabulon.") + hex + ".";
-    FXidCount = 0;
   }
   // The logon's settings, for the further sessions and for those that
   // take a lost one's place (when the logon's session may be busy or lost).
@@ -201,7 +187,8 @@ void TSessionPool::Open(TUniConnection& logon, int sessions, bool sideBySide, bo
     }
   }
   std::vector<std::unique_ptr<TUniConnection>> twins;
-  if (sideBySide && sessions > 1 && FSettings) {
+  const int sessions = FPlan.Sessions;
+  if (FPlan.SideBySide && sessions > 1 && FSettings) {
     for (int i = 1; i < sessions; ++i) {
       auto twin = std::make_unique<TUniConnection>();
       try {
@@ -437,7 +424,7 @@ void TSessionPool::PostPart(TBatch& b, const TPart& part) {
   TSessionWorker* worker = session.Worker.get();
   const std::shared_ptr<std::atomic<bool>> stopped = FStopFlag;
   // Ordered: the batch's rows reach the server after the older batch's.
-  const TBatch* older = first && FOrdered ? Older(b) : nullptr;
+  const TBatch* older = first && FPlan.Ordered ? Older(b) : nullptr;
   std::shared_future<TSessionStep> before = older ? older->PartsDone : std::shared_future<TSessionStep>();
   std::shared_future<TSessionStep> previous = first ? std::shared_future<TSessionStep>() : b.Steps.back();
   b.Steps.push_back(session.Worker->Post([=](TUniConnection& c) -> TSessionStep {
@@ -577,6 +564,12 @@ void TSessionPool::ResumeHeld() {
 
 bool TSessionPool::ReplaceSession(int session) {
   if (!FLogon || FStopped || !FSettings) return false;
+  if (session == 0 && FPlan.BoundToLogon) {
+    // Another session would not see the destination (a temporary table,
+    // gone with the lost one), and might reach a table of the same name.
+    FNotes.push_back("Write session 1 is not opened again: the table lives in the logon's session, and went with it.");
+    return false;
+  }
   try {
     // A twin with the logon's settings as they were when the pool opened.
     auto twin = std::make_unique<TUniConnection>();
@@ -587,6 +580,7 @@ bool TSessionPool::ReplaceSession(int session) {
     // one.
     s.Worker = std::make_unique<TSessionWorker>(session, nullptr, nullptr);
     if (FPrepare) FPrepare(*twin, session);
+    if (session == 0 && FDecider) FDecider->HoldRunLock(*twin);
     s.Worker = std::make_unique<TSessionWorker>(session, nullptr, std::move(twin));
     s.Live = true;
     s.LockWait = FOwnLockWait;
@@ -603,6 +597,14 @@ void TSessionPool::LoseSession(int session, const std::string& why, bool endStat
   TSession& s = FSessions[static_cast<size_t>(session)];
   if (!s.Live) return;
   s.Live = false;
+  // The server ends the session, and undoes its transaction (the rows it
+  // locked), once it reads from it again; the logon's connection is the
+  // caller's and stays, lost.
+  s.Worker->Post([](TUniConnection& c) {
+        c.DropLink();
+        return TSessionStep();
+      })
+      .wait();
   if (endStatement) {
     // The server may still run the statement that got no answer, holding
     // the locks of the rows it wrote: it is ended, so that the batch's rows
@@ -678,6 +680,7 @@ TBatchResult TSessionPool::TakeOldest() {
     r.ErrorKind = cause.ErrorKind;
     r.Error = cause.Error;
     r.AtCommit = atCommit;
+    r.FailedStatement = cause.FailedStatement;
     HoldYounger();
     if (cause.Kind == TSessionStep::TKind::Lost) {
       LoseSession(b.Session, cause.Error, !atCommit);
@@ -692,7 +695,7 @@ TBatchResult TSessionPool::TakeOldest() {
       // Lost before its commit: the server undoes it. It runs again once,
       // on a session that lives; lost a second time (a statement that gets
       // no answer in time), it fails, and the caller finds its bad rows.
-      if (SessionCount() == 0 || FStopped || ++b.LostRuns > 1) {
+      if (SessionCount() == 0 || FStopped || !FPlan.RunAgain || ++b.LostRuns > 1) {
         r.Outcome = TBatchOutcome::Failed;
         r.Lost = true;
         FBatches.pop_front();
@@ -704,7 +707,8 @@ TBatchResult TSessionPool::TakeOldest() {
       Start(b);
       continue;
     }
-    if (!FStopped && IsConcurrencyError(cause.ErrorKind) && !b.RanAlone && (b.Crowded || b.ShortWait || atCommit)) {
+    if (!FStopped && FPlan.RunAgain && IsConcurrencyError(cause.ErrorKind) && !b.RanAlone &&
+        (b.Crowded || b.ShortWait || atCommit)) {
       // It may have failed for what ran beside it: again, alone.
       b.State = TBatchState::Held;
       if (!FSessions[static_cast<size_t>(b.Session)].Live) b.Session = FreeSession();
@@ -763,6 +767,7 @@ TBatchResult TSessionPool::RunAlone(const TPart& part) {
   r.Code = step.Code;
   r.ErrorKind = step.ErrorKind;
   r.Error = step.Error;
+  r.FailedStatement = step.FailedStatement;
   if (step.Ok()) {
     r.Outcome = TBatchOutcome::Committed;
     return r;
@@ -802,42 +807,4 @@ TSessionStep TSessionPool::Query(const std::function<TSessionStep(TUniConnection
                             TUniErrorKind::ConnectionLost);
 }
 
-std::string TSessionPool::NextXid() { return FTwoPhase ? FXidBase + IntToStr(++FXidCount) : std::string(); }
-
-TBatchOutcome TSessionPool::DecideLost(const TBatchResult& result) {
-  if (result.Outcome != TBatchOutcome::Unknown || result.Xid.empty()) return result.Outcome;
-  const std::string xid = result.Xid;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kDecideSeconds);
-  bool prepared = result.Prepared;
-  TBatchOutcome verdict = TBatchOutcome::Unknown;
-  Query([&](TUniConnection& c) -> TSessionStep {
-    TUniDriverSession& s = c.Driver().Session();
-    for (;;) {
-      // Prepared and no longer its lost session's: committed from here.
-      bool listed = true;
-      try {
-        listed = s.TwoPhaseListed(xid);
-        prepared = prepared || listed;
-      } catch (const EUniError& e) {
-        if (e.Kind() == TUniErrorKind::ConnectionLost) throw;
-        // the list may not be read: the commit tells
-      }
-      if (listed && s.TwoPhaseCommitOrphan(xid)) {
-        verdict = TBatchOutcome::Committed;
-        return {};
-      }
-      // Neither listed nor held by a session: gone, and a prepared
-      // transaction leaves only committed; one that was not prepared was
-      // rolled back with its session.
-      if (!s.TwoPhaseHeld(xid)) {
-        verdict = prepared ? TBatchOutcome::Committed : TBatchOutcome::Failed;
-        return {};
-      }
-      // Still its session's (which the server has not yet seen go, or
-      // which is ending it): asked again shortly.
-      if (std::chrono::steady_clock::now() >= deadline) return {};
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-  });
-  return verdict;
-}
+std::string TSessionPool::NextXid() const { return FDecider ? FDecider->NextXid() : std::string(); }

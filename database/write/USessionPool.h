@@ -26,21 +26,27 @@
 // After every part the session must still be in the batch's transaction
 // by the server's own word; a transaction the server ended (whatever its
 // error, or with none) is a batch undone, never a batch written. Where the
-// caller asks for it (SetTwoPhase) and the server keeps a prepared
-// transaction after its session is gone, each batch is a two-phase
-// transaction of an id unique to the run and the batch, so that a commit
-// whose answer is lost is decided by the server (DecideLost).
+// work's transactions are two-phase (TCommitDecider::TwoPhase), each batch
+// is a two-phase transaction of the decider's id, so that a commit whose
+// answer is lost is decided by the server (TCommitDecider::Decide).
+//
+// Where the plan does not let rows run again (RunAgain false: triggers
+// whose writes no rollback reaches), a batch runs once: one lost before
+// its commit, or failed for what ran beside it, is told failed, and its
+// rows are the caller's to reject.
 //
 // Sessions: the logon's connection is session 0; further ones are opened
 // as its twins (same logon, database and session settings). A session the
 // server refuses leaves the pool with the ones it has; a session lost while
 // working is replaced by a new twin where one can be opened (else it drops
 // out and its batches run on the others); each says so once in Notes(). A
-// batch lost twice before its commit (a statement that gets no answer in
-// time) fails: its rows are the caller's to sort out. The pool never works
-// inside a transaction the caller opened (Open refuses), and what it
-// changes on the logon's session (the lock wait) is set back when it
-// closes.
+// destination that lives in the logon's session (a temporary table:
+// BoundToLogon) is written on session 0 alone, which is never replaced: no
+// other session would see the table. A batch lost twice before its commit
+// (a statement that gets no answer in time) fails: its rows are the
+// caller's to sort out. The pool never works inside a transaction the
+// caller opened (Open refuses), and what it changes on the logon's session
+// (the lock wait) is set back when it closes.
 //
 // The pool is used by the thread that opened it; while it waits for a
 // session it asks the wait check now and then, and once that says the run
@@ -61,6 +67,7 @@
 
 #include "USessionWorker.h"
 #include "UUniConnection.h"
+#include "UWritePlan.h"
 
 enum class TBatchOutcome {
   None,       // no batch
@@ -86,10 +93,32 @@ struct TBatchResult {
   bool Prepared = false;
   int64_t ServerThreadId = 0;  // that session's server thread (Unknown)
   bool Lost = false;      // Failed: the session was lost before the commit
+  // Failed, one part of statements each: the statement whose failure ended
+  // the transaction (the statements before it ran, and were undone); -1
+  // where not known.
+  int64_t FailedStatement = -1;
 };
+
+class TCommitDecider;
 
 class TSessionPool final : public TUniConnectionClient {
 public:
+  // How the pool runs its batches (see above).
+  struct TPlan {
+    int Sessions = 1;        // at most, where SideBySide
+    bool SideBySide = false;  // batches may run on several sessions
+    // The parts of a batch start only once every older batch's parts have
+    // run (rows reach the table in the order of the batches: an
+    // auto-increment column).
+    bool Ordered = true;
+    bool RunAgain = true;       // a batch may run again after a failure
+    bool BoundToLogon = false;  // the destination lives in the logon's session
+    // The plan of a destination's writing.
+    static TPlan Of(const TWritePlan& plan) {
+      return {plan.Sessions, plan.Sessions > 1, plan.KeepOrder, plan.RunAgain, plan.BoundToLogon};
+    }
+  };
+
   // A part: writes rows on the session given (its connection, and its
   // number, to find what was prepared there). It raises, or returns a
   // Failed step, when the rows cannot be written; rows it wrote are undone
@@ -101,9 +130,6 @@ public:
 
   // Seconds a part waits for a row lock while batches run side by side.
   static constexpr int kSideBySideLockWait = 2;
-  // Seconds DecideLost waits for the server to let go of a lost session's
-  // transaction.
-  static constexpr int kDecideSeconds = 30;
   // The error of the batches that did not run because the run was stopped.
   static constexpr const char* kStoppedText = "the run was stopped";
 
@@ -113,21 +139,13 @@ public:
   TSessionPool(const TSessionPool&) = delete;
   TSessionPool& operator=(const TSessionPool&) = delete;
 
-  // Whether the batches are to run as two-phase transactions (set before
-  // Open): where the server keeps a prepared transaction after its session
-  // is lost, and not inside the caller's transaction. A batch whose commit
-  // answer is lost is then decided by the server (DecideLost).
-  void SetTwoPhase(bool wanted) { FTwoPhaseWanted = wanted; }
-  bool TwoPhase() const { return FTwoPhase; }
-
-  // Opens the pool on logon (lent, idle) with up to sessions sessions
-  // (only where sideBySide; else session 0 alone). ordered: the parts of a
-  // batch start only once every older batch's parts have run (rows reach
-  // the table in the order of the batches: an auto-increment column).
-  // Raises when logon holds a transaction open: the batches commit on their
-  // own, and nothing the caller began may be committed or undone with them.
-  // prepare is kept for the sessions opened later in place of lost ones.
-  void Open(TUniConnection& logon, int sessions, bool sideBySide, bool ordered, const TPrepare& prepare);
+  // Opens the pool on logon (lent, idle) as plan says. Raises when logon
+  // holds a transaction open: the batches commit on their own, and nothing
+  // the caller began may be committed or undone with them. prepare is kept
+  // for the sessions opened later in place of lost ones. decider (lent; may
+  // be null: plain transactions) names the two-phase transactions and
+  // holds the run's lock on a session that replaces the logon's.
+  void Open(TUniConnection& logon, const TPlan& plan, const TPrepare& prepare, TCommitDecider* decider);
   // Asked a few times a second while the caller waits for a session: true
   // once the run is stopped (see TDataWriter::SetWaitCheck).
   void SetWaitCheck(std::function<bool()> check) { FWaitCheck = std::move(check); }
@@ -172,15 +190,9 @@ public:
   // loss's error (Lost set): nothing of it stays. Only while nothing runs
   // (every batch held, or none).
   TBatchResult RunAlone(const TPart& part);
-  // What became of a batch told Unknown (by TakeOldest or RunAlone), as
-  // the server says on a live session: Committed, Failed (nothing of it
-  // stays), or Unknown where it did not run as a two-phase transaction or
-  // the server held its transaction for its lost session longer than
-  // kDecideSeconds. The lost session is never ended from here: the server
-  // lets go of it. Only while nothing runs.
-  TBatchOutcome DecideLost(const TBatchResult& result);
   // Runs a command outside any batch on a live session (the logon's while
-  // it lives) and waits: a look-up. Only while nothing runs.
+  // it lives) and waits: a look-up, or the decision on a lost commit. Only
+  // while nothing runs.
   TSessionStep Query(const std::function<TSessionStep(TUniConnection&)>& command);
 
 private:
@@ -250,7 +262,7 @@ private:
   std::string RollbackSql() const;
   int WantedLockWait(const TBatch& batch) const;
   // The id of the next two-phase transaction; empty without.
-  std::string NextXid();
+  std::string NextXid() const;
 
   TUniConnection* FLogon = nullptr;
   std::vector<TSession> FSessions;  // session 0: the logon's connection
@@ -259,7 +271,8 @@ private:
   // The outcomes of the sealed batches not yet taken when the pool closed,
   // oldest first: TakeOldest tells them.
   std::deque<TBatchResult> FClosed;
-  bool FOrdered = false;
+  TPlan FPlan;
+  TCommitDecider* FDecider = nullptr;
   int FOwnLockWait = 50;     // the logon session's innodb_lock_wait_timeout
   TPrepare FPrepare;
   std::optional<TUniSessionSettings> FSettings;  // the logon's, as the pool opened
@@ -270,8 +283,4 @@ private:
   std::unique_ptr<TUniConnection> FInterrupter;
   std::thread::id FOwner;
   size_t FNext = 0;          // the session the next batch tries first
-  bool FTwoPhaseWanted = false;
-  bool FTwoPhase = false;
-  std::string FXidBase;
-  int64_t FXidCount = 0;
 };

@@ -50,6 +50,9 @@ struct TSessionStep {
   // A two-phase commit: its first phase was answered (the transaction was
   // prepared), so it leaves the server only committed.
   bool Prepared = false;
+  // A command of several statements whose failure ended the transaction:
+  // the statement that failed (those before it ran); -1 where not known.
+  int64_t FailedStatement = -1;
 
   bool Ok() const { return Kind == TKind::Done; }
   static TSessionStep Fail(TKind kind, int code, std::string error,

@@ -23,6 +23,7 @@ TUniDBWriter::TUniDBWriter() : FSqlCreator(std::make_unique<TSqlCreator>()), FQu
 
 TUniDBWriter::~TUniDBWriter() {
   FExecutor.reset();
+  FDecider.End();
   FQuery.reset();
 }
 
@@ -145,6 +146,8 @@ void TUniDBWriter::TryPendingRow(int64_t row) {
       case TUniErrorKind::ConnectionLost:
         throw EWriterFailure(std::string("The table could not be emptied for Replace: ") + e.what());
       case TUniErrorKind::Other:
+      case TUniErrorKind::UnknownTransaction:
+      case TUniErrorKind::TransactionExists:
         refusal = e.what();
         break;
     }
@@ -203,17 +206,18 @@ void TUniDBWriter::BeforeWork() {
     // run ends without AfterWork) asks no run that is gone.
     FExecutor->SetErrorAllowance([this]() -> int64_t { return ErrorAllowance() ? ErrorAllowance()() : -1; });
     FExecutor->SetPerhapsCommittedReceiver(
-        [this](const std::vector<int64_t>& rows, const std::vector<std::string>& texts, const std::string& reason) {
-          return TellPerhapsCommitted(rows, texts, reason);
-        });
+        [this](const std::vector<int64_t>& rows, const std::vector<std::string>& texts, const std::string& reason,
+               const std::string& transaction) { return TellPerhapsCommitted(rows, texts, reason, transaction); });
     FExecutor->SetNoticeOutput([this](const std::string& line, bool error) { Notice(line, error); });
     FExecutor->SetWaitCheck([this] { return WaitCheck() && WaitCheck()(); });
     FExecutor->SetRowNumbering([this](int64_t row) { return RowNumbering() ? RowNumbering()(row) : row; });
+    FExecutor->SetCommitDecider(&FDecider);
     ConfigureExecutor(*FExecutor);
     FExecutor->BeforeWork();
   } catch (...) {
     // No work follows: what the hook changed is undone now.
     FExecutor.reset();
+    FDecider.End();
     AfterWorkHook();
     throw;
   }
@@ -227,6 +231,7 @@ void TUniDBWriter::AfterWork() {
       FExecutor->AfterWork();
     } catch (...) {
       FExecutor.reset();
+      FDecider.End();
       AfterWorkHook();
       throw;
     }
@@ -234,6 +239,7 @@ void TUniDBWriter::AfterWork() {
     perhapsText = FExecutor->UntoldPerhapsCommittedText();
     FExecutor.reset();
   }
+  FDecider.End();
   AfterWorkHook();
   // Rows whose outcome is unknown and that no one took are neither counted
   // as rejected nor reported as written: the work has not ended well, and

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "UCommitDecider.h"
 #include "UDBWriteExecutor.h"
 #include "UDBWriter.h"
 #include "USqlCreator.h"
@@ -71,6 +72,13 @@ public:
   void SetWriteSessions(int sessions) { FWriteSessions = sessions < 0 ? 0 : sessions; }
   // The sessions wanted for the next work.
   int WriteSessions() const;
+  // Seconds the decision on a lost commit waits for the server to let go
+  // of the lost session's transaction (0: TCommitDecider::kDecideSeconds).
+  void SetDecideSeconds(int seconds) { FDecideSeconds = seconds; }
+  int DecideSeconds() const { return FDecideSeconds; }
+  // What decides the work's lost commits (begun by the writer of a kind
+  // that has one, for each work).
+  TCommitDecider& CommitDecider() { return FDecider; }
 
 protected:
   void TableStructChanged() override;
@@ -109,4 +117,6 @@ private:
   std::string FNotice;  // lines for the log, taken by TakeNotice
   std::optional<TWriteMethod> FForcedWriteMethod;
   int FWriteSessions = 0;
+  int FDecideSeconds = 0;
+  TCommitDecider FDecider;
 };

@@ -9,5 +9,6 @@ TWritePlan TWritePlan::For(const TDestTableInfo* table, int wantedSessions) {
   plan.Sessions = alone || wantedSessions < 1 ? 1 : wantedSessions;
   plan.KeepOrder = !table->Known || table->AutoIncrement || table->Triggers;
   plan.RunAgain = !table->Triggers;
+  plan.BoundToLogon = table->Temporary;
   return plan;
 }

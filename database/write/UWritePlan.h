@@ -12,11 +12,21 @@
 // - KeepOrder: rows reach the server in the order of the file, none set
 //   aside to be written after the others: where an auto-increment column
 //   numbers the rows, or triggers see them one by one.
-// - RunAgain: a failed piece of rows may be written again as one statement
-//   (halves of it, to find its bad rows). Not with triggers: they would fire
-//   again for the piece's good rows, and what they wrote outside the
-//   transaction stays; the piece's rows are then written one statement each,
-//   each once, in one transaction.
+// - RunAgain: rows may run again after a failure: a failed piece of rows
+//   as one statement (halves of it, to find its bad rows), a batch lost
+//   before its commit or failed for what ran beside it, a row alone that
+//   met a conflict, a transaction the server did not commit. Not with
+//   triggers (or where they cannot be read): they would fire again, and
+//   what they wrote outside the transaction stays. Then a batch runs once;
+//   one whose statement the server refuses (a row's own fault) is undone and
+//   its rows are written one statement each, once each, in one transaction
+//   (the triggers of the rows before the refused one fired with the batch);
+//   a transaction the server ended, or did not commit, is never run again:
+//   its rows are rejected with its message (a lost commit is decided as
+//   ever: committed, not committed, or perhaps committed).
+// - BoundToLogon: the table lives in the logon's session (a temporary
+//   table): written on that session alone, never on one that replaces it,
+//   and never in two-phase transactions.
 #pragma once
 
 struct TDestTableInfo;
@@ -25,6 +35,7 @@ struct TWritePlan {
   int Sessions = 1;
   bool KeepOrder = true;
   bool RunAgain = true;
+  bool BoundToLogon = false;
 
   // The plan for table (null: not known, one session in order) with at
   // most wantedSessions sessions.

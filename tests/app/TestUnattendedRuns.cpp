@@ -1,7 +1,13 @@
 // Whole unattended runs: the program started from a generated batch script
 // with a saved session, loading text files into the throwaway MariaDB.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 #include <cstdlib>
 #include <memory>
@@ -76,7 +82,10 @@ protected:
 
   // Makes the batch script with the logon stored in the session, runs it
   // with no display and returns its exit status.
-  int RunBatch(const std::string& session) {
+  int RunBatch(const std::string& session) { return Run("'" + MakeBatch(session) + "'"); }
+
+  // The batch script of session, with the logon stored in it.
+  std::string MakeBatch(const std::string& session) {
     TLogonBatchOptions options;
     options.SessionFile = session;
     options.LogFile = FDir.File("run.log");
@@ -84,7 +93,22 @@ protected:
     StoreLogon(options);
     WriteWholeFile(options.BatchFile, options.BatchText(Program()));
     ::chmod(options.BatchFile.c_str(), 0755);
-    return Run("'" + options.BatchFile + "'");
+    return options.BatchFile;
+  }
+
+  // Starts the batch script of session as Run would, in a process group of
+  // its own, and returns at once: the group's number.
+  pid_t StartBatch(const std::string& session) {
+    const std::string command = "exec env -u DISPLAY XDG_DATA_HOME='" + FDir.File("xdg") + "' " + FEnv + "'" +
+                                MakeBatch(session) + "' > '" + FDir.File("stderr.txt") + "' 2>&1";
+    const pid_t child = ::fork();
+    if (child == 0) {
+      ::setpgid(0, 0);
+      ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ::setpgid(child, child);
+    return child;
   }
 
   // Runs the sessions of a workspace file, logging on with the logon stored
@@ -520,14 +544,65 @@ TEST_F(UnattendedRun, RowsOfALostCommitAnswerArePerhapsCommitted) {
   EXPECT_NE(FLog.find("not written again, kept in \"" + file + "\".\r\n"), std::string::npos) << FLog;
   EXPECT_NE(FLog.find("] Perhaps committed: records 1 to 3, beginning on lines 2 to 4.\r\n"), std::string::npos)
       << FLog;
-  EXPECT_EQ(ReadWholeFile(file), "\xEF\xBB\xBF\"id\",\"customer\",\"placed\",\"amount\",\"note\"\r\n"
-                                 "\"1\",\"a\",\"01/01/2024\",\"1\",\"x\"\r\n"
-                                 "\"2\",\"b\",\"02/01/2024\",\"2\",\"x\"\r\n"
-                                 "\"3\",\"c\",\"03/01/2024\",\"3\",\"x\"\r\n");
+  // The last value names the prepared transaction that holds a row: none
+  // here (the rows went in a plain transaction).
+  EXPECT_EQ(ReadWholeFile(file),
+            "\xEF\xBB\xBF\"id\",\"customer\",\"placed\",\"amount\",\"note\",\"transaction\"\r\n"
+            "\"1\",\"a\",\"01/01/2024\",\"1\",\"x\",\"\"\r\n"
+            "\"2\",\"b\",\"02/01/2024\",\"2\",\"x\",\"\"\r\n"
+            "\"3\",\"c\",\"03/01/2024\",\"3\",\"x\",\"\"\r\n");
   EXPECT_FALSE(FileExists(FDir.File("xdg/tabulon/lost_bad.txt")));
   EXPECT_NE(FLog.find("] 0 records    Elapsed: "), std::string::npos) << FLog;
   EXPECT_NE(FLog.find("  3 rows perhaps committed.\r\n"), std::string::npos) << FLog;
   EXPECT_NE(FLog.find("] Total Convert Records: 0\r\n"), std::string::npos) << FLog;
+}
+
+// A run killed between the prepare and the commit of a transaction (its
+// table has no key: its transactions are two-phase) leaves it prepared on
+// the server, holding its rows; the next run, into any table of that
+// server, commits it before it loads and says so in its log.
+TEST_F(UnattendedRun, APreparedTransactionAKilledRunLeftIsCommittedByTheNextRun) {
+  Db().Exec("alter table " + FSchema + ".orders drop primary key");
+  WriteWholeFile(FData + "/left.csv",
+                 "id,customer,placed,amount,note\r\n1,a,01/01/2024,1,x\r\n2,b,02/01/2024,2,x\r\n"
+                 "3,c,03/01/2024,3,x\r\n");
+  const std::string session = WriteSession("left.ldr", "SourceFile=" + FData + "/left.csv\r\n", "0");
+  auto programsPrepared = [&] {
+    std::string ids;
+    for (const auto& row : Db().Query("xa recover"))
+      if (row[3] && row[3]->starts_with("tabulon.")) ids += *row[3] + " ";
+    return ids;
+  };
+  {
+    TTestTcpProxy proxy(TTestDb::Host(), TTestDb::Port());
+    const int held = proxy.AddRule(TProxyConnections::Any(), TProxyTrigger::Query("XA COMMIT"),
+                                   TProxyFault::HoldCommand(120000));
+    FPort = proxy.Port();
+    const pid_t run = StartBatch(session);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (proxy.Fired(held) == 0 && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_EQ(proxy.Fired(held), 1) << ReadWholeFile(FDir.File("stderr.txt"));
+    ::kill(-run, SIGKILL);
+    int status = 0;
+    ::waitpid(run, &status, 0);
+    FPort = 0;
+  }
+  std::string left;
+  for (int i = 0; i < 100 && (left = programsPrepared()).empty(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_NE(left, "") << "no prepared transaction was left";
+  EXPECT_EQ(Db().Scalar("select count(*) from " + FSchema + ".orders"), "0");
+  WriteWholeFile(FData + "/next.csv", "id,customer,placed,amount,note\r\n4,d,04/01/2024,4,x\r\n");
+  const std::string next = WriteSession("next.ldr", "SourceFile=" + FData + "/next.csv\r\n", "0");
+  EXPECT_EQ(RunBatch(next), 0) << FLog;
+  const std::string xid = left.substr(0, left.find(' '));
+  EXPECT_NE(FLog.find("Warning: the prepared transaction '" + xid + "' that a run of the program left (host "),
+            std::string::npos)
+      << FLog;
+  EXPECT_NE(FLog.find("was committed: its rows are in the table."), std::string::npos) << FLog;
+  EXPECT_EQ(programsPrepared(), "");
+  EXPECT_EQ(Db().Scalar("select group_concat(id order by id) from " + FSchema + ".orders"), "1,2,3,4");
 }
 
 // "Replace" empties the table only once a row is ready to be written: a load

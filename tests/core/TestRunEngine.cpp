@@ -40,6 +40,7 @@ struct TFaults {
   // at AfterWork.
   std::vector<std::string> Perhaps;
   bool PerhapsAtAfterWork = false;
+  std::string PerhapsTransaction;  // the prepared transaction said to hold them
   int BeforeWork = 0, AfterWork = 0;
   std::vector<std::vector<std::string>> Written;
 };
@@ -133,7 +134,7 @@ private:
       texts.push_back(line + "\r\n");
     }
     rows.clear();
-    TellPerhapsCommitted(numbers, texts, "the answer to the commit was lost");
+    TellPerhapsCommitted(numbers, texts, "the answer to the commit was lost", GFaults.PerhapsTransaction);
   }
   int64_t FRow = 0;
   std::vector<int64_t> FBufferedNumbers;
@@ -638,18 +639,25 @@ TEST_F(RunEngine, RowsPerhapsCommittedAreNamedByTheirLinesAndKeptApart) {
   TxtSource(*session).SetMultiLine(true);
   GFaults.Batch = true;
   GFaults.Perhaps = {"r2a", "r3a", "r4a", "r6a", "r8a"};
+  GFaults.PerhapsTransaction = "tabulon.h.7.0a1b2c3d.4";
   Run(*session);
   ASSERT_EQ(GFaults.Written.size(), 2u);
   EXPECT_EQ(GFaults.Written[1].at(0), "r7a");
   const std::string file = GetAppDataDir() + "pc_perhaps_committed.txt";
   EXPECT_TRUE(HasLine("Perhaps committed: 5 rows whose outcome is not known (the answer to the commit was lost); "
-                      "not written again, kept in \"" + file + "\"."))
+                      "the prepared transaction 'tabulon.h.7.0a1b2c3d.4' holds them; not written again, kept in \"" +
+                      file + "\"."))
       << ::testing::PrintToString(FLog);
   EXPECT_TRUE(HasLine("Perhaps committed: records 2 to 4, beginning on lines 3 to 6."));
   EXPECT_TRUE(HasLine("Perhaps committed: record 6, beginning on line 8."));
   EXPECT_TRUE(HasLine("Perhaps committed: record 8, beginning on line 10."));
-  EXPECT_EQ(ReadWholeFile(file), "\xEF\xBB\xBF\"a\",\"b\"\r\n\"r2a\",\"x\"\r\n\"r3a\",\"x\r\ny\"\r\n"
-                                 "\"r4a\",\"x\"\r\n\"r6a\",\"x\"\r\n\"r8a\",\"x\"\r\n");
+  // Each row names the transaction that holds it, last.
+  EXPECT_EQ(ReadWholeFile(file), "\xEF\xBB\xBF\"a\",\"b\",\"transaction\"\r\n"
+                                 "\"r2a\",\"x\",\"tabulon.h.7.0a1b2c3d.4\"\r\n"
+                                 "\"r3a\",\"x\r\ny\",\"tabulon.h.7.0a1b2c3d.4\"\r\n"
+                                 "\"r4a\",\"x\",\"tabulon.h.7.0a1b2c3d.4\"\r\n"
+                                 "\"r6a\",\"x\",\"tabulon.h.7.0a1b2c3d.4\"\r\n"
+                                 "\"r8a\",\"x\",\"tabulon.h.7.0a1b2c3d.4\"\r\n");
   // Only the row refused as it was read is a rejected row.
   EXPECT_EQ(ReadWholeFile(GetAppDataDir() + "pc_bad.txt"), "\xEF\xBB\xBF\"a\",\"b\"\r\n\"bad\",\"x\",\"extra\"\r\n");
   const TConvertStatus& s = FExecutor.Converter().Status();

@@ -741,7 +741,8 @@ TEST_F(DBWriters, RowsOfALastCommitWithoutAnAnswerAreToldToTheRun) {
   std::vector<int64_t> told;
   std::string texts, reasons;
   w.SetOnPerhapsCommitted(
-      [&](const std::vector<int64_t>& numbers, const std::vector<std::string>& lines, const std::string& reason) {
+      [&](const std::vector<int64_t>& numbers, const std::vector<std::string>& lines, const std::string& reason,
+          const std::string&) {
         told.insert(told.end(), numbers.begin(), numbers.end());
         for (const std::string& l : lines) texts += l;
         reasons += reason;

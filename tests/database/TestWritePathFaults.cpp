@@ -11,13 +11,20 @@
 
 #include <algorithm>
 #include <chrono>
+#include <iostream>
 #include <map>
 #include <optional>
 #include <set>
 #include <thread>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "DatabaseTestConnection.h"
 #include "TestTcpProxy.h"
+#include "UCommitDecider.h"
+#include "UProcessInfo.h"
+#include "UUniTwoPhase.h"
 #include "UAppHooks.h"
 #include "UAppSlots.h"
 #include "UBatchOperateExecutor.h"
@@ -133,6 +140,8 @@ protected:
     FPlainTable = m->DestTable();
     FPlainTable.ClusterReplicated = true;
     w.Executor()->SetDestTable(&FPlainTable);
+    m->CommitDecider().Begin(*w.Connection(), &FPlainTable, w.GetFieldNames(), w.SqlCreator(),
+                             w.Executor()->WritePlan().RunAgain, 0, [&w](const std::string& line) { w.Notice(line); });
     w.Executor()->BeforeWork();
   }
 
@@ -141,6 +150,15 @@ protected:
   // sessions over servers a thread id names another client's session).
   int WatchKills() {
     return FProxy->AddRule(TProxyConnections::Any(), TProxyTrigger::Query("KILL"), TProxyFault::HoldCommand(0), true);
+  }
+
+  // The ids of the program's transactions the server lists as prepared,
+  // each followed by a blank.
+  std::string ProgramsPrepared() {
+    std::string ids;
+    for (const auto& row : Check().Query("xa recover"))
+      if (row[3] && row[3]->starts_with("tabulon.")) ids += *row[3] + " ";
+    return ids;
   }
 
   // Table t holds the rows of NumberedRows(n), each once.
@@ -278,6 +296,8 @@ TEST_P(LostPhase, AKeylessTableGetsEveryRowOnce) {
     EXPECT_EQ(FLog->Count("Perhaps committed"), 0) << FLog->Text();
     EXPECT_EQ(FProxy->Fired(kills), 0);
     EXPECT_EQ(bystander.Scalar("select 1"), "1");
+    // No transaction of the program is left prepared on the server.
+    EXPECT_EQ(ProgramsPrepared(), "");
     // No transaction of the load is left holding the table's rows (a
     // prepared one nobody decided would): a read that waits for no lock.
     EXPECT_NO_THROW(Scalar("select count(*) from " + T("t") + " lock in share mode nowait"));
@@ -305,6 +325,10 @@ struct TStoredKeyCase {
 };
 
 std::string FloatKey(int row) { return IntToStr(row) + ".1"; }
+// An auto-increment key every row gives as 0: the server numbers the rows.
+std::string ZeroKey(int) { return "0"; }
+constexpr const char* kAutoIncrementTable =
+    "create table %s (k int auto_increment primary key, name varchar(20)) engine=InnoDB";
 // Lower case: the trigger stores it in upper case, and the binary key
 // tells the two apart.
 std::string LowerKey(int row) { return "k" + IntToStr(row); }
@@ -331,7 +355,13 @@ INSTANTIATE_TEST_SUITE_P(
         TStoredKeyCase{"TriggerCutAfter", kBinaryKeyTable, kUpperKeyTrigger, LowerKey, false, true, false},
         TStoredKeyCase{"TriggerCutBefore", kBinaryKeyTable, kUpperKeyTrigger, LowerKey, false, false, false},
         TStoredKeyCase{"TriggerTwoPhaseCutAfter", kBinaryKeyTable, kUpperKeyTrigger, LowerKey, true, true, true},
-        TStoredKeyCase{"TriggerTwoPhaseCutBefore", kBinaryKeyTable, kUpperKeyTrigger, LowerKey, true, false, true}),
+        TStoredKeyCase{"TriggerTwoPhaseCutBefore", kBinaryKeyTable, kUpperKeyTrigger, LowerKey, true, false, true},
+        // The keys sent (0) are not the keys stored: no look-up decides.
+        TStoredKeyCase{"AutoIncrementZeroCutAfter", kAutoIncrementTable, nullptr, ZeroKey, false, true, false},
+        TStoredKeyCase{"AutoIncrementZeroCutBefore", kAutoIncrementTable, nullptr, ZeroKey, false, false, false},
+        TStoredKeyCase{"AutoIncrementZeroTwoPhaseCutAfter", kAutoIncrementTable, nullptr, ZeroKey, true, true, true},
+        TStoredKeyCase{"AutoIncrementZeroTwoPhaseCutBefore", kAutoIncrementTable, nullptr, ZeroKey, true, false,
+                       true}),
     StoredKeyName);
 
 // The look-up compares the values as the table stored them, and decides
@@ -411,6 +441,7 @@ TEST_P(StoredKey, ALostCommitWritesNoRowTwice) {
     EXPECT_EQ(FLog->Count(IntToStr(batch) + " of its " + IntToStr(batch) + " rows are in the table"), c.CutAfter ? 1 : 0)
         << FLog->Text();
   }
+  EXPECT_EQ(ProgramsPrepared(), "");
 }
 
 TEST_F(WritePathFaults, ASessionLostBeforeItsCommitHasItsBatchWrittenOnTheOthers) {
@@ -782,11 +813,11 @@ TEST_F(WritePathFaults, TheBytesHeldInBatchesKeepToTheBufferBoundWhateverThePack
   }
 }
 
-// A statement that gets no answer within the logon's ReadTimeout (a
-// trigger sleeps on one row) fails its own rows only: the slow row is
-// rejected with the timeout's message, every other row is stored, the
-// sessions lost on the way are opened again (the logon's too), and the log
-// tells each loss; on 3 sessions and on 1.
+// A statement that gets no answer within the logon's ReadTimeout (one of
+// its rows waits for a lock another client holds) fails its own rows only:
+// the slow row is rejected with the timeout's message, every other row is
+// stored, the sessions lost on the way are opened again (the logon's too),
+// and the log tells each loss; on 3 sessions side by side and on 1.
 TEST_F(WritePathFaults, AStatementPastTheReadTimeoutRejectsItsSlowRowAlone) {
   for (const int sessions : {3, 1}) {
     SCOPED_TRACE(IntToStr(sessions) + " sessions");
@@ -794,34 +825,34 @@ TEST_F(WritePathFaults, AStatementPastTheReadTimeoutRejectsItsSlowRowAlone) {
     FLog = std::make_unique<TLogLines>();
     Check().Exec("drop table if exists " + T("t"));
     Check().Exec("create table " + T("t") + " (id int primary key, name varchar(20)) engine=InnoDB");
-    Check().Exec("create trigger " + T("t_slow") + " before insert on " + T("t") +
-                 " for each row begin if new.name = 'slow' then do sleep(3); end if; end");
-    TUniConnection& logon = ProxiedLogon({"ReadTimeout=1"});
-    TRows rows = NumberedRows(6000);
     constexpr size_t kSlow = 2500;
-    rows[kSlow][1] = "slow";
+    TUniConnection holder;
+    TScratchMySQL::Configure(holder);
+    holder.SetDatabase(FDb->Database());
+    holder.Connect();
+    holder.StartTransaction();
+    holder.ExecSQL("insert into t values (" + IntToStr(static_cast<int64_t>(kSlow)) + ", 'held')");
+    TUniConnection& logon = ProxiedLogon({"ReadTimeout=1"});
+    TRows rows = NumberedRows(getenv("DEBUGLOG") ? 3000 : 6000);
     TUniDBWriter& w = Writer(logon, "t", "batch_operate", sessions);
     w.BeforeWork();
-    // A table with triggers is written on one session, whatever the setting.
-    EXPECT_EQ(SessionCount(w), 1);
+    EXPECT_EQ(SessionCount(w), sessions);
+    ASSERT_TRUE(w.Executor()->WritePlan().RunAgain);
     const TRunResult r = RunRows(w, rows, false);
     EXPECT_NO_THROW(w.AfterWork());
+    holder.Rollback();
     EXPECT_EQ(r.Rejected, (std::vector<int64_t>{static_cast<int64_t>(kSlow)})) << r.ErrorText.substr(0, 1000);
     EXPECT_EQ(r.ErrorRows, 1);
     EXPECT_EQ(r.BadText, BadLine(rows[kSlow]));
     EXPECT_NE(r.ErrorText.find("no answer in time"), std::string::npos) << r.ErrorText.substr(0, 1000);
     EXPECT_EQ(r.ErrorText.find("No write session is left"), std::string::npos) << r.ErrorText.substr(0, 1000);
     EXPECT_EQ(r.ErrorText.find("take the oldest batch's outcome first"), std::string::npos);
-    // The server may still be sleeping on the row the timeout gave up.
-    for (int i = 0; i < 50 && Scalar("select count(*) from information_schema.processlist where info like "
-                                     "'%sleep(3)%' and id <> connection_id()") != "0";
-         ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(Scalar("select count(*) from " + T("t")), "5999");
     EXPECT_EQ(Scalar("select count(*) from " + T("t") + " where id = 2500"), "0");
     EXPECT_EQ(Scalar("select count(*) from " + T("t") + " where name <> concat('n', id)"), "0");
     EXPECT_GE(FLog->Count("was lost"), 1) << FLog->Text();
     EXPECT_EQ(FLog->Count("was lost"), FLog->Count("was opened again")) << FLog->Text();
+    if (getenv("DEBUGLOG")) std::cerr << FLog->Text().substr(0, 20000);
     FWriter.reset();
     FProxied.reset();
     FProxy.reset();
@@ -884,4 +915,325 @@ TEST_F(WritePathFaults, StopEndsTheStatementsThatWaitWithinSeconds) {
     EXPECT_EQ(q.Fields(0).AsString(), "50");
     q.Close();
   }
+}
+
+// A destination that lives in the logon's session (a temporary table that
+// hides a base table of the same name) goes with that session: once it is
+// lost, no other session takes its place (it would write into the base
+// table), the work fails, the rows not committed are rejected, and the rows
+// committed to the temporary table before are named lost, each counted once.
+TEST_F(WritePathFaults, ATemporaryTableLostWithItsSessionFailsTheWorkAndNamesItsRowsLost) {
+  Check().Exec("create table " + T("t") + " (id int primary key, name varchar(20)) engine=InnoDB");
+  TUniConnection& logon = ProxiedLogon();
+  logon.ExecSQL("create temporary table t (id int primary key, name varchar(20)) engine=InnoDB");
+  TUniDBWriter& w = Writer(logon, "t", "batch_operate", 3);
+  w.BeforeWork();
+  ASSERT_EQ(SessionCount(w), 1);
+  const int64_t batch = w.Executor()->TransactionRows();
+  // The second transaction's commit is answered and the answer lost: the
+  // first one's rows are in the temporary table by then.
+  const int rule = FProxy->AddRule(TProxyConnections::Only(1), TProxyTrigger::Query("COMMIT", 2),
+                                   TProxyFault::CutAfterServerAnswers());
+  const TRows rows = NumberedRows(static_cast<int>(4 * batch));
+  TRunResult r = RunRows(w, rows, false);
+  const std::string end = ErrorOf([&] {
+    try {
+      w.AfterWork();
+    } catch (const ERowsRejected& e) {
+      r.Rejected.insert(r.Rejected.end(), e.Rows().begin(), e.Rows().end());
+      r.BadText += e.GetBadRowsText();
+      throw;
+    }
+  });
+  EXPECT_NE(end, "") << "the work ended well";
+  EXPECT_EQ(FProxy->Fired(rule), 1);
+  EXPECT_EQ(FProxy->Connections(), 1) << "a session took the lost one's place";
+  EXPECT_EQ(Scalar("select count(*) from " + T("t")), "0") << "rows reached the base table";
+  EXPECT_EQ(FLog->Count("was opened again"), 0) << FLog->Text();
+  // Every row the writer took is rejected or named lost, once.
+  const std::set<int64_t> rejected(r.Rejected.begin(), r.Rejected.end());
+  EXPECT_EQ(rejected.size(), r.Rejected.size());
+  for (size_t k : r.Taken) EXPECT_TRUE(rejected.count(static_cast<int64_t>(k))) << "row " << k << " counted written";
+  // The first transaction's rows are named lost; the second one's, and the
+  // rows after it, are rejected with their text.
+  EXPECT_EQ(FLog->Count("the " + IntToStr(batch) + " rows written to it before are lost (records 0 to " +
+                        IntToStr(batch - 1) + ")"),
+            1)
+      << FLog->Text();
+  EXPECT_EQ(r.BadText.find(BadLine(rows[0])), std::string::npos);
+  EXPECT_NE(r.BadText.find(BadLine(rows[static_cast<size_t>(batch)])), std::string::npos);
+  EXPECT_NE(r.BadText.find(BadLine(rows[static_cast<size_t>(2 * batch - 1)])), std::string::npos);
+}
+
+namespace {
+
+// The number of a process that ran on this host and is gone.
+int64_t GoneProcessId() {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return child;
+}
+
+}  // namespace
+
+// Prepared transactions that runs of the program left behind (killed
+// between prepare and commit) are committed at the start of the next load
+// and told in its log: those of runs that are gone only (this host's
+// processes that ended, other hosts' runs whose lock no session holds).
+// Those of runs that live, and other programs' transactions, stay.
+TEST_F(WritePathFaults, PreparedTransactionsOfRunsThatAreGoneAreCommittedByTheNextLoad) {
+  Check().Exec("create table " + T("t") + " (id int primary key, name varchar(20)) engine=InnoDB");
+  const std::string host = TTransactionName::HostPart(HostName());
+  ASSERT_NE(host, "elsewhere");
+  struct TCase {
+    const char* Name;
+    std::string Xid;
+    bool Ended;
+  };
+  const std::vector<TCase> cases = {
+      {"this host, its process gone", "tabulon." + host + "." + IntToStr(GoneProcessId()) + ".0000000a.1", true},
+      {"this host, its process running", "tabulon." + host + "." + IntToStr(::getppid()) + ".0000000b.1", false},
+      {"another host, its run's lock held", "tabulon.elsewhere.4242.0000000c.1", false},
+      {"another host, no lock held", "tabulon.elsewhere.4242.0000000d.1", true},
+      {"another program's", "tabulon-like.xid.1", false},
+  };
+  // The run of the third case lives on: a session holds its lock.
+  TTestMariaDb elsewhere;
+  EXPECT_EQ(elsewhere.Scalar("select get_lock('tabulon.elsewhere.4242.0000000c', 0)"), "1");
+  for (size_t i = 0; i < cases.size(); ++i) {
+    // Prepared by a session that goes: the transaction stays, detached.
+    TUniConnection left;
+    Conn().OpenTwin(left);
+    TUniTwoPhase twoPhase(left);
+    twoPhase.Start(cases[i].Xid);
+    left.ExecSQL("insert into t values (" + IntToStr(static_cast<int64_t>(i) + 1) + ", 'left')");
+    twoPhase.Prepare(cases[i].Xid);
+  }
+  const TOnExit rollBack([&] {
+    for (const TCase& c : cases) {
+      try {
+        Check().Exec("xa rollback '" + c.Xid + "'");
+      } catch (const std::exception&) {
+      }
+    }
+  });
+  TUniDBWriter& w = Writer(Conn(), "t", "batch_operate", 1);
+  TRows rows;
+  for (int i = 100; i < 110; ++i) rows.push_back({IntToStr(i), "n" + IntToStr(i)});
+  const TRunResult r = RunRows(w, rows);
+  EXPECT_EQ(r.ErrorRows, 0);
+  std::string prepared;
+  for (const auto& row : Check().Query("xa recover")) prepared += *row[3] + " ";
+  for (size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].Name);
+    EXPECT_EQ(FLog->Count("the prepared transaction '" + cases[i].Xid + "' that a run of the program left"),
+              cases[i].Ended ? 1 : 0)
+        << FLog->Text();
+    EXPECT_EQ(prepared.find(cases[i].Xid + " ") != std::string::npos, !cases[i].Ended) << prepared;
+    EXPECT_EQ(Scalar("select count(*) from " + T("t") + " where id = " + IntToStr(static_cast<int64_t>(i) + 1)),
+              cases[i].Ended ? "1" : "0");
+  }
+  EXPECT_EQ(FLog->Count("was committed: its rows are in the table."), 2) << FLog->Text();
+  EXPECT_EQ(Scalar("select count(*) from " + T("t") + " where id >= 100"), "10");
+}
+
+// A prepared transaction whose session the server keeps after its client
+// lost it (a network partition) cannot be decided while the server holds
+// it: its rows are perhaps committed, named with the transaction that holds
+// them, and the work fails. Once the server lets go of the session, the
+// next load commits it, and every row is in the table once.
+TEST_F(WritePathFaults, APreparedTransactionHeldByAPartitionedSessionIsCommittedByTheNextLoad) {
+  constexpr int kRows = 20000;
+  Check().Exec("create table " + T("t") + " (id int, name varchar(20)) engine=InnoDB");
+  Check().Exec("create table " + T("u") + " (id int, name varchar(20)) engine=InnoDB");
+  TUniConnection& logon = ProxiedLogon();
+  const int rule =
+      FProxy->AddRule(TProxyConnections::From(2), TProxyTrigger::Query("XA COMMIT"), TProxyFault::Partition());
+  TUniDBWriter& w = Writer(logon, "t", "batch_operate", 3);
+  w.SetDecideSeconds(2);
+  w.BeforeWork();
+  ASSERT_EQ(SessionCount(w), 3);
+  ASSERT_TRUE(w.CommitDecider().TwoPhase());
+  const TRunResult r = RunRows(w, NumberedRows(kRows), false);
+  const int64_t batch = w.Executor()->TransactionRows();
+  EXPECT_EQ(FProxy->Fired(rule), 1);
+  EXPECT_EQ(r.ErrorRows, 0);
+  EXPECT_EQ(w.Executor()->PerhapsCommittedRows(), batch);
+  const std::string perhaps = w.Executor()->UntoldPerhapsCommittedText();
+  EXPECT_NE(ErrorOf([&] { w.AfterWork(); }), "");
+  const std::string held = ProgramsPrepared();
+  ASSERT_NE(held, "");
+  const std::string xid = held.substr(0, held.find(' '));
+  EXPECT_EQ(held, xid + " ");
+  EXPECT_NE(perhaps.find("the prepared transaction '" + xid + "' holds them"), std::string::npos)
+      << perhaps.substr(0, 500);
+  EXPECT_EQ(FLog->Count("its transaction '" + xid + "' is still held by the lost session after 2 seconds"), 1)
+      << FLog->Text();
+  EXPECT_EQ(Scalar("select count(*) from " + T("t")), IntToStr(kRows - batch));
+  // The partition ends: the server lets go of the session.
+  FWriter.reset();
+  FProxied.reset();
+  FProxy.reset();
+  // The next load, into another table, ends it.
+  bool ended = false;
+  for (int attempt = 0; attempt < 50 && !ended; ++attempt) {
+    FLog = std::make_unique<TLogLines>();
+    TUniDBWriter& next = Writer(Conn(), "u", "batch_operate", 1);
+    const TRunResult n = RunRows(next, NumberedRows(10));
+    EXPECT_EQ(n.ErrorRows, 0);
+    ended = FLog->Count("the prepared transaction '" + xid + "' that a run of the program left") == 1;
+    if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_TRUE(ended);
+  EXPECT_EQ(ProgramsPrepared(), "");
+  ExpectEveryRowOnce("t", kRows);
+}
+
+// The loader writes a portion the server refused again row by row, through
+// a row-by-row writer of its own: a commit of that writer whose answer is
+// lost leaves its rows perhaps committed, told as the loader's own (never
+// counted written), and the work fails naming them.
+TEST_F(WritePathFaults, TheLoadersRowsWrittenAgainWhoseCommitAnswerIsLostArePerhapsCommitted) {
+  Check().Exec("create table " + T("t") +
+               " (id int, name varchar(5), constraint not_120 check (id <> 120)) engine=InnoDB");
+  TUniConnection& logon = ProxiedLogon();
+  TUniDBWriter& w = Writer(logon, "t", "loader", 1);
+  w.BeforeWork();
+  ASSERT_EQ(SessionCount(w), 1);
+  // The rows written again commit every 50 rows with COMMIT AND CHAIN on
+  // the logon's session (the portions commit in two phases: XA COMMIT).
+  const int rule = FProxy->AddRule(TProxyConnections::Only(1), TProxyTrigger::Query("COMMIT"),
+                                   TProxyFault::CutAfterServerAnswers());
+  // Row 120 is skipped by the load, with a warning: the portion is written
+  // again.
+  const TRows rows = NumberedRows(300);
+  const TRunResult r = RunRows(w, rows, false);
+  EXPECT_EQ(FProxy->Fired(rule), 1);
+  EXPECT_EQ(dynamic_cast<TLoaderExecutor&>(*w.Executor()).ReplayedPortionCount(), 1);
+  EXPECT_EQ(w.Executor()->PerhapsCommittedRows(), 50) << FLog->Text();
+  EXPECT_NE(w.Executor()->UntoldPerhapsCommittedText().find("Perhaps committed: " + BadLine(rows[0]).substr(0, 8)),
+            std::string::npos)
+      << w.Executor()->UntoldPerhapsCommittedText().substr(0, 300);
+  EXPECT_NE(ErrorOf([&] { w.AfterWork(); }), "");
+  // No row is both in the table and rejected.
+  std::set<int64_t> inTable;
+  for (const auto& row : Check().Query("select id from " + T("t"))) inTable.insert(StrToInt64Def(*row[0], -1));
+  for (int64_t k : r.Rejected) EXPECT_FALSE(inTable.count(k)) << "row " << k << " stored and rejected";
+  EXPECT_EQ(Scalar("select count(*) from " + T("t") + " where id < 50"), "50");
+}
+
+namespace {
+
+// A table with an AFTER INSERT trigger that counts its firings in a table
+// no rollback reaches (MyISAM), written on the logon's session (through
+// the proxy), and a cut of that session: a statement of rows the server ran
+// whose answer is lost, or a prepare that never reaches the server.
+struct TTriggerCutCase {
+  const char* Name;
+  TProxyTrigger Trigger;
+  TProxyFault Fault;
+  bool TwoPhase;
+  int64_t FiredBeforeTheCut;  // rows of the cut transaction whose triggers fired, in parts of 750
+};
+
+class TriggerCut : public WritePathFaults, public ::testing::WithParamInterface<TTriggerCutCase> {};
+
+std::string TriggerCutName(const ::testing::TestParamInfo<TTriggerCutCase>& info) { return info.param.Name; }
+
+}  // namespace
+
+INSTANTIATE_TEST_SUITE_P(
+    WritePathFaults, TriggerCut,
+    ::testing::Values(
+        // The first transaction's second part ran on the server, and its
+        // answer was lost: the session, and its transaction, went.
+        TTriggerCutCase{"LostBeforeItsCommit", TProxyTrigger::Execution(2), TProxyFault::CutAfterServerAnswers(),
+                        true, 1500},
+        // The first transaction's prepare never reached the server: the
+        // server did not commit it.
+        TTriggerCutCase{"NotCommitted", TProxyTrigger::Query("XA PREPARE"), TProxyFault::CutBeforeForward(), true,
+                        3000}),
+    TriggerCutName);
+
+// Rows that ran in a transaction the server ended, or did not commit, are
+// never run again on a table with triggers: they are rejected with its
+// message, and each trigger fired exactly once for each row that ran.
+TEST_P(TriggerCut, RowsOfATransactionTheServerEndedAreNotRunAgain) {
+  constexpr int kRows = 6000;
+  const TTriggerCutCase& c = GetParam();
+  Check().Exec("create table " + T("fired") + " (k int primary key, c int not null) engine=MyISAM");
+  Check().Exec("insert into " + T("fired") + " values (1, 0)");
+  Check().Exec("create table " + T("t") + " (id int, name varchar(20)) engine=InnoDB");
+  Check().Exec("use `" + FDb->Database() + "`");
+  Check().Exec("create trigger t_ai after insert on t for each row update fired set c = c + 1 where k = 1");
+  TUniConnection& logon = ProxiedLogon();
+  TUniDBWriter& w = Writer(logon, "t", "batch_operate", 3);
+  w.BeforeWork();
+  ASSERT_EQ(SessionCount(w), 1);
+  ASSERT_FALSE(w.Executor()->WritePlan().RunAgain);
+  ASSERT_EQ(w.CommitDecider().TwoPhase(), c.TwoPhase);
+  const int64_t batch = w.Executor()->TransactionRows();
+  ASSERT_EQ(batch, 3000);
+  const int rule = FProxy->AddRule(TProxyConnections::Only(1), c.Trigger, c.Fault);
+  TRunResult r = RunRows(w, NumberedRows(kRows), false);
+  EXPECT_NO_THROW(w.AfterWork());
+  EXPECT_EQ(FProxy->Fired(rule), 1);
+  // The first transaction's rows are rejected, with the reason.
+  std::vector<int64_t> first(static_cast<size_t>(batch));
+  for (int64_t k = 0; k < batch; ++k) first[static_cast<size_t>(k)] = k;
+  EXPECT_EQ(r.Rejected, first) << r.ErrorText.substr(0, 1000);
+  EXPECT_NE(r.ErrorText.find("triggers would fire again"), std::string::npos) << r.ErrorText.substr(0, 1000);
+  EXPECT_EQ(Scalar("select count(*) from " + T("t")), IntToStr(kRows - batch));
+  EXPECT_EQ(Scalar("select min(id) from " + T("t")), IntToStr(batch));
+  // Once for each row that ran: those of the cut transaction before the
+  // cut, and every row stored.
+  EXPECT_EQ(Scalar("select c from " + T("fired")), IntToStr(c.FiredBeforeTheCut + kRows - batch));
+  EXPECT_EQ(ProgramsPrepared(), "");
+}
+
+namespace {
+
+// A table whose engine cannot undo, written row by row on the logon's
+// session; the connection is cut before the statement of row 300.
+class RowByRowCut : public WritePathFaults, public ::testing::WithParamInterface<const char*> {};
+
+}  // namespace
+
+INSTANTIATE_TEST_SUITE_P(WritePathFaults, RowByRowCut, ::testing::Values("MyISAM", "Aria"));
+
+// Every row the server took stays in a table that cannot undo, and counts
+// written: none is both stored and rejected, and the row whose statement
+// got no answer is neither counted written nor rejected.
+TEST_P(RowByRowCut, RowsATableCannotUndoAreCountedStored) {
+  Check().Exec("create table " + T("t") + " (id int primary key, name varchar(20)) engine=" + GetParam());
+  TUniConnection& logon = ProxiedLogon();
+  TUniDBWriter& w = Writer(logon, "t", "batch_operate", 3);
+  w.SetWriteMethod(std::nullopt);  // the writer's own choice: one statement per row
+  w.BeforeWork();
+  ASSERT_EQ(w.WriteMethod(), TWriteMethod::OneByOne);
+  const int rule =
+      FProxy->AddRule(TProxyConnections::Only(1), TProxyTrigger::Execution(301), TProxyFault::CutBeforeForward());
+  const TRows rows = NumberedRows(2000);
+  TRunResult r;
+  WriterTestRuns::TRunWay way;
+  way.BeginAndEnd = false;
+  WriterTestRuns::RunRowsInto(w, rows, r, way);
+  const int64_t perhaps = w.Executor()->PerhapsCommittedRows();
+  try {
+    w.AfterWork();
+  } catch (const std::exception&) {
+    // the row of unknown outcome is named
+  }
+  EXPECT_EQ(FProxy->Fired(rule), 1);
+  std::set<int64_t> inTable;
+  for (const auto& row : Check().Query("select id from " + T("t"))) inTable.insert(StrToInt64Def(*row[0], -1));
+  for (int64_t k : r.Rejected) EXPECT_FALSE(inTable.count(k)) << "row " << k << " is stored and rejected";
+  for (size_t k : r.Taken) {
+    if (k == 300) continue;  // its statement got no answer
+    EXPECT_TRUE(inTable.count(static_cast<int64_t>(k))) << "row " << k << " counted written";
+  }
+  for (int64_t k = 0; k < 300; ++k) EXPECT_TRUE(inTable.count(k)) << "row " << k;
+  EXPECT_EQ(perhaps, 1);
 }

@@ -328,7 +328,7 @@ TEST_F(WritePlan, AnAutoIncrementTableNumbersTheRowsInFileOrder) {
 // An AFTER INSERT trigger that counts its firings in a table no rollback
 // reaches: a failed batch fires the triggers of the rows before the refused
 // one, and every stored row fires once more when written again, never
-// more.
+// more: exactly that many.
 TEST_F(WritePlan, TriggersFireOnceForEachRowWrittenAgain) {
   Exec({"create table fired (k int primary key, c int not null) engine=MyISAM", "insert into fired values (1, 0)",
         "create table t (id int primary key, n int, constraint n_positive check (n >= 0)) engine=InnoDB",
@@ -344,9 +344,8 @@ TEST_F(WritePlan, TriggersFireOnceForEachRowWrittenAgain) {
   EXPECT_EQ(r.Rejected, refused) << r.ErrorText;
   const int64_t stored = static_cast<int64_t>(rows.size() - refused.size());
   EXPECT_EQ(Check().Scalar("select count(*) from " + T("t")), IntToStr(stored));
-  const int64_t fired = StrToInt64Def(Check().Scalar("select c from " + T("fired")), -1);
-  EXPECT_GE(fired, stored);
-  EXPECT_LE(fired, refused.front() + stored);
+  // The batch's one statement ran the rows before the first refused one.
+  EXPECT_EQ(Check().Scalar("select c from " + T("fired")), IntToStr(refused.front() + stored));
 }
 
 // Every second row refused by a CHECK: the rows are written one statement

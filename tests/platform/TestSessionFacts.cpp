@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -20,6 +21,7 @@
 #include "UUniConnection.h"
 #include "UUniProvider.h"
 #include "UUniQuery.h"
+#include "UUniTwoPhase.h"
 
 namespace {
 
@@ -212,39 +214,91 @@ TEST_P(ServerSessionFacts, AKilledSessionHasNoTransaction) {
 
 // A transaction prepared in two phases outlives its session: while the
 // session holds it, another session can neither commit it nor open it
-// again; once the session is gone, another one commits it.
+// again; once the session is gone, another one commits it. One the server
+// rolled back (a deadlock's victim) is told rolled back, never taken for
+// committed.
 TEST_P(ServerSessionFacts, APreparedTransactionIsCommittedByAnotherSessionOnceItsOwnIsGone) {
-  TUniDriverSession& here = FConn.Driver().Session();
-  ASSERT_TRUE(here.SupportsTwoPhase());
+  TUniTwoPhase here(FConn);
+  ASSERT_TRUE(here.Supported());
   const std::string xid = "tabulon.test." + std::to_string(FConn.ServerThreadId());
+  auto listed = [&](const std::string& id) {
+    const std::vector<std::string> ids = here.Prepared();
+    return std::find(ids.begin(), ids.end(), id) != ids.end();
+  };
   {
     TUniConnection owner;
     FConn.OpenTwin(owner);
-    TUniDriverSession& s = owner.Driver().Session();
-    s.TwoPhaseStart(xid);
+    TUniTwoPhase s(owner);
+    s.Start(xid);
     owner.ExecSQL("insert into t (id, v) values (1, 1)");
     EXPECT_TRUE(owner.ServerInTransaction());
-    EXPECT_TRUE(here.TwoPhaseHeld(xid));  // active on its session
-    EXPECT_FALSE(here.TwoPhaseListed(xid));
-    s.TwoPhasePrepare(xid);
-    EXPECT_TRUE(here.TwoPhaseListed(xid));
-    EXPECT_FALSE(here.TwoPhaseCommitOrphan(xid));  // still its session's
-    EXPECT_TRUE(here.TwoPhaseHeld(xid));
+    EXPECT_TRUE(here.Held(xid));  // active on its session
+    EXPECT_FALSE(listed(xid));
+    s.Prepare(xid);
+    EXPECT_TRUE(listed(xid));
+    EXPECT_EQ(here.CommitDetached(xid), TTwoPhaseFate::Held);  // still its session's
   }
   EXPECT_EQ(ScalarOf(FConn, "select count(*) from t"), "0");
-  EXPECT_TRUE(Eventually([&] { return here.TwoPhaseCommitOrphan(xid); }));
+  EXPECT_TRUE(Eventually([&] { return here.CommitDetached(xid) == TTwoPhaseFate::Committed; }));
   EXPECT_EQ(ScalarOf(FConn, "select count(*) from t"), "1");
-  EXPECT_FALSE(here.TwoPhaseListed(xid));
-  EXPECT_FALSE(here.TwoPhaseHeld(xid));
+  EXPECT_FALSE(listed(xid));
+  EXPECT_FALSE(here.Held(xid));
+  EXPECT_EQ(here.CommitDetached(xid), TTwoPhaseFate::Gone);
   // An active transaction goes with its session.
   {
     TUniConnection owner;
     FConn.OpenTwin(owner);
-    owner.Driver().Session().TwoPhaseStart(xid + ".2");
+    TUniTwoPhase(owner).Start(xid + ".2");
     owner.ExecSQL("insert into t (id, v) values (2, 2)");
   }
-  EXPECT_TRUE(Eventually([&] { return !here.TwoPhaseHeld(xid + ".2"); }));
+  EXPECT_TRUE(Eventually([&] { return !here.Held(xid + ".2"); }));
   EXPECT_EQ(ScalarOf(FConn, "select group_concat(id) from t"), "1");
+}
+
+// A deadlock's victim inside a two-phase transaction: the server rolled it
+// back whole, and its end, prepare or commit says so (XA_RB...): told as a
+// transaction ended or a deadlock, never as a commit that may have gone
+// through.
+TEST_P(ServerSessionFacts, ATwoPhaseTransactionTheServerRolledBackIsToldRolledBack) {
+  FConn.ExecSQL("insert into t (id, v) values (1, 1), (2, 2)");
+  TUniConnection a, b;
+  FConn.OpenTwin(a);
+  FConn.OpenTwin(b);
+  const std::string xa = "tabulon.test.a" + std::to_string(FConn.ServerThreadId());
+  const std::string xb = "tabulon.test.b" + std::to_string(FConn.ServerThreadId());
+  TUniTwoPhase(a).Start(xa);
+  a.ExecSQL("update t set v = 10 where id = 1");
+  TUniTwoPhase(b).Start(xb);
+  b.ExecSQL("update t set v = 20 where id = 2");
+  // b waits for a's row; a's wait for b's row closes the cycle: one of them
+  // is the victim.
+  int codeB = -1;
+  std::thread waiter([&] {
+    const TUniConnection::TLease lease(b);
+    codeB = ErrorCodeOf([&] { b.ExecSQL("update t set v = 21 where id = 1"); });
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const int codeA = ErrorCodeOf([&] { a.ExecSQL("update t set v = 11 where id = 2"); });
+  waiter.join();
+  ASSERT_TRUE((codeA == 1213) != (codeB == 1213)) << codeA << " " << codeB;
+  TUniConnection& victim = codeA == 1213 ? a : b;
+  TUniConnection& survivor = codeA == 1213 ? b : a;
+  const std::string& lost = codeA == 1213 ? xa : xb;
+  TUniTwoPhase v(victim);
+  TUniErrorKind kind = TUniErrorKind::Other;
+  int code = ErrorCodeOf([&] { v.Prepare(lost); }, &kind);
+  if (code == -1) code = ErrorCodeOf([&] { v.Commit(lost); }, &kind);
+  EXPECT_GT(code, 0);
+  EXPECT_TRUE(kind == TUniErrorKind::TransactionEnded || kind == TUniErrorKind::Deadlock) << code;
+  v.Rollback(lost);
+  TUniTwoPhase s(survivor);
+  const std::string& kept = codeA == 1213 ? xb : xa;
+  s.Prepare(kept);
+  s.Commit(kept);
+  // Only the survivor's change stays.
+  EXPECT_EQ(ScalarOf(FConn, "select group_concat(v order by id) from t"), codeA == 1213 ? "21,20" : "10,11");
+  const std::vector<std::string> ids = TUniTwoPhase(FConn).Prepared();
+  EXPECT_EQ(std::find(ids.begin(), ids.end(), lost), ids.end());
 }
 
 // The key look-up compares the values as the table stored them: a FLOAT

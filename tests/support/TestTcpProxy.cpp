@@ -23,6 +23,8 @@ namespace {
 using TClock = std::chrono::steady_clock;
 
 constexpr unsigned char kComQuery = 0x03;
+constexpr unsigned char kComStmtExecute = 0x17;
+constexpr unsigned char kComStmtBulkExecute = 0xfa;
 constexpr unsigned kClientCompress = 0x0020;
 constexpr unsigned kClientSsl = 0x0800;
 
@@ -124,6 +126,7 @@ struct TTestTcpProxy::TRule {
   TProxyConnections Connections;
   std::string UpperPrefix;
   int Nth = 1;
+  bool Executions = false;
   TProxyFault Fault;
   bool EveryTime = false;
   int Fired = 0;
@@ -137,6 +140,7 @@ struct TTestTcpProxy::TLink {
     Holding,      // the answer waits in the socket until HoldUntil
     HoldingCommand,  // a command waits in Held until HoldUntil
     Closing,      // a peer has gone: what is left goes out, then both close
+    Partitioned,  // the client's side is closed; the server's stays, silent
   };
   int Number = 0;
   int Client = -1;
@@ -205,6 +209,7 @@ int TTestTcpProxy::AddRule(TProxyConnections connections, TProxyTrigger trigger,
   rule->UpperPrefix = std::move(trigger.QueryPrefix);
   for (char& c : rule->UpperPrefix) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   rule->Nth = trigger.Nth;
+  rule->Executions = trigger.Executions;
   rule->Fault = fault;
   rule->EveryTime = everyTime;
   std::lock_guard lock(FRulesLock);
@@ -221,6 +226,8 @@ int TTestTcpProxy::Fired(int ruleId) const {
 
 std::optional<TProxyFault> TTestTcpProxy::Match(TLink& link, const std::string& payload) {
   const bool query = !payload.empty() && static_cast<unsigned char>(payload[0]) == kComQuery;
+  const bool execution = !payload.empty() && (static_cast<unsigned char>(payload[0]) == kComStmtExecute ||
+                                              static_cast<unsigned char>(payload[0]) == kComStmtBulkExecute);
   std::string_view text;
   if (query) {
     text = std::string_view(payload).substr(1);
@@ -233,6 +240,7 @@ std::optional<TProxyFault> TTestTcpProxy::Match(TLink& link, const std::string& 
     const TProxyConnections& c = rule.Connections;
     if (c.AndLater ? link.Number < c.First : link.Number != c.First) continue;
     if (!rule.UpperPrefix.empty() && !(query && StartsWithNoCase(text, rule.UpperPrefix))) continue;
+    if (rule.Executions && !execution) continue;
     const int seen = ++link.Matches[i];
     const bool fires = rule.EveryTime ? seen >= rule.Nth : seen == rule.Nth && rule.Fired == 0;
     if (fires && !acting) {
@@ -255,6 +263,14 @@ void TTestTcpProxy::PumpClient(TLink& link) {
     if (link.LoggedOn && Byte(packet, 3) == 0) fault = Match(link, packet.substr(4));
     if (fault && fault->Kind == TProxyFault::TKind::CutBeforeForward) {
       link.Done = true;
+      break;
+    }
+    if (fault && fault->Kind == TProxyFault::TKind::Partition) {
+      Flush(link.Server, link.ToServer);  // the commands before it reach the server
+      CloseFd(link.Client);
+      link.ClientIn.clear();
+      link.ToClient.clear();
+      link.State = TLink::TState::Partitioned;
       break;
     }
     if (fault && fault->Kind == TProxyFault::TKind::HoldCommand) {
@@ -324,6 +340,11 @@ void TTestTcpProxy::Run() {
     int timeoutMs = -1;
     const auto now = TClock::now();
     for (const auto& link : links) {
+      if (link->State == TState::Partitioned) {
+        polls.push_back({-1, 0, 0});
+        polls.push_back({-1, 0, 0});
+        continue;
+      }
       const bool closing = link->State == TState::Closing;
       const short clientEvents = static_cast<short>((closing ? 0 : POLLIN) | (link->ToClient.empty() ? 0 : POLLOUT));
       const bool readServer = !closing && link->State != TState::Holding;
@@ -342,6 +363,7 @@ void TTestTcpProxy::Run() {
 
     for (size_t i = 0; i < links.size() && 2 + 2 * i < polls.size(); ++i) {
       TLink& link = *links[i];
+      if (link.State == TState::Partitioned) continue;
       const short fromClient = polls[2 + 2 * i].revents;
       const short fromServer = polls[3 + 2 * i].revents;
       if (link.State != TState::Closing && (fromClient & (POLLIN | POLLHUP | POLLERR))) {
@@ -372,7 +394,7 @@ void TTestTcpProxy::Run() {
         link.State = TState::Relay;
         PumpClient(link);  // what the client sent in the meantime
       }
-      if (link.Done) continue;
+      if (link.Done || link.State == TState::Partitioned) continue;
       if (!Flush(link.Server, link.ToServer) || !Flush(link.Client, link.ToClient)) link.Done = true;
       if (link.State == TState::Closing && link.ToServer.empty() && link.ToClient.empty()) link.Done = true;
     }

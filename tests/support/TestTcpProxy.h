@@ -40,14 +40,18 @@ struct TProxyConnections {
 };
 
 // The command a rule acts on: the nth COM_QUERY (from 1) whose text starts
-// with a prefix (case-insensitive, after leading blanks), or the nth command
-// of any kind. Commands are counted on each connection separately, from the
-// later of the connection's start and the time the rule was added.
+// with a prefix (case-insensitive, after leading blanks), the nth execution
+// of a prepared statement (COM_STMT_EXECUTE, or MariaDB's
+// COM_STMT_BULK_EXECUTE for array-bound rows), or the nth command of any
+// kind. Commands are counted on each connection separately, from the later
+// of the connection's start and the time the rule was added.
 struct TProxyTrigger {
-  std::string QueryPrefix;  // empty: any command
+  std::string QueryPrefix;  // empty: any command (or, Executions, any execution)
   int Nth = 1;
-  static TProxyTrigger Query(std::string prefix, int nth = 1) { return {std::move(prefix), nth}; }
-  static TProxyTrigger Command(int nth) { return {std::string(), nth}; }
+  bool Executions = false;
+  static TProxyTrigger Query(std::string prefix, int nth = 1) { return {std::move(prefix), nth, false}; }
+  static TProxyTrigger Command(int nth) { return {std::string(), nth, false}; }
+  static TProxyTrigger Execution(int nth) { return {std::string(), nth, true}; }
 };
 
 // What happens to that command.
@@ -68,6 +72,11 @@ struct TProxyFault {
     // HoldMs milliseconds, then forwards it and goes on as usual: the test
     // acts on the server meanwhile (Fired tells that the hold began).
     HoldCommand,
+    // A network partition: closes the client's socket without forwarding
+    // the command, and keeps the server's open, silent, until the proxy is
+    // destroyed: the server keeps the session (and what it holds) as if
+    // its client were still there.
+    Partition,
   };
   TKind Kind = TKind::CutBeforeForward;
   int HoldMs = 0;
@@ -75,6 +84,7 @@ struct TProxyFault {
   static TProxyFault CutBeforeForward() { return {TKind::CutBeforeForward, 0}; }
   static TProxyFault HoldAnswer(int milliseconds) { return {TKind::HoldAnswer, milliseconds}; }
   static TProxyFault HoldCommand(int milliseconds) { return {TKind::HoldCommand, milliseconds}; }
+  static TProxyFault Partition() { return {TKind::Partition, 0}; }
 };
 
 class TTestTcpProxy {
