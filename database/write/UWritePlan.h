@@ -17,6 +17,9 @@
 //   again for the piece's good rows, and what they wrote outside the
 //   transaction stays; the piece's rows are then written one statement each,
 //   each once, in one transaction.
+// A table whose facts cannot all be read from the catalogue (a view, a
+// temporary table this server does not list, a query refused) is planned
+// as one with triggers: one session, in file order, no piece run again.
 #pragma once
 
 struct TDestTableInfo;

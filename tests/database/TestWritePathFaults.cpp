@@ -451,6 +451,14 @@ TEST_F(WritePathFaults, SessionsFollowTheDestination) {
       {"plain name", "create table %s (id int primary key, name varchar(20)) engine=InnoDB", false, "t", 3, 3},
       {"back-quoted name", "create table %s (id int primary key, name varchar(20)) engine=InnoDB", false, "`t`", 3, 3},
       {"MyISAM", "create table %s (id int primary key, name varchar(20)) engine=MyISAM", false, "t", 3, 1},
+      {"MyISAM, its comment naming InnoDB",
+       "create table %s (id int primary key, name varchar(20)) engine=MyISAM comment='legacy: move to ENGINE=InnoDB "
+       "in May'",
+       false, "t", 3, 1},
+      {"MEMORY, its comment naming InnoDB",
+       "create table %s (id int primary key, name varchar(20)) engine=MEMORY comment='legacy: move to ENGINE=InnoDB "
+       "in May'",
+       false, "t", 3, 1},
       {"temporary", "create temporary table %s (id int primary key, name varchar(20)) engine=InnoDB", true, "t", 3,
        1},
       {"one wanted", "create table %s (id int primary key, name varchar(20)) engine=InnoDB", false, "t", 1, 1},
@@ -479,6 +487,37 @@ TEST_F(WritePathFaults, SessionsFollowTheDestination) {
     q.Close();
   }
   Conn().ExecSQL("drop temporary table if exists t");
+}
+
+// A table is written as its engine is, whatever its comment says: a
+// MyISAM or MEMORY table whose comment names InnoDB cannot undo a failed
+// statement, so the writer writes it one row at a time. Among 6,000 rows
+// into a keyless one, the rows its CHECK refuses are rejected and every
+// other row is stored once.
+TEST_F(WritePathFaults, ATableIsWrittenAsItsEngineNotItsCommentSays) {
+  for (const std::string engine : {"MyISAM", "MEMORY"}) {
+    SCOPED_TRACE(engine);
+    FWriter.reset();
+    Check().Exec("drop table if exists " + T("t"));
+    Check().Exec("create table " + T("t") + " (id int, name varchar(20), constraint named check (name like 'n%')) "
+                 "engine=" + engine + " comment='legacy: move to ENGINE=InnoDB in May'");
+    TUniDBWriter& w = Writer(Conn(), "t", "batch_operate", 3);
+    w.SetWriteMethod(std::nullopt);  // the writer's own choice
+    w.BeforeWork();
+    EXPECT_EQ(w.WriteMethod(), TWriteMethod::OneByOne);
+    EXPECT_EQ(w.Executor()->WritePlan().Sessions, 1);
+    TRows rows = NumberedRows(6000);
+    const std::vector<int64_t> refused = {7, 1500, 1501, 4999, 5999};
+    for (int64_t at : refused) rows[static_cast<size_t>(at)][1] = "refused";
+    const TRunResult r = RunRows(w, rows, false);
+    w.AfterWork();
+    // Row by row, a refused row's own Write raises.
+    EXPECT_EQ(WriterTestRuns::RowsNotTaken(r, rows.size()), refused) << r.ErrorText.substr(0, 1000);
+    EXPECT_EQ(r.ErrorRows, 5);
+    EXPECT_EQ(Scalar("select count(*) from " + T("t")), "5995");
+    EXPECT_EQ(Scalar("select count(distinct id) from " + T("t")), "5995");
+    EXPECT_EQ(Scalar("select count(*) from " + T("t") + " where id in (7, 1500, 1501, 4999, 5999)"), "0");
+  }
 }
 
 // A load on a connection that holds a transaction open is refused before
