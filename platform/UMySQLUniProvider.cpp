@@ -4,8 +4,6 @@
 #include <mysql.h>
 #include <mysqld_error.h>
 
-#include <sys/socket.h>
-
 #include <algorithm>
 #include <charconv>
 #include <cstring>
@@ -506,13 +504,6 @@ public:
     return id;
   }
   void KillQuery(int64_t serverThreadId) override { ExecDirect("KILL QUERY " + IntToStr(serverThreadId)); }
-  void DropLink() override {
-    // The client library keeps the socket of a command that timed out:
-    // without this the server would keep the session, and its locks.
-    if (!FMysql) return;
-    const my_socket fd = mysql_get_socket(FMysql);
-    if (fd != MARIADB_INVALID_SOCKET) ::shutdown(fd, SHUT_RDWR);
-  }
 
   std::string EscapeString(std::string_view text) override {
     // Connector/C escapes by the connection's character set and by the

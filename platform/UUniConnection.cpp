@@ -54,12 +54,6 @@ void TUniConnection::Connect() {
   FInTransaction = false;
 }
 
-void TUniConnection::DropLink() {
-  if (!FDriver) return;
-  CheckThread();
-  FDriver->DropLink();
-}
-
 void TUniConnection::Disconnect() {
   if (!FDriver) return;
   // The clients told first give the connection back (a session pool waits

@@ -130,14 +130,6 @@ public:
   // KILL QUERY). Raises for providers without it.
   void KillQuery(int64_t serverThreadId);
 
-  // The session is taken for lost (it gave no answer in time): its network
-  // link is shut at once, so that the server ends it, and undoes its
-  // transaction, as soon as it next reads from it (a statement it still
-  // runs ends first: see KillQuery). Otherwise the connection stays as it
-  // is: open, its next command failing as lost. Tells no client. Nothing
-  // for providers without a network link (SQLite).
-  void DropLink();
-
   // Opens twin, a closed connection, as a second session of the same server,
   // user, current database and SpecificOptions, and sets on it this
   // session's values of sql_mode, time_zone, the character sets and

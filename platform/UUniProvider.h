@@ -241,8 +241,6 @@ public:
   // The server this session is on, in the server's words (see
   // TUniConnection::ServerIdentity); empty where it cannot tell.
   virtual std::string ServerIdentity() { return {}; }
-  // Shuts the connection's network link (see TUniConnection::DropLink).
-  virtual void DropLink() {}
   // Ends the statement another session of the server runs now (see
   // TUniConnection::KillQuery).
   virtual void KillQuery(int64_t serverThreadId) { throw Exception("Ending another session's statement is not supported"); }

@@ -107,11 +107,15 @@ TCommitDecider::~TCommitDecider() { End(); }
 
 std::vector<int> TCommitDecider::ExactLookupKey(const TDestTableInfo* table, const TStringList& fieldNames,
                                                 TSqlCreator& creator) {
-  if (!table || !table->Known || table->Triggers) return {};
-  // A key the server may fill (an auto-increment column given 0 or null)
-  // is not stored as it was sent.
-  if (table->AutoIncrement) return {};
+  if (!table || !table->Known || table->Triggers || table->FactsUnread) return {};
   for (const std::vector<std::string>& key : table->UniqueKeys) {
+    // A key the server may fill or change (an auto-increment column given 0,
+    // a generated column) is not stored as it was sent.
+    if (std::any_of(key.begin(), key.end(), [&](const std::string& column) {
+          return std::any_of(table->ServerFilledColumns.begin(), table->ServerFilledColumns.end(),
+                             [&](const std::string& filled) { return SameText(filled, column); });
+        }))
+      continue;
     const std::vector<int> columns = TDestTableInfo::KeyColumns(key, fieldNames);
     // A value the statement converts (a date read by its format) is not
     // compared as sent.

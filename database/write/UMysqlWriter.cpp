@@ -83,6 +83,11 @@ void TMysqlWriter::ConfigureExecutor(TDBWriteExecutor& executor) {
     Notice("Warning: the triggers of the table " + table.FullName +
          " cannot be read without the TRIGGER privilege: it is written as if it had some (one session, in file "
          "order).");
+  if (table.FactsUnread)
+    Notice("Warning: what the load must know of the table " + table.FullName +
+           " cannot all be read from the server's catalogue (" + table.FactsUnreadWhy +
+           "): it is written as if it had triggers (one session, in file order, the rows of a failed statement "
+           "written one by one).");
   if (table.ClusterReplicated && table.Known && !table.Engine.empty() && !SameText(table.Engine, "InnoDB")) {
     // A Galera cluster replicates InnoDB tables only.
     const TUniConnection* c = Connection();

@@ -11,7 +11,10 @@
 // the end. Batches are kept under the
 // server's largest packet. A table whose triggers the user cannot read
 // (without the TRIGGER privilege the server may hide them) is written as if
-// it had some, and the log says so.
+// it had some, and the log says so; so is a table whose facts cannot all be
+// read from the server's catalogue (TDestTableInfo::FactsUnread: a view, a
+// temporary table the catalogue does not list, a query refused), the log
+// naming what could not be read.
 #pragma once
 
 #include <string>
@@ -22,7 +25,7 @@
 class TMysqlWriter : public TUniDBWriter {
 public:
   // Whether the destination table's engine supports transactions; true
-  // when the table cannot be found in the catalogue.
+  // when the table cannot be found, false when its engine cannot be read.
   bool TableIsTransactional();
   // The destination table as read when the work began.
   const TDestTableInfo& DestTable() const { return FTable; }

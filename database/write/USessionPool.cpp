@@ -597,14 +597,6 @@ void TSessionPool::LoseSession(int session, const std::string& why, bool endStat
   TSession& s = FSessions[static_cast<size_t>(session)];
   if (!s.Live) return;
   s.Live = false;
-  // The server ends the session, and undoes its transaction (the rows it
-  // locked), once it reads from it again; the logon's connection is the
-  // caller's and stays, lost.
-  s.Worker->Post([](TUniConnection& c) {
-        c.DropLink();
-        return TSessionStep();
-      })
-      .wait();
   if (endStatement) {
     // The server may still run the statement that got no answer, holding
     // the locks of the rows it wrote: it is ended, so that the batch's rows

@@ -27,6 +27,9 @@
 // - BoundToLogon: the table lives in the logon's session (a temporary
 //   table): written on that session alone, never on one that replaces it,
 //   and never in two-phase transactions.
+// A table whose facts cannot all be read from the catalogue (a view, a
+// temporary table this server does not list, a query refused) is planned
+// as one with triggers: one session, in file order, no rows run again.
 #pragma once
 
 struct TDestTableInfo;

@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <iostream>
 #include <map>
 #include <optional>
 #include <set>
@@ -482,6 +481,14 @@ TEST_F(WritePathFaults, SessionsFollowTheDestination) {
       {"plain name", "create table %s (id int primary key, name varchar(20)) engine=InnoDB", false, "t", 3, 3},
       {"back-quoted name", "create table %s (id int primary key, name varchar(20)) engine=InnoDB", false, "`t`", 3, 3},
       {"MyISAM", "create table %s (id int primary key, name varchar(20)) engine=MyISAM", false, "t", 3, 1},
+      {"MyISAM, its comment naming InnoDB",
+       "create table %s (id int primary key, name varchar(20)) engine=MyISAM comment='legacy: move to ENGINE=InnoDB "
+       "in May'",
+       false, "t", 3, 1},
+      {"MEMORY, its comment naming InnoDB",
+       "create table %s (id int primary key, name varchar(20)) engine=MEMORY comment='legacy: move to ENGINE=InnoDB "
+       "in May'",
+       false, "t", 3, 1},
       {"temporary", "create temporary table %s (id int primary key, name varchar(20)) engine=InnoDB", true, "t", 3,
        1},
       {"one wanted", "create table %s (id int primary key, name varchar(20)) engine=InnoDB", false, "t", 1, 1},
@@ -510,6 +517,37 @@ TEST_F(WritePathFaults, SessionsFollowTheDestination) {
     q.Close();
   }
   Conn().ExecSQL("drop temporary table if exists t");
+}
+
+// A table is written as its engine is, whatever its comment says: a
+// MyISAM or MEMORY table whose comment names InnoDB cannot undo a failed
+// statement, so the writer writes it one row at a time. Among 6,000 rows
+// into a keyless one, the rows its CHECK refuses are rejected and every
+// other row is stored once.
+TEST_F(WritePathFaults, ATableIsWrittenAsItsEngineNotItsCommentSays) {
+  for (const std::string engine : {"MyISAM", "MEMORY"}) {
+    SCOPED_TRACE(engine);
+    FWriter.reset();
+    Check().Exec("drop table if exists " + T("t"));
+    Check().Exec("create table " + T("t") + " (id int, name varchar(20), constraint named check (name like 'n%')) "
+                 "engine=" + engine + " comment='legacy: move to ENGINE=InnoDB in May'");
+    TUniDBWriter& w = Writer(Conn(), "t", "batch_operate", 3);
+    w.SetWriteMethod(std::nullopt);  // the writer's own choice
+    w.BeforeWork();
+    EXPECT_EQ(w.WriteMethod(), TWriteMethod::OneByOne);
+    EXPECT_EQ(w.Executor()->WritePlan().Sessions, 1);
+    TRows rows = NumberedRows(6000);
+    const std::vector<int64_t> refused = {7, 1500, 1501, 4999, 5999};
+    for (int64_t at : refused) rows[static_cast<size_t>(at)][1] = "refused";
+    const TRunResult r = RunRows(w, rows, false);
+    w.AfterWork();
+    // Row by row, a refused row's own Write raises.
+    EXPECT_EQ(WriterTestRuns::RowsNotTaken(r, rows.size()), refused) << r.ErrorText.substr(0, 1000);
+    EXPECT_EQ(r.ErrorRows, 5);
+    EXPECT_EQ(Scalar("select count(*) from " + T("t")), "5995");
+    EXPECT_EQ(Scalar("select count(distinct id) from " + T("t")), "5995");
+    EXPECT_EQ(Scalar("select count(*) from " + T("t") + " where id in (7, 1500, 1501, 4999, 5999)"), "0");
+  }
 }
 
 // A load on a connection that holds a transaction open is refused before
@@ -814,26 +852,32 @@ TEST_F(WritePathFaults, TheBytesHeldInBatchesKeepToTheBufferBoundWhateverThePack
 }
 
 // A statement that gets no answer within the logon's ReadTimeout (one of
-// its rows waits for a lock another client holds) fails its own rows only:
-// the slow row is rejected with the timeout's message, every other row is
-// stored, the sessions lost on the way are opened again (the logon's too),
-// and the log tells each loss; on 3 sessions side by side and on 1.
+// its rows waits for a lock another client holds: the parent row its
+// foreign key names) fails its own rows only: the slow row is rejected with
+// the timeout's message, every other row is stored, the sessions lost on
+// the way are opened again (the logon's too), and the log tells each loss;
+// on 3 sessions side by side and on 1.
 TEST_F(WritePathFaults, AStatementPastTheReadTimeoutRejectsItsSlowRowAlone) {
+  constexpr int kRows = 6000;
+  constexpr size_t kSlow = 2500;
+  Check().Exec("create table " + T("parent") + " (id int primary key) engine=InnoDB");
+  Check().Exec("insert into " + T("parent") + " select seq from seq_0_to_" + IntToStr(kRows - 1));
   for (const int sessions : {3, 1}) {
     SCOPED_TRACE(IntToStr(sessions) + " sessions");
     FWriter.reset();
     FLog = std::make_unique<TLogLines>();
     Check().Exec("drop table if exists " + T("t"));
-    Check().Exec("create table " + T("t") + " (id int primary key, name varchar(20)) engine=InnoDB");
-    constexpr size_t kSlow = 2500;
+    Check().Exec("create table " + T("t") + " (id int primary key, name varchar(20), p int, foreign key (p) references " +
+                 T("parent") + " (id)) engine=InnoDB");
     TUniConnection holder;
     TScratchMySQL::Configure(holder);
     holder.SetDatabase(FDb->Database());
     holder.Connect();
     holder.StartTransaction();
-    holder.ExecSQL("insert into t values (" + IntToStr(static_cast<int64_t>(kSlow)) + ", 'held')");
+    holder.ExecSQL("select id from parent where id = " + IntToStr(static_cast<int64_t>(kSlow)) + " for update");
     TUniConnection& logon = ProxiedLogon({"ReadTimeout=1"});
-    TRows rows = NumberedRows(getenv("DEBUGLOG") ? 3000 : 6000);
+    TRows rows;
+    for (int i = 0; i < kRows; ++i) rows.push_back({IntToStr(i), "n" + IntToStr(i), IntToStr(i)});
     TUniDBWriter& w = Writer(logon, "t", "batch_operate", sessions);
     w.BeforeWork();
     EXPECT_EQ(SessionCount(w), sessions);
@@ -847,12 +891,11 @@ TEST_F(WritePathFaults, AStatementPastTheReadTimeoutRejectsItsSlowRowAlone) {
     EXPECT_NE(r.ErrorText.find("no answer in time"), std::string::npos) << r.ErrorText.substr(0, 1000);
     EXPECT_EQ(r.ErrorText.find("No write session is left"), std::string::npos) << r.ErrorText.substr(0, 1000);
     EXPECT_EQ(r.ErrorText.find("take the oldest batch's outcome first"), std::string::npos);
-    EXPECT_EQ(Scalar("select count(*) from " + T("t")), "5999");
+    EXPECT_EQ(Scalar("select count(*) from " + T("t")), IntToStr(kRows - 1));
     EXPECT_EQ(Scalar("select count(*) from " + T("t") + " where id = 2500"), "0");
-    EXPECT_EQ(Scalar("select count(*) from " + T("t") + " where name <> concat('n', id)"), "0");
+    EXPECT_EQ(Scalar("select count(*) from " + T("t") + " where name <> concat('n', id) or p <> id"), "0");
     EXPECT_GE(FLog->Count("was lost"), 1) << FLog->Text();
     EXPECT_EQ(FLog->Count("was lost"), FLog->Count("was opened again")) << FLog->Text();
-    if (getenv("DEBUGLOG")) std::cerr << FLog->Text().substr(0, 20000);
     FWriter.reset();
     FProxied.reset();
     FProxy.reset();

@@ -110,6 +110,24 @@ protected:
       r.Rejected.insert(r.Rejected.end(), e.Rows().begin(), e.Rows().end());
     }
   }
+  // The scratch database's own user (named as the database, password
+  // "pw"), holding just grants; dropped when the guard returned goes.
+  std::unique_ptr<TOnExit> User(const std::vector<std::string>& grants) {
+    const std::string user = "'" + FDb->Database() + "'@'%'";
+    Check().Exec("drop user if exists " + user);
+    Check().Exec("create user " + user + " identified by 'pw'");
+    auto drop = std::make_unique<TOnExit>([this, user] { Check().Exec("drop user if exists " + user); });
+    for (const std::string& grant : grants) Check().Exec("grant " + grant + " to " + user);
+    return drop;
+  }
+  // Logs logon on to the scratch database as that user.
+  void LogOnAsUser(TUniConnection& logon) {
+    TScratchMySQL::Configure(logon);
+    logon.SetUsername(FDb->Database());
+    logon.SetPassword("pw");
+    logon.SetDatabase(FDb->Database());
+    logon.Connect();
+  }
   // Transactions the logon's session ended so far (committed or undone).
   int64_t TransactionsEnded() {
     TUniQuery q(&Conn());
@@ -147,6 +165,7 @@ TEST(WritePlanOfATable, FollowsItsFacts) {
       {"engine without transactions", [](TDestTableInfo& t) { t.Transactional = false; }, 1, false, true},
       {"temporary", [](TDestTableInfo& t) { t.Temporary = true; }, 1, false, true},
       {"not found", [](TDestTableInfo& t) { t.Known = false; }, 1, true, true},
+      {"facts unread", [](TDestTableInfo& t) { t.FactsUnread = true; }, 1, true, false},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -201,6 +220,134 @@ TEST_F(WritePlan, SessionsFollowTheTablesFacts) {
   }
 }
 
+// The facts the plan needs, read from the server's catalogue as the
+// logon's session sees the table, by its plain names in a schema given or
+// in the current one: columns the server fills, unique keys in key order,
+// the foreign keys that name the table, an engine a comment names in vain,
+// a name with odd characters beside one that differs in case only, a
+// temporary table hiding a base table, a view, and no table at all.
+TEST_F(WritePlan, TheTablesFactsComeFromTheCatalogue) {
+  TScratchMySQL other("wpo");
+  const std::string db = FDb->Database();
+  const std::string q = "`" + db + "`.";
+  struct TCase {
+    const char* Name;
+    std::string Table;
+    std::vector<std::string> Create = {};     // in the scratch database, by another client
+    std::vector<std::string> OnSession = {};  // on the session that reads
+    bool Known = true;
+    std::string Engine = {};
+    bool Transactional = false;
+    bool Temporary = false;
+    bool AutoIncrement = false;
+    std::vector<std::string> Filled = {};
+    std::vector<std::vector<std::string>> Keys = {};
+    bool Triggers = false;
+    bool SelfReference = false;
+    std::vector<std::string> ReferencedBy = {};  // table, delete rule, update rule
+    std::string Unread = {};                     // in FactsUnreadWhy; empty: every fact read
+  };
+  const std::vector<TCase> cases = {
+      {.Name = "auto-increment, a stored and a virtual generated column",
+       .Table = "t",
+       .Create = {"create table t (id int auto_increment primary key, a int, g int as (a * 2) stored, "
+                  "v int as (a + 1) virtual, unique key g_u (g)) engine=InnoDB"},
+       .Engine = "InnoDB", .Transactional = true, .AutoIncrement = true, .Filled = {"id", "g", "v"},
+       .Keys = {{"id"}, {"g"}}},
+      {.Name = "no column the server fills, keys in key order, a trigger",
+       .Table = "t",
+       .Create = {"create table t (a int not null, b int not null, c int, d int, primary key (b, a), unique key z (c), "
+                  "unique key m (d, c), key plain (a)) engine=MyISAM",
+                  "create table log (n int) engine=MyISAM",
+                  "create trigger t_ai after insert on t for each row insert into log values (new.a)"},
+       .Engine = "MyISAM", .Keys = {{"b", "a"}, {"d", "c"}, {"c"}}, .Triggers = true},
+      {.Name = "MEMORY, its comment naming InnoDB",
+       .Table = "t",
+       .Create = {"create table t (id int, name varchar(5)) engine=MEMORY comment='legacy: move to ENGINE=InnoDB'"},
+       .Engine = "MEMORY"},
+      {.Name = "MyISAM, its comment naming InnoDB among other words",
+       .Table = "t",
+       .Create = {"create table t (id int, name varchar(5)) engine=MyISAM "
+                  "comment='legacy: move to ENGINE=InnoDB in May'"},
+       .Engine = "MyISAM"},
+      {.Name = "foreign keys that name it",
+       .Table = "t",
+       .Create = {"create table t (id int primary key, up int, foreign key (up) references t (id)) engine=InnoDB",
+                  "create table c_cascade (id int primary key, tid int, foreign key (tid) references t (id) on delete "
+                  "cascade) engine=InnoDB",
+                  "create table c_null (tid int, foreign key (tid) references t (id) on delete set null on update "
+                  "cascade) engine=InnoDB",
+                  "create table c_restrict (tid int, foreign key (tid) references t (id) on delete restrict on update "
+                  "no action) engine=InnoDB",
+                  "create table `" + other.Database() + "`.x (tid int, foreign key (tid) references " + q +
+                      "t (id) on update cascade) engine=InnoDB",
+                  "create table unrelated (id int primary key, up int, foreign key (up) references unrelated (id)) "
+                  "engine=InnoDB"},
+       .Engine = "InnoDB", .Transactional = true, .Keys = {{"id"}}, .SelfReference = true,
+       .ReferencedBy = {q + "`c_cascade` CASCADE RESTRICT", q + "`c_null` SET NULL CASCADE",
+                        q + "`c_restrict` RESTRICT NO ACTION", q + "`t` RESTRICT RESTRICT",
+                        "`" + other.Database() + "`.`x` RESTRICT CASCADE"}},
+      {.Name = "odd characters, beside a table whose name differs in case only",
+       .Table = "a`b.c",
+       .Create = {"create table `a``b.c` (id int auto_increment primary key, k varchar(5), p int, "
+                  "unique key `k.``u` (k), foreign key (p) references `a``b.c` (id) on delete cascade) engine=InnoDB",
+                  "create table `A``B.C` (x int primary key, y int as (x) stored) engine=MyISAM",
+                  "create table log (n int) engine=MyISAM",
+                  "create trigger upper_ai after insert on `A``B.C` for each row insert into log values (new.x)"},
+       .Engine = "InnoDB", .Transactional = true, .AutoIncrement = true, .Filled = {"id"}, .Keys = {{"id"}, {"k"}},
+       .SelfReference = true, .ReferencedBy = {q + "`a``b.c` CASCADE RESTRICT"}},
+      {.Name = "a temporary table hiding a base table",
+       .Table = "t",
+       .Create = {"create table t (id int auto_increment primary key, name varchar(5)) engine=InnoDB",
+                  "create table log (n int) engine=MyISAM",
+                  "create trigger t_ai after insert on t for each row insert into log values (new.id)",
+                  "create table c (tid int, foreign key (tid) references t (id) on delete cascade) engine=InnoDB"},
+       .OnSession = {"create temporary table t (k int primary key, s int auto_increment unique, name varchar(5)) "
+                     "engine=InnoDB"},
+       .Temporary = true, .AutoIncrement = true, .Filled = {"s"}, .Keys = {{"k"}, {"s"}},
+       .Unread = "its engine: this server's catalogue lists no temporary table"},
+      {.Name = "a view",
+       .Table = "t",
+       .Create = {"create table b (id int primary key, name varchar(5)) engine=InnoDB",
+                  "create view t as select id, name from b"},
+       .Unread = "it is a view"},
+      {.Name = "no such table", .Table = "t", .Known = false, .Transactional = true},
+  };
+  for (const TCase& c : cases) {
+    Conn().ExecSQL("drop temporary table if exists t");
+    Exec({"set foreign_key_checks = 0", "drop view if exists t",
+          "drop table if exists t, log, b, c, c_cascade, c_null, c_restrict, unrelated, `a``b.c`, `A``B.C`, `" +
+              other.Database() + "`.x",
+          "set foreign_key_checks = 1"});
+    Exec(c.Create);
+    for (const std::string& sql : c.OnSession) Conn().ExecSQL(sql);
+    for (const std::string& schema : {std::string(), db}) {
+      SCOPED_TRACE(std::string(c.Name) + (schema.empty() ? ", the current database" : ", the schema named"));
+      const std::string name = "`" + StringReplace(c.Table, "`", "``", true) + "`";
+      const TDestTableInfo t = TDestTableInfo::Read(Conn(), schema, c.Table, schema.empty() ? name : q + name);
+      EXPECT_EQ(t.Known, c.Known);
+      EXPECT_EQ(t.Engine, c.Engine);
+      EXPECT_EQ(t.Transactional, c.Transactional);
+      EXPECT_EQ(t.Temporary, c.Temporary);
+      EXPECT_EQ(t.AutoIncrement, c.AutoIncrement);
+      EXPECT_EQ(t.ServerFilledColumns, c.Filled);
+      EXPECT_EQ(t.UniqueKeys, c.Keys);
+      EXPECT_EQ(t.Triggers, c.Triggers);
+      EXPECT_FALSE(t.TriggersHidden);
+      EXPECT_EQ(t.SelfReference, c.SelfReference);
+      std::vector<std::string> refs;
+      for (const TDestTableInfo::TReference& r : t.ReferencedBy)
+        refs.push_back(r.Table + " " + r.DeleteRule + " " + r.UpdateRule);
+      EXPECT_EQ(refs, c.ReferencedBy);
+      EXPECT_EQ(t.FactsUnread, !c.Unread.empty()) << t.FactsUnreadWhy;
+      if (!c.Unread.empty()) {
+        EXPECT_NE(t.FactsUnreadWhy.find(c.Unread), std::string::npos) << t.FactsUnreadWhy;
+      }
+    }
+  }
+  Conn().ExecSQL("drop temporary table if exists t");
+}
+
 // Which servers list a table's triggers to a user without the TRIGGER
 // privilege on it.
 TEST(TriggerCatalogue, ShowsEveryTriggerFromMariaDB1011) {
@@ -220,7 +367,7 @@ TEST(TriggerCatalogue, ShowsEveryTriggerFromMariaDB1011) {
 // lets the triggers be read. A temporary table has none, whatever the table
 // it hides.
 TEST_F(WritePlan, TriggersTheUserCannotReadAreTakenToBeThere) {
-  const std::string db = FDb->Database(), user = "'" + db + "'@'%'";
+  const std::string db = FDb->Database();
   const std::string rights = "select, insert, update, delete, create temporary tables";
   const std::string pattern = StringReplace(db, "_", "\\_", true) + "%";
   struct TCase {
@@ -253,17 +400,10 @@ TEST_F(WritePlan, TriggersTheUserCannotReadAreTakenToBeThere) {
           "create table t (id int primary key, name varchar(20)) engine=InnoDB",
           "create table log (n int) engine=InnoDB"});
     if (c.Trigger) Exec({"create trigger t_ai after insert on t for each row insert into log values (new.id)"});
-    Check().Exec("drop user if exists " + user);
-    Check().Exec("create user " + user + " identified by 'pw'");
     // The user goes at the end of the case, after its writer and logon.
-    const TOnExit dropUser([this, &user] { Check().Exec("drop user if exists " + user); });
-    for (const std::string& grant : c.Grants) Check().Exec("grant " + grant + " to " + user);
+    const std::unique_ptr<TOnExit> dropUser = User(c.Grants);
     TUniConnection logon;
-    TScratchMySQL::Configure(logon);
-    logon.SetUsername(db);
-    logon.SetPassword("pw");
-    logon.SetDatabase(db);
-    logon.Connect();
+    LogOnAsUser(logon);
     EXPECT_EQ(TDestTableInfo::HoldsTriggerPrivilege(logon, "", "t"), c.Held);
     const TOnExit releaseWriter([this] { FWriter.reset(); });  // before the logon goes
     if (c.Temporary) logon.ExecSQL("create temporary table t (id int primary key, name varchar(20)) engine=InnoDB");
@@ -275,10 +415,13 @@ TEST_F(WritePlan, TriggersTheUserCannotReadAreTakenToBeThere) {
     const bool hidden = !c.Temporary && !c.Held && !shows;
     const bool triggers = !c.Temporary && (c.Trigger || hidden);
     const TWritePlan& plan = Batches(w).WritePlan();
-    // A temporary table is seen by the logon's session alone.
+    // A temporary table is seen by the logon's session alone; the catalogue
+    // of this server does not list it, so its engine is unread and it is
+    // written as a table with triggers would be.
+    const bool unread = c.Temporary;
     EXPECT_EQ(Batches(w).SessionCount(), triggers || c.Temporary ? 1 : 3);
-    EXPECT_EQ(plan.KeepOrder, triggers);
-    EXPECT_EQ(plan.RunAgain, !triggers);
+    EXPECT_EQ(plan.KeepOrder, triggers || unread);
+    EXPECT_EQ(plan.RunAgain, !(triggers || unread));
     EXPECT_EQ(std::count(notices.begin(), notices.end(), warning), hidden ? 1 : 0)
         << "the notices: " << ::testing::PrintToString(notices);
     const TRunResult r = Run(w, WriterTestRuns::NumberedRows(2500));
@@ -288,6 +431,88 @@ TEST_F(WritePlan, TriggersTheUserCannotReadAreTakenToBeThere) {
     q.Open();
     EXPECT_EQ(q.Fields(0).AsString(), "2500");
     q.Close();
+  }
+}
+
+// A user who may write the table's columns but cannot read its definition:
+// with privileges on its columns only, or on a view of it (the table
+// behind the view hidden from the user). The catalogue shows the first
+// user the table's trigger; what a view writes into it shows no one, so
+// those facts count as unread and the log says so once. Either way the
+// table is written as one with triggers: one session, in file order, no
+// piece written again. An AFTER INSERT trigger that writes to a table no
+// rollback reaches counts the rows inserted: rows refused by a CHECK in
+// the last transaction make a failed statement insert the rows of the
+// transaction before the first refused one, undone in the table but not
+// in the audit, and then every row is written once by its own statement.
+TEST_F(WritePlan, AUserWhoCannotReadTheDefinitionGetsThePlanOfATableWithTriggers) {
+  const std::string db = FDb->Database();
+  struct TCase {
+    const char* Name;
+    const char* Table;  // what the user writes
+    std::string Grant;
+    bool Unread;
+    TWriteMethod Method;  // the writer's choice
+  };
+  const std::vector<TCase> cases = {
+      {"privileges on its columns", "t", "insert (id, name, qty), select (id, name, qty) on `" + db + "`.`t`", false,
+       TWriteMethod::BatchOperate},
+      {"privileges on a view of it", "v", "insert, select on `" + db + "`.`v`", true, TWriteMethod::OneByOne},
+  };
+  const std::string unreadLine = "Warning: what the load must know of the table ";
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    FWriter.reset();
+    Exec({"drop view if exists v", "drop table if exists t, audit",
+          "create table t (id int primary key, name varchar(20), qty int, constraint qty_positive check (qty >= 0)) "
+          "engine=InnoDB",
+          "create table audit (n int) engine=MyISAM",
+          "create trigger t_ai after insert on t for each row insert into audit values (new.id)",
+          "create view v as select id, name, qty from t"});
+    const std::unique_ptr<TOnExit> dropUser = User({c.Grant});
+    TUniConnection logon;
+    LogOnAsUser(logon);
+    const TOnExit releaseWriter([this] { FWriter.reset(); });  // before the logon goes
+    TUniDBWriter& w = Writer(c.Table, 3, {}, &logon);
+    w.SetWriteMethod(std::nullopt);
+    std::vector<std::string> notices;
+    w.SetNoticeOutput([&notices](const std::string& line, bool) { notices.push_back(line); });
+    w.BeforeWork();
+    const TDestTableInfo& facts = dynamic_cast<TMysqlWriter&>(w).DestTable();
+    EXPECT_TRUE(facts.Known);
+    EXPECT_EQ(facts.FactsUnread, c.Unread) << facts.FactsUnreadWhy;
+    if (!c.Unread) {
+      EXPECT_TRUE(facts.Triggers);
+    }
+    EXPECT_EQ(std::count_if(notices.begin(), notices.end(),
+                            [&](const std::string& n) { return n.starts_with(unreadLine); }),
+              c.Unread ? 1 : 0)
+        << ::testing::PrintToString(notices);
+    ASSERT_EQ(w.WriteMethod(), c.Method);
+    const TWritePlan& plan = w.Executor()->WritePlan();
+    EXPECT_EQ(plan.Sessions, 1);
+    EXPECT_TRUE(plan.KeepOrder);
+    EXPECT_FALSE(plan.RunAgain);
+    // The refused rows lie in the last transaction of array-bound batches.
+    constexpr int64_t kRows = 3000;
+    const int64_t transaction = c.Method == TWriteMethod::BatchOperate ? w.Executor()->TransactionRows() : kRows;
+    const int64_t last = (kRows - 1) / transaction * transaction;
+    const std::vector<int64_t> refused = {last + 1234 % (kRows - last), kRows - 7, kRows - 1};
+    ASSERT_LT(refused[0], refused[1]);
+    TRows rows;
+    for (int64_t i = 0; i < kRows; ++i) rows.push_back({IntToStr(i), "n" + IntToStr(i), IntToStr(i)});
+    for (int64_t at : refused) rows[static_cast<size_t>(at)][2] = "-1";
+    const TRunResult r = Run(w, rows);
+    // Row by row, a refused row's own Write raises.
+    EXPECT_EQ(w.IsBatchWriter() ? r.Rejected : WriterTestRuns::RowsNotTaken(r, rows.size()), refused)
+        << r.ErrorText.substr(0, 2000);
+    EXPECT_EQ(r.ErrorRows, static_cast<int64_t>(refused.size()));
+    const int64_t stored = kRows - static_cast<int64_t>(refused.size());
+    EXPECT_EQ(Check().Scalar("select count(*) from " + T("t")), IntToStr(stored));
+    EXPECT_EQ(Check().Scalar("select count(distinct id) from " + T("t")), IntToStr(stored));
+    const int64_t failedBefore = c.Method == TWriteMethod::BatchOperate ? refused[0] - last : 0;
+    EXPECT_EQ(Check().Scalar("select count(*) from " + T("audit")), IntToStr(stored + failedBefore));
+    EXPECT_EQ(Check().Scalar("select count(distinct n) from " + T("audit")), IntToStr(stored));
   }
 }
 

@@ -170,6 +170,19 @@ inline TRunResult RunRows(TDataWriter& w, const TRows& rows, const TRunWay& way 
   return r;
 }
 
+// The rows (their indices) of a run over rowCount rows whose Write raised
+// or was never called: a row-by-row writer's rejected rows.
+inline std::vector<int64_t> RowsNotTaken(const TRunResult& r, size_t rowCount) {
+  std::vector<int64_t> rows;
+  for (size_t i = 0, k = 0; i < rowCount; ++i) {
+    if (k < r.Taken.size() && r.Taken[k] == i)
+      ++k;
+    else
+      rows.push_back(static_cast<int64_t>(i));
+  }
+  return rows;
+}
+
 // Fills s's field names and types from table as logon sees it (name as the
 // server spells it, without quotes), and its column types from the
 // server's catalogue of database through checker.
