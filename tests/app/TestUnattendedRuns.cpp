@@ -557,54 +557,6 @@ TEST_F(UnattendedRun, RowsOfALostCommitAnswerArePerhapsCommitted) {
   EXPECT_NE(FLog.find("] Total Convert Records: 0\r\n"), std::string::npos) << FLog;
 }
 
-// A run killed between the prepare and the commit of a transaction (its
-// table has no key: its transactions are two-phase) leaves it prepared on
-// the server, holding its rows; the next run, into any table of that
-// server, commits it before it loads and says so in its log.
-TEST_F(UnattendedRun, APreparedTransactionAKilledRunLeftIsCommittedByTheNextRun) {
-  Db().Exec("alter table " + FSchema + ".orders drop primary key");
-  WriteWholeFile(FData + "/left.csv",
-                 "id,customer,placed,amount,note\r\n1,a,01/01/2024,1,x\r\n2,b,02/01/2024,2,x\r\n"
-                 "3,c,03/01/2024,3,x\r\n");
-  const std::string session = WriteSession("left.ldr", "SourceFile=" + FData + "/left.csv\r\n", "0");
-  auto programsPrepared = [&] {
-    std::string ids;
-    for (const auto& row : Db().Query("xa recover"))
-      if (row[3] && row[3]->starts_with("tabulon.")) ids += *row[3] + " ";
-    return ids;
-  };
-  {
-    TTestTcpProxy proxy(TTestDb::Host(), TTestDb::Port());
-    const int held = proxy.AddRule(TProxyConnections::Any(), TProxyTrigger::Query("XA COMMIT"),
-                                   TProxyFault::HoldCommand(120000));
-    FPort = proxy.Port();
-    const pid_t run = StartBatch(session);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (proxy.Fired(held) == 0 && std::chrono::steady_clock::now() < deadline)
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    ASSERT_EQ(proxy.Fired(held), 1) << ReadWholeFile(FDir.File("stderr.txt"));
-    ::kill(-run, SIGKILL);
-    int status = 0;
-    ::waitpid(run, &status, 0);
-    FPort = 0;
-  }
-  std::string left;
-  for (int i = 0; i < 100 && (left = programsPrepared()).empty(); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  ASSERT_NE(left, "") << "no prepared transaction was left";
-  EXPECT_EQ(Db().Scalar("select count(*) from " + FSchema + ".orders"), "0");
-  WriteWholeFile(FData + "/next.csv", "id,customer,placed,amount,note\r\n4,d,04/01/2024,4,x\r\n");
-  const std::string next = WriteSession("next.ldr", "SourceFile=" + FData + "/next.csv\r\n", "0");
-  EXPECT_EQ(RunBatch(next), 0) << FLog;
-  const std::string xid = left.substr(0, left.find(' '));
-  EXPECT_NE(FLog.find("Warning: the prepared transaction '" + xid + "' that a run of the program left (host "),
-            std::string::npos)
-      << FLog;
-  EXPECT_NE(FLog.find("was committed: its rows are in the table."), std::string::npos) << FLog;
-  EXPECT_EQ(programsPrepared(), "");
-  EXPECT_EQ(Db().Scalar("select group_concat(id order by id) from " + FSchema + ".orders"), "1,2,3,4");
-}
-
 // "Replace" empties the table only once a row is ready to be written: a load
 // that writes no row leaves the table as it was, and a file without rows
 // empties it.
@@ -746,4 +698,54 @@ TEST_F(UnattendedRunOnItsOwnServer, RowLargerThanThePacketLimitIsRejectedAlone) 
     ASSERT_EQ(bad.Count(), 2);
     EXPECT_EQ(bad[1].substr(0, 20), "\"4\",\"d\",\"01/01/2024\"");
   }
+}
+
+// A run killed between the prepare and the commit of a transaction (its
+// table has no key: its transactions are two-phase) leaves it prepared on
+// the server, holding its rows; the next run, into any table of that
+// server, commits it before it loads and says so in its log. (On the
+// second server, one test at a time: any load there would end it.)
+TEST_F(UnattendedRunOnItsOwnServer, APreparedTransactionAKilledRunLeftIsCommittedByTheNextRun) {
+  Db().Exec("alter table " + FSchema + ".orders drop primary key");
+  WriteWholeFile(FData + "/left.csv",
+                 "id,customer,placed,amount,note\r\n1,a,01/01/2024,1,x\r\n2,b,02/01/2024,2,x\r\n"
+                 "3,c,03/01/2024,3,x\r\n");
+  const std::string session = WriteSession("left.ldr", "SourceFile=" + FData + "/left.csv\r\n", "0");
+  auto programsPrepared = [&] {
+    std::string ids;
+    for (const auto& row : Db().Query("xa recover"))
+      if (row[3] && row[3]->starts_with("tabulon.")) ids += *row[3] + " ";
+    return ids;
+  };
+  const int server = Port();
+  {
+    TTestTcpProxy proxy(TTestDb::Host(), server);
+    const int held = proxy.AddRule(TProxyConnections::Any(), TProxyTrigger::Query("XA COMMIT"),
+                                   TProxyFault::HoldCommand(120000));
+    FPort = proxy.Port();
+    const pid_t run = StartBatch(session);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (proxy.Fired(held) == 0 && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_EQ(proxy.Fired(held), 1) << ReadWholeFile(FDir.File("stderr.txt"));
+    ::kill(-run, SIGKILL);
+    int status = 0;
+    ::waitpid(run, &status, 0);
+    FPort = server;
+  }
+  std::string left;
+  for (int i = 0; i < 100 && (left = programsPrepared()).empty(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_NE(left, "") << "no prepared transaction was left";
+  EXPECT_EQ(Db().Scalar("select count(*) from " + FSchema + ".orders"), "0");
+  WriteWholeFile(FData + "/next.csv", "id,customer,placed,amount,note\r\n4,d,04/01/2024,4,x\r\n");
+  const std::string next = WriteSession("next.ldr", "SourceFile=" + FData + "/next.csv\r\n", "0");
+  EXPECT_EQ(RunBatch(next), 0) << FLog;
+  const std::string xid = left.substr(0, left.find(' '));
+  EXPECT_NE(FLog.find("Warning: the prepared transaction '" + xid + "' that a run of the program left (host "),
+            std::string::npos)
+      << FLog;
+  EXPECT_NE(FLog.find("was committed: its rows are in the table."), std::string::npos) << FLog;
+  EXPECT_EQ(programsPrepared(), "");
+  EXPECT_EQ(Db().Scalar("select group_concat(id order by id) from " + FSchema + ".orders"), "1,2,3,4");
 }

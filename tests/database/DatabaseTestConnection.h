@@ -11,9 +11,12 @@
 
 class TScratchMySQL {
 public:
-  explicit TScratchMySQL(const std::string& prefix) {
+  // On the tests' server, or on the one at port of its host.
+  explicit TScratchMySQL(const std::string& prefix, int port = 0)
+      : FChecker(TTestDb::Host(), port ? port : TTestDb::Port()) {
     FDatabase = FChecker.CreateScratchDatabase(prefix);
     Configure(FConnection);
+    if (port) FConnection.SetPort(port);
     FConnection.SetDatabase(FDatabase);
     FConnection.Connect();
   }

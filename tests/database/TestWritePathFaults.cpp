@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include "DatabaseTestConnection.h"
+#include "TestFileLock.h"
 #include "TestTcpProxy.h"
 #include "UCommitDecider.h"
 #include "UProcessInfo.h"
@@ -71,7 +72,7 @@ protected:
     REQUIRE_TEST_DB();
     FHooks->DateFormatParserFactory = TDBConvertObjectFactory::CreateDateFormatParser;
     RegisterDatabaseWriters();
-    FDb = std::make_unique<TScratchMySQL>("wpf");
+    FDb = std::make_unique<TScratchMySQL>("wpf", ServerPort());
     FLog = std::make_unique<TLogLines>();
   }
   void TearDown() override {
@@ -82,6 +83,9 @@ protected:
     FDb.reset();
   }
 
+  // The server the test writes to: the tests' own, unless a test's
+  // fixture says another.
+  virtual int ServerPort() const { return TTestDb::Port(); }
   TTestMariaDb& Check() { return FDb->Checker(); }
   TUniConnection& Conn() { return FDb->Connection(); }
   std::string Scalar(const std::string& sql) { return Check().Scalar(sql); }
@@ -90,7 +94,7 @@ protected:
   // The writer's logon through a new proxy: the proxy's connection 1;
   // options are the logon's SpecificOptions (name=value).
   TUniConnection& ProxiedLogon(const std::vector<std::string>& options = {}) {
-    FProxy = std::make_unique<TTestTcpProxy>(TTestDb::Host(), TTestDb::Port());
+    FProxy = std::make_unique<TTestTcpProxy>(TTestDb::Host(), ServerPort());
     FProxied = std::make_unique<TUniConnection>();
     TScratchMySQL::Configure(*FProxied);
     FProxied->SetServer("127.0.0.1");
@@ -151,12 +155,15 @@ protected:
     return FProxy->AddRule(TProxyConnections::Any(), TProxyTrigger::Query("KILL"), TProxyFault::HoldCommand(0), true);
   }
 
-  // The ids of the program's transactions the server lists as prepared,
-  // each followed by a blank.
+  // The ids of this process's transactions that the server lists as
+  // prepared, each followed by a blank (other tests' processes may write
+  // beside it).
   std::string ProgramsPrepared() {
+    const std::string mine =
+        "tabulon." + TTransactionName::HostPart(HostName()) + "." + IntToStr(CurrentProcessId()) + ".";
     std::string ids;
     for (const auto& row : Check().Query("xa recover"))
-      if (row[3] && row[3]->starts_with("tabulon.")) ids += *row[3] + " ";
+      if (row[3] && row[3]->starts_with(mine)) ids += *row[3] + " ";
     return ids;
   }
 
@@ -861,7 +868,7 @@ TEST_F(WritePathFaults, AStatementPastTheReadTimeoutRejectsItsSlowRowAlone) {
   constexpr int kRows = 6000;
   constexpr size_t kSlow = 2500;
   Check().Exec("create table " + T("parent") + " (id int primary key) engine=InnoDB");
-  Check().Exec("insert into " + T("parent") + " select seq from seq_0_to_" + IntToStr(kRows - 1));
+  Check().Exec("insert into " + T("parent") + " select seq from " + T("seq_0_to_" + IntToStr(kRows - 1)));
   for (const int sessions : {3, 1}) {
     SCOPED_TRACE(IntToStr(sessions) + " sessions");
     FWriter.reset();
@@ -1021,12 +1028,26 @@ int64_t GoneProcessId() {
 
 }  // namespace
 
+// The tests of the prepared transactions runs leave behind: on the second
+// server, one at a time, since any load on a server ends those of runs that
+// are gone, whoever's test ran it.
+class PreparedLeftovers : public WritePathFaults {
+protected:
+  void SetUp() override {
+    REQUIRE_TEST_SOLO_DB();
+    FLock = std::make_unique<TTestFileLock>("solo-server");
+    WritePathFaults::SetUp();
+  }
+  int ServerPort() const override { return TTestSoloDb::Port(); }
+  std::unique_ptr<TTestFileLock> FLock;
+};
+
 // Prepared transactions that runs of the program left behind (killed
 // between prepare and commit) are committed at the start of the next load
 // and told in its log: those of runs that are gone only (this host's
 // processes that ended, other hosts' runs whose lock no session holds).
 // Those of runs that live, and other programs' transactions, stay.
-TEST_F(WritePathFaults, PreparedTransactionsOfRunsThatAreGoneAreCommittedByTheNextLoad) {
+TEST_F(PreparedLeftovers, PreparedTransactionsOfRunsThatAreGoneAreCommittedByTheNextLoad) {
   Check().Exec("create table " + T("t") + " (id int primary key, name varchar(20)) engine=InnoDB");
   const std::string host = TTransactionName::HostPart(HostName());
   ASSERT_NE(host, "elsewhere");
@@ -1043,7 +1064,7 @@ TEST_F(WritePathFaults, PreparedTransactionsOfRunsThatAreGoneAreCommittedByTheNe
       {"another program's", "tabulon-like.xid.1", false},
   };
   // The run of the third case lives on: a session holds its lock.
-  TTestMariaDb elsewhere;
+  TTestMariaDb elsewhere(TTestDb::Host(), ServerPort());
   EXPECT_EQ(elsewhere.Scalar("select get_lock('tabulon.elsewhere.4242.0000000c', 0)"), "1");
   for (size_t i = 0; i < cases.size(); ++i) {
     // Prepared by a session that goes: the transaction stays, detached.
@@ -1087,7 +1108,7 @@ TEST_F(WritePathFaults, PreparedTransactionsOfRunsThatAreGoneAreCommittedByTheNe
 // it: its rows are perhaps committed, named with the transaction that holds
 // them, and the work fails. Once the server lets go of the session, the
 // next load commits it, and every row is in the table once.
-TEST_F(WritePathFaults, APreparedTransactionHeldByAPartitionedSessionIsCommittedByTheNextLoad) {
+TEST_F(PreparedLeftovers, APreparedTransactionHeldByAPartitionedSessionIsCommittedByTheNextLoad) {
   constexpr int kRows = 20000;
   Check().Exec("create table " + T("t") + " (id int, name varchar(20)) engine=InnoDB");
   Check().Exec("create table " + T("u") + " (id int, name varchar(20)) engine=InnoDB");

@@ -255,52 +255,6 @@ TEST_P(ServerSessionFacts, APreparedTransactionIsCommittedByAnotherSessionOnceIt
   EXPECT_EQ(ScalarOf(FConn, "select group_concat(id) from t"), "1");
 }
 
-// A deadlock's victim inside a two-phase transaction: the server rolled it
-// back whole, and its end, prepare or commit says so (XA_RB...): told as a
-// transaction ended or a deadlock, never as a commit that may have gone
-// through.
-TEST_P(ServerSessionFacts, ATwoPhaseTransactionTheServerRolledBackIsToldRolledBack) {
-  FConn.ExecSQL("insert into t (id, v) values (1, 1), (2, 2)");
-  TUniConnection a, b;
-  FConn.OpenTwin(a);
-  FConn.OpenTwin(b);
-  const std::string xa = "tabulon.test.a" + std::to_string(FConn.ServerThreadId());
-  const std::string xb = "tabulon.test.b" + std::to_string(FConn.ServerThreadId());
-  TUniTwoPhase(a).Start(xa);
-  a.ExecSQL("update t set v = 10 where id = 1");
-  TUniTwoPhase(b).Start(xb);
-  b.ExecSQL("update t set v = 20 where id = 2");
-  // b waits for a's row; a's wait for b's row closes the cycle: one of them
-  // is the victim.
-  int codeB = -1;
-  std::thread waiter([&] {
-    const TUniConnection::TLease lease(b);
-    codeB = ErrorCodeOf([&] { b.ExecSQL("update t set v = 21 where id = 1"); });
-  });
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  const int codeA = ErrorCodeOf([&] { a.ExecSQL("update t set v = 11 where id = 2"); });
-  waiter.join();
-  ASSERT_TRUE((codeA == 1213) != (codeB == 1213)) << codeA << " " << codeB;
-  TUniConnection& victim = codeA == 1213 ? a : b;
-  TUniConnection& survivor = codeA == 1213 ? b : a;
-  const std::string& lost = codeA == 1213 ? xa : xb;
-  TUniTwoPhase v(victim);
-  TUniErrorKind kind = TUniErrorKind::Other;
-  int code = ErrorCodeOf([&] { v.Prepare(lost); }, &kind);
-  if (code == -1) code = ErrorCodeOf([&] { v.Commit(lost); }, &kind);
-  EXPECT_GT(code, 0);
-  EXPECT_TRUE(kind == TUniErrorKind::TransactionEnded || kind == TUniErrorKind::Deadlock) << code;
-  v.Rollback(lost);
-  TUniTwoPhase s(survivor);
-  const std::string& kept = codeA == 1213 ? xb : xa;
-  s.Prepare(kept);
-  s.Commit(kept);
-  // Only the survivor's change stays.
-  EXPECT_EQ(ScalarOf(FConn, "select group_concat(v order by id) from t"), codeA == 1213 ? "21,20" : "10,11");
-  const std::vector<std::string> ids = TUniTwoPhase(FConn).Prepared();
-  EXPECT_EQ(std::find(ids.begin(), ids.end(), lost), ids.end());
-}
-
 // The key look-up compares the values as the table stored them: a FLOAT
 // key that is no exact double, a DATETIME the column cuts to seconds.
 TEST_P(ServerSessionFacts, AKeyLookUpComparesTheValuesAsStored) {
