@@ -13,9 +13,13 @@ public:
 
   // The logon settings must be complete, then the file names.
   bool Check() override;
+  // A side's database password, or the password of its SSH tunnel, is
+  // given but not to be saved.
+  bool PasswordNotSaved() const override;
   // SaveLogons, then the batch file.
   void MakeBatchFile() override;
-  // [SourceDB] and [TargetDB] of the session file; the session's own section
-  // is not touched.
+  // [SourceDB] and [TargetDB] of the session file, with the passwords not
+  // saved otherwise when SaveUnsavedPasswords is set; the session's own
+  // section is not touched.
   void SaveLogons();
 };

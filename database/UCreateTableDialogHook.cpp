@@ -2,7 +2,6 @@
 
 #include "UAppSlots.h"
 #include "UDBDictionary.h"
-#include "UDataStructUtil.h"
 #include "USysUtils.h"
 #include "UTableCreator.h"
 #include "UTextUtils.h"
@@ -30,13 +29,6 @@ void TCreateTableDialogHook::SetTableName(const std::string& name) {
   FProposal.TableName = CheckCreator().NormalizeTableName(name);
 }
 
-std::string TCreateTableDialogHook::UniqueColumnName(const std::string& raw, TStringList& used) const {
-  std::string name = FCreator->NormalizeFieldName(raw);
-  while (used.IndexOf(name) >= 0) name = MakeNumberedName(name, FCreator->GetMaxFieldNameLength(), 4);
-  used.Add(name);
-  return name;
-}
-
 void TCreateTableDialogHook::LoadColumns() {
   TTableCreator& creator = CheckCreator();
   const std::string schema = FProposal.Schema, table = FProposal.TableName;
@@ -44,9 +36,11 @@ void TCreateTableDialogHook::LoadColumns() {
   FProposal.Schema = schema;
   FProposal.TableName = table;
   if (!FColumnList) return;
-  TStringList used;
+  TStringList raw;
+  for (int i = 0; i < FColumnList->Count(); ++i) raw.Add(FColumnList->Names(i));
+  const TStringList names = creator.MakeFieldNames(raw);
   for (int i = 0; i < FColumnList->Count(); ++i) {
-    const std::string name = UniqueColumnName(FColumnList->Names(i), used);
+    const std::string& name = names[i];
     std::string type = FColumnList->ValueFromIndex(i);
     if (type.empty()) type = creator.GetDefaultColumnType();
     FProposal.FieldNames.Add(name);
@@ -59,9 +53,10 @@ void TCreateTableDialogHook::LoadTableStruct(const TTableInfo& info) {
   FProposal = TTableInfo();
   FProposal.Schema = info.Schema;
   SetTableName(info.TableName);
-  TStringList used;
-  for (const std::string& original : info.FieldNames) {
-    const std::string name = UniqueColumnName(original, used);
+  const TStringList names = creator.MakeFieldNames(info.FieldNames);
+  for (int f = 0; f < info.FieldNames.Count(); ++f) {
+    const std::string& original = info.FieldNames[f];
+    const std::string& name = names[f];
     std::string type = info.FieldTypes.Values(original);
     if (type.empty()) type = creator.GetDefaultColumnType();
     FProposal.FieldNames.Add(name);

@@ -36,8 +36,8 @@ public:
   virtual std::string GetTableName() const { return FProposal.TableName; }
   // column=type pairs (not owned; read by LoadColumns).
   virtual void SetColumnList(const TStringList* columns) { FColumnList = columns; }
-  // The proposal's columns from the column list: cleaned, unique names
-  // (ignoring case); an empty type becomes the creator's default type.
+  // The proposal's columns from the column list, named by the creator's
+  // MakeFieldNames; an empty type becomes the creator's default type.
   virtual void LoadColumns();
   // The proposal becomes a copy of the definition, its column names
   // cleaned as by LoadColumns.
@@ -59,7 +59,6 @@ public:
   const std::string& LastSql() const { return FLastSql; }
 
 private:
-  std::string UniqueColumnName(const std::string& raw, TStringList& used) const;
   TTableCreator& CheckCreator() const;
 
   TTableCreator* FCreator = nullptr;

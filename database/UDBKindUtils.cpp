@@ -1,5 +1,9 @@
 #include "UDBKindUtils.h"
 
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
 #include "UDBKind.h"
 #include "USysUtils.h"
 #include "UUniConnection.h"
@@ -168,17 +172,40 @@ void ReopenIfDBF(TUniConnection& connection) {
   connection.Connect();
 }
 
+std::string NumericDisplayFormat(TFieldType type, int precision, int scale) {
+  switch (type) {
+    case TFieldType::ftSmallint:
+    case TFieldType::ftInteger:
+    case TFieldType::ftWord:
+    case TFieldType::ftAutoInc: return "#0";
+    case TFieldType::ftFloat: return "#0." + std::string(static_cast<size_t>(std::max(precision, 0)), '#');
+    case TFieldType::ftBCD: return "#0." + std::string(static_cast<size_t>(std::max(scale, 0)), '#');
+    default: return {};
+  }
+}
+
 void SetNumericDisplayFormats(TUniQuery& query) {
   for (int i = 0; i < query.FieldCount(); ++i) {
     TUniField& f = query.Fields(i);
-    switch (f.DataType()) {
-      case TFieldType::ftSmallint:
-      case TFieldType::ftInteger:
-      case TFieldType::ftWord:
-      case TFieldType::ftAutoInc: f.SetDisplayFormat("#0"); break;
-      case TFieldType::ftFloat: f.SetDisplayFormat("#0." + std::string(static_cast<size_t>(f.Precision()), '#')); break;
-      case TFieldType::ftBCD: f.SetDisplayFormat("#0." + std::string(static_cast<size_t>(f.Scale()), '#')); break;
-      default: break;
-    }
+    const std::string format = NumericDisplayFormat(f.DataType(), f.Precision(), f.Scale());
+    if (!format.empty()) f.SetDisplayFormat(format);
   }
+}
+
+std::string FormatDisplayValue(std::string_view text, std::string_view format) {
+  if (format.size() <= 3 || format.substr(0, 3) != "#0.") return std::string(text);
+  double v = 0;
+  if (!TryStrToFloat(text, v) || !std::isfinite(v)) return std::string(text);
+  const size_t decimals = std::min<size_t>(format.size() - 3, 30);
+  // Plain digits of a double need at most 309 before and 324 after the point.
+  char buf[700];
+  std::string s(buf, std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed).ptr);
+  const size_t point = s.find('.');
+  if (point != std::string::npos && s.size() - point - 1 > decimals) {
+    s.assign(buf, std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, static_cast<int>(decimals)).ptr);
+    while (s.back() == '0') s.pop_back();
+    if (s.back() == '.') s.pop_back();
+  }
+  if (s == "-0") s = "0";
+  return s;
 }

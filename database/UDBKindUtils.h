@@ -65,6 +65,16 @@ std::string GetConnectionCaption(const TUniConnection& connection);
 // Closes and reopens a "DBF" connection so that its engine sees changes.
 void ReopenIfDBF(TUniConnection& connection);
 
-// Display formats of the numeric fields of an open query: "#0" for integer
-// types, "#0." + precision "#" for floats, "#0." + scale "#" for decimals.
+// The display format of a numeric field: "#0" for integer types, "#0." +
+// precision "#" for floats, "#0." + scale "#" for decimals; empty for
+// every other type (64-bit integers too).
+std::string NumericDisplayFormat(TFieldType type, int precision, int scale);
+// Display formats of the numeric fields of an open query
+// (NumericDisplayFormat); other fields keep theirs.
 void SetNumericDisplayFormats(TUniQuery& query);
+// A value's text as a grid shows it through its field's display format.
+// "#0." + n "#" (a float's): the shortest text that reads back to the same
+// double, in plain digits, rounded to n decimals when it has more, trailing
+// zeros dropped; so a double shows no more digits than it holds. Any other
+// format, and a text that is no number, shows the text as it is.
+std::string FormatDisplayValue(std::string_view text, std::string_view format);

@@ -1,7 +1,6 @@
 #include "UQueryDataSet.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <exception>
 
 #include "UDBKindUtils.h"
@@ -17,21 +16,6 @@ const char* const kSingleTableSelect =
     R"(^\s*select\s+(?:(?!\bdistinct\b)[\s\S])+?\s+from\s+((?:`(?:[^`]|``)+`|[\w$]+)(?:\s*\.\s*(?:`(?:[^`]|``)+`|[\w$]+))?))"
     R"((?:\s+(?:as\s+)?(?!where\b|order\b|limit\b|for\b)[\w$]+)?\s*(?:(?:where|order|limit|for)\b[\s\S]*)?;?\s*$)";
 const char* const kNotOneTable = R"(\b(?:join|union|group\s+by|having|distinct|intersect|except)\b|,\s*[\w`$]+\s*(?:where|$))";
-
-// Display of "#0.###": at most that many decimals, trailing zeros dropped.
-std::string FormatDecimals(std::string_view text, size_t decimals) {
-  double v = 0;
-  if (!TryStrToFloat(text, v)) return std::string(text);
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.*f", static_cast<int>(std::min<size_t>(decimals, 30)), v);
-  std::string s = buf;
-  if (s.find('.') != std::string::npos) {
-    while (!s.empty() && s.back() == '0') s.pop_back();
-    if (!s.empty() && s.back() == '.') s.pop_back();
-  }
-  if (s == "-0") s = "0";
-  return s;
-}
 
 // Whether every bracket opened in the text is closed again; quoted texts
 // and names do not count.
@@ -154,36 +138,25 @@ int TQueryDataSet::FieldIndex(std::string_view name) const {
 }
 
 void TQueryDataSet::TakeDisplayFormats() {
-  if (!FQuery->Active()) {
-    // A query already read to its end is closed: derive the formats here.
-    for (size_t i = 0; i < FFields.size(); ++i) {
-      const TUniFieldDesc& f = FFields[i];
-      switch (f.DataType) {
-        case TFieldType::ftSmallint:
-        case TFieldType::ftInteger:
-        case TFieldType::ftWord:
-        case TFieldType::ftAutoInc: FFormats[i] = "#0"; break;
-        case TFieldType::ftFloat: FFormats[i] = "#0." + std::string(static_cast<size_t>(f.Precision), '#'); break;
-        default: break;
-      }
-    }
-    return;
-  }
-  SetNumericDisplayFormats(*FQuery);
-  for (int i = 0; i < FQuery->FieldCount() && i < FieldCount(); ++i) {
+  // A query already read to its end is closed: its fields' descriptions
+  // give the formats all the same.
+  if (FQuery->Active()) SetNumericDisplayFormats(*FQuery);
+  for (size_t i = 0; i < FFields.size(); ++i) {
+    const TUniFieldDesc& f = FFields[i];
     // A decimal is shown as the server wrote it: its scale, trailing zeros
     // included, and every digit (a double would round a long one).
-    const TFieldType type = FQuery->Fields(i).DataType();
-    const bool isDecimal = type == TFieldType::ftBCD || type == TFieldType::ftFMTBcd;
-    FFormats[static_cast<size_t>(i)] = isDecimal ? std::string() : FQuery->Fields(i).DisplayFormat();
+    if (f.DataType == TFieldType::ftBCD || f.DataType == TFieldType::ftFMTBcd) {
+      FFormats[i].clear();
+      continue;
+    }
+    const std::string format = NumericDisplayFormat(f.DataType, f.Precision, f.Scale);
+    if (!format.empty()) FFormats[i] = format;
   }
 }
 
 std::string TQueryDataSet::DisplayText(int64_t row, int column) const {
-  std::string_view v = Value(row, column);
-  const std::string& fmt = FFormats[static_cast<size_t>(column)];
-  if (fmt.size() > 3 && fmt.compare(0, 3, "#0.") == 0 && !IsNull(row, column)) return FormatDecimals(v, fmt.size() - 3);
-  return std::string(v);
+  if (IsNull(row, column)) return {};
+  return FormatDisplayValue(Value(row, column), FFormats[static_cast<size_t>(column)]);
 }
 
 int64_t TQueryDataSet::FetchMore(int64_t count) {

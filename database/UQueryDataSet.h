@@ -80,10 +80,12 @@ public:
   // Index of the field of that name (letter case ignored), -1 when none.
   int FieldIndex(std::string_view name) const;
   const std::string& DisplayFormat(int index) const { return FFormats.at(static_cast<size_t>(index)); }
-  // SetNumericDisplayFormats of the open query, kept for the rows; decimals
-  // keep the server's text (no display format).
+  // The numeric display formats of the fields (NumericDisplayFormat, also
+  // set on the open query's fields), kept for the rows; decimals keep the
+  // server's text (no display format).
   void TakeDisplayFormats();
-  // The text a grid shows: the value through the field's display format.
+  // The text a grid shows: the value through the field's display format
+  // (FormatDisplayValue); empty for NULL.
   std::string DisplayText(int64_t row, int column) const;
 
   // Rows fetched so far.

@@ -1,6 +1,7 @@
 #include "UTableCreator.h"
 
 #include "UDBImportSettings.h"
+#include "UDataStructUtil.h"
 #include "USqlExecutor.h"
 #include "USysUtils.h"
 #include "UTextUtils.h"
@@ -124,6 +125,16 @@ std::string TTableCreator::NormalizeTableName(std::string_view name) const {
 
 std::string TTableCreator::NormalizeFieldName(std::string_view name) const {
   return Normalize(name, GetMaxFieldNameLength(), true);
+}
+
+TStringList TTableCreator::MakeFieldNames(const TStringList& rawNames) const {
+  TStringList names;
+  for (const std::string& raw : rawNames) {
+    std::string name = NormalizeFieldName(raw);
+    while (names.IndexOf(name) >= 0) name = MakeNumberedName(name, GetMaxFieldNameLength(), 4);
+    names.Add(name);
+  }
+  return names;
 }
 
 std::string TTableCreator::CheckName(std::string_view name, const std::string& what, int maxLength) const {

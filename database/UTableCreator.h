@@ -60,6 +60,12 @@ public:
   // A raw name (a file's header, a source column) made a legal identifier.
   std::string NormalizeTableName(std::string_view name) const;
   std::string NormalizeFieldName(std::string_view name) const;
+  // The columns a new table gets for these raw names, in order: each name
+  // cleaned (NormalizeFieldName); a name given already, letter case
+  // ignored, numbered on (MakeNumberedName) until it is free. The
+  // create-table dialog proposes these names, and the set-target page pairs
+  // each source column with its name here.
+  TStringList MakeFieldNames(const TStringList& rawNames) const;
   // An error message for a name the user typed, or the empty text.
   std::string CheckTableName(std::string_view name) const;
   std::string CheckFieldName(std::string_view name) const;

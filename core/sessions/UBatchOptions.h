@@ -18,6 +18,13 @@ public:
 
   // False, with ErrorMessage, for the first empty file name.
   virtual bool Check();
+  // A logon the batch file stores would go without its password: one was
+  // given at logon but is not to be saved, so an unattended run cannot log
+  // on. None here; options that store logons answer for them.
+  virtual bool PasswordNotSaved() const { return false; }
+  // Those passwords are saved as well (enciphered, as a ticked "Save
+  // Password" saves them); the logon settings themselves stay as they are.
+  bool SaveUnsavedPasswords = false;
   // Writes BatchFile (replacing it): "#!/bin/sh", cd to the program's
   // folder, exec of the program with Key and "logfile"; every path in single
   // quotes; LF line ends; mode 0755.

@@ -94,6 +94,30 @@ TEST(DBKindUtils, ConnectionCaption) {
   EXPECT_EQ(GetConnectionCaption(c), "u@h:3306:d");
 }
 
+// "#0." + n "#": a double's shortest text, in plain digits, cut to n
+// decimals when it has more; other formats and other texts as they are.
+TEST(DBKindUtils, DisplayValuesThroughTheirFormat) {
+  const std::string fifteen = "#0." + std::string(15, '#');
+  const struct {
+    const char* Text;
+    std::string Format;
+    const char* Shown;
+  } cases[] = {
+      {"29260.8", fifteen, "29260.8"},
+      {"424.45", fifteen, "424.45"},
+      {"0.30000000000000004", fifteen, "0.3"},
+      {"1e20", fifteen, "100000000000000000000"},
+      {"1e-7", fifteen, "0.0000001"},
+      {"1.23556", "#0.##", "1.24"},
+      {"-0.0001", "#0.##", "0"},
+      {"2.50", "#0.##", "2.5"},
+      {"abc", "#0.##", "abc"},
+      {"12.50", "", "12.50"},
+      {"7", "#0", "7"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FormatDisplayValue(c.Text, c.Format), c.Shown) << c.Text << " " << c.Format;
+}
+
 TEST(DBKindUtils, DateValuesAsFixedTextsAndNumericDisplayFormats) {
   TUniConnection c;
   c.SetProviderName("SQLite");

@@ -110,11 +110,11 @@ T* PageOf(QWidget* host) {
 }
 
 std::string CustomersCsv() {
-  return "Customer Id,Full Name,Born On,Balance (USD)\r\n"
-         "1,Ann Archer,1984-03-12,1520.50\r\n"
-         "2,\"Baker, Bob\",1979-11-02,-35.00\r\n"
-         "3,C\xC3\xA9" "cile Cl\xC3\xA9ment,1991-07-23,0.00\r\n"
-         "4,Dmitri Dvorak,1968-01-30,88012.75\r\n";
+  return "Customer Id,Full Name,Born On,Balance (USD),E-Mail\r\n"
+         "1,Ann Archer,1984-03-12,1520.50,ann@example.org\r\n"
+         "2,\"Baker, Bob\",1979-11-02,-35.00,bob@example.org\r\n"
+         "3,C\xC3\xA9" "cile Cl\xC3\xA9ment,1991-07-23,0.00,cecile@example.org\r\n"
+         "4,Dmitri Dvorak,1968-01-30,88012.75,dmitri@example.org\r\n";
 }
 
 // Runs a batch script a dialog wrote, made to start the program built here
@@ -263,13 +263,14 @@ TEST_F(ImportEndToEnd, AFileBecomesANewTableAndItsBatchScriptLoadsItAgainHeadles
   // Both loads, row for row.
   EXPECT_EQ("8", Scalar("select count(*) from customers_2024"));
   const auto rows = Db.Query(
-      "select customer_id, full_name, born_on, balance_usd, count(*) from `" + Schema +
-      "`.customers_2024 group by customer_id, full_name, born_on, balance_usd order by customer_id");
+      "select customer_id, full_name, born_on, balance_usd, e_mail, count(*) from `" + Schema +
+      "`.customers_2024 group by customer_id, full_name, born_on, balance_usd, e_mail order by customer_id");
+  // E-Mail went into the column New Table named e_mail.
   const std::vector<std::vector<std::string>> expected = {
-      {"1", "Ann Archer", "1984-03-12", "1520.5", "2"},
-      {"2", "Baker, Bob", "1979-11-02", "-35", "2"},
-      {"3", "C\xC3\xA9" "cile Cl\xC3\xA9ment", "1991-07-23", "0", "2"},
-      {"4", "Dmitri Dvorak", "1968-01-30", "88012.75", "2"}};
+      {"1", "Ann Archer", "1984-03-12", "1520.5", "ann@example.org", "2"},
+      {"2", "Baker, Bob", "1979-11-02", "-35", "bob@example.org", "2"},
+      {"3", "C\xC3\xA9" "cile Cl\xC3\xA9ment", "1991-07-23", "0", "cecile@example.org", "2"},
+      {"4", "Dmitri Dvorak", "1968-01-30", "88012.75", "dmitri@example.org", "2"}};
   ASSERT_EQ(expected.size(), rows.size());
   for (size_t r = 0; r < rows.size(); ++r)
     for (size_t c = 0; c < expected[r].size(); ++c) EXPECT_EQ(expected[r][c], rows[r][c].value_or("NULL")) << r;

@@ -51,6 +51,7 @@
 #include "UMainForm.h"
 #include "UMDIPager.h"
 #include "UMainHooks.h"
+#include "UMysqlDBLogonOption.h"
 #include "UMysqlLogonForm.h"
 #include "UMysqlWriter.h"
 #include "UOpenFolderDlg.h"
@@ -330,10 +331,13 @@ TEST_F(MainWiring, TheTreeShowsTableStructuresAndCreatesTables) {
 }
 
 // "Create Batch File" opens the application's batch-file dialog, empty: its
-// script carries the logged-on destination into the session file.
+// script carries the logged-on destination into the session file. The logon
+// dialog's "Save Password" was not ticked: the dialog asks, and the password
+// goes into the session file when the user says so.
 TEST_F(MainWiring, CreateBatchFileOpensTheApplicationsBatchDialog) {
   const std::string session = Dir.File("nightly.ldr");
   WriteWholeFile(session, "[Load]\r\nConvertType=TxtToTable\r\n");
+  Ask.AnswerYes();  // save the password
   RunMainWindow([&](TMainForm& form) {
     QString caption, shownSession;
     bool viewerShown = false;
@@ -355,12 +359,17 @@ TEST_F(MainWiring, CreateBatchFileOpensTheApplicationsBatchDialog) {
     EXPECT_TRUE(shownSession.isEmpty());
     EXPECT_TRUE(viewerShown);
   });
-  EXPECT_EQ(Ask.Texts(), QStringList({QString::fromStdString("File " + Dir.File("nightly.sh") + " Created.")}));
+  EXPECT_EQ(Ask.Texts(), QStringList({TBatchFileCreateDlg::PasswordQuestion,
+                                       QString::fromStdString("File " + Dir.File("nightly.sh") + " Created.")}));
   ASSERT_TRUE(FileExists(Dir.File("nightly.sh")));
   EXPECT_NE(ReadWholeFile(Dir.File("nightly.sh")).find("nightly.ldr"), std::string::npos);
   const std::string text = ReadWholeFile(session);
   EXPECT_NE(text.find("[TargetDB]"), std::string::npos) << text;
   EXPECT_NE(text.find(Schema), std::string::npos) << text;
+  TMysqlDBLogonOption stored;
+  stored.LoadFromIni(session, "TargetDB");
+  EXPECT_EQ(stored.Username, UserName);
+  EXPECT_EQ(stored.Password, Password);
 }
 
 // Logoff, closing the window, File > Exit or closing the tab while a query

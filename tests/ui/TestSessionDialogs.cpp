@@ -1,13 +1,17 @@
 // The session-save dialog and the batch-file dialog: where a session file
 // goes, the names proposed from it, the checks before a batch file is
-// written, the script itself run without a display, and the scheduler.
+// written, the question about a password it would go without, the script
+// itself run without a display, and the scheduler.
 #include <gtest/gtest.h>
 
 #include <QLabel>
 #include <QPushButton>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 #include "MainTestHooks.h"
@@ -59,6 +63,27 @@ protected:
                              "'\nexit " + IntToStr(status) + "\n");
     ::chmod(file.c_str(), 0755);
     setenv("PATH", (bin + ":" + FPath).c_str(), 1);
+  }
+  // Runs a script the dialog wrote, made to start the program instead of
+  // this test program (every other word unchanged), without a display; its
+  // output goes to out.txt. The script's exit status.
+  int RunScriptHeadless(const std::string& script) {
+    const std::string text = StringReplace(ReadWholeFile(script), TBatchOptions::ShellQuote(GetExecutablePath()),
+                                           TBatchOptions::ShellQuote(Program()), true);
+    WriteWholeFile(script, StringReplace(text, TBatchOptions::ShellQuote(ExtractFileDir(GetExecutablePath())),
+                                         TBatchOptions::ShellQuote(ExtractFileDir(Program())), true));
+    const std::string cmd = "env -u DISPLAY XDG_DATA_HOME='" + FDir.File("xdg") + "' sh " +
+                            TBatchOptions::ShellQuote(script) + " > '" + FDir.File("out.txt") + "' 2>&1";
+    return WEXITSTATUS(std::system(cmd.c_str()));
+  }
+  // A session that loads data (id,name rows) into table t of schema, with
+  // no logon section yet.
+  static std::string LoadSession(const std::string& data, const std::string& schema) {
+    return "[Load]\r\nConvertType=TxtToTable\r\nSourceType=Txt\r\nDestType=Table\r\nSourceStoreType=File\r\n"
+           "SourceFile=" + data + "\r\nSourceEncodingName=Auto Detect\r\nSourceDelimiter=,\r\n"
+           "SourceQuotedBy=\"\r\nSourceHeader=1\r\nDestSchema=" + schema + "\r\nDestTable=t\r\n"
+           "LoadType=1\r\nSaveTo=Database Table\r\nDestFields=id#int##|name#varchar(20)##\r\n"
+           "ErrorsToAllow=0\r\n";
   }
 
   TInterfaceHooksScope FHooks;
@@ -278,11 +303,7 @@ TEST_F(SessionDialogsTest, BatchScriptRunsTheSessionHeadless) {
   const std::string data = FDir.File("in put.csv");
   WriteWholeFile(data, "id,name\r\n1,Ann\r\n2,Bob\r\n");
   const std::string session = FDir.File("load it.ldr");
-  WriteWholeFile(session, "[Load]\r\nConvertType=TxtToTable\r\nSourceType=Txt\r\nDestType=Table\r\nSourceStoreType=File\r\n"
-                          "SourceFile=" + data + "\r\nSourceEncodingName=Auto Detect\r\nSourceDelimiter=,\r\n"
-                          "SourceQuotedBy=\"\r\nSourceHeader=1\r\nDestSchema=" + schema + "\r\nDestTable=t\r\n"
-                          "LoadType=1\r\nSaveTo=Database Table\r\nDestFields=id#int##|name#varchar(20)##\r\n"
-                          "ErrorsToAllow=0\r\n");
+  WriteWholeFile(session, LoadSession(data, schema));
   {
     TMysqlDBLogonOption logon;
     TUniConnection c;
@@ -315,15 +336,114 @@ TEST_F(SessionDialogsTest, BatchScriptRunsTheSessionHeadless) {
   EXPECT_EQ(st.st_mode & 0777, 0755u);
   ASSERT_EQ(ReadWholeFile(script), FOptions.BatchText(GetExecutablePath()));
 
-  // The same script with the program in place of this test program.
-  const std::string text = StringReplace(ReadWholeFile(script), TBatchOptions::ShellQuote(GetExecutablePath()),
-                                         TBatchOptions::ShellQuote(Program()), true);
-  WriteWholeFile(script, StringReplace(text, TBatchOptions::ShellQuote(ExtractFileDir(GetExecutablePath())),
-                                       TBatchOptions::ShellQuote(ExtractFileDir(Program())), true));
-  const std::string cmd = "env -u DISPLAY XDG_DATA_HOME='" + FDir.File("xdg") + "' sh " +
-                          TBatchOptions::ShellQuote(script) + " > '" + FDir.File("out.txt") + "' 2>&1";
-  EXPECT_EQ(std::system(cmd.c_str()), 0) << ReadWholeFile(FDir.File("out.txt"));
+  EXPECT_EQ(RunScriptHeadless(script), 0) << ReadWholeFile(FDir.File("out.txt"));
   EXPECT_EQ(db.Scalar("select group_concat(id, name order by id) from `" + schema + "`.t"), "1Ann,2Bob");
   EXPECT_TRUE(FileExists(FDir.File("load it.log")));
+  db.Exec("drop database `" + schema + "`");
+}
+
+// A logon whose password is not to be saved would leave the batch unable to
+// log on. Before anything is written the dialog says so and asks: Yes saves
+// the password enciphered in the session file, which only its owner can
+// read, and the script's run logs on and loads; No writes the script
+// without it, and the server refuses its run. Either way the logon's own
+// choice stays as it was.
+TEST_F(SessionDialogsTest, ABatchFileAsksToSaveAPasswordItWouldGoWithout) {
+  REQUIRE_TEST_DB();
+  ASSERT_TRUE(FileExists(Program())) << "the program is not built: " << Program();
+  TTestMariaDb db;
+  const std::string schema = db.CreateScratchDatabase("pwb");
+  const std::string user = schema + "_u", password = "pw " + schema;
+  db.Exec("create user '" + user + "'@'%' identified by '" + password + "'");
+  db.Exec("grant all on `" + schema + "`.* to '" + user + "'@'%'");
+  db.Exec("create table `" + schema + "`.t (id int, name varchar(20))");
+  const std::string data = FDir.File("in.csv");
+  WriteWholeFile(data, "id,name\r\n1,Ann\r\n2,Bob\r\n");
+  const std::string session = FDir.File("s.ldr"), script = FDir.File("s.sh");
+  FHooks.App->ShowTextViewer = [](const std::string&, const std::string&) {};
+
+  // The files as they stand when the question comes.
+  struct TWatchingUser : TScriptedInteraction {
+    std::function<void()> OnQuestion;
+    bool AskYesNo(const QString& text, const QString& caption) override {
+      if (OnQuestion) OnQuestion();
+      return TScriptedInteraction::AskYesNo(text, caption);
+    }
+  } asked;
+  TInteractionScope scope(asked);
+
+  for (const bool save : {true, false}) {
+    SCOPED_TRACE(save ? "saved" : "not saved");
+    db.Exec("truncate table `" + schema + "`.t");
+    WriteWholeFile(session, LoadSession(data, schema));
+    ::chmod(session.c_str(), 0644);
+    ::unlink(script.c_str());
+    TMysqlDBLogonOption logon;
+    TUniConnection c;
+    c.SetProviderName("MySQL");
+    c.SetServer(TTestDb::Host());
+    c.SetPort(TTestDb::Port());
+    c.SetUsername(user);
+    c.SetPassword(password);
+    c.SetDatabase(schema);
+    logon.ReadFromConnection(c);
+    logon.SavePassword = false;  // "Save Password" unticked at logon
+    TLogonBatchOptions options;
+    options.DestLogon = &logon;
+    TSimpleBatchFileCreateDlg dlg;
+    dlg.SetBatchOptions(&options);
+    dlg.SetSessionFile(session);
+
+    bool writtenBeforeQuestion = true;
+    asked.OnQuestion = [&] {
+      writtenBeforeQuestion = FileExists(script) || ReadWholeFile(session) != LoadSession(data, schema);
+    };
+    asked.Answer(TScriptedInteraction::TKind::YesNo, save);
+    const qsizetype shownBefore = asked.Texts().size();
+    WhenModal([&](QWidget*) { dlg.BtnOK->click(); });
+    EXPECT_TRUE(dlg.Execute());
+    EXPECT_EQ(asked.Texts().mid(shownBefore), QStringList({TBatchFileCreateDlg::PasswordQuestion,
+                                                           QString::fromStdString("File " + script + " Created.")}));
+    EXPECT_FALSE(writtenBeforeQuestion);
+    EXPECT_FALSE(logon.SavePassword);
+
+    TMysqlDBLogonOption read;
+    read.LoadFromIni(session, "TargetDB");
+    EXPECT_EQ(read.Username, user);
+    EXPECT_EQ(read.SavePassword, save);
+    EXPECT_EQ(read.Password, save ? password : "");
+    EXPECT_EQ(ReadWholeFile(session).find(password), std::string::npos);
+    struct stat st {};
+    ASSERT_EQ(::stat(session.c_str(), &st), 0);
+    if (save) {
+      EXPECT_EQ(st.st_mode & 0777, 0600u);
+    }
+
+    const int status = RunScriptHeadless(script);
+    const std::string output = ReadWholeFile(FDir.File("out.txt"));
+    if (save) {
+      EXPECT_EQ(status, 0) << output;
+      EXPECT_EQ(db.Scalar("select group_concat(id, name order by id) from `" + schema + "`.t"), "1Ann,2Bob");
+    } else {
+      EXPECT_NE(status, 0) << output;
+      EXPECT_EQ(db.Scalar("select count(*) from `" + schema + "`.t"), "0");
+    }
+  }
+
+  // A password that is saved, or none at all, asks nothing.
+  TMysqlDBLogonOption saved;
+  saved.Username = user;
+  saved.Server = TTestDb::Host();
+  saved.Password = password;
+  saved.SavePassword = true;
+  TMysqlDBLogonOption none;
+  none.Username = user;
+  none.Server = TTestDb::Host();
+  for (TMysqlDBLogonOption* logon : {&saved, &none}) {
+    TLogonBatchOptions options;
+    options.DestLogon = logon;
+    EXPECT_FALSE(options.PasswordNotSaved());
+  }
+  db.Exec("drop user '" + user + "'@'%'");
   db.Exec("drop database `" + schema + "`");
 }

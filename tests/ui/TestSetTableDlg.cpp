@@ -295,6 +295,80 @@ TEST_F(SetTableDlgTest, NewTableButtonCreatesTheTableThroughTheDialogAndMapsIt) 
   EXPECT_EQ("other_table", Page->cbbDestTable->currentText());
 }
 
+// New Table names the columns of a header by one rule, and the map pairs
+// every source column with the field made for it, whatever characters its
+// name had; a table field no included column fills is pointed out under the
+// map, and a map without one says nothing.
+TEST_F(SetTableDlgTest, EveryColumnMapsToTheFieldNewTableMadeForIt) {
+  const struct {
+    const char* Source;
+    const char* Field;
+  } names[] = {{"Order No", "order_no"}, {"Order Date", "order_date"}, {"Amount (€)", "amount_€"},
+               {"e-mail", "e_mail"},     {"Größe", "größe"},           {"select", "select"},
+               {"Note", "note"}};
+  std::string header;
+  QStringList fields;
+  for (const auto& n : names) {
+    header += (header.empty() ? "" : ",") + std::string(n.Source);
+    fields << QString::fromUtf8(n.Field);
+  }
+  AppSlots().CreateTableDialogMaker = [] { return std::make_unique<AcceptingDialog>(); };
+  ASSERT_NO_FATAL_FAILURE(Open("Orders.csv", header + "\r\n7,2024-05-01,29260.8,ann@example.org,XL,yes,first\r\n"));
+  Page->btnNewTable->click();
+  ASSERT_EQ("orders", Page->cbbDestTable->currentText()) << Dialogs.Texts().join("; ").toStdString();
+  EXPECT_EQ(fields, Page->grdFieldMap->ColumnPickList(TSetTableDlg::colTableField));
+  ASSERT_EQ(8, Page->grdFieldMap->RowCount());
+  for (int r = 1; r <= 7; ++r) {
+    SCOPED_TRACE(names[r - 1].Source);
+    EXPECT_EQ(QString::fromUtf8(names[r - 1].Source), Cell(TSetTableDlg::colSource, r));
+    EXPECT_EQ("1", Cell(TSetTableDlg::colInclude, r));
+    EXPECT_EQ(fields[r - 1], Cell(TSetTableDlg::colTableField, r));
+  }
+  EXPECT_FALSE(Page->lblUnfilledFields->isVisibleTo(Page));
+
+  // The user unticks e-mail: its field is named under the map at once.
+  Page->grdFieldMap->item(3, TSetTableDlg::colInclude)->setCheckState(Qt::Unchecked);
+  EXPECT_TRUE(Page->lblUnfilledFields->isVisibleTo(Page));
+  EXPECT_EQ("No column fills the table field(s) e_mail: they get NULL or their default.",
+            Page->lblUnfilledFields->text());
+  Page->grdFieldMap->item(3, TSetTableDlg::colInclude)->setCheckState(Qt::Checked);
+  EXPECT_FALSE(Page->lblUnfilledFields->isVisibleTo(Page));
+
+  // Next stores every column, e-mail into e_mail.
+  Page->NextButton()->click();
+  ASSERT_TRUE(Journal.contains("Load TPreviewSummaryDlg")) << Dialogs.Texts().join("; ").toStdString();
+  TStringList stored;
+  for (const QString& f : fields) stored.Add(f.toStdString());
+  EXPECT_EQ(stored, Dest().DestFieldNames);
+  EXPECT_EQ(TStringList({"0", "1", "2", "3", "4", "5", "6"}), Source().Columns);
+
+  // A field the table gained since, and one no column is mapped to any more.
+  Side->Exec("alter table orders add column added_later int");
+  Page->cbbDestTableChange();
+  EXPECT_EQ("No column fills the table field(s) added_later: they get NULL or their default.",
+            Page->lblUnfilledFields->text());
+  Page->btnSelectNone->click();
+  EXPECT_EQ("No column fills the table field(s) " + fields.join(", ") +
+                ", added_later: they get NULL or their default.",
+            Page->lblUnfilledFields->text());
+}
+
+// Two columns that New Table names alike get numbered fields, and each maps
+// to its own.
+TEST_F(SetTableDlgTest, ColumnsNamedAlikeMapToTheirNumberedFields) {
+  AppSlots().CreateTableDialogMaker = [] { return std::make_unique<AcceptingDialog>(); };
+  ASSERT_NO_FATAL_FAILURE(Open("Pairs.csv", "A-B,a_b,A B\r\n1,2,3\r\n"));
+  Page->btnNewTable->click();
+  ASSERT_EQ("pairs", Page->cbbDestTable->currentText()) << Dialogs.Texts().join("; ").toStdString();
+  const QStringList fields = Page->grdFieldMap->ColumnPickList(TSetTableDlg::colTableField);
+  ASSERT_EQ(3, fields.size());
+  for (int r = 1; r <= 3; ++r) {
+    EXPECT_EQ("1", Cell(TSetTableDlg::colInclude, r)) << r;
+    EXPECT_EQ(fields[r - 1], Cell(TSetTableDlg::colTableField, r)) << r;
+  }
+  EXPECT_TRUE(Page->CheckInput()) << Dialogs.Texts().join("; ").toStdString();
+}
+
 // The main window's object tree, bound to the same database, shows a table
 // the page made at once, without a Refresh.
 TEST_F(SetTableDlgTest, ATableMadeHereShowsInTheObjectTreeAtOnce) {

@@ -1,5 +1,5 @@
-// The data viewer on the throwaway MariaDB, the font settings text and the
-// memo page's font.
+// The data viewer on the throwaway MariaDB (and, for the numbers both show,
+// the SQL window's grid), the font settings text and the memo page's font.
 #include <gtest/gtest.h>
 
 #include <QLabel>
@@ -8,10 +8,12 @@
 
 #include "SqlTestDb.h"
 #include "UAppConfig.h"
+#include "UAppHooks.h"
 #include "UDBGrid.h"
 #include "UFontTextUtils.h"
 #include "UMemoDBViewForm.h"
 #include "UScriptedInteraction.h"
+#include "USqlForm.h"
 #include "UViewDataForm.h"
 #include "UiTestHelpers.h"
 
@@ -159,4 +161,51 @@ TEST(ViewDataForm, DecimalsKeepTheirScale) {
   EXPECT_EQ(cells, QStringList({"29260.80", "12345678901234567890.1234567890", "7", "2.5",
                                 "-0.50", "0.0000000000", "0", "0.125",
                                 "", "1.0000000001", "", ""}));
+}
+
+// A float shows no more digits than its type holds (the shortest text that
+// reads back to the same value), at most as many decimals as its display
+// format has, and never an exponent; a decimal beside it shows what the
+// server holds. The run page's data viewer and the SQL window's grid alike.
+TEST(NumberGrids, FloatsShowTheDigitsTheyHoldAndDecimalsWhatTheServerHolds) {
+  REQUIRE_TEST_DB();
+  TSqlTestDb db("flt");
+  db.Exec("create table nums (id int primary key, d double, f float, n decimal(12,2))");
+  db.Exec("insert into nums values (1, 29260.8, 29260.8, 29260.80), (2, 44.21, 44.21, 44.21), "
+          "(3, 424.45, 424.45, 424.45), (4, 0.1e0 + 0.2e0, 0.5, 0.30), (5, 1e20, 1e-7, -1234567890.12), "
+          "(6, -0.000000000000000001, -2.5, 0.00), (7, null, null, null)");
+  const QStringList expected = {"29260.8", "29260.8", "29260.80",
+                                "44.21", "44.21", "44.21",
+                                "424.45", "424.45", "424.45",
+                                "0.3", "0.5", "0.30",  // fifteen decimals at most
+                                "100000000000000000000", "0.0000001", "-1234567890.12",
+                                "0", "-2.5", "0.00",
+                                "", "", ""};
+  auto cells = [](const QAbstractItemModel* model, int firstColumn) {
+    QStringList out;
+    for (int row = 0; row < model->rowCount(); ++row)
+      for (int col = firstColumn; col < model->columnCount(); ++col) out << model->index(row, col).data().toString();
+    return out;
+  };
+
+  QWidget main;
+  QStringList viewed;
+  WhenModal([&](QWidget* w) {
+    auto* form = qobject_cast<TViewDataForm*>(w);
+    ASSERT_NE(form, nullptr);
+    viewed = cells(form->grdData->model(), 1);
+    form->btnClose->click();
+  });
+  EXPECT_TRUE(TViewDataForm::ViewTable(&main, &db.Factory(), db.Database(), "nums"));
+  EXPECT_EQ(viewed, expected);
+
+  TScriptedInteraction user;
+  TInteractionScope scope(user);
+  TSqlForm sql;
+  TScopedAppHooks hooks;  // after the form: the pumps it holds go first
+  sql.SetConnection(&db.Factory());
+  sql.SetSql("select d, f, n from nums order by id");
+  sql.actRunSqlExecute();
+  ASSERT_TRUE(sql.ShowsGrid()) << sql.memInfo->toPlainText().toStdString();
+  EXPECT_EQ(cells(sql.SqlGrid->model(), 0), expected);
 }

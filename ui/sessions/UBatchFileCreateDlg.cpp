@@ -56,6 +56,8 @@ bool TBatchFileCreateDlg::MakeBatchFile() {
     TInteraction::Current().ShowMessage(QString::fromStdString(error));
     return false;
   }
+  // A run of the batch file has nobody to type the password.
+  o.SaveUnsavedPasswords = o.PasswordNotSaved() && TInteraction::Current().AskYesNo(PasswordQuestion, "Save Password");
   o.MakeBatchFile();
   return true;
 }

@@ -20,6 +20,13 @@ public:
 
   // The batch file's extension: a shell script here.
   static constexpr const char* BatchExt = ".sh";
+  // Asked (Yes/No) before anything is written when a logon's password is
+  // not to be saved; Yes saves it with the logon, No goes on without it.
+  static constexpr const char* PasswordQuestion =
+      "The batch file cannot log on: the password is not saved.\n\n"
+      "Save the password in the session file?\n"
+      "It is stored enciphered, in a file only you can read.\n"
+      "No makes the batch file without it: its runs will fail to log on.";
 
   void SetBatchOptions(TBatchOptions* options) { FBatchOptions = options; }
   TBatchOptions* BatchOptions() const { return FBatchOptions; }
@@ -43,7 +50,9 @@ protected:
   // The batch action of OK and Schedule Task: the options get the three
   // names and check them; a file equal to another is refused (the run would
   // write its log over the session or the script); the message shows and
-  // nothing is written when a check fails. Otherwise the batch file is made.
+  // nothing is written when a check fails. Otherwise, when a password is
+  // not saved, PasswordQuestion decides whether it is; then the batch file
+  // is made.
   bool MakeBatchFile();
 
   QLabel* FSessionLabel = nullptr;

@@ -164,3 +164,14 @@ bool ValidateFieldMap(TStringGrid* grid, int includeColumn, int destColumn) {
   }
   return true;
 }
+
+QStringList UnfilledFields(TStringGrid* grid, int includeColumn, int destColumn, const QStringList& fields) {
+  const int include = GridCol(includeColumn), dest = GridCol(destColumn);
+  QStringList filled;
+  for (int r = 1; r < grid->RowCount(); ++r)
+    if (grid->Cells(include, r) != "0") filled << grid->Cells(dest, r);
+  QStringList unfilled;
+  for (const QString& field : fields)
+    if (!filled.contains(field, Qt::CaseInsensitive)) unfilled << field;
+  return unfilled;
+}

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <string>
 
 class TConvertSession;
@@ -40,6 +41,11 @@ void CheckAllGridRows(TStringGrid* grid, int column);
 void UncheckAllGridRows(TStringGrid* grid, int column);
 QString BoolToCheckText(bool value);
 // Included rows need a destination, at least one row is included, and no
-// two included rows share a destination (letter case counts). A failure
+// two included rows share a destination (letter case ignored, as the
+// server ignores it). A failure
 // shows its message, focuses the grid and makes the row current.
 bool ValidateFieldMap(TStringGrid* grid, int includeColumn, int destColumn);
+// The fields (in their order) that no included row names as its
+// destination, letter case ignored: a run leaves them NULL or at their
+// default.
+QStringList UnfilledFields(TStringGrid* grid, int includeColumn, int destColumn, const QStringList& fields);

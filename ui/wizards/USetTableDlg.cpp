@@ -29,6 +29,7 @@
 #include "USourceOptions.h"
 #include "USourceSetOptions.h"
 #include "UStringGrid.h"
+#include "UTableCreator.h"
 #include "USysUtils.h"
 #include "UTableDestOptions.h"
 
@@ -141,6 +142,11 @@ TSetTableDlg::TSetTableDlg(QWidget* parent) : TWizardDlg(parent) {
   grdFieldMap->SetEditing(true);
   grdFieldMap->setMinimumHeight(150);
   layout->addWidget(grdFieldMap, 1);
+  lblUnfilledFields = Named(new QLabel(work), "lblUnfilledFields");
+  lblUnfilledFields->setWordWrap(true);
+  lblUnfilledFields->setStyleSheet("color: #a00000;");
+  lblUnfilledFields->setVisible(false);
+  layout->addWidget(lblUnfilledFields);
 
   auto* selectRow = new QHBoxLayout;
   btnSelectAll = Named(new QPushButton("Select All", work), "btnSelectAll");
@@ -154,6 +160,7 @@ TSetTableDlg::TSetTableDlg(QWidget* parent) : TWizardDlg(parent) {
 
   connect(btnSelectAll, &QPushButton::clicked, this, Guarded([this] { btnSelectAllClick(); }));
   connect(btnSelectNone, &QPushButton::clicked, this, Guarded([this] { btnSelectNoneClick(); }));
+  connect(grdFieldMap, &TStringGrid::CellChanged, this, Guarded([this](int, int) { ShowUnfilledFields(); }));
   connect(btnNewTable, &QToolButton::clicked, this, Guarded([this] { btnNewTableClick(); }));
   connect(btnRefreshTables, &QToolButton::clicked, this, Guarded([this] { btnRefreshTablesClick(); }));
   connect(group, &QButtonGroup::idClicked, this, Guarded([this](int) { rgSaveToClick(); }));
@@ -240,11 +247,21 @@ std::string TSetTableDlg::NormaliseColumnName(const std::string& name) {
   return out;
 }
 
-int TSetTableDlg::MatchTableField(const std::string& sourceName, const TStringList& fieldsLower) {
+int TSetTableDlg::MatchTableField(const std::string& sourceName, const TStringList& fieldsLower,
+                                  const std::string& newTableName) {
+  int i = newTableName.empty() ? -1 : fieldsLower.IndexOf(LowerCase(newTableName));
+  if (i >= 0) return i;
   const std::string normal = NormaliseColumnName(sourceName);
-  int i = fieldsLower.IndexOf(LowerCase(normal));
+  i = fieldsLower.IndexOf(LowerCase(normal));
   if (i < 0) i = fieldsLower.IndexOf(LowerCase(StringReplace(normal, " ", "_", true)));
   return i;
+}
+
+TStringList TSetTableDlg::NewTableFieldNames(const TStringList& sourceNames) {
+  const TDBObjectFactory* dest = AppSlots().DestDBObjectFactory;
+  if (!dest) return {};
+  const std::unique_ptr<TTableCreator> creator = TDBObjectFactory::CreateTableCreator(dest->GetDBTypeName());
+  return creator ? creator->MakeFieldNames(sourceNames) : TStringList();
 }
 
 void TSetTableDlg::LoadFromSession() {
@@ -276,6 +293,7 @@ void TSetTableDlg::LoadFromSession() {
       if (k >= 0 && k < DestOptions->GetDestFieldCount())
         grdFieldMap->SetCells(colNullIf + 1, r, Q(DestOptions->GetNullIf(k)));
     }
+    ShowUnfilledFields();
     return;
   }
   PreselectTable();
@@ -347,11 +365,12 @@ void TSetTableDlg::BuildFieldMap() {
   const TStringList& names = SourceOptions->ColumnNames;
   grdFieldMap->SetRowCount(names.Count() + 1);
   TDateFormatMatcher* matcher = DestOptions->DateFormatMatcher();
+  const TStringList made = NewTableFieldNames(names);
   for (int d = 0; d < names.Count(); ++d) {
     const int row = d + 1;
     grdFieldMap->SetCells(colSource + 1, row, Q(names[d]));
     grdFieldMap->SetCells(colNullIf + 1, row, QString());
-    const int match = MatchTableField(names[d], FTableFieldsLower);
+    const int match = MatchTableField(names[d], FTableFieldsLower, d < made.Count() ? made[d] : std::string());
     if (match >= 0) {
       const std::string& field = FTableFields[match];
       grdFieldMap->SetCells(colInclude + 1, row, "1");
@@ -364,10 +383,28 @@ void TSetTableDlg::BuildFieldMap() {
       grdFieldMap->SetCells(colDateFormat + 1, row, QString());
     }
   }
+  ShowUnfilledFields();
 }
 
-void TSetTableDlg::btnSelectAllClick() { CheckAllGridRows(grdFieldMap, colInclude); }
-void TSetTableDlg::btnSelectNoneClick() { UncheckAllGridRows(grdFieldMap, colInclude); }
+void TSetTableDlg::ShowUnfilledFields() {
+  QStringList fields;
+  for (const std::string& field : FTableFields) fields << Q(field);
+  const QStringList unfilled = UnfilledFields(grdFieldMap, colInclude, colTableField, fields);
+  lblUnfilledFields->setText(unfilled.isEmpty() ? QString()
+                                                : "No column fills the table field(s) " + unfilled.join(", ") +
+                                                      ": they get NULL or their default.");
+  lblUnfilledFields->setVisible(!unfilled.isEmpty());
+}
+
+void TSetTableDlg::btnSelectAllClick() {
+  CheckAllGridRows(grdFieldMap, colInclude);
+  ShowUnfilledFields();
+}
+
+void TSetTableDlg::btnSelectNoneClick() {
+  UncheckAllGridRows(grdFieldMap, colInclude);
+  ShowUnfilledFields();
+}
 
 QString TSetTableDlg::SaveToText() const { return rbSqlFile->isChecked() ? kSqlFile : kDatabaseTable; }
 

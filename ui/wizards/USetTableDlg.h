@@ -40,10 +40,16 @@ public:
 
   // Each of ". : \ /" becomes "_"; round, square and curly brackets go.
   static std::string NormaliseColumnName(const std::string& name);
-  // The table field a source column maps to: the normalised name, then the
-  // normalised name with blanks as "_", looked up in lower case in
-  // fieldsLower; -1 when neither is there.
-  static int MatchTableField(const std::string& sourceName, const TStringList& fieldsLower);
+  // The table field a source column maps to, looked up in lower case in
+  // fieldsLower: the field New Table makes for the column (newTableName,
+  // when given), then the normalised name, then the normalised name with
+  // blanks as "_"; -1 when none is there.
+  static int MatchTableField(const std::string& sourceName, const TStringList& fieldsLower,
+                             const std::string& newTableName = std::string());
+  // The fields New Table makes for the source columns, in source order
+  // (the destination kind's naming rule); empty for a kind that cannot
+  // create tables.
+  static TStringList NewTableFieldNames(const TStringList& sourceNames);
 
   // The handlers, reachable from tests.
   void FillSchemas();
@@ -54,6 +60,9 @@ public:
   void btnNewTableClick();
   void btnSelectAllClick();
   void btnSelectNoneClick();
+  // The table fields no included row fills, shown below the map (hidden
+  // when every field is filled).
+  void ShowUnfilledFields();
   void rgSaveToClick();
   void cbbLoadTypeChange();
   void cbbDestTableChange();
@@ -88,6 +97,7 @@ public:
   TStringGrid* grdFieldMap;
   QPushButton* btnSelectAll;
   QPushButton* btnSelectNone;
+  QLabel* lblUnfilledFields;
 
 protected:
   void btnNextClick() override;

@@ -10,6 +10,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QToolButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 #include <sys/stat.h>
@@ -20,9 +21,11 @@
 #include "../WizardFixtures.h"
 #include "../WizardTestSupport.h"
 #include "ScreenshotRegistry.h"
+#include "UAppSlots.h"
 #include "UConvertTypeOptions.h"
 #include "UConvertWizard.h"
 #include "UConvertWizardFactory.h"
+#include "UCreateTableDialogHook.h"
 #include "UDirectoryEdit.h"
 #include "UFileNameEdit.h"
 #include "UStringGrid.h"
@@ -106,6 +109,29 @@ std::unique_ptr<QWidget> SetTarget() {
   target->cbbLoadType->setCurrentText("Upsert");
   target->cbbUpdateKey->setCurrentText("customer_id");
   target->grdFieldMap->SetCells(TSetTableDlg::colNullIf + 1, 4, "n/a");
+  shot->Show(target);
+  return shot;
+}
+
+// New Table on a header whose names hold blanks, brackets, a hyphen,
+// letters beyond ASCII and a keyword: every column mapped to its field.
+std::unique_ptr<QWidget> SetTargetNewTable() {
+  struct TAccepting : TCreateTableDialogHook {
+    bool ShowModal() override { return CreateProposedTable(); }
+  };
+  auto shot = std::make_unique<TWizardShot>("TxtToTable");
+  AppSlots().CreateTableDialogMaker = [] { return std::make_unique<TAccepting>(); };
+  auto* open = shot->Page<TOpenTxtDlg>();
+  open->LoadFromSession();
+  open->edtDataFile->SetFileName(QString::fromStdString(
+      WriteFixture(shot->Dir, "orders.csv",
+                   "Order No,Order Date,Amount (€),e-mail,Größe,select,Note\r\n"
+                   "1001,2026-03-02,29260.8,ann@example.com,XL,yes,first order\r\n"
+                   "1002,2026-03-05,44.21,bob@example.com,M,no,\r\n")));
+  open->SaveToSession();
+  auto* target = shot->Page<TSetTableDlg>();
+  target->LoadFromSession();
+  target->btnNewTable->click();
   shot->Show(target);
   return shot;
 }
@@ -201,6 +227,7 @@ std::unique_ptr<QWidget> FolderDone() {
 
 TScreenshots runPageShots({
     {"SetTableDlg", SetTarget},
+    {"SetTableDlgNewTable", SetTargetNewTable},
     {"WizardSummary", Summary},
     {"OutputDlgRunning", Running},
     {"OutputDlgDone", RunDone},

@@ -42,6 +42,11 @@ struct TShotDb {
                  "if(seq % 3 = 0, null, concat('Prefers delivery before noon. Account opened by phone; ', "
                  "'called back twice about invoice ', seq, '.')) from seq_1_to_500");
     Checker.Exec("create table orders (id int primary key, customer_id int, total decimal(10,2))");
+    Checker.Exec("create table readings (id int primary key, station varchar(20), reading double, ratio float, "
+                 "amount decimal(12,2))");
+    Checker.Exec("insert into readings values (1, 'North', 29260.8, 0.25, 29260.80), (2, 'South', 44.21, 44.21, 44.21), "
+                 "(3, 'East', 424.45, 1.1, 424.45), (4, 'West', 0.1e0 + 0.2e0, 0.3, 0.30), "
+                 "(5, 'Harbour', 1e20, 1e-7, -1234567890.12), (6, 'Hill', null, null, null)");
     TUniConnection& c = *Factory.GetConnection();
     c.SetProviderName("MySQL");
     c.SetServer(TTestDb::Host());
@@ -178,10 +183,10 @@ std::unique_ptr<QWidget> FieldEditor(const char* field, bool date) {
   return form;
 }
 
-std::unique_ptr<QWidget> ViewData() {
+std::unique_ptr<QWidget> ViewData(const char* table) {
   auto form = std::make_unique<TViewDataForm>();
   form->SetConnection(&Db().Factory);
-  form->ShowRows(Db().Factory.GetDictionary()->GetSelectAllSql(Db().Database, "customers"));
+  form->ShowRows(Db().Factory.GetDictionary()->GetSelectAllSql(Db().Database, table));
   return form;
 }
 
@@ -193,7 +198,10 @@ TScreenshots shots({
     {"SqlFormRefusedPost", [] { return SqlRefusedPost(); }},
     {"StringEditor", [] { return FieldEditor("note", false); }},
     {"DateEditor", [] { return FieldEditor("last_order", true); }},
-    {"ViewDataForm", [] { return ViewData(); }},
+    {"ViewDataForm", [] { return ViewData("customers"); }},
+    // Doubles and a float beside a decimal: no binary noise.
+    {"SqlFormNumbers", [] { return SqlTab("select * from readings order by id"); }},
+    {"ViewDataFormNumbers", [] { return ViewData("readings"); }},
 });
 
 }  // namespace

@@ -1,7 +1,9 @@
 // The create-table dialog (design and SQL views), its Execute SQL window,
-// and the session-save and batch-file dialogs.
+// the session-save and batch-file dialogs, and the batch-file dialog's
+// question about a password that is not saved.
 #include <QComboBox>
 #include <QLabel>
+#include <QMessageBox>
 #include <QTabWidget>
 #include <QToolButton>
 #include <cstdlib>
@@ -126,6 +128,15 @@ private:
   TBatchOptions FOptions;
 };
 
+// The question the batch-file dialog asks when a logon's password is not
+// saved, as the interaction service shows a Yes/No question.
+std::unique_ptr<QWidget> BatchPasswordQuestion() {
+  auto box = std::make_unique<QMessageBox>(QMessageBox::Question, "Save Password",
+                                           TBatchFileCreateDlg::PasswordQuestion, QMessageBox::Yes | QMessageBox::No);
+  box->setDefaultButton(QMessageBox::Yes);
+  return box;
+}
+
 TScreenshots tablesShots({
     {"CreateTableDlg", [] { return std::unique_ptr<QWidget>(new TShotCreateTable); }},
     {"CreateTableDlgIndexes", CreateTableIndexes},
@@ -134,6 +145,7 @@ TScreenshots tablesShots({
     {"TableCreateExecuteForm", ExecuteForm},
     {"SessionSaveDlg", SessionSave},
     {"SimpleBatchFileCreateDlg", [] { return std::unique_ptr<QWidget>(new TShotBatch); }},
+    {"BatchPasswordQuestion", BatchPasswordQuestion},
 });
 
 }  // namespace
