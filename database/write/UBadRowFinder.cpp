@@ -6,12 +6,9 @@
 #include <utility>
 
 #include "UCommitDecider.h"
-#include "UUniProvider.h"
+#include "UUniFailure.h"
 
 namespace {
-
-// Attempts in all for a row alone that meets a conflict.
-constexpr int kConflictAttempts = 4;
 
 // Bad rows are dense in a failed batch once at least kDenseBadRows were
 // found and they are at least one in kDenseShare of the rows settled so
@@ -22,10 +19,9 @@ constexpr int64_t kDenseBadRows = 2;
 constexpr int64_t kDenseShare = 32;
 constexpr size_t kSinglesPiece = 16;
 
-bool Conflict(TUniErrorKind kind) {
-  return kind == TUniErrorKind::Deadlock || kind == TUniErrorKind::WriteConflict ||
-         kind == TUniErrorKind::TransactionEnded;
-}
+// Rows whose commit's answer was lost, decided not committed and run again,
+// that may lose it again before they are told perhaps committed.
+constexpr int kLostCommitAttempts = 4;
 
 }  // namespace
 
@@ -84,7 +80,7 @@ void TBadRowFinder::Halve(const TRows& part) {
 TBatchResult TBadRowFinder::Decide(TBatchResult r, const TSessionPool::TPart& again, const TRows& rows) {
   // A run whose commit's answer was lost, as the server decides it; one it
   // did not commit runs again where the plan lets it.
-  for (int lost = 0; r.Outcome == TBatchOutcome::Unknown && lost < kConflictAttempts; ++lost) {
+  for (int lost = 0; r.Outcome == TBatchOutcome::Unknown && lost < kLostCommitAttempts; ++lost) {
     TCommitFate fate = TCommitFate::Unknown;
     if (FSettings.Decider)
       fate = FSettings.Decider->Decide(
@@ -123,7 +119,7 @@ TBatchResult TBadRowFinder::RunTogether(const TRows& part) {
   // A row alone that meets a conflict with what others wrote meanwhile is
   // not at fault: it is tried again a few times (where rows may run again).
   for (int attempt = 1; FSettings.RunAgain && part.size() == 1 && attempt < kConflictAttempts &&
-                        r.Outcome == TBatchOutcome::Failed && Conflict(r.ErrorKind);
+                        r.Outcome == TBatchOutcome::Failed && FailureOf(r.ErrorKind).Conflict;
        ++attempt) {
     r = FPool.RunAlone(statement);
     Notes();
@@ -158,7 +154,7 @@ void TBadRowFinder::Alone(int64_t k) {
     return;
   }
   FFound.Rejected.emplace_back(k, FSettings.RowMessage(r.Error));
-  if (r.ErrorKind == TUniErrorKind::LockWaitTimeout && MayReject() == 0) FStop = true;
+  if (FailureOf(r.ErrorKind).Waited && MayReject() == 0) FStop = true;
 }
 
 void TBadRowFinder::Singles(const TRows& part) {
@@ -212,7 +208,7 @@ TBadRowFinder::TFound TBadRowFinder::Find(const std::vector<int64_t>& rows, TUni
   for (int64_t k : rows) (FSlot.Aside[static_cast<size_t>(k)] ? aside : together).push_back(k);
   if (!together.empty()) FPieces.push_back(std::move(together));
   // A lock another client holds: each row waits once, in one transaction.
-  if (kind == TUniErrorKind::LockWaitTimeout && !FPieces.empty()) Singles(Rest({}));
+  if (FailureOf(kind).Waited && !FPieces.empty()) Singles(Rest({}));
   while (!FPieces.empty()) {
     TRows part = std::move(FPieces.front());
     FPieces.pop_front();
@@ -230,7 +226,7 @@ TBadRowFinder::TFound TBadRowFinder::Find(const std::vector<int64_t>& rows, TUni
         FSettled += static_cast<int64_t>(part.size());
       } else if (r.Outcome == TBatchOutcome::Unknown) {
         Perhaps(part, r.Error);
-      } else if (r.ErrorKind == TUniErrorKind::LockWaitTimeout || part.size() <= kSinglesPiece) {
+      } else if (FailureOf(r.ErrorKind).Waited || part.size() <= kSinglesPiece) {
         Singles(part);
       } else {
         Halve(part);

@@ -16,6 +16,7 @@
 #include "USqlCreator.h"
 #include "USysUtils.h"
 #include "UUniParam.h"
+#include "UUniFailure.h"
 #include "UUniProvider.h"
 
 namespace {
@@ -83,10 +84,10 @@ void TBatchOperateExecutor::AfterWork() {
   ClosePipeline();
   // The work is over: the texts give back their memory.
   FBuffer.ReleaseAll();
-  if (!FDestinationLost.empty()) {
+  if (!SessionTableLost().empty()) {
     // The work failed; the rows it rejects go with the failure.
     try {
-      throw EWriterFailure(FDestinationLost + ".");
+      throw EWriterFailure(SessionTableLost() + ".");
     } catch (const EWriterFailure& e) {
       RaiseWithReport(e);
     }
@@ -135,9 +136,6 @@ int TBatchOperateExecutor::BatchSizeFor(const std::vector<TFieldType>& types) {
 
 void TBatchOperateExecutor::BeforeWork() {
   FRunStopped = false;
-  FDestinationLost.clear();
-  FCommittedSpans.clear();
-  FCommittedEarlier = 0;
   if (!FQuery || !FQuery->Connection()) throw Exception("TBatchOperateExecutor: no connection");
   ReadUseUnicode();
   ClosePipeline();
@@ -211,10 +209,10 @@ void TBatchOperateExecutor::OpenPool() {
 }
 
 bool TBatchOperateExecutor::EnsurePool() {
-  if (FPool.IsOpen() && FDestinationLost.empty()) return true;
+  if (FPool.IsOpen() && SessionTableLost().empty()) return true;
   // The batches the pool ran are settled first, as they ended.
   while (!FBuffer.Sealed().empty()) SettleOldest();
-  std::string why = FDestinationLost;
+  std::string why = SessionTableLost();
   if (why.empty()) {
     try {
       OpenPool();
@@ -295,9 +293,9 @@ void TBatchOperateExecutor::Write(int64_t row) {
   FRowIndex = row;
   if (!FRowOpen) NewRow();
   FRowOpen = false;
-  if (!FDestinationLost.empty()) {
+  if (!SessionTableLost().empty()) {
     FBuffer.Filling().Records.DropRecord();
-    throw EWriterFailure(FDestinationLost + ": nothing more is written.");
+    throw EWriterFailure(SessionTableLost() + ": nothing more is written.");
   }
   FBuffer.NoteHeld();
   const int64_t byteLimit = ByteLimit();
@@ -360,7 +358,7 @@ bool TBatchOperateExecutor::BeginBatch() {
   // A new batch needs a session: the oldest batch's outcome is taken first
   // when every session runs one.
   while (!FPool.CanBegin() && !FBuffer.Sealed().empty()) SettleOldest();
-  if (FPool.Stopped() || !FDestinationLost.empty()) return false;  // stopped, or lost, while it waited
+  if (FPool.Stopped() || !SessionTableLost().empty()) return false;  // stopped, or lost, while it waited
   FPool.Begin(FBuffer.FillingIndex());
   return true;
 }
@@ -436,39 +434,11 @@ TCommitDecider::TOnSession TBatchOperateExecutor::PoolSession() {
   return [this](const std::function<TSessionStep(TUniConnection&)>& command) { return FPool.Query(command); };
 }
 
-void TBatchOperateExecutor::NoteCommitted(int64_t number) {
-  if (!FCommittedSpans.empty() && FCommittedSpans.back().second + 1 == number)
-    FCommittedSpans.back().second = number;
-  else
-    FCommittedSpans.emplace_back(number, number);
-}
-
 void TBatchOperateExecutor::DestinationLost(const TSlot& slot, const std::string& why) {
-  const std::string table = FSqlCreator->GetFullTableName();
-  FDestinationLost = "The connection the table " + table + " lived in (a temporary table of the logon's session) was "
-                     "lost, and the table with it (" + why + ")";
+  LoseSessionTable(why);
   for (int64_t k = 0; k < slot.Rows(); ++k)
-    Reject(slot.Records.GetRecord(k), slot.Numbers[static_cast<size_t>(k)], "Not written: " + FDestinationLost);
-  int64_t lost = FCommittedEarlier;
-  std::string spans;
-  for (const auto& [first, last] : FCommittedSpans) {
-    lost += last - first + 1;
-    for (int64_t n = first; n <= last; ++n) RejectLost(n);
-    if (spans.size() < 200) {
-      spans += std::string(spans.empty() ? "" : ", ") + IntToStr(ShownRowNumber(first));
-      if (last > first) spans += " to " + IntToStr(ShownRowNumber(last));
-    } else if (!spans.ends_with("...")) {
-      spans += ", ...";
-    }
-  }
-  std::string line = FDestinationLost + ": the " + IntToStr(lost) + (lost == 1 ? " row" : " rows") +
-                     " written to it before are lost";
-  if (!spans.empty()) line += " (records " + spans + ")";
-  if (FCommittedEarlier > 0) line += ", " + IntToStr(FCommittedEarlier) + " of them by the items before";
-  Notice(line + ".", true);
-  FCommittedSpans.clear();
-  FCommittedEarlier = 0;
-  AbandonRest(FDestinationLost);
+    Reject(slot.Records.GetRecord(k), slot.Numbers[static_cast<size_t>(k)], "Not written: " + SessionTableLost());
+  AbandonRest(SessionTableLost());
 }
 
 void TBatchOperateExecutor::Settle(const TSlot& slot, const TBatchResult& result) {
@@ -484,7 +454,7 @@ void TBatchOperateExecutor::Settle(const TSlot& slot, const TBatchResult& result
     }
     if (FPlan.BoundToLogon)
       for (int64_t k = 0; k < slot.Rows(); ++k)
-        if (!refused[static_cast<size_t>(k)]) NoteCommitted(slot.Numbers[static_cast<size_t>(k)]);
+        if (!refused[static_cast<size_t>(k)]) NoteCommittedToSessionTable(slot.Numbers[static_cast<size_t>(k)]);
     return;
   }
   std::vector<int64_t> all(static_cast<size_t>(slot.Rows()));
@@ -508,7 +478,7 @@ void TBatchOperateExecutor::Settle(const TSlot& slot, const TBatchResult& result
     return;
   }
   TLog::GetLogger()->Debug("TBatchOperateExecutor.ExecureBatch \r\n" + result.Error);
-  if (!FPlan.RunAgain && (result.Lost || result.AtCommit || EndsTransaction(result.ErrorKind))) {
+  if (!FPlan.RunAgain && (result.Lost || result.AtCommit || FailureOf(result.ErrorKind).TransactionUndone)) {
     // The server ended the batch's transaction (or did not commit it): its
     // rows ran, and are not run again.
     for (int64_t k : all)
@@ -518,7 +488,7 @@ void TBatchOperateExecutor::Settle(const TSlot& slot, const TBatchResult& result
                         result.Error));
     return;
   }
-  if (result.AtCommit && result.ErrorKind == TUniErrorKind::LockWaitTimeout) {
+  if (result.AtCommit && FailureOf(result.ErrorKind).Waited) {
     // Every row went in and the commit waited for a lock another client
     // holds (also when run alone): no row of it is at fault, and none is
     // in the table.
@@ -664,12 +634,6 @@ void TBatchOperateExecutor::Flush() {
     RaiseWithReport(e);
   }
   // The writer numbers its rows from 0 again.
-  for (const auto& [first, last] : FCommittedSpans) FCommittedEarlier += last - first + 1;
-  FCommittedSpans.clear();
+  SessionTableNumbersRestart();
   EndReport();
-}
-
-bool TBatchOperateExecutor::EndsTransaction(TUniErrorKind kind) {
-  return kind == TUniErrorKind::Deadlock || kind == TUniErrorKind::WriteConflict ||
-         kind == TUniErrorKind::TransactionEnded || kind == TUniErrorKind::ConnectionLost;
 }

@@ -125,16 +125,11 @@ private:
                      const std::string& transaction = {});
   // The pool's sessions, for the decider's questions.
   TCommitDecider::TOnSession PoolSession();
-  // A row committed to a destination that lives in the logon's session.
-  void NoteCommitted(int64_t number);
   // The logon's session is gone, and the destination that lived in it (a
   // temporary table) with it: the rows of slot and every row not yet
   // settled are rejected, the rows committed to it are named lost, and
   // the work fails.
   void DestinationLost(const TSlot& slot, const std::string& why);
-  // Whether a failure of that kind ended the transaction (not only its
-  // statement).
-  static bool EndsTransaction(TUniErrorKind kind);
   std::string RowMessage(const std::string& message) const;
   void KeyHashes(int position, uint64_t* out) const;
   void RejectOversizeRow(int64_t row);
@@ -163,11 +158,6 @@ private:
   int64_t FTransactionRows = 0;  // rows per transaction
   bool FRowOpen = false;       // a row was started and not yet written
   bool FRunStopped = false;    // the run was stopped: no row is written any more
-  // A destination that lived in the logon's session: the rows committed to
-  // it (numbers since the last flush, as spans, and the count of those
-  // before), and why it is lost once it is.
-  std::vector<std::pair<int64_t, int64_t>> FCommittedSpans;
-  int64_t FCommittedEarlier = 0;
-  std::string FDestinationLost;
+
   int64_t FRowBytes = 0;       // value bytes of the open row
 };

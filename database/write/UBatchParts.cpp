@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "UUniProvider.h"
+#include "UUniFailure.h"
 
 void TBatchParts::Reset(TUniQuery* query, int sessions) {
   FQuery = query;
@@ -34,8 +34,9 @@ TSessionPool::TPart TBatchParts::Singles(std::vector<int> positions, bool alone,
       try {
         r.Rows += Execute(session, positions[i], 1);
       } catch (const EUniError& e) {
-        const bool waited = e.Kind() == TUniErrorKind::LockWaitTimeout;
-        if ((waited && !alone) || e.Kind() == TUniErrorKind::Deadlock || !c.ServerInTransaction()) {
+        const TUniFailure& failure = FailureOf(e.Kind());
+        const bool waited = failure.Waited;
+        if ((waited && !alone) || failure.TransactionUndone || !c.ServerInTransaction()) {
           // The batch's failure: the statements before this one ran, and
           // are undone with it.
           TSessionStep failed = TSessionStep::FromException(e);

@@ -128,7 +128,7 @@ std::vector<int> TCommitDecider::ExactLookupKey(const TDestTableInfo* table, con
 }
 
 void TCommitDecider::Begin(TUniConnection& logon, const TDestTableInfo* table, const TStringList& fieldNames,
-                           TSqlCreator& creator, bool runAgain, int decideSeconds, TNote note) {
+                           TSqlCreator& creator, bool inserts, bool runAgain, int decideSeconds, TNote note) {
   End();
   FLogon = &logon;
   FFieldNames = &fieldNames;
@@ -136,7 +136,7 @@ void TCommitDecider::Begin(TUniConnection& logon, const TDestTableInfo* table, c
   FNote = std::move(note);
   FRunAgain = runAgain;
   FDecideSeconds = decideSeconds > 0 ? decideSeconds : kDecideSeconds;
-  FLookupKey = ExactLookupKey(table, fieldNames, creator);
+  FLookupKey = inserts ? ExactLookupKey(table, fieldNames, creator) : std::vector<int>();
   FTable = creator.GetFullTableName();
   FKeyNames.clear();
   for (int c : FLookupKey) FKeyNames.push_back(creator.QuoteName(fieldNames.Strings(c)));

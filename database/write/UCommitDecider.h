@@ -99,13 +99,15 @@ public:
   TCommitDecider& operator=(const TCommitDecider&) = delete;
 
   // A work begins on logon (open and idle) for table (null: not known),
-  // written by the creator's statement with fieldNames. runAgain: rows a
-  // transaction left may be written again (else they are rejected: the
-  // notes say so). The prepared transactions of runs that are gone are
-  // ended first. Never raises: what cannot be done is done without (no
-  // two-phase transactions, no recovery).
+  // written by the creator's statement with fieldNames; inserts: the work
+  // inserts rows (an update's or upsert's rows cannot be looked up: their
+  // keys are in the table before). runAgain: rows a transaction left may be
+  // written again (else they are rejected: the notes say so). The
+  // prepared transactions of runs that are gone are ended first. Never
+  // raises: what cannot be done is done without (no two-phase
+  // transactions, no recovery).
   void Begin(TUniConnection& logon, const TDestTableInfo* table, const TStringList& fieldNames, TSqlCreator& creator,
-             bool runAgain, int decideSeconds, TNote note);
+             bool inserts, bool runAgain, int decideSeconds, TNote note);
   // The work ends: the prepared transactions of runs that are gone (this
   // one's among them) are ended, on the logon's session where it lives.
   void End() noexcept;

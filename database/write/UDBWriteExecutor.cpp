@@ -212,7 +212,46 @@ void TDBWriteExecutor::WireInner(TDBWriteExecutor& inner, std::function<int64_t(
   inner.SetRowNumbering([this, number](int64_t k) { return ShownRowNumber(number(k)); });
 }
 
-void TDBWriteExecutor::RejectLost(int64_t number) { FRejectedRows.push_back(number); }
+void TDBWriteExecutor::NoteCommittedToSessionTable(int64_t number) {
+  if (!FPlan.BoundToLogon) return;
+  if (!FSessionTableSpans.empty() && FSessionTableSpans.back().second + 1 == number)
+    FSessionTableSpans.back().second = number;
+  else
+    FSessionTableSpans.emplace_back(number, number);
+}
+
+void TDBWriteExecutor::SessionTableNumbersRestart() {
+  for (const auto& [first, last] : FSessionTableSpans) FSessionTableEarlier += last - first + 1;
+  FSessionTableSpans.clear();
+}
+
+void TDBWriteExecutor::LoseSessionTable(const std::string& why) {
+  if (!FSessionTableLost.empty()) return;
+  const std::string table = FSqlCreator ? FSqlCreator->GetFullTableName() : std::string("of the load");
+  FSessionTableLost = "The connection the table " + table +
+                      " lived in (a temporary table of the logon's session) was lost, and the table with it (" + why +
+                      ")";
+  int64_t lost = FSessionTableEarlier;
+  std::string spans;
+  for (const auto& [first, last] : FSessionTableSpans) {
+    lost += last - first + 1;
+    // Counted as rejected: they are not in any table.
+    for (int64_t n = first; n <= last; ++n) FRejectedRows.push_back(n);
+    if (spans.size() < 200) {
+      spans += std::string(spans.empty() ? "" : ", ") + IntToStr(ShownRowNumber(first));
+      if (last > first) spans += " to " + IntToStr(ShownRowNumber(last));
+    } else if (!spans.ends_with("...")) {
+      spans += ", ...";
+    }
+  }
+  std::string line = FSessionTableLost + ": the " + IntToStr(lost) + (lost == 1 ? " row" : " rows") +
+                     " written to it before are lost";
+  if (!spans.empty()) line += " (records " + spans + ")";
+  if (FSessionTableEarlier > 0) line += ", " + IntToStr(FSessionTableEarlier) + " of them by the items before";
+  Notice(line + ".", true);
+  FSessionTableSpans.clear();
+  FSessionTableEarlier = 0;
+}
 
 void TDBWriteExecutor::EndReport() {
   if (FRejectedRows.empty()) return;

@@ -204,11 +204,20 @@ protected:
   // any (it is named in the lines).
   void ReportPerhapsCommitted(const std::vector<int64_t>& numbers, const std::vector<std::string>& texts,
                               const std::string& reason, const std::string& transaction = {});
-  // Adds to the report a row that was written and is lost since (the
-  // temporary table it went to went with its session): it counts as
-  // rejected, with no text for the rejected-rows file and no error line of
-  // its own (the caller tells the loss once).
-  void RejectLost(int64_t number);
+  // A destination that lives in the logon's session (a temporary table:
+  // the plan's BoundToLogon). The rows committed to it are noted (by number
+  // since the last flush, the count of those before), so that they can be
+  // named lost should the session go, and the table with it.
+  void NoteCommittedToSessionTable(int64_t number);
+  // The writer numbers its rows from 0 again (a flush).
+  void SessionTableNumbersRestart();
+  // The session the table lived in is lost (why): the rows committed to it
+  // are added to the report, counted as rejected (no text for the
+  // rejected-rows file, one error line naming them for all), and the text
+  // of the failure is kept (SessionTableLost) for every later call, which
+  // fails with it.
+  void LoseSessionTable(const std::string& why);
+  const std::string& SessionTableLost() const { return FSessionTableLost; }
 
   // A warning (or, error, an error) of the work that belongs to no row, for
   // the run's log.
@@ -255,6 +264,9 @@ protected:
 
 private:
   TCommitDecider FOwnDecider;
+  std::vector<std::pair<int64_t, int64_t>> FSessionTableSpans;
+  int64_t FSessionTableEarlier = 0;
+  std::string FSessionTableLost;
   std::function<int64_t()> FErrorAllowance;
   std::function<void(const std::string&, bool)> FNoticeOutput;
   std::function<bool()> FWaitCheck;

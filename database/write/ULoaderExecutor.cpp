@@ -7,6 +7,7 @@
 #include "UDestTableInfo.h"
 #include "ULog.h"
 #include "UUniParam.h"
+#include "UUniFailure.h"
 #include "UUniProvider.h"
 #include "URowReplay.h"
 #include "URowsRejected.h"
@@ -296,9 +297,8 @@ void TLoaderExecutor::TakePortion() {
                                                   : TBatchOutcome::Unknown;
   }
   LogNotes();
-  const bool ended = r.Outcome == TBatchOutcome::Unknown || r.Lost || r.AtCommit ||
-                     r.ErrorKind == TUniErrorKind::Deadlock || r.ErrorKind == TUniErrorKind::WriteConflict ||
-                     r.ErrorKind == TUniErrorKind::TransactionEnded || r.ErrorKind == TUniErrorKind::ConnectionLost;
+  const bool ended =
+      r.Outcome == TBatchOutcome::Unknown || r.Lost || r.AtCommit || FailureOf(r.ErrorKind).TransactionUndone;
   if (outcome == TBatchOutcome::Unknown) {
     // Its rows may be in the table: never loaded again.
     std::vector<std::string> texts;

@@ -32,6 +32,11 @@ const TDestTableInfo& TMysqlWriter::ReadTable() {
 
 bool TMysqlWriter::TableIsTransactional() { return ReadTable().Transactional; }
 
+bool TMysqlWriter::Inserts() {
+  const std::optional<TLoadType> loadType = LoadTypeOf(GetLoadType());
+  return loadType == TLoadType::Append || loadType == TLoadType::Replace;
+}
+
 void TMysqlWriter::ChooseWriteMethod() {
   SqlCreator().Prepare();
   const std::optional<TLoadType> loadType = LoadTypeOf(GetLoadType());
@@ -107,7 +112,7 @@ void TMysqlWriter::ConfigureExecutor(TDBWriteExecutor& executor) {
   // The decider compares the statement's parameters with the table's keys.
   SqlCreator().Prepare();
   if (TUniConnection* c = Connection())
-    CommitDecider().Begin(*c, &table, GetFieldNames(), SqlCreator(), plan.RunAgain, DecideSeconds(),
+    CommitDecider().Begin(*c, &table, GetFieldNames(), SqlCreator(), Inserts(), plan.RunAgain, DecideSeconds(),
                           [this](const std::string& line) { Notice(line); });
 }
 

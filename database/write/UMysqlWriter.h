@@ -27,6 +27,8 @@ public:
   // Whether the destination table's engine supports transactions; true
   // when the table cannot be found, false when its engine cannot be read.
   bool TableIsTransactional();
+  // Whether the load type inserts rows (Append, Replace).
+  bool Inserts();
   // The destination table as read when the work began.
   const TDestTableInfo& DestTable() const { return FTable; }
 

@@ -2,27 +2,24 @@
 
 #include "UDBKindUtils.h"
 #include "UDBObjectFactory.h"
+#include "UDestTableInfo.h"
 #include "ULoadType.h"
 #include "ULog.h"
 #include "URowsRejected.h"
+#include "UWriterFailure.h"
 #include "USqlCreator.h"
 #include "USysUtils.h"
-#include "UUniProvider.h"
+#include "UUniFailure.h"
 #include "UUniParam.h"
+#include "UUniProvider.h"
 #include "UUniQuery.h"
-#include "UDestTableInfo.h"
+#include "UUniTwoPhase.h"
 
 namespace {
 
-// A deadlock, or a conflict a cluster found at certification, and a row
-// changed since it was read: what others wrote meanwhile, not the row's own
-// fault. A row that meets one alone is tried again, up to
-// kConflictAttempts times in all.
-bool IsConflict(const std::exception& e) {
-  const TUniErrorKind kind = UniErrorKindOf(e);
-  return kind == TUniErrorKind::Deadlock || kind == TUniErrorKind::WriteConflict;
-}
-constexpr int kConflictAttempts = 4;
+// What others wrote meanwhile, not the row's own fault: a row that meets
+// it alone is tried again, up to kConflictAttempts times in all.
+bool IsConflict(const std::exception& e) { return FailureOf(e).Conflict; }
 
 std::string MessageOf(const std::exception& e) {
   const std::string m = e.what();
@@ -37,21 +34,38 @@ enum : char {
   kPerhaps = 3,  // its commit's answer was lost
 };
 
+// Rows written again after a commit whose answer was lost and that the
+// server did not commit, which may lose it again before they are told
+// perhaps committed.
+constexpr int kLostCommitAttempts = 3;
+
 }  // namespace
 
 TOneByOneExecutor::TOneByOneExecutor() = default;
-TOneByOneExecutor::~TOneByOneExecutor() = default;
+
+TOneByOneExecutor::~TOneByOneExecutor() { ReleaseTwin(); }
 
 TDBWriteExecutor& TOneByOneExecutor::SetConnection(TUniQuery* query) {
   TDBWriteExecutor::SetConnection(query);
+  FActive = query;
   FDialect = query && query->Connection() ? TDBObjectFactory::CreateDBHelper(query->Connection()->ProviderName())
                                           : nullptr;
   return *this;
 }
 
 TUniConnection& TOneByOneExecutor::Conn() const {
-  if (!FQuery || !FQuery->Connection()) throw Exception("Connection is not defined");
-  return *FQuery->Connection();
+  if (!FActive || !FActive->Connection()) throw Exception("Connection is not defined");
+  return *FActive->Connection();
+}
+
+TCommitDecider::TOnSession TOneByOneExecutor::OnSession() {
+  return [this](const std::function<TSessionStep(TUniConnection&)>& command) {
+    try {
+      return command(Conn());
+    } catch (const std::exception& failure) {
+      return TSessionStep::FromException(failure);
+    }
+  };
 }
 
 void TOneByOneExecutor::BeforeWork() {
@@ -59,48 +73,54 @@ void TOneByOneExecutor::BeforeWork() {
   // The connection counts the rows an UPDATE found, changed or not: none
   // found means no row has the key. Such a row is no error (an update
   // changes the rows that exist); it is counted for the log.
-  FCountUnmatched = LoadTypeOf(Trim(FSqlCreator->GetLoadType())) == TLoadType::Update;
+  const std::optional<TLoadType> loadType = LoadTypeOf(Trim(FSqlCreator->GetLoadType()));
+  FCountUnmatched = loadType == TLoadType::Update;
+  FInserts = loadType == TLoadType::Append || loadType == TLoadType::Replace;
 }
 
 void TOneByOneExecutor::BeforeWorkWithSql(const std::string& sql) {
   if (!FQuery || !FQuery->Connection()) throw Exception("TOneByOneExecutor: no connection");
+  // What an earlier work of this executor left open is its own, not the
+  // caller's.
+  if (!FXid.empty() && FActive) ForgetTransaction();
+  ReleaseTwin();
+  FActive = FQuery;
   TUniConnection& conn = *FQuery->Connection();
   FDebugRowText.clear();
   FCountUnmatched = false;
+  FInserts = true;  // the statement of the caller's: an INSERT
   FUnmatchedRowCount = 0;
-  FProviderName = LowerCase(conn.ProviderName());
   FBatchSize = FDialect ? FDialect->GetCommitCount() : 1000;
   if (FBatchSize < 1) FBatchSize = 1;
   NoteWriteSetLimits(FBatchSize, 0);
   FBatchSize = static_cast<int>(WriteSetRows(FBatchSize));
   FKeptBytes = 0;
   ReadUseUnicode();
-  FQuery->Options().QueryRecCount = false;
   // A transaction open now is the caller's: its rows and its end are the
-  // caller's business.
-  // A table that cannot undo keeps every row the server took: no
-  // transaction of the executor's would undo them.
+  // caller's business. A table that cannot undo keeps every row the server
+  // took: no transaction of the executor's would undo them.
   const bool undoable = !FDestTable || !FDestTable->Known || FDestTable->Transactional;
   const bool useTransaction = (!FDialect || FDialect->UseTransaction()) && undoable;
   FMode = !useTransaction ? TMode::Autocommit : conn.InTransaction() ? TMode::Callers : TMode::Own;
   FConnectionLost = false;
   FCallersTransactionLost = false;
-  if (FQuery->Prepared()) FQuery->UnPrepare();
-  FQuery->SetSQL(sql);
-  FPrepared = !FSqlCreator->HasLobColumns();
-  if (FPrepared) FQuery->Prepare();
-  if (FMode == TMode::Own) conn.StartTransaction();
-  const int n = FFieldNames ? FFieldNames->Count() : 0;
-  FColumns = n;
-  FParams.assign(static_cast<size_t>(n), nullptr);
-  FParamTypes.assign(static_cast<size_t>(n), TFieldType::ftUnknown);
-  for (int i = 0; i < n; ++i) {
-    // A column whose parameter the statement does not use (the key of an
-    // UPDATE always is used; nothing else is left out) has no parameter.
-    FParams[static_cast<size_t>(i)] = FQuery->Params().FindParam(FSqlCreator->GetParamName(i));
-    FParamTypes[static_cast<size_t>(i)] = FSqlCreator->GetColumnFieldType(i);
+  FXid.clear();
+  FXidPrepared = false;
+  // The logon's settings, for a session that takes its place should it be
+  // lost (read now, while it answers).
+  FLogonSettings.reset();
+  if (FMode != TMode::Callers && !FPlan.BoundToLogon && conn.ProviderKind() == TDBKind::MySQL) {
+    try {
+      FLogonSettings = conn.ReadSessionSettings();
+    } catch (const std::exception& e) {
+      TLog::GetLogger()->Debug(std::string("TOneByOneExecutor: no session can take the logon's place: ") + e.what());
+    }
   }
-  FKept.SetFieldCount(n);
+  FSql = sql;
+  FPrepared = !FSqlCreator->HasLobColumns();
+  UseQuery(*FQuery);
+  if (FMode == TMode::Own) BeginOwn();
+  FKept.SetFieldCount(FColumns);
   ClearKept();
   FReportMessages.clear();
   FReportedMessages.clear();
@@ -108,6 +128,77 @@ void TOneByOneExecutor::BeforeWorkWithSql(const std::string& sql) {
   FDeferredText.clear();
   FDeferredErrors.clear();
   FDeferredMessages.clear();
+}
+
+void TOneByOneExecutor::UseQuery(TUniQuery& query) {
+  query.Options().QueryRecCount = false;
+  if (query.Prepared()) query.UnPrepare();
+  query.SetSQL(FSql);
+  if (FPrepared) query.Prepare();
+  FActive = &query;
+  const int n = FFieldNames ? FFieldNames->Count() : 0;
+  FColumns = n;
+  FParams.assign(static_cast<size_t>(n), nullptr);
+  FParamTypes.assign(static_cast<size_t>(n), TFieldType::ftUnknown);
+  for (int i = 0; i < n; ++i) {
+    // A column whose parameter the statement does not use (the key of an
+    // UPDATE always is used; nothing else is left out) has no parameter.
+    FParams[static_cast<size_t>(i)] = query.Params().FindParam(FSqlCreator->GetParamName(i));
+    FParamTypes[static_cast<size_t>(i)] = FSqlCreator->GetColumnFieldType(i);
+  }
+}
+
+void TOneByOneExecutor::ReleaseTwin() noexcept {
+  if (FActive == FTwinQuery.get()) FActive = FQuery;
+  FTwinQuery.reset();
+  FTwin.reset();
+}
+
+std::string TOneByOneExecutor::LostText() const {
+  return SessionTableLost().empty() ? std::string("the connection was lost and no new one could be opened")
+                                    : SessionTableLost();
+}
+
+bool TOneByOneExecutor::Reopen(const std::string& why) {
+  // A table that lives in the logon's session (a temporary table) went
+  // with it: no other session may go on (it would not see the table, and
+  // might reach one of the same name).
+  if (FPlan.BoundToLogon) {
+    LoseSessionTable(why);
+    FConnectionLost = true;
+    return false;
+  }
+  // Inside the caller's transaction no other session may go on either.
+  if (FMode == TMode::Callers || !FLogonSettings || !FQuery || !FQuery->Connection()) {
+    FConnectionLost = true;
+    return false;
+  }
+  std::string failure;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    try {
+      auto twin = std::make_unique<TUniConnection>();
+      FQuery->Connection()->OpenTwin(*twin, *FLogonSettings);
+      auto query = std::make_unique<TUniQuery>();
+      query->SetConnection(twin.get());
+      ReleaseTwin();
+      FTwin = std::move(twin);
+      FTwinQuery = std::move(query);
+      UseQuery(*FTwinQuery);
+      FXid.clear();
+      FXidPrepared = false;
+      FDecider->HoldRunLock(*FTwin);
+      Notice("Warning: the connection the rows are written on was lost (" + why +
+             "): a new one with the logon's settings took its place.");
+      return true;
+    } catch (const std::exception& e) {
+      failure = e.what();
+    }
+  }
+  Notice("Warning: the connection the rows are written on was lost (" + why + ") and no new one could be opened (" +
+             failure + ").",
+         true);
+  FConnectionLost = true;
+  return false;
 }
 
 void TOneByOneExecutor::OpenRecord() {
@@ -176,13 +267,13 @@ void TOneByOneExecutor::ExecuteBound(bool countUnmatched) {
   if (FPacketLimit > 0) {
     // A statement larger than the server takes would lose the
     // connection, and every row after it.
-    const std::vector<TUniParam*>& positions = FQuery->ParamPositions();
+    const std::vector<TUniParam*>& positions = FActive->ParamPositions();
     int64_t bytes = 0;
     for (const TUniParam* p : positions) bytes += BoundBytes(*p, 0);
     CheckRowFitsPacket(bytes, static_cast<int64_t>(positions.size()));
   }
-  FQuery->Execute();
-  if (countUnmatched && FQuery->RowsAffected() == 0) ++FUnmatchedRowCount;
+  FActive->Execute();
+  if (countUnmatched && FActive->RowsAffected() == 0) ++FUnmatchedRowCount;
 }
 
 bool TOneByOneExecutor::ServerInTransaction() const {
@@ -193,16 +284,34 @@ bool TOneByOneExecutor::ServerInTransaction() const {
   }
 }
 
-bool TOneByOneExecutor::ConnectionGone(const std::exception& e) const {
-  if (UniErrorKindOf(e) == TUniErrorKind::ConnectionLost) return true;
-  if (FProviderName != "mysql") return false;
-  // Whatever the error, a session that no longer answers lost the answer.
-  try {
-    Conn().ExecSQL("DO 0");
-    return false;
-  } catch (const std::exception&) {
-    return true;
+bool TOneByOneExecutor::OwnOpen() const { return !FXid.empty() || Conn().InTransaction(); }
+
+void TOneByOneExecutor::BeginOwn() {
+  // Two-phase where the work's lost commits are decided so.
+  const std::string xid = FDecider->NextXid();
+  if (xid.empty())
+    Conn().StartTransaction();
+  else
+    TUniTwoPhase(Conn()).Start(xid);
+  FXid = xid;
+  FXidPrepared = false;
+}
+
+void TOneByOneExecutor::CommitOwn(bool chain) {
+  if (FXid.empty()) {
+    if (chain)
+      Conn().CommitAndChain();
+    else
+      Conn().Commit();
+    return;
   }
+  // The next transaction opens with the next row.
+  TUniTwoPhase twoPhase(Conn());
+  twoPhase.Prepare(FXid);
+  FXidPrepared = true;
+  twoPhase.Commit(FXid);
+  FXid.clear();
+  FXidPrepared = false;
 }
 
 void TOneByOneExecutor::ForgetTransaction() {
@@ -210,9 +319,14 @@ void TOneByOneExecutor::ForgetTransaction() {
   // rows taken as undone are undone; a connection that is gone refuses
   // it, and its next statement reports that.
   try {
-    Conn().Rollback();
+    if (!FXid.empty())
+      TUniTwoPhase(Conn()).Rollback(FXid);
+    else
+      Conn().Rollback();
   } catch (const std::exception&) {
   }
+  FXid.clear();
+  FXidPrepared = false;
 }
 
 void TOneByOneExecutor::RejectKept(int64_t k, const std::string& message) {
@@ -220,7 +334,7 @@ void TOneByOneExecutor::RejectKept(int64_t k, const std::string& message) {
   FReportMessages.push_back(message);
 }
 
-void TOneByOneExecutor::RaiseFor(const std::string& message) {
+void TOneByOneExecutor::RaiseFor(const std::string& message, bool workFailed) {
   // The rows told earlier in the call, then those of the open report.
   DeferReport();
   FReportMessages.clear();
@@ -231,7 +345,10 @@ void TOneByOneExecutor::RaiseFor(const std::string& message) {
   errors.swap(FDeferredErrors);
   FReportedMessages.clear();
   FReportedMessages.swap(FDeferredMessages);
-  if (rows.empty()) throw Exception(message);
+  if (rows.empty()) {
+    if (workFailed) throw EWriterFailure(message);
+    throw Exception(message);
+  }
   throw ERowsRejected(message, std::move(rows), std::move(text), std::move(errors));
 }
 
@@ -248,7 +365,8 @@ void TOneByOneExecutor::DeferReport() {
   FReportMessages.clear();
 }
 
-void TOneByOneExecutor::ReportPerhaps(const std::vector<int64_t>& kept, const std::string& reason) {
+void TOneByOneExecutor::ReportPerhaps(const std::vector<int64_t>& kept, const std::string& reason,
+                                      const std::string& transaction) {
   if (kept.empty()) return;
   std::vector<int64_t> numbers;
   std::vector<std::string> texts;
@@ -256,12 +374,57 @@ void TOneByOneExecutor::ReportPerhaps(const std::vector<int64_t>& kept, const st
     numbers.push_back(FKeptRows[static_cast<size_t>(k)]);
     texts.push_back(BadRowText(FKept.GetRecord(k)));
   }
-  ReportPerhapsCommitted(numbers, texts, reason);
+  ReportPerhapsCommitted(numbers, texts, reason, transaction);
+}
+
+int64_t TOneByOneExecutor::CountKeptFound(const std::vector<int64_t>& kept) {
+  const std::vector<int>& key = FDecider->LookupKey();
+  const int n = static_cast<int>(kept.size());
+  if (!FInserts || key.empty() || n == 0) return -1;
+  // The key values as the statement sent them, read by the same converter.
+  std::vector<TUniParam> params;
+  params.reserve(key.size());
+  std::vector<TUniParam*> values;
+  for (size_t i = 0; i < key.size(); ++i) {
+    params.emplace_back("k" + IntToStr(static_cast<int64_t>(i)));
+    params.back().SetValueCount(n);
+    values.push_back(&params.back());
+  }
+  for (int j = 0; j < n; ++j) {
+    const int64_t k = kept[static_cast<size_t>(j)];
+    const size_t base = static_cast<size_t>(k) * static_cast<size_t>(FColumns);
+    for (size_t i = 0; i < key.size(); ++i) {
+      const int c = key[i];
+      // A key value not given is null, and a null is not looked up.
+      if (!FGiven[base + static_cast<size_t>(c)]) return -1;
+      try {
+        BindValue(params[i], j, c, FKept.GetValue(k, c));
+      } catch (const std::exception&) {
+        return -1;
+      }
+    }
+  }
+  return FDecider->CountStored(OnSession(), values, 0, n);
+}
+
+TCommitFate TOneByOneExecutor::DecideLost(const std::vector<int64_t>& kept, const std::exception& e,
+                                          std::string& transaction) {
+  // The transaction's id and whether its prepare was answered, as they
+  // were when its commit was sent.
+  const TCommitDecider::TLost lost{FXid, FXidPrepared, e.what()};
+  transaction = FXid;
+  FXid.clear();
+  FXidPrepared = false;
+  // The decision is asked of a session that lives: the lost one's place is
+  // taken first. A table that lived in the lost session went with it:
+  // whatever was committed is gone.
+  if (!Reopen(e.what()) && !SessionTableLost().empty()) return TCommitFate::NotCommitted;
+  return FDecider->Decide(OnSession(), lost, static_cast<int64_t>(kept.size()),
+                          [&] { return CountKeptFound(kept); });
 }
 
 TOneByOneExecutor::TCurrent TOneByOneExecutor::WriteAgain(bool withCurrent, std::string& currentMessage,
-                                                          const std::string& why) {
-  TUniConnection& conn = Conn();
+                                                          const std::string& why, int lostCommits) {
   ForgetTransaction();
   BeginReport();
   FReportMessages.clear();
@@ -271,8 +434,8 @@ TOneByOneExecutor::TCurrent TOneByOneExecutor::WriteAgain(bool withCurrent, std:
   if (!FPlan.RunAgain) {
     // Their statements ran, and what the table's triggers wrote outside the
     // transaction stays: never again.
-    const std::string message = FQuery->SQL() + "\r\nNot written again after the server ended its transaction (the "
-                                                "table's triggers would fire again): " +
+    const std::string message = FActive->SQL() + "\r\nNot written again after the server ended its transaction (the "
+                                                 "table's triggers would fire again): " +
                                 (why.empty() ? std::string("The server ended the transaction") : why);
     for (int64_t k = 0; k < n; ++k) {
       if (k == current) {
@@ -286,8 +449,9 @@ TOneByOneExecutor::TCurrent TOneByOneExecutor::WriteAgain(bool withCurrent, std:
   }
   std::vector<char> state(static_cast<size_t>(n), kToWrite);
   std::vector<int64_t> perhaps;
+  std::string perhapsTransaction;
   bool limitReached = false;
-  const std::string sql = FQuery->SQL();
+  const std::string sql = FActive->SQL();
 
   auto reject = [&](int64_t k, const std::string& message) {
     state[static_cast<size_t>(k)] = kSettled;
@@ -301,7 +465,7 @@ TOneByOneExecutor::TCurrent TOneByOneExecutor::WriteAgain(bool withCurrent, std:
   // A row that waited for a lock in vain while the error limit leaves no
   // room: the rows after it would wait as well, and are not tried.
   auto noteLockWait = [&](const std::exception& e) {
-    if (UniErrorKindOf(e) == TUniErrorKind::LockWaitTimeout && !MayRejectMore()) limitReached = true;
+    if (FailureOf(e).Waited && !MayRejectMore()) limitReached = true;
   };
   // Whether row k is to be written now.
   auto mayWrite = [&](int64_t k) {
@@ -309,54 +473,86 @@ TOneByOneExecutor::TCurrent TOneByOneExecutor::WriteAgain(bool withCurrent, std:
       reject(k, "Not written: the error limit was reached");
       return false;
     }
+    if (FConnectionLost) {
+      reject(k, sql + "\r\nNot written: " + LostText());
+      return false;
+    }
     // The current row is written like the others: the rows rejected before
     // it are told after it, with the next failure or at the end of the
     // work, so the caller never takes it for rejected with them.
     return true;
   };
+  // A statement of a session that was lost: its place is taken, and the
+  // rows of the transaction are written again from the start.
+  bool reopened = false;
+  auto sessionLost = [&](const std::exception& e) {
+    if (!FailureOf(e).SessionLost || reopened) return false;
+    reopened = true;
+    return Reopen(e.what());
+  };
 
   // All of them in one new transaction.
   bool ended = false;
-  try {
-    conn.StartTransaction();
-  } catch (const std::exception&) {
-    ended = true;
-  }
-  for (int64_t k = 0; k < n && !ended; ++k) {
-    if (!mayWrite(k)) continue;
-    BindKept(k);
+  for (bool again = true; again;) {
+    again = false;
+    ended = false;
+    for (int64_t k = 0; k < n; ++k)
+      if (state[static_cast<size_t>(k)] == kWritten) state[static_cast<size_t>(k)] = kToWrite;
     try {
-      ExecuteBound(false);
+      BeginOwn();
     } catch (const std::exception& e) {
-      if (ServerInTransaction()) {
-        reject(k, sql + "\r\n" + e.what());
-        noteLockWait(e);
-      } else {
-        ended = true;
-      }
-      continue;
-    }
-    if (!ServerInTransaction()) {
-      // Answered with no transaction open: it ran on its own and stays;
-      // the rows before it went with the transaction.
-      state[static_cast<size_t>(k)] = kSettled;
       ended = true;
+      again = sessionLost(e);
       continue;
     }
-    state[static_cast<size_t>(k)] = kWritten;
+    for (int64_t k = 0; k < n && !ended; ++k) {
+      if (state[static_cast<size_t>(k)] != kToWrite || !mayWrite(k)) continue;
+      BindKept(k);
+      try {
+        ExecuteBound(false);
+      } catch (const std::exception& e) {
+        if (ServerInTransaction()) {
+          reject(k, sql + "\r\n" + e.what());
+          noteLockWait(e);
+        } else {
+          ended = true;
+          again = sessionLost(e);
+        }
+        continue;
+      }
+      if (!ServerInTransaction()) {
+        // Answered with no transaction open: it ran on its own and stays;
+        // the rows before it went with the transaction.
+        state[static_cast<size_t>(k)] = kSettled;
+        ended = true;
+        continue;
+      }
+      state[static_cast<size_t>(k)] = kWritten;
+    }
   }
   if (!ended) {
+    std::vector<int64_t> written;
+    for (int64_t k = 0; k < n; ++k)
+      if (state[static_cast<size_t>(k)] == kWritten) written.push_back(k);
     try {
-      conn.Commit();
+      CommitOwn(false);
+      for (int64_t k : written) NoteCommittedToSessionTable(FKeptRows[static_cast<size_t>(k)]);
       return outcome;
     } catch (const std::exception& e) {
-      if (ConnectionGone(e)) {
-        ForgetTransaction();
-        for (int64_t k = 0; k < n; ++k)
-          if (state[static_cast<size_t>(k)] == kWritten) perhaps.push_back(k);
-        if (current >= 0 && state[static_cast<size_t>(current)] == kWritten) outcome = TCurrent::PerhapsCommitted;
-        ReportPerhaps(perhaps, e.what());
-        return outcome;
+      if (FailureOf(e).SessionLost) {
+        std::string transaction;
+        const TCommitFate fate = DecideLost(written, e, transaction);
+        if (fate == TCommitFate::Committed) return outcome;
+        if (fate == TCommitFate::Unknown) {
+          if (current >= 0 && state[static_cast<size_t>(current)] == kWritten) outcome = TCurrent::PerhapsCommitted;
+          ReportPerhaps(written, e.what(), transaction);
+          return outcome;
+        }
+        // Not committed: written again, a few times at most.
+        if (lostCommits + 1 < kLostCommitAttempts && !FConnectionLost) {
+          const TCurrent again = WriteAgain(withCurrent, currentMessage, e.what(), lostCommits + 1);
+          return again;
+        }
       }
     }
   }
@@ -372,9 +568,10 @@ TOneByOneExecutor::TCurrent TOneByOneExecutor::WriteAgain(bool withCurrent, std:
     for (int attempt = 1;; ++attempt) {
       const bool lastAttempt = attempt >= kConflictAttempts;
       try {
-        conn.StartTransaction();
+        BeginOwn();
       } catch (const std::exception& e) {
         ForgetTransaction();
+        if (!lastAttempt && sessionLost(e)) continue;
         reject(k, sql + "\r\n" + MessageOf(e));
         break;
       }
@@ -385,7 +582,7 @@ TOneByOneExecutor::TCurrent TOneByOneExecutor::WriteAgain(bool withCurrent, std:
         // Its own failure, or one that ended its transaction: either way
         // the server's message is the row's.
         ForgetTransaction();
-        if (!lastAttempt && IsConflict(e)) continue;
+        if (!lastAttempt && (IsConflict(e) || sessionLost(e))) continue;
         reject(k, sql + "\r\n" + MessageOf(e));
         noteLockWait(e);
         break;
@@ -397,46 +594,59 @@ TOneByOneExecutor::TCurrent TOneByOneExecutor::WriteAgain(bool withCurrent, std:
         break;
       }
       try {
-        conn.Commit();
+        CommitOwn(false);
         state[static_cast<size_t>(k)] = kSettled;
+        NoteCommittedToSessionTable(FKeptRows[static_cast<size_t>(k)]);
       } catch (const std::exception& e) {
-        ForgetTransaction();
-        if (ConnectionGone(e)) {
-          state[static_cast<size_t>(k)] = kPerhaps;
-          perhaps.push_back(k);
-          if (k == current) outcome = TCurrent::PerhapsCommitted;
-        } else if (!lastAttempt && IsConflict(e)) {
-          continue;
+        if (FailureOf(e).SessionLost) {
+          std::string transaction;
+          const TCommitFate fate = DecideLost({k}, e, transaction);
+          if (fate == TCommitFate::Committed) {
+            state[static_cast<size_t>(k)] = kSettled;
+          } else if (fate == TCommitFate::NotCommitted && !lastAttempt && !FConnectionLost) {
+            continue;
+          } else if (fate == TCommitFate::NotCommitted) {
+            reject(k, "The row was not committed: " + MessageOf(e));
+          } else {
+            state[static_cast<size_t>(k)] = kPerhaps;
+            perhaps.push_back(k);
+            perhapsTransaction = transaction;
+            if (k == current) outcome = TCurrent::PerhapsCommitted;
+          }
         } else {
+          ForgetTransaction();
+          if (!lastAttempt && IsConflict(e)) continue;
           reject(k, "The row was not committed: " + MessageOf(e));
         }
       }
       break;
     }
   }
-  ReportPerhaps(perhaps, "the answer to the commit of a row written again was lost");
+  ReportPerhaps(perhaps, "the answer to the commit of a row written again was lost", perhapsTransaction);
   return outcome;
 }
 
 TOneByOneExecutor::TCurrent TOneByOneExecutor::CommitKept(bool chain, bool withCurrent,
                                                           std::string& currentMessage) {
-  TUniConnection& conn = Conn();
   // A transaction the server ended before this commit took its rows: the
   // commit would answer OK with nothing to commit.
   if (!ServerInTransaction()) return WriteAgain(withCurrent, currentMessage, "The server ended the transaction");
   try {
-    if (chain)
-      conn.CommitAndChain();
-    else
-      conn.Commit();
+    CommitOwn(chain);
+    for (int64_t number : FKeptRows) NoteCommittedToSessionTable(number);
     return withCurrent ? TCurrent::Written : TCurrent::None;
   } catch (const std::exception& e) {
-    if (ConnectionGone(e)) {
-      // Sent, and perhaps committed: neither written nor rejected.
-      ForgetTransaction();
+    if (FailureOf(e).SessionLost) {
+      // Sent, and the answer lost: as the server decides it.
       std::vector<int64_t> all;
       for (int64_t k = 0; k < static_cast<int64_t>(FKeptRows.size()); ++k) all.push_back(k);
-      ReportPerhaps(all, e.what());
+      std::string transaction;
+      const TCommitFate fate = DecideLost(all, e, transaction);
+      if (fate == TCommitFate::Committed) return withCurrent ? TCurrent::Written : TCurrent::None;
+      if (fate == TCommitFate::NotCommitted && !FConnectionLost)
+        return WriteAgain(withCurrent, currentMessage, e.what(), 1);
+      // Perhaps committed: neither written nor rejected.
+      ReportPerhaps(all, e.what(), transaction);
       return withCurrent ? TCurrent::PerhapsCommitted : TCurrent::None;
     }
     // Refused: the rows are not in the table.
@@ -445,16 +655,27 @@ TOneByOneExecutor::TCurrent TOneByOneExecutor::CommitKept(bool chain, bool withC
 }
 
 void TOneByOneExecutor::WriteInOwnTransaction(int64_t row) {
-  TUniConnection& conn = Conn();
-  const std::string* sql = &FQuery->SQL();
   // The rows between two commits share a transaction, opened before the
   // first of them (the commit before opens it itself where the engine
   // can).
   try {
-    if (!conn.InTransaction()) conn.StartTransaction();
+    if (FConnectionLost) throw Exception("Not written: " + LostText());
+    if (!OwnOpen()) BeginOwn();
   } catch (const std::exception& e) {
-    FKept.DropRecord();
-    RaiseFor(*sql + "\r\n" + e.what());
+    // A session lost between rows: its place is taken, and the row opens
+    // the new session's transaction.
+    bool begun = false;
+    if (FailureOf(e).SessionLost && Reopen(e.what())) {
+      try {
+        BeginOwn();
+        begun = true;
+      } catch (const std::exception&) {
+      }
+    }
+    if (!begun) {
+      FKept.DropRecord();
+      RaiseFor(FActive->SQL() + "\r\n" + e.what());
+    }
   }
   bool failed = false;
   std::string failure;
@@ -463,16 +684,19 @@ void TOneByOneExecutor::WriteInOwnTransaction(int64_t row) {
   } catch (const std::exception& e) {
     failed = true;
     failure = e.what();
+    // The session was lost with the statement: the rows of its transaction
+    // are undone, and go again, this one with them, on a new session.
+    if (FailureOf(e).SessionLost) Reopen(failure);
   }
-  const bool open = ServerInTransaction();
+  const bool open = !failed || ServerInTransaction();
   if (failed && open) {
     // The row failed alone; the rows before it stay in the transaction.
     FKept.DropRecord();
-    RaiseFor(*sql + "\r\n" + failure);
+    RaiseFor(FActive->SQL() + "\r\n" + failure);
   }
   std::string currentMessage;
   TCurrent outcome = TCurrent::Written;
-  if (!open && !failed) {
+  if (!failed && !ServerInTransaction()) {
     // Answered with no transaction open: the statement ran on its own and
     // stays; the rows before it went with the transaction. Rows of theirs
     // rejected now go with the next failure (the caller would reject this
@@ -501,7 +725,7 @@ void TOneByOneExecutor::WriteInOwnTransaction(int64_t row) {
 
 void TOneByOneExecutor::WriteInCallersTransaction(int64_t row) {
   TUniConnection& conn = Conn();
-  const std::string& sql = FQuery->SQL();
+  const std::string& sql = FActive->SQL();
   if (FCallersTransactionLost) {
     FKept.DropRecord();
     RaiseFor(sql + "\r\nNot written: the server ended the transaction the rows were written in (the caller's)");
@@ -556,35 +780,63 @@ void TOneByOneExecutor::WriteInCallersTransaction(int64_t row) {
   RaiseFor(sql + "\r\n" + why);
 }
 
+void TOneByOneExecutor::WriteAlone(int64_t row) {
+  // Each statement stands on its own: a row the server took stays.
+  if (FConnectionLost) {
+    ClearKept();
+    RaiseFor(FActive->SQL() + "\r\nNot written: " + LostText());
+  }
+  FKeptRows.assign(1, row);
+  for (int attempt = 1;; ++attempt) {
+    try {
+      ExecuteBound(FCountUnmatched);
+      NoteCommittedToSessionTable(row);
+      break;
+    } catch (const std::exception& e) {
+      if (!FailureOf(e).SessionLost) {
+        ClearKept();
+        RaiseFor(FActive->SQL() + "\r\n" + e.what());
+      }
+      // Sent, and no answer: the server may have stored the row. Its place
+      // is taken by a new session, which asks the server.
+      std::string transaction;
+      const TCommitFate fate = DecideLost({0}, e, transaction);
+      if (fate == TCommitFate::Committed) {
+        NoteCommittedToSessionTable(row);
+        break;
+      }
+      if (fate == TCommitFate::Unknown) {
+        ReportPerhaps({0}, std::string("the server's answer to the row's statement was lost: ") + e.what());
+        break;
+      }
+      // Not stored: written again on the new session.
+      if (FConnectionLost || attempt >= kLostCommitAttempts) {
+        ClearKept();
+        RaiseFor(FActive->SQL() + "\r\n" + (SessionTableLost().empty() ? std::string(e.what()) : LostText()));
+      }
+      BindKept(0);
+    }
+  }
+  ClearKept();
+}
+
 void TOneByOneExecutor::Write(int64_t row) {
   FRowIndex = row;
   if (!FRowOpen) OpenRecord();
   FRowOpen = false;  // the open record is the current row's, the last one kept
+  if (!SessionTableLost().empty()) {
+    FKept.DropRecord();
+    throw EWriterFailure(SessionTableLost() + ": nothing more is written.");
+  }
   try {
-    if (!FQuery->Connection()) {
+    if (!FActive || !FActive->Connection()) {
       FKept.DropRecord();
-      RaiseFor(FQuery->SQL() + "\r\nConnection is not defined");
+      RaiseFor((FActive ? FActive->SQL() : std::string()) + "\r\nConnection is not defined");
     }
     switch (FMode) {
       case TMode::Own: WriteInOwnTransaction(row); break;
       case TMode::Callers: WriteInCallersTransaction(row); break;
-      case TMode::Autocommit:
-        try {
-          ExecuteBound(FCountUnmatched);
-        } catch (const std::exception& e) {
-          // The first statement that loses the connection may have run;
-          // those after it never reach the server.
-          if (UniErrorKindOf(e) == TUniErrorKind::ConnectionLost && !FConnectionLost) {
-            FConnectionLost = true;
-            SettleLostStatement(row, e);
-            ClearKept();
-            break;
-          }
-          ClearKept();
-          RaiseFor(FQuery->SQL() + "\r\n" + e.what());
-        }
-        ClearKept();
-        break;
+      case TMode::Autocommit: WriteAlone(row); break;
     }
   } catch (const std::exception&) {
     if (row >= 0 && row <= 20 && !FDebugRowText.empty())
@@ -595,65 +847,31 @@ void TOneByOneExecutor::Write(int64_t row) {
   FDebugRowText.clear();
 }
 
-void TOneByOneExecutor::SettleLostStatement(int64_t row, const std::exception& e) {
-  // Sent, and no answer: the server may have stored the row.
-  FKeptRows.assign(1, row);
-  const std::vector<int>& key = FDecider->LookupKey();
-  const bool inserts = !FCountUnmatched && !key.empty();
-  const TCommitFate fate = FDecider->Decide(
-      [this](const std::function<TSessionStep(TUniConnection&)>& command) {
-        try {
-          return command(Conn());
-        } catch (const std::exception& failure) {
-          return TSessionStep::FromException(failure);
-        }
-      },
-      {std::string(), false, e.what()}, 1, [&]() -> int64_t {
-        // An insert's key, bound at position 0, tells whether the row is
-        // there.
-        if (!inserts) return -1;
-        std::vector<TUniParam*> values;
-        for (int c : key) {
-          TUniParam* p = FParams[static_cast<size_t>(c)];
-          if (!p) return -1;
-          values.push_back(p);
-        }
-        return FDecider->CountStored(
-            [this](const std::function<TSessionStep(TUniConnection&)>& command) {
-              try {
-                return command(Conn());
-              } catch (const std::exception& failure) {
-                return TSessionStep::FromException(failure);
-              }
-            },
-            values, 0, 1);
-      });
-  if (fate == TCommitFate::Committed) return;
-  if (fate == TCommitFate::NotCommitted) RaiseFor(FQuery->SQL() + "\r\n" + e.what());
-  ReportPerhaps({0}, std::string("the server's answer to the row's statement was lost: ") + e.what());
-}
-
 void TOneByOneExecutor::AfterWork() {
   if (FRowOpen) {
     FKept.DropRecord();
     FRowOpen = false;
   }
   std::exception_ptr failure;
-  TUniConnection* conn = FQuery->Connection();
-  if (FMode == TMode::Own && conn && conn->InTransaction()) {
+  if (FMode == TMode::Own && FActive && FActive->Connection() && !FConnectionLost) {
     std::string unused;
     try {
-      CommitKept(false, false, unused);
+      if (OwnOpen()) CommitKept(false, false, unused);
     } catch (...) {
       failure = std::current_exception();
     }
   }
   ClearKept();
-  if (FPrepared) FQuery->UnPrepare();
+  if (FPrepared && FQuery && FQuery->Prepared()) FQuery->UnPrepare();
   FPrepared = false;
+  FXid.clear();
+  ReleaseTwin();
   FDebugRowText.clear();
   if (failure) std::rethrow_exception(failure);
   DeferReport();
+  // The table the rows went to went with the logon's session: the work
+  // failed, and the rows it names go with the failure.
+  if (!SessionTableLost().empty()) RaiseFor(SessionTableLost() + ".", true);
   if (!FDeferredRows.empty()) {
     std::string numbers;
     for (int64_t n : FDeferredRows) numbers += " " + IntToStr(ShownRowNumber(n));

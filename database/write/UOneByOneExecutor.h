@@ -5,27 +5,37 @@
 //
 // Transactions, where the dialect uses them:
 // - Its own, when the connection has none open at BeforeWork: a commit
-//   every GetCommitCount rows (MySQL: 50, COMMIT AND CHAIN) and at the end.
-//   The values of the rows since the last commit are kept. After every
-//   statement the server is asked whether the transaction is still open; a
-//   transaction the server ended (a deadlock, a lock wait timeout rolled
-//   back, a lost connection, a refused commit ...) undid those rows: they
-//   are written again in a new transaction, the failing row with them when
-//   the failure was the transaction's and not the row's own. Should that
-//   transaction end too, each row is written in a transaction of its own,
-//   and a row whose own transaction ends is rejected with the server's
-//   message. Rows written again that fail are rejected with their own
-//   messages (ERowsRejected; ReportedMessages). Once a row that waited for
-//   a lock has used up the run's error limit, the rows not yet written
-//   again are rejected without being tried ("Not written: the error limit
-//   was reached").
+//   every GetCommitCount rows (MySQL: 50, COMMIT AND CHAIN) and at the end;
+//   two-phase transactions where the work's lost commits are decided so
+//   (TCommitDecider::TwoPhase). The values of the rows since the last
+//   commit are kept. After every statement the server is asked whether the
+//   transaction is still open; a transaction the server ended (a deadlock,
+//   a lock wait timeout rolled back, a lost connection, a refused commit
+//   ...) undid those rows: they are written again in a new transaction,
+//   the failing row with them when the failure was the transaction's and
+//   not the row's own. Should that transaction end too, each row is
+//   written in a transaction of its own, and a row whose own transaction
+//   ends is rejected with the server's message. Rows written again that
+//   fail are rejected with their own messages (ERowsRejected;
+//   ReportedMessages). Once a row that waited for a lock has used up the
+//   run's error limit, the rows not yet written again are rejected without
+//   being tried ("Not written: the error limit was reached").
 // - The caller's, when one is open at BeforeWork: it is never committed
 //   nor rolled back; each row runs under a savepoint, so that a failing row
 //   undoes only itself. Should the server end that transaction, the rows
 //   written in it are rejected, and the rows after them are not written.
-//
 // A table whose engine cannot undo (MyISAM, Aria) is written without
 // transactions: each row the server took stays, and counts written.
+//
+// A connection lost between rows, or with a row's statement, is replaced
+// by a new session with the logon's settings (read at BeforeWork), and the
+// rows go on there: those its transaction undid are written again, and a
+// commit (or, without transactions, a statement) whose answer was lost is
+// decided by the server (TCommitDecider), never guessed: committed, not
+// committed (written again), or perhaps committed (neither written nor
+// rejected). Not inside the caller's transaction, and not for a table that
+// lives in the logon's session (a temporary table): that one went with the
+// session, the rows committed to it are named lost and the work fails.
 //
 // Where the plan forbids running rows again (triggers that write where no
 // rollback reaches), rows a transaction the server ended took along are
@@ -33,18 +43,19 @@
 // conflict is not tried again.
 //
 // A failing row raises the statement text and the server's message; the
-// rows before it stay written. A commit whose answer was lost with the
-// connection has an unknown outcome: its rows are reported as perhaps
-// committed (ReportPerhapsCommitted), neither written nor rejected, and
-// the next row raises the connection's error.
+// rows before it stay written.
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "UDBHelper.h"
 #include "UDBWriteExecutor.h"
 #include "URecordList.h"
+#include "UUniConnection.h"
+#include "UUniQuery.h"
 
 class TOneByOneExecutor : public TDBWriteExecutor {
 public:
@@ -66,6 +77,9 @@ public:
   // The messages of the rows the last ERowsRejected of this executor
   // named, in the same order.
   const std::vector<std::string>& ReportedMessages() const { return FReportedMessages; }
+  // The connection the rows are written on now: the logon's, or a session
+  // that took its place.
+  TUniConnection& Conn() const;
 
 private:
   enum class TMode {
@@ -79,7 +93,6 @@ private:
   // What became of the current row when the rows were written again.
   enum class TCurrent { None, Written, Rejected, PerhapsCommitted };
 
-  TUniConnection& Conn() const;
   // Binds a value of the open row (as SetValue does, without keeping it).
   void BindColumn(int column, std::string_view value);
   // Binds the values of the kept row k.
@@ -91,17 +104,43 @@ private:
   // The server's word on the open transaction; false when it cannot be
   // asked (the connection is gone).
   bool ServerInTransaction() const;
-  // Whether the connection is gone after the failure (the outcome of a
-  // commit it answered is then unknown).
-  bool ConnectionGone(const std::exception& e) const;
   // Forgets the kept rows (committed, rejected or perhaps committed).
   void ClearKept();
-  // Resets the connection's own idea of the open transaction after the
-  // server ended it.
+
+  // The statement on query: prepared, and its parameters taken.
+  void UseQuery(TUniQuery& query);
+  // The session that took the logon's place goes; the logon's is used again.
+  void ReleaseTwin() noexcept;
+  // The connection was lost (why): a new session with the logon's settings
+  // takes its place; false (and nothing more is written) where none may or
+  // could (see the header).
+  bool Reopen(const std::string& why);
+  // What a row not written because of a lost connection is told.
+  std::string LostText() const;
+  // The decider's questions, on the connection the rows are written on.
+  TCommitDecider::TOnSession OnSession();
+
+  // The executor's own transactions: whether one is open, opening one
+  // (two-phase where the decider names them), committing it (chain: the
+  // next opens with it where the engine can), and undoing what the server
+  // still holds of it after the server ended it.
+  bool OwnOpen() const;
+  void BeginOwn();
+  void CommitOwn(bool chain);
   void ForgetTransaction();
+  // The commit of the kept rows (indices) got no answer (e): what became of
+  // it, as the server says on a session that lives (which takes the lost
+  // one's place first); transaction: its two-phase id, if any.
+  TCommitFate DecideLost(const std::vector<int64_t>& kept, const std::exception& e, std::string& transaction);
+  // Of the kept rows (indices), how many the table holds by the decider's
+  // key (an insert's); -1 where that cannot be exact.
+  int64_t CountKeptFound(const std::vector<int64_t>& kept);
 
   void WriteInOwnTransaction(int64_t row);
   void WriteInCallersTransaction(int64_t row);
+  // Without transactions: the row alone; a statement whose answer was lost
+  // is decided on the session that takes the lost one's place.
+  void WriteAlone(int64_t row);
   // Commits the kept rows (chained: the next transaction opens with it);
   // on failure settles them as WriteAgain does. Returns what became of the
   // current row, the last kept one when withCurrent.
@@ -111,28 +150,38 @@ private:
   // transaction of its own; rows that fail are added to the report. When
   // withCurrent, the last kept row is the one being written: when it fails
   // alone, the outcome is Rejected and currentMessage tells why. Forgets
-  // the kept rows.
-  // why: the failure that ended the transaction. Where the plan forbids
-  // running rows again (RunAgain false: triggers), nothing is written
-  // again: the kept rows (and the current one) are rejected with why.
-  TCurrent WriteAgain(bool withCurrent, std::string& currentMessage, const std::string& why);
-  // The current row's statement got no answer (autocommit): what became of
-  // it, as the decider finds out; Rejected raises.
-  void SettleLostStatement(int64_t row, const std::exception& e);
+  // the kept rows. why: the failure that ended the transaction. Where the
+  // plan forbids running rows again (RunAgain false: triggers), nothing is
+  // written again: the kept rows (and the current one) are rejected with
+  // why. lostCommits: commits of these rows lost and not committed so far.
+  TCurrent WriteAgain(bool withCurrent, std::string& currentMessage, const std::string& why, int lostCommits = 0);
   // Rejects kept row k into the report.
   void RejectKept(int64_t k, const std::string& message);
   // Raises for the current row with message: ERowsRejected when rows of
-  // the report or rows set aside earlier go with it.
-  [[noreturn]] void RaiseFor(const std::string& message);
+  // the report or rows set aside earlier go with it; otherwise, workFailed,
+  // EWriterFailure (the work has failed).
+  [[noreturn]] void RaiseFor(const std::string& message, bool workFailed = false);
   // Sets the report's rows aside for the next failure or AfterWork (rows
   // rejected while the current row was written: the caller would reject it
   // with them).
   void DeferReport();
   // Reports the kept rows whose state is perhaps-committed.
-  void ReportPerhaps(const std::vector<int64_t>& kept, const std::string& reason);
+  void ReportPerhaps(const std::vector<int64_t>& kept, const std::string& reason,
+                     const std::string& transaction = {});
 
   std::string FDebugRowText;
-  std::string FProviderName;
+  // The query the rows run through: the writer's (FQuery), or one on the
+  // session that took the logon's place.
+  TUniQuery* FActive = nullptr;
+  std::unique_ptr<TUniConnection> FTwin;
+  std::unique_ptr<TUniQuery> FTwinQuery;
+  std::optional<TUniSessionSettings> FLogonSettings;
+  std::string FSql;
+  // The open two-phase transaction of the executor's, and whether its
+  // prepare was answered.
+  std::string FXid;
+  bool FXidPrepared = false;
+  bool FInserts = true;  // the statement inserts rows (a look-up can tell them stored)
   std::unique_ptr<TDBHelper> FDialect;
   std::vector<TUniParam*> FParams;
   std::vector<TFieldType> FParamTypes;
@@ -141,8 +190,8 @@ private:
   TMode FMode = TMode::Own;
   // The server ended the caller's transaction: nothing more is written.
   bool FCallersTransactionLost = false;
-  // The connection was lost (without transactions: a statement of
-  // unknown outcome was settled).
+  // The connection was lost and none took its place: nothing more is
+  // written.
   bool FConnectionLost = false;
   // The values of the rows written since the last commit (in the caller's
   // transaction: since BeforeWork), then the open row's, reused from

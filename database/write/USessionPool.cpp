@@ -13,6 +13,7 @@
 #include "UDebugChecks.h"
 #include "USysUtils.h"
 #include "UUniConnection.h"
+#include "UUniFailure.h"
 #include "UUniProvider.h"
 #include "UUniTwoPhase.h"
 
@@ -25,12 +26,11 @@ const char* const kTransactionEndedText = "The server ended the batch's transact
 constexpr std::chrono::milliseconds kWaitSlice{100};
 
 // Errors that a batch may meet only because others ran beside it (or a
-// cluster's other nodes wrote the same rows): a lock wait timeout, a
-// deadlock or a conflict found at commit, a row changed since it was read,
-// a transaction the server ended.
+// cluster's other nodes wrote the same rows): a conflict, or a lock waited
+// for too long.
 bool IsConcurrencyError(TUniErrorKind kind) {
-  return kind == TUniErrorKind::LockWaitTimeout || kind == TUniErrorKind::Deadlock ||
-         kind == TUniErrorKind::WriteConflict || kind == TUniErrorKind::TransactionEnded;
+  const TUniFailure& f = FailureOf(kind);
+  return f.Conflict || f.Waited;
 }
 
 TSessionStep TransactionEnded() {

@@ -3,12 +3,13 @@
 #include <exception>
 
 #include "UUniConnection.h"
+#include "UUniFailure.h"
 #include "UUniProvider.h"
 
 TSessionStep TSessionStep::FromException(const std::exception& e) {
   const auto* u = dynamic_cast<const EUniError*>(&e);
   if (!u) return Fail(TKind::Failed, 0, e.what());
-  return Fail(u->Kind() == TUniErrorKind::ConnectionLost ? TKind::Lost : TKind::Failed, u->ErrorCode(), u->what(),
+  return Fail(FailureOf(u->Kind()).SessionLost ? TKind::Lost : TKind::Failed, u->ErrorCode(), u->what(),
               u->Kind());
 }
 

@@ -530,27 +530,54 @@ TEST_F(UnattendedRun, RowsOfALostCommitAnswerArePerhapsCommitted) {
                  "1,a,01/01/2024,1,x\r\n"
                  "2,b,02/01/2024,2,x\r\n"
                  "3,c,03/01/2024,3,x\r\n");
-  // Upsert writes row by row, with one commit at the end.
+  // Upsert writes row by row, with one commit at the end, in two phases
+  // (no look-up can tell an upsert's rows stored). The commit never reaches
+  // the server, and the session stays on it (a partition): the server holds
+  // the prepared transaction for it, and what became of it cannot be told
+  // within the time the run waits.
   const std::string session = WriteSession("lost.ldr", "SourceFile=" + FData + "/lost.csv\r\n", "3", "id");
-  TTestTcpProxy proxy(TTestDb::Host(), TTestDb::Port());
-  const int lost = proxy.AddRule(TProxyConnections::Any(), TProxyTrigger::Query("COMMIT"),
-                                 TProxyFault::CutAfterServerAnswers());
-  FPort = proxy.Port();  // the stored logon goes through the proxy
-  EXPECT_EQ(RunBatch(session), 1) << FLog;
-  EXPECT_EQ(proxy.Fired(lost), 1) << FLog;
+  std::string xid;
+  {
+    TTestTcpProxy proxy(TTestDb::Host(), TTestDb::Port());
+    const int lost =
+        proxy.AddRule(TProxyConnections::Any(), TProxyTrigger::Query("XA COMMIT"), TProxyFault::Partition());
+    FPort = proxy.Port();  // the stored logon goes through the proxy
+    EXPECT_EQ(RunBatch(session), 1) << FLog;
+    EXPECT_EQ(proxy.Fired(lost), 1) << FLog;
+    FPort = 0;
+    // The log names the transaction.
+    const std::string named = "; the prepared transaction '";
+    const size_t at = FLog.find(named);
+    if (at != std::string::npos) xid = FLog.substr(at + named.size(), FLog.find('\'', at + named.size()) - at - named.size());
+  }
+  ASSERT_NE(xid, "") << FLog;
+  // The partition ends: the prepared transaction, free now, is committed
+  // (as the next load would).
+  bool committed = false;
+  for (int i = 0; i < 50 && !committed; ++i) {
+    try {
+      Db().Exec("xa commit '" + xid + "'");
+      committed = true;
+    } catch (const std::exception&) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+  }
+  EXPECT_TRUE(committed);
   EXPECT_EQ(Db().Scalar("select count(*) from " + FSchema + ".orders"), "3");
   const std::string file = FDir.File("xdg/tabulon/lost_perhaps_committed.txt");
   EXPECT_NE(FLog.find("] Perhaps committed: 3 rows whose outcome is not known ("), std::string::npos) << FLog;
-  EXPECT_NE(FLog.find("not written again, kept in \"" + file + "\".\r\n"), std::string::npos) << FLog;
+  EXPECT_NE(FLog.find("; the prepared transaction '" + xid + "' holds them; not written again, kept in \"" + file +
+                      "\".\r\n"),
+            std::string::npos)
+      << FLog;
   EXPECT_NE(FLog.find("] Perhaps committed: records 1 to 3, beginning on lines 2 to 4.\r\n"), std::string::npos)
       << FLog;
-  // The last value names the prepared transaction that holds a row: none
-  // here (the rows went in a plain transaction).
+  // The last value names the prepared transaction that holds a row.
   EXPECT_EQ(ReadWholeFile(file),
             "\xEF\xBB\xBF\"id\",\"customer\",\"placed\",\"amount\",\"note\",\"transaction\"\r\n"
-            "\"1\",\"a\",\"01/01/2024\",\"1\",\"x\",\"\"\r\n"
-            "\"2\",\"b\",\"02/01/2024\",\"2\",\"x\",\"\"\r\n"
-            "\"3\",\"c\",\"03/01/2024\",\"3\",\"x\",\"\"\r\n");
+            "\"1\",\"a\",\"01/01/2024\",\"1\",\"x\",\"" + xid + "\"\r\n"
+            "\"2\",\"b\",\"02/01/2024\",\"2\",\"x\",\"" + xid + "\"\r\n"
+            "\"3\",\"c\",\"03/01/2024\",\"3\",\"x\",\"" + xid + "\"\r\n");
   EXPECT_FALSE(FileExists(FDir.File("xdg/tabulon/lost_bad.txt")));
   EXPECT_NE(FLog.find("] 0 records    Elapsed: "), std::string::npos) << FLog;
   EXPECT_NE(FLog.find("  3 rows perhaps committed.\r\n"), std::string::npos) << FLog;

@@ -14,6 +14,7 @@
 #include "UDBConvertObjectFactory.h"
 #include "UDateFormatParser.h"
 #include "ULoaderExecutor.h"
+#include "UDestTableInfo.h"
 #include "UMysqlWriter.h"
 #include "UOneByOneExecutor.h"
 #include "URowsRejected.h"
@@ -679,65 +680,81 @@ TEST_F(DBWriters, UpdateOfAKeyNoRowHasIsCountedNotRejected) {
   EXPECT_EQ(Scalar("select group_concat(concat(id, '=', name) order by id) from " + T("t")), "1=a,2=w");
 }
 
-TEST_F(DBWriters, RowsALostConnectionUndidAreRejected) {
+// Row by row, a commit after every 50 rows: the connection is killed with
+// rows 51 to 55 written and not committed (the server undoes them). A new
+// connection with the logon's settings takes its place, and those rows are
+// written again there with the next one: every row once, none rejected.
+TEST_F(DBWriters, RowsALostConnectionUndidAreWrittenAgainOnANewConnection) {
   Exec("create table t (id int primary key, name varchar(20))");
   const std::string connection = ConnectionId();
   TRows rows;
   for (int i = 1; i <= 56; ++i) rows.push_back({IntToStr(i), "n\"" + IntToStr(i)});
-  // Row by row, a commit after every 50 rows: rows 51 to 55 are not
-  // committed when the connection goes.
+  WriterTestRuns::TLogLines log;
   TUniDBWriter& w = Writer("t", "Upsert", "id");
   w.BeforeWork();
   ASSERT_FALSE(w.IsBatchWriter());
   TRunResult r = RunRows(w, TRows(rows.begin(), rows.begin() + 55), false);
   EXPECT_EQ(r.ErrorRows, 0);
   Check().Exec("kill " + connection);
-  r = RunRows(w, TRows(rows.begin() + 55, rows.end()), false);
-  try {
-    w.AfterWork();
-  } catch (const std::exception&) {
-    // the connection is gone
-  }
-  EXPECT_EQ(r.ErrorRows, 6);
-  std::string expectedBad;
-  for (size_t i = 50; i < rows.size(); ++i) expectedBad += BadLine(rows[i]);
-  EXPECT_EQ(r.BadText, expectedBad);
-  EXPECT_EQ(Scalar("select count(*) from " + T("t")), "50");
+  TRunResult after = RunRows(w, TRows(rows.begin() + 55, rows.end()), false);
+  EXPECT_NO_THROW(w.AfterWork());
+  EXPECT_EQ(after.ErrorRows, 0) << after.ErrorText;
+  EXPECT_EQ(Scalar("select count(*) from " + T("t")), "56");
+  EXPECT_EQ(Scalar("select sum(name = concat('n\"', id)) from " + T("t")), "56");
+  EXPECT_EQ(log.Count("a new one with the logon's settings took its place"), 1) << log.Text();
 }
 
-TEST_F(DBWriters, RowsOfALastCommitWithoutAnAnswerAreNeitherRejectedNorCountedWritten) {
-  // The session is gone when the last commit is sent: whether the server
-  // committed cannot be told from here, so the rows are not rejected (they
-  // might be in the table) and the work fails naming them.
-  Exec("create table t (id int primary key, name varchar(20))");
-  const std::string connection = ConnectionId();
-  TRows rows = {{"1", "a"}, {"2", "b"}, {"3", "c"}};
-  TUniDBWriter& w = Writer("t", "Upsert", "id");
-  w.BeforeWork();
-  TRunResult r = RunRows(w, rows, false);
-  EXPECT_EQ(r.ErrorRows, 0);
-  Check().Exec("kill " + connection);
-  try {
-    w.AfterWork();
-    FAIL() << "no exception";
-  } catch (const ERowsRejected& e) {
-    FAIL() << "rows rejected: " << e.what();
-  } catch (const EWriterFailure& e) {
-    EXPECT_NE(std::string(e.what()).find("Perhaps committed"), std::string::npos) << e.what();
+// The session is killed before the last commit is sent: the server undid
+// its rows. Whether it committed is asked of a new connection (the
+// two-phase transaction's fate, or the rows looked up by key): not
+// committed, so the rows are written again there, once, and the work ends
+// well.
+TEST_F(DBWriters, ALastCommitOfAKilledSessionIsDecidedAndItsRowsWrittenOnce) {
+  struct TCase {
+    const char* Name;
+    const char* Create;
+    const char* LoadType;
+    const char* Key;
+    bool TwoPhase;
+  };
+  const TCase cases[] = {
+      {"an upsert (two-phase)", "create table t (id int primary key, name varchar(20))", "Upsert", "id", true},
+      {"an append into a keyless table (two-phase)", "create table t (id int, name varchar(20))", "Append", "",
+       true},
+      {"an append looked up by key", "create table t (id int primary key, name varchar(20))", "Append", "", false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    FWriter.reset();
+    Exec("drop table if exists t");
+    Exec(c.Create);
+    const std::string connection = ConnectionId();
+    const TRows rows = {{"1", "a"}, {"2", "b"}, {"3", "c"}};
+    TUniDBWriter& w = Writer("t", c.LoadType, c.Key);
+    w.SetWriteMethod(TWriteMethod::OneByOne);
+    w.BeforeWork();
+    EXPECT_EQ(w.CommitDecider().TwoPhase(), c.TwoPhase);
+    TRunResult r = RunRows(w, rows, false);
+    EXPECT_EQ(r.ErrorRows, 0);
+    Check().Exec("kill " + connection);
+    EXPECT_NO_THROW(w.AfterWork());
+    EXPECT_EQ(Scalar("select group_concat(concat(id, name) order by id) from " + T("t")), "1a,2b,3c");
+    // A scratch database with a logon that lives for the next case.
+    FWriter.reset();
+    FDb = std::make_unique<TScratchMySQL>("w");
   }
-  EXPECT_EQ(Scalar("select count(*) from " + T("t")), "0");
 }
 
-// The same rows told to the run: by the writer's numbers and in the
-// rejected-rows file's form, and the work ends without failing, the run
-// having taken them.
+// Rows whose fate nothing can tell (an upsert, which no look-up decides,
+// on a server that keeps no prepared transaction: a cluster's node) are
+// told to the run: by the writer's numbers and in the rejected-rows file's
+// form, and the work ends without failing, the run having taken them.
 TEST_F(DBWriters, RowsOfALastCommitWithoutAnAnswerAreToldToTheRun) {
-  Exec("create table t (id int, name varchar(20))");
+  Exec("create table t (id int primary key, name varchar(20))");
   const std::string connection = ConnectionId();
   TRows rows = {{"1", "a"}, {"2", "b\"c"}, {"3", "d"}};
   WriterTestRuns::TLogLines log;
-  TUniDBWriter& w = Writer("t", "Append");
-  w.SetWriteMethod(TWriteMethod::OneByOne);
+  TUniDBWriter& w = Writer("t", "Upsert", "id");
   std::vector<int64_t> told;
   std::string texts, reasons;
   w.SetOnPerhapsCommitted(
@@ -748,8 +765,12 @@ TEST_F(DBWriters, RowsOfALastCommitWithoutAnAnswerAreToldToTheRun) {
         reasons += reason;
       });
   w.BeforeWork();
+  TDestTableInfo node;
+  WriterTestRuns::AsOnANodeWithoutTwoPhase(w, node);
+  ASSERT_FALSE(w.CommitDecider().TwoPhase());
   TRunResult r = RunRows(w, rows, false);
   EXPECT_EQ(r.ErrorRows, 0);
+  // Killed with the commit: the connection is gone when the commit goes.
   Check().Exec("kill " + connection);
   EXPECT_NO_THROW(w.AfterWork());
   EXPECT_EQ(told, (std::vector<int64_t>{0, 1, 2}));

@@ -352,6 +352,9 @@ TEST_F(RowByRow, RowsWrittenAgainStopWaitingForALockAtTheErrorLimit) {
   const TRows rows = Rows(1, 6, "new");
   TRunResult r;
   w.BeforeWork();
+  // Plain transactions, which a statement of the test can end.
+  TDestTableInfo node;
+  WriterTestRuns::AsOnANodeWithoutTwoPhase(w, node);
   RunRows(w, TRows(rows.begin(), rows.begin() + 5), r);
   // The transaction of rows 1 to 5 ends; another session takes their rows
   // before they are written again.
@@ -415,22 +418,36 @@ TEST_F(RowByRow, TheCallersTransactionIsLeftToTheCaller) {
   EXPECT_EQ(Check().Scalar("select count(*) from t"), "0");
 }
 
-// The connection is cut right after the server answered a commit: the rows
-// of that commit are in the table, and are neither rejected nor reported
-// as written; the work fails, naming them.
-TEST_F(RowByRow, RowsOfACommitWhoseAnswerWasLostAreNotRejected) {
+// The connection is cut right after the server answered a commit: the
+// rows of that commit are in the table. A new connection takes the lost
+// one's place and the server's word decides the commit (the rows looked up
+// by key, or a keyless table's two-phase transaction): committed, so no
+// row is written twice, none is rejected, the rows after it go on the new
+// connection, and the work ends well.
+TEST_F(RowByRow, RowsOfACommitWhoseAnswerWasLostAreDecidedNeitherRejectedNorWrittenTwice) {
   struct TCase {
     int Total;
-    int Committed;  // rows of the commit whose answer is lost
+    const char* Create;
+    const char* Commit;  // the statement whose answer is cut
+    const char* Decided;  // the log's words of the decision
   };
-  // The last commit, and the chained one after 50 rows.
-  for (const TCase c : {TCase{3, 3}, TCase{55, 50}}) {
-    SCOPED_TRACE(IntToStr(c.Total) + " rows");
+  const TCase cases[] = {
+      // The last commit, and the chained one after 50 rows.
+      {3, "create table t (id int primary key, name varchar(20)) engine=InnoDB", "COMMIT",
+       "3 of its 3 rows are in the table"},
+      {55, "create table t (id int primary key, name varchar(20)) engine=InnoDB", "COMMIT",
+       "50 of its 50 rows are in the table"},
+      {55, "create table t (id int, name varchar(20)) engine=InnoDB", "XA COMMIT",
+       "the server committed its transaction."},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(IntToStr(c.Total) + " rows, " + c.Commit);
     TTestTcpProxy proxy(TTestDb::Host(), TTestDb::Port());
     Open(TTestDb::Port(), proxy.Port());
     const int rule =
-        proxy.AddRule(TProxyConnections::Only(1), TProxyTrigger::Query("COMMIT"), TProxyFault::CutAfterServerAnswers());
-    Check().Exec("create table t (id int primary key, name varchar(20)) engine=InnoDB");
+        proxy.AddRule(TProxyConnections::Only(1), TProxyTrigger::Query(c.Commit), TProxyFault::CutAfterServerAnswers());
+    Check().Exec(c.Create);
+    WriterTestRuns::TLogLines log;
     TUniDBWriter& w = Writer("Append");
     const TRows rows = Rows(1, c.Total, "n");
     TRunResult r;
@@ -438,15 +455,12 @@ TEST_F(RowByRow, RowsOfACommitWhoseAnswerWasLostAreNotRejected) {
     RunRows(w, rows, r);
     const std::string failure = ErrorOf([&] { w.AfterWork(); });
     EXPECT_EQ(proxy.Fired(rule), 1);
-    // The rows after the lost commit failed with the connection.
-    EXPECT_EQ(r.ErrorRows, c.Total - c.Committed);
-    std::string expectedBad;
-    for (int i = c.Committed; i < c.Total; ++i) expectedBad += BadLine(rows[static_cast<size_t>(i)]);
-    EXPECT_EQ(r.BadText, expectedBad);
-    EXPECT_NE(failure.find(IntToStr(c.Committed) + " rows were sent with a commit whose answer was lost"),
-              std::string::npos)
-        << failure;
-    EXPECT_EQ(Check().Scalar("select count(*) from t"), IntToStr(c.Committed));
+    EXPECT_EQ(r.ErrorRows, 0) << FirstError(r);
+    EXPECT_EQ(failure, "(no exception)");
+    EXPECT_EQ(Check().Scalar("select count(*) from t"), IntToStr(c.Total));
+    EXPECT_EQ(Check().Scalar("select count(distinct id) from t"), IntToStr(c.Total));
+    EXPECT_EQ(log.Count(c.Decided), 1) << log.Text();
+    EXPECT_EQ(log.Count("a new one with the logon's settings took its place"), 1) << log.Text();
     Close();
   }
 }

@@ -80,7 +80,26 @@ protected:
     FProxied.reset();
     FProxy.reset();
     FLog.reset();
+    // A transaction of the test's left prepared (its session partitioned
+    // away) would hold the scratch tables' metadata lock: it goes first.
+    if (FDb) RollBackProgramsPrepared();
     FDb.reset();
+  }
+
+  // Rolls back this process's prepared transactions once no session holds
+  // them (a few seconds at most).
+  void RollBackProgramsPrepared() {
+    for (int i = 0; i < 50 && !ProgramsPrepared().empty(); ++i) {
+      const std::string ids = ProgramsPrepared();
+      for (size_t at = 0, end; (end = ids.find(' ', at)) != std::string::npos; at = end + 1) {
+        try {
+          Check().Exec("xa rollback '" + ids.substr(at, end - at) + "'");
+        } catch (const std::exception&) {
+          // still its session's
+        }
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
   }
 
   // The server the test writes to: the tests' own, unless a test's
@@ -137,16 +156,7 @@ protected:
   // Re-opens the writer's executor as on a server that keeps no prepared
   // transaction (a cluster node): a lost commit answer is then decided by
   // looking the rows up, where that is exact.
-  void WithoutTwoPhase(TUniDBWriter& w) {
-    auto* m = dynamic_cast<TMysqlWriter*>(&w);
-    ASSERT_NE(m, nullptr);
-    FPlainTable = m->DestTable();
-    FPlainTable.ClusterReplicated = true;
-    w.Executor()->SetDestTable(&FPlainTable);
-    m->CommitDecider().Begin(*w.Connection(), &FPlainTable, w.GetFieldNames(), w.SqlCreator(),
-                             w.Executor()->WritePlan().RunAgain, 0, [&w](const std::string& line) { w.Notice(line); });
-    w.Executor()->BeforeWork();
-  }
+  void WithoutTwoPhase(TUniDBWriter& w) { WriterTestRuns::AsOnANodeWithoutTwoPhase(w, FPlainTable); }
 
   // Counts every KILL statement a session through the proxy sends: the
   // lost commit's handling ends no session (behind a proxy that spreads
@@ -901,8 +911,11 @@ TEST_F(WritePathFaults, AStatementPastTheReadTimeoutRejectsItsSlowRowAlone) {
     EXPECT_EQ(Scalar("select count(*) from " + T("t")), IntToStr(kRows - 1));
     EXPECT_EQ(Scalar("select count(*) from " + T("t") + " where id = 2500"), "0");
     EXPECT_EQ(Scalar("select count(*) from " + T("t") + " where name <> concat('n', id) or p <> id"), "0");
-    EXPECT_GE(FLog->Count("was lost"), 1) << FLog->Text();
-    EXPECT_EQ(FLog->Count("was lost"), FLog->Count("was opened again")) << FLog->Text();
+    // Every session lost (a commit's answer may be lost too, on a busy
+    // machine: it is decided) is opened again.
+    const int lost = FLog->Count("was lost (") - FLog->Count("commit was lost (");
+    EXPECT_GE(lost, 1) << FLog->Text();
+    EXPECT_EQ(lost, FLog->Count("was opened again")) << FLog->Text();
     FWriter.reset();
     FProxied.reset();
     FProxy.reset();
@@ -1156,20 +1169,24 @@ TEST_F(PreparedLeftovers, APreparedTransactionHeldByAPartitionedSessionIsCommitt
 }
 
 // The loader writes a portion the server refused again row by row, through
-// a row-by-row writer of its own: a commit of that writer whose answer is
-// lost leaves its rows perhaps committed, told as the loader's own (never
+// a row-by-row writer of its own: a commit of that writer whose fate the
+// server cannot tell (its session is held past the time the decision
+// waits) leaves its rows perhaps committed, told as the loader's own (never
 // counted written), and the work fails naming them.
-TEST_F(WritePathFaults, TheLoadersRowsWrittenAgainWhoseCommitAnswerIsLostArePerhapsCommitted) {
+TEST_F(WritePathFaults, TheLoadersRowsWrittenAgainWhoseCommitCannotBeDecidedArePerhapsCommitted) {
   Check().Exec("create table " + T("t") +
                " (id int, name varchar(5), constraint not_120 check (id <> 120)) engine=InnoDB");
   TUniConnection& logon = ProxiedLogon();
   TUniDBWriter& w = Writer(logon, "t", "loader", 1);
+  w.SetDecideSeconds(2);
   w.BeforeWork();
   ASSERT_EQ(SessionCount(w), 1);
-  // The rows written again commit every 50 rows with COMMIT AND CHAIN on
-  // the logon's session (the portions commit in two phases: XA COMMIT).
-  const int rule = FProxy->AddRule(TProxyConnections::Only(1), TProxyTrigger::Query("COMMIT"),
-                                   TProxyFault::CutAfterServerAnswers());
+  ASSERT_TRUE(w.CommitDecider().TwoPhase());
+  // The portion is refused (its transaction rolled back), so the first
+  // XA COMMIT of the logon's session is that of the rows written again (a
+  // commit every 50 rows).
+  const int rule = FProxy->AddRule(TProxyConnections::Only(1), TProxyTrigger::Query("XA COMMIT"),
+                                   TProxyFault::Partition());
   // Row 120 is skipped by the load, with a warning: the portion is written
   // again.
   const TRows rows = NumberedRows(300);
@@ -1177,15 +1194,18 @@ TEST_F(WritePathFaults, TheLoadersRowsWrittenAgainWhoseCommitAnswerIsLostArePerh
   EXPECT_EQ(FProxy->Fired(rule), 1);
   EXPECT_EQ(dynamic_cast<TLoaderExecutor&>(*w.Executor()).ReplayedPortionCount(), 1);
   EXPECT_EQ(w.Executor()->PerhapsCommittedRows(), 50) << FLog->Text();
-  EXPECT_NE(w.Executor()->UntoldPerhapsCommittedText().find("Perhaps committed: " + BadLine(rows[0]).substr(0, 8)),
-            std::string::npos)
-      << w.Executor()->UntoldPerhapsCommittedText().substr(0, 300);
+  const std::string perhaps = w.Executor()->UntoldPerhapsCommittedText();
+  EXPECT_NE(perhaps.find("Perhaps committed: " + BadLine(rows[0]).substr(0, 8)), std::string::npos)
+      << perhaps.substr(0, 300);
+  EXPECT_NE(perhaps.find("the prepared transaction 'tabulon."), std::string::npos) << perhaps.substr(0, 300);
   EXPECT_NE(ErrorOf([&] { w.AfterWork(); }), "");
-  // No row is both in the table and rejected.
-  std::set<int64_t> inTable;
-  for (const auto& row : Check().Query("select id from " + T("t"))) inTable.insert(StrToInt64Def(*row[0], -1));
-  for (int64_t k : r.Rejected) EXPECT_FALSE(inTable.count(k)) << "row " << k << " stored and rejected";
-  EXPECT_EQ(Scalar("select count(*) from " + T("t") + " where id < 50"), "50");
+  // The other rows went on a session that took the lost one's place: each
+  // row but the refused one and those perhaps committed is in the table
+  // once, and none is both in the table and rejected.
+  EXPECT_EQ(r.Rejected, (std::vector<int64_t>{120}));
+  EXPECT_EQ(Scalar("select count(*) from " + T("t") + " where id >= 50"), "249");
+  EXPECT_EQ(Scalar("select count(distinct id) from " + T("t") + " where id >= 50"), "249");
+  EXPECT_EQ(Scalar("select count(*) from " + T("t") + " where id < 50"), "0");
 }
 
 namespace {
@@ -1268,8 +1288,9 @@ class RowByRowCut : public WritePathFaults, public ::testing::WithParamInterface
 INSTANTIATE_TEST_SUITE_P(WritePathFaults, RowByRowCut, ::testing::Values("MyISAM", "Aria"));
 
 // Every row the server took stays in a table that cannot undo, and counts
-// written: none is both stored and rejected, and the row whose statement
-// got no answer is neither counted written nor rejected.
+// written: none is rejected. The connection is replaced by a new one with
+// the logon's settings; the row whose statement got no answer is looked up
+// by its key, found not stored, and written on the new connection.
 TEST_P(RowByRowCut, RowsATableCannotUndoAreCountedStored) {
   Check().Exec("create table " + T("t") + " (id int primary key, name varchar(20)) engine=" + GetParam());
   TUniConnection& logon = ProxiedLogon();
@@ -1285,19 +1306,92 @@ TEST_P(RowByRowCut, RowsATableCannotUndoAreCountedStored) {
   way.BeginAndEnd = false;
   WriterTestRuns::RunRowsInto(w, rows, r, way);
   const int64_t perhaps = w.Executor()->PerhapsCommittedRows();
-  try {
-    w.AfterWork();
-  } catch (const std::exception&) {
-    // the row of unknown outcome is named
-  }
+  EXPECT_NO_THROW(w.AfterWork());
   EXPECT_EQ(FProxy->Fired(rule), 1);
-  std::set<int64_t> inTable;
-  for (const auto& row : Check().Query("select id from " + T("t"))) inTable.insert(StrToInt64Def(*row[0], -1));
-  for (int64_t k : r.Rejected) EXPECT_FALSE(inTable.count(k)) << "row " << k << " is stored and rejected";
-  for (size_t k : r.Taken) {
-    if (k == 300) continue;  // its statement got no answer
-    EXPECT_TRUE(inTable.count(static_cast<int64_t>(k))) << "row " << k << " counted written";
+  EXPECT_EQ(r.ErrorRows, 0) << r.ErrorText.substr(0, 500);
+  EXPECT_EQ(r.Taken.size(), rows.size());
+  EXPECT_EQ(perhaps, 0);
+  ExpectEveryRowOnce("t", 2000);
+  EXPECT_EQ(FLog->Count("a new one with the logon's settings took its place"), 1) << FLog->Text();
+  EXPECT_EQ(FLog->Count("0 of its 1 rows are in the table"), 1) << FLog->Text();
+}
+
+namespace {
+
+// The row-by-row writer (updates, upserts, a table with a large-object
+// column), its connection cut once: before the statement of row 300, or
+// right after the server answered a commit.
+struct TRowByRowLossCase {
+  const char* Name;
+  const char* LoadType;
+  const char* Create;   // %s: the table
+  const char* Before;   // rows in the table before the load, or null
+  bool Blob;            // the rows give a third value, the blob's
+  TProxyTrigger Trigger;
+  TProxyFault Fault;
+};
+
+class RowByRowLoss : public WritePathFaults, public ::testing::WithParamInterface<TRowByRowLossCase> {};
+
+std::string RowByRowLossName(const ::testing::TestParamInfo<TRowByRowLossCase>& info) { return info.param.Name; }
+
+constexpr const char* kKeyedTable = "create table %s (id int primary key, name varchar(20)) engine=InnoDB";
+
+}  // namespace
+
+INSTANTIATE_TEST_SUITE_P(
+    WritePathFaults, RowByRowLoss,
+    ::testing::Values(
+        TRowByRowLossCase{"UpdateCutBeforeRow300", "Update", kKeyedTable, "2000", false, TProxyTrigger::Execution(301),
+                          TProxyFault::CutBeforeForward()},
+        TRowByRowLossCase{"UpsertCutBeforeRow300", "Upsert", kKeyedTable, "1000", false, TProxyTrigger::Execution(301),
+                          TProxyFault::CutBeforeForward()},
+        TRowByRowLossCase{"BlobAppendCutBeforeRow300", "Append",
+                          "create table %s (id int primary key, name varchar(20), b blob) engine=InnoDB", nullptr,
+                          true, TProxyTrigger::Execution(301), TProxyFault::CutBeforeForward()},
+        // Two-phase (no look-up tells an update done): the server decides.
+        TRowByRowLossCase{"UpdateCommitAnswerLost", "Update", kKeyedTable, "2000", false,
+                          TProxyTrigger::Query("XA COMMIT", 3), TProxyFault::CutAfterServerAnswers()},
+        TRowByRowLossCase{"BlobAppendCommitAnswerLost", "Append",
+                          "create table %s (id int primary key, name varchar(20), b blob) engine=InnoDB", nullptr,
+                          true, TProxyTrigger::Query("COMMIT", 3), TProxyFault::CutAfterServerAnswers()}),
+    RowByRowLossName);
+
+// A connection lost between rows, or with a row's statement or a commit, is
+// replaced by a new one with the logon's settings, the rows its
+// transaction undid are written again, a commit whose answer was lost is
+// decided by the server, and the rest are written: every row is in the
+// table once, none is rejected.
+TEST_P(RowByRowLoss, ALostConnectionIsReplacedAndEveryRowWrittenOnce) {
+  constexpr int kRows = 2000;
+  const TRowByRowLossCase& c = GetParam();
+  Check().Exec(StringReplace(c.Create, "%s", T("t"), true));
+  if (c.Before)
+    Check().Exec("insert into " + T("t") + " (id, name) select seq, 'old' from " +
+                 T("seq_0_to_" + IntToStr(StrToInt64Def(c.Before, 0) - 1)));
+  TUniConnection& logon = ProxiedLogon();
+  TUniDBWriter& w = Writer(logon, "t", "batch_operate", 3);
+  FStruct->LoadType = c.LoadType;
+  FStruct->UpdateKey = "id";
+  w.SetWriteMethod(std::nullopt);  // the writer's own choice: row by row
+  w.BeforeWork();
+  ASSERT_EQ(w.WriteMethod(), TWriteMethod::OneByOne);
+  const int rule = FProxy->AddRule(TProxyConnections::Only(1), c.Trigger, c.Fault);
+  TRows rows;
+  for (int i = 0; i < kRows; ++i) {
+    rows.push_back({IntToStr(i), "n" + IntToStr(i)});
+    if (c.Blob) rows.back().push_back("b" + IntToStr(i));
   }
-  for (int64_t k = 0; k < 300; ++k) EXPECT_TRUE(inTable.count(k)) << "row " << k;
-  EXPECT_EQ(perhaps, 1);
+  const TRunResult r = RunRows(w, rows, false);
+  EXPECT_NO_THROW(w.AfterWork());
+  EXPECT_EQ(FProxy->Fired(rule), 1);
+  EXPECT_EQ(r.ErrorRows, 0) << r.ErrorText.substr(0, 500);
+  EXPECT_EQ(r.Taken.size(), rows.size());
+  EXPECT_EQ(w.Executor() ? w.Executor()->PerhapsCommittedRows() : 0, 0);
+  ExpectEveryRowOnce("t", kRows);
+  if (c.Blob) {
+    EXPECT_EQ(Scalar("select count(*) from " + T("t") + " where b = concat('b', id)"), IntToStr(kRows));
+  }
+  EXPECT_EQ(FLog->Count("a new one with the logon's settings took its place"), 1) << FLog->Text();
+  EXPECT_EQ(ProgramsPrepared(), "");
 }

@@ -18,6 +18,8 @@
 #include "UDBConvertObjectFactory.h"
 #include "UDBWriteExecutor.h"
 #include "UDataWriter.h"
+#include "UDestTableInfo.h"
+#include "UMysqlWriter.h"
 #include "ULog.h"
 #include "UMemoryLogAppender.h"
 #include "URowsRejected.h"
@@ -199,6 +201,22 @@ inline void ReadTableColumns(TTableStruct& s, TUniConnection& logon, TTestMariaD
   for (auto& row : checker.Query("select COLUMN_NAME, COLUMN_TYPE from information_schema.COLUMNS where "
                                  "TABLE_SCHEMA = '" + database + "' and TABLE_NAME = '" + table + "'"))
     s.FieldDBTypes.SetValue(*row[0], *row[1]);
+}
+
+// Begins the work of w (a MySQL writer whose BeforeWork ran) again as on a
+// server that keeps no prepared transaction (a cluster's node): a lost
+// commit is then decided by a look-up where one can tell, else its rows are
+// perhaps committed. node receives the table's facts and must outlive the
+// work.
+inline void AsOnANodeWithoutTwoPhase(TUniDBWriter& w, TDestTableInfo& node) {
+  auto& m = dynamic_cast<TMysqlWriter&>(w);
+  node = m.DestTable();
+  node.ClusterReplicated = true;
+  w.Executor()->SetDestTable(&node);
+  m.CommitDecider().Begin(*w.Connection(), &node, w.GetFieldNames(), w.SqlCreator(), m.Inserts(),
+                          w.Executor()->WritePlan().RunAgain, w.DecideSeconds(),
+                          [&w](const std::string& line) { w.Notice(line); });
+  w.Executor()->BeforeWork();
 }
 
 // The writer the factory makes on logon, null when it is no database writer.
