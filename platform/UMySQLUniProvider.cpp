@@ -495,13 +495,28 @@ public:
     return (status & SERVER_STATUS_IN_TRANS) != 0;
   }
   int64_t ServerThreadId() const override { return FMysql ? static_cast<int64_t>(mysql_thread_id(FMysql)) : 0; }
-  std::string ServerIdentity() override {
-    int64_t affected = 0;
-    std::unique_ptr<TUniDriverCursor> c = OpenDirect("select @@hostname, @@port, @@server_id", false, affected);
-    if (!c || !c->Fetch()) return {};
-    std::string id;
-    for (int i = 0; i < 3; ++i) id += (i ? ":" : "") + std::string(c->IsNull(i) ? std::string_view() : c->Value(i));
-    return id;
+  TUniServerSession ServerSession() override {
+    // Host name, port and server id are often the same on distinct
+    // servers (3306, 1): the server's unique id goes with them where it
+    // has one (MariaDB: server_uid; MySQL: server_uuid).
+    TUniServerSession session;
+    for (const char* unique : {"@@server_uid", "@@server_uuid", "''"}) {
+      int64_t affected = 0;
+      std::unique_ptr<TUniDriverCursor> c;
+      try {
+        c = OpenDirect(std::string("select @@hostname, @@port, @@server_id, ") + unique + ", connection_id()", false,
+                       affected);
+      } catch (const EUniError& e) {
+        if (e.Kind() == TUniErrorKind::ConnectionLost) throw;
+        continue;  // no such variable here
+      }
+      if (!c || !c->Fetch()) return {};
+      for (int i = 0; i < 4; ++i)
+        session.Server += (i ? ":" : "") + std::string(c->IsNull(i) ? std::string_view() : c->Value(i));
+      session.Number = c->IsNull(4) ? 0 : StrToInt64Def(std::string(c->Value(4)), 0);
+      return session;
+    }
+    return session;
   }
   void KillQuery(int64_t serverThreadId) override { ExecDirect("KILL QUERY " + IntToStr(serverThreadId)); }
 

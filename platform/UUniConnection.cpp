@@ -87,9 +87,9 @@ bool TUniConnection::ServerInTransaction() const {
   return FDriver->ServerInTransaction();
 }
 
-std::string TUniConnection::ServerIdentity() const { return Driver().ServerIdentity(); }
+TUniServerSession TUniConnection::ServerSession() const { return Driver().ServerSession(); }
 
-void TUniConnection::KillQuery(int64_t serverThreadId) { Driver().KillQuery(serverThreadId); }
+void TUniConnection::KillQuery(int64_t serverSession) { Driver().KillQuery(serverSession); }
 
 int64_t TUniConnection::ServerThreadId() const { return FDriver ? FDriver->ServerThreadId() : 0; }
 

@@ -19,6 +19,7 @@
 #include "UDBKind.h"
 #include "USqlText.h"
 #include "UStringList.h"
+#include "UUniServerSession.h"
 
 class TUniDriverConnection;
 
@@ -116,19 +117,23 @@ public:
   // outside autocommit. False when closed or the session is lost; raises
   // only when a live session refuses that statement.
   bool ServerInTransaction() const;
-  // The server's number of this session (MySQL: CONNECTION_ID()); 0 when
-  // closed and for SQLite.
+  // The number the connection was given when it logged on (MySQL: the
+  // thread id of the server's greeting); 0 when closed and for SQLite.
+  // Behind a proxy that answers the logon itself it is the proxy's number,
+  // not the server's: see ServerSession.
   int64_t ServerThreadId() const;
 
-  // The server this session is on, in the server's own words (MySQL: its
-  // host name, port and server id), so that two sessions opened through a
-  // proxy can be told on the same server or not; empty when it cannot tell
-  // (SQLite).
-  std::string ServerIdentity() const;
-  // Ends the statement that session serverThreadId (see ServerThreadId) of
-  // this session's server runs now, if any; that session lives on (MySQL:
-  // KILL QUERY). Raises for providers without it.
-  void KillQuery(int64_t serverThreadId);
+  // This session as the server that runs it knows it, asked of the server
+  // with one statement: the server in its own words (MySQL: its host name,
+  // port, server id and, where it has one, its unique id: server_uid or
+  // server_uuid), so that two sessions can be told on the same server or
+  // not, and the session's number there (MySQL: CONNECTION_ID()).
+  // Unknown (empty, 0) for SQLite.
+  TUniServerSession ServerSession() const;
+  // Ends the statement that session number serverSession (see
+  // ServerSession) of this session's server runs now, if any; that session
+  // lives on (MySQL: KILL QUERY). Raises for providers without it.
+  void KillQuery(int64_t serverSession);
 
   // Opens twin, a closed connection, as a second session of the same server,
   // user, current database and SpecificOptions, and sets on it this

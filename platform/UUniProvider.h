@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "USqlText.h"
+#include "UUniServerSession.h"
 #include "USysUtils.h"
 #include "UUniField.h"
 
@@ -238,9 +239,9 @@ public:
   // The server's number of this session (MySQL: CONNECTION_ID()); 0 where
   // there is none.
   virtual int64_t ServerThreadId() const { return 0; }
-  // The server this session is on, in the server's words (see
-  // TUniConnection::ServerIdentity); empty where it cannot tell.
-  virtual std::string ServerIdentity() { return {}; }
+  // This session as its server knows it (see TUniConnection::ServerSession);
+  // unknown where the engine cannot tell.
+  virtual TUniServerSession ServerSession() { return {}; }
   // Ends the statement another session of the server runs now (see
   // TUniConnection::KillQuery).
   virtual void KillQuery(int64_t serverThreadId) { throw Exception("Ending another session's statement is not supported"); }

@@ -2,24 +2,16 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <exception>
-#include <random>
-#include <thread>
 #include <utility>
 
 #include "UCommitDecider.h"
-#include "UDBKind.h"
 #include "UDebugChecks.h"
 #include "USysUtils.h"
 #include "UUniConnection.h"
 #include "UUniFailure.h"
-#include "UUniProvider.h"
-#include "UUniTwoPhase.h"
 
 namespace {
-
-const char* const kTransactionEndedText = "The server ended the batch's transaction";
 
 // How long the caller waits for a session before it asks the wait check
 // again.
@@ -33,96 +25,6 @@ bool IsConcurrencyError(TUniErrorKind kind) {
   return f.Conflict || f.Waited;
 }
 
-TSessionStep TransactionEnded() {
-  return TSessionStep::Fail(TSessionStep::TKind::Failed, 0, kTransactionEndedText, TUniErrorKind::TransactionEnded);
-}
-
-TSessionStep StoppedStep() {
-  return TSessionStep::Fail(TSessionStep::TKind::Failed, 0, TSessionPool::kStoppedText);
-}
-
-// How a batch's transaction is opened and ended on its session.
-struct TBatchTransaction {
-  std::string Xid;  // two-phase, by this id; else a plain transaction
-};
-
-void SetLockWait(TUniConnection& c, int seconds) { c.Driver().Session().SetLockWaitSeconds(seconds); }
-
-void Undo(TUniConnection& c, const TBatchTransaction& t) noexcept {
-  try {
-    if (!t.Xid.empty())
-      TUniTwoPhase(c).Rollback(t.Xid);
-    else
-      c.Rollback();
-  } catch (const std::exception&) {
-    // the batch's own failure is the one told
-  }
-}
-
-// Runs a part of a batch whose transaction is open on c: a failure undoes
-// the batch at once (its locks go with it), and so does a transaction the
-// server ended although the part raised nothing. While it writes, its
-// statements may be ended from outside (the run stopped); once the run was
-// stopped it writes nothing.
-TSessionStep RunPart(TUniConnection& c, int session, const TSessionPool::TPart& part, const TBatchTransaction& t,
-                     TSessionWorker& worker, const std::atomic<bool>& stopped) {
-  TSessionStep r;
-  worker.BeginInterruptible();
-  if (stopped.load()) {
-    r = StoppedStep();
-  } else {
-    try {
-      r = part(c, session);
-    } catch (const std::exception& e) {
-      r = TSessionStep::FromException(e);
-    }
-  }
-  worker.EndInterruptible();
-  if (r.Kind == TSessionStep::TKind::Lost) return r;
-  if (r.Ok() && !c.ServerInTransaction()) r = TransactionEnded();
-  if (!r.Ok()) Undo(c, t);
-  return r;
-}
-
-// Opens the batch's transaction on c, with the lock wait wanted (0: as it
-// is).
-void BeginBatch(TUniConnection& c, const TBatchTransaction& t, int lockWait) {
-  if (lockWait > 0) SetLockWait(c, lockWait);
-  // Nothing of an earlier batch is left open on the session.
-  if (c.InTransaction() || c.ServerInTransaction()) c.Rollback();
-  if (t.Xid.empty())
-    c.StartTransaction();
-  else
-    TUniTwoPhase(c).Start(t.Xid);
-}
-
-// Commits the batch. Two-phase: prepared, then committed; the step tells
-// whether the prepare was answered (after it the transaction leaves the
-// server only committed).
-TSessionStep CommitBatch(TUniConnection& c, const TBatchTransaction& t) {
-  if (!c.ServerInTransaction()) {
-    Undo(c, t);
-    return TransactionEnded();
-  }
-  bool prepared = false;
-  try {
-    if (!t.Xid.empty()) {
-      TUniTwoPhase twoPhase(c);
-      twoPhase.Prepare(t.Xid);
-      prepared = true;
-      twoPhase.Commit(t.Xid);
-    } else {
-      c.Commit();
-    }
-  } catch (const std::exception& e) {
-    TSessionStep r = TSessionStep::FromException(e);
-    r.Prepared = prepared;
-    if (r.Kind != TSessionStep::TKind::Lost) Undo(c, t);
-    return r;
-  }
-  return {};
-}
-
 }  // namespace
 
 TSessionPool::TSessionPool() = default;
@@ -130,7 +32,7 @@ TSessionPool::TSessionPool() = default;
 TSessionPool::~TSessionPool() { Close(); }
 
 void TSessionPool::CheckThread() const {
-  TABULON_CHECK(FSessions.empty() || FOwner == std::this_thread::get_id(),
+  TABULON_CHECK(FSessions.Empty() || FOwner == std::this_thread::get_id(),
                 "the session pool is used by a thread that did not open it");
 }
 
@@ -139,14 +41,6 @@ void TSessionPool::CheckNothingRuns() const {
   for (const TBatch& b : FBatches)
     TABULON_CHECK(b.State == TBatchState::Held, "a batch runs while the pool runs a command alone");
 }
-
-int TSessionPool::SessionCount() const {
-  int n = 0;
-  for (const TSession& s : FSessions) n += s.Live ? 1 : 0;
-  return n;
-}
-
-std::vector<std::string> TSessionPool::TakeNotes() { return std::exchange(FNotes, {}); }
 
 void TSessionPool::Open(TUniConnection& logon, const TPlan& plan, const TPrepare& prepare, TCommitDecider* decider) {
   Close();
@@ -161,71 +55,25 @@ void TSessionPool::Open(TUniConnection& logon, const TPlan& plan, const TPrepare
   FPlan = plan;
   if (FPlan.BoundToLogon) FPlan.SideBySide = false;
   FDecider = decider;
-  FPrepare = prepare;
   FStopped = false;
   FStopFlag = std::make_shared<std::atomic<bool>>(false);
   FNext = 0;
   logon.AddClient(this);
-  const bool mysql = logon.ProviderKind() == TDBKind::MySQL;
-  FOwnLockWait = 0;
-  if (mysql) {
-    try {
-      FOwnLockWait = logon.Driver().Session().LockWaitSeconds();
-    } catch (const std::exception&) {
-      FOwnLockWait = 0;  // a server without InnoDB: nothing to set
-    }
-  }
-  // The logon's settings, for the further sessions and for those that
-  // take a lost one's place (when the logon's session may be busy or lost).
-  FSettings.reset();
-  if (mysql) {
-    try {
-      FSettings = logon.ReadSessionSettings();
-    } catch (const std::exception& e) {
-      FNotes.push_back(std::string("The session's settings could not be read (") + e.what() +
-                       "): the rows are written on 1 session.");
-    }
-  }
-  std::vector<std::unique_ptr<TUniConnection>> twins;
-  const int sessions = FPlan.Sessions;
-  if (FPlan.SideBySide && sessions > 1 && FSettings) {
-    for (int i = 1; i < sessions; ++i) {
-      auto twin = std::make_unique<TUniConnection>();
-      try {
-        logon.OpenTwin(*twin, *FSettings);
-        if (prepare) prepare(*twin, i);
-      } catch (const std::exception& e) {
-        FNotes.push_back("Write session " + IntToStr(i + 1) + " of " + IntToStr(sessions) +
-                         " could not be opened (" + e.what() + "): the rows are written on " + IntToStr(i) +
-                         (i == 1 ? " session." : " sessions."));
-        break;
-      }
-      twins.push_back(std::move(twin));
-    }
-  }
-  FSessions.clear();
-  FSessions.reserve(twins.size() + 1);
-  FSessions.push_back({std::make_unique<TSessionWorker>(0, &logon, nullptr), true, FOwnLockWait});
-  int n = 1;
-  for (auto& twin : twins) {
-    FSessions.push_back({std::make_unique<TSessionWorker>(n, nullptr, std::move(twin)), true, FOwnLockWait});
-    ++n;
-  }
+  FSessions.Open(logon, {FPlan.Sessions, FPlan.SideBySide, FPlan.BoundToLogon, prepare, decider});
 }
 
 void TSessionPool::Close() noexcept { CloseAll(true); }
 
 void TSessionPool::CloseAll(bool restore) noexcept {
-  if (FSessions.empty() && !FLogon) return;
+  if (FSessions.Empty() && !FLogon) return;
   try {
     // An open batch is undone; sealed ones end as they end.
     for (TBatch& b : FBatches) {
-      if (b.State == TBatchState::Running && !b.Sealed && !b.Steps.empty() &&
-          FSessions[static_cast<size_t>(b.Session)].Live) {
+      if (b.State == TBatchState::Running && !b.Sealed && !b.Steps.empty() && FSessions.Live(b.Session)) {
         const TBatchTransaction t{b.Xid};
-        FSessions[static_cast<size_t>(b.Session)]
-            .Worker->Post([t](TUniConnection& c) {
-              Undo(c, t);
+        FSessions.Worker(b.Session)
+            .Post([t](TUniConnection& c) {
+              t.Undo(c);
               return TSessionStep();
             })
             .wait();
@@ -259,52 +107,33 @@ void TSessionPool::CloseAll(bool restore) noexcept {
       }
       FClosed.push_back(std::move(r));
     }
-    // The logon's session is left as the pool found it: no transaction of
-    // the pool's open, and its own lock wait.
-    if (restore && !FSessions.empty() && FSessions[0].Live && FSessions[0].Worker->Lent()) {
-      const int lockWait = FSessions[0].LockWait != FOwnLockWait ? FOwnLockWait : 0;
-      FSessions[0]
-          .Worker->Post([lockWait](TUniConnection& c) {
-            if (c.InTransaction() || c.ServerInTransaction()) Undo(c, TBatchTransaction{});
-            if (lockWait > 0) SetLockWait(c, lockWait);
-            return TSessionStep();
-          })
-          .wait();
-    }
   } catch (...) {
   }
   FBatches.clear();
-  FSessions.clear();
-  FInterrupter.reset();
+  FSessions.Close(restore);
   if (FLogon) FLogon->RemoveClient(this);
   FLogon = nullptr;
 }
 
-int TSessionPool::LiveSession() const {
-  for (size_t s = 0; s < FSessions.size(); ++s)
-    if (FSessions[s].Live) return static_cast<int>(s);
-  return -1;
-}
-
 int TSessionPool::FreeSession() const {
-  const size_t n = FSessions.size();
-  // While a batch runs alone, one batch at a time.
+  const int n = FSessions.Size();
   if (n == 0) return -1;
+  // While a batch runs alone, one batch at a time.
   for (const TBatch& b : FBatches)
     if (b.Alone && b.State == TBatchState::Running) return -1;
-  for (size_t k = 0; k < n; ++k) {
-    const size_t s = (FNext + k) % n;
-    if (!FSessions[s].Live) continue;
+  for (int k = 0; k < n; ++k) {
+    const int s = static_cast<int>((FNext + static_cast<size_t>(k)) % static_cast<size_t>(n));
+    if (!FSessions.Live(s)) continue;
     bool busy = false;
-    for (const TBatch& b : FBatches) busy = busy || (b.Session == static_cast<int>(s) && b.State != TBatchState::Held);
-    if (!busy) return static_cast<int>(s);
+    for (const TBatch& b : FBatches) busy = busy || (b.Session == s && b.State != TBatchState::Held);
+    if (!busy) return s;
   }
   return -1;
 }
 
 bool TSessionPool::CanBegin() const {
   CheckThread();
-  if (FSessions.empty() || FStopped) return false;
+  if (FSessions.Empty() || FStopped) return false;
   for (const TBatch& b : FBatches)
     if (b.State == TBatchState::Held) return false;
   return FreeSession() >= 0;
@@ -319,9 +148,10 @@ int TSessionPool::Pending() const {
 }
 
 int TSessionPool::WantedLockWait(const TBatch& batch) const {
-  if (FOwnLockWait <= 0) return 0;
-  if (batch.Alone || SessionCount() <= 1) return FOwnLockWait;
-  return std::min(FOwnLockWait, kSideBySideLockWait);
+  const int own = FSessions.OwnLockWait();
+  if (own <= 0) return 0;
+  if (batch.Alone || SessionCount() <= 1) return own;
+  return std::min(own, kSideBySideLockWait);
 }
 
 const TSessionPool::TBatch* TSessionPool::Older(const TBatch& batch) const {
@@ -331,11 +161,6 @@ const TSessionPool::TBatch* TSessionPool::Older(const TBatch& batch) const {
     prev = &b;
   }
   return prev;
-}
-
-int TSessionPool::OwnLockWaitFor(TSession& session) {
-  if (FOwnLockWait <= 0 || session.LockWait == FOwnLockWait) return 0;
-  return session.LockWait = FOwnLockWait;
 }
 
 TSessionStep TSessionPool::Await(const std::shared_future<TSessionStep>& step) {
@@ -356,110 +181,62 @@ TSessionStep TSessionPool::Await(const std::shared_future<TSessionStep>& step) {
   return step.get();
 }
 
-TUniConnection* TSessionPool::Interrupter(const std::string& identity) {
-  if (FInterrupter && FInterrupter->Connected() && FInterrupter->ServerIdentity() == identity)
-    return FInterrupter.get();
-  // A proxy may spread new sessions over several servers: a session that
-  // reached another server could end a stranger's statement.
-  for (int attempt = 0; attempt < 3 && FLogon; ++attempt) {
-    auto c = std::make_unique<TUniConnection>();
-    c->SetProviderName(FLogon->ProviderName());
-    c->SetServer(FLogon->Server());
-    c->SetPort(FLogon->Port());
-    c->SetUsername(FLogon->Username());
-    c->SetPassword(FLogon->Password());
-    c->SpecificOptions() = FLogon->SpecificOptions();
-    c->Connect();
-    if (c->ServerIdentity() == identity) {
-      FInterrupter = std::move(c);
-      return FInterrupter.get();
-    }
-  }
-  return nullptr;
-}
-
 void TSessionPool::Stop() {
   if (FStopped) return;
   FStopped = true;
   FStopFlag->store(true);
-  for (size_t s = 0; s < FSessions.size(); ++s) {
-    TSession& session = FSessions[s];
-    if (!session.Live) continue;
-    const int64_t thread = session.Worker->ServerThreadId();
-    const std::string& identity = session.Worker->ServerIdentity();
-    std::string failure;
-    try {
-      session.Worker->InterruptRunning([&] {
-        TUniConnection* c = thread > 0 && !identity.empty() ? Interrupter(identity) : nullptr;
-        if (!c) {
-          failure = "no connection of the writer reached its server";
-          return;
-        }
-        c->KillQuery(thread);
-      });
-    } catch (const std::exception& e) {
-      failure = e.what();
-    }
-    if (!failure.empty())
-      FNotes.push_back("The statement that write session " + IntToStr(static_cast<int64_t>(s) + 1) +
-                       " runs could not be ended (" + failure + "): the run ends when it does.");
-  }
+  FSessions.Interrupt();
 }
 
 void TSessionPool::PostPart(TBatch& b, const TPart& part) {
-  TSession& session = FSessions[static_cast<size_t>(b.Session)];
   const bool first = b.Steps.empty();
   int lockWait = 0;
   if (first) {
     const int wanted = WantedLockWait(b);
-    b.ShortWait = wanted > 0 && wanted < FOwnLockWait;
-    if (wanted > 0 && wanted != session.LockWait) {
-      lockWait = wanted;
-      session.LockWait = wanted;
-    }
+    b.ShortWait = wanted > 0 && wanted < FSessions.OwnLockWait();
+    lockWait = FSessions.LockWaitFor(b.Session, wanted);
+    b.Xid = NextXid();
   }
-  if (first) b.Xid = NextXid();
   const TBatchTransaction t{b.Xid};
   const int number = b.Session;
-  TSessionWorker* worker = session.Worker.get();
+  TSessionWorker* worker = &FSessions.Worker(b.Session);
   const std::shared_ptr<std::atomic<bool>> stopped = FStopFlag;
   // Ordered: the batch's rows reach the server after the older batch's.
   const TBatch* older = first && FPlan.Ordered ? Older(b) : nullptr;
   std::shared_future<TSessionStep> before = older ? older->PartsDone : std::shared_future<TSessionStep>();
   std::shared_future<TSessionStep> previous = first ? std::shared_future<TSessionStep>() : b.Steps.back();
-  b.Steps.push_back(session.Worker->Post([=](TUniConnection& c) -> TSessionStep {
+  b.Steps.push_back(worker->Post([=](TUniConnection& c) -> TSessionStep {
     if (before.valid()) before.wait();
     if (first) {
       try {
-        BeginBatch(c, t, lockWait);
+        t.Begin(c, lockWait);
       } catch (const std::exception& e) {
         return TSessionStep::FromException(e);
       }
     } else if (!previous.get().Ok()) {
       return TSessionStep::Fail(TSessionStep::TKind::Skipped, 0, "An earlier part of the batch failed");
     }
-    return RunPart(c, number, part, t, *worker, *stopped);
+    return t.Run(c, number, part, *worker, *stopped);
   }));
   b.PartsDone = b.Steps.back();
 }
 
 void TSessionPool::PostCommit(TBatch& b) {
-  TSession& session = FSessions[static_cast<size_t>(b.Session)];
   const TBatchTransaction t{b.Xid};
   const TBatch* prev = Older(b);
   std::shared_future<TSessionStep> older = prev ? prev->Commit : std::shared_future<TSessionStep>();
   std::shared_future<TSessionStep> parts = b.PartsDone;
-  b.Commit = session.Worker->Post([=](TUniConnection& c) -> TSessionStep {
+  b.Commit = FSessions.Worker(b.Session).Post([=](TUniConnection& c) -> TSessionStep {
     // Every older batch commits first; when one did not, this one is
     // undone (it runs again later).
     const bool olderCommitted = !older.valid() || older.get().Ok();
     if (!parts.valid()) return TSessionStep::Fail(TSessionStep::TKind::Skipped, 0, "The batch has no rows");
     if (!parts.get().Ok()) return TSessionStep::Fail(TSessionStep::TKind::Skipped, 0, "A part of the batch failed");
     if (!olderCommitted) {
-      Undo(c, t);
+      t.Undo(c);
       return TSessionStep::Fail(TSessionStep::TKind::Skipped, 0, "An older batch was not committed");
     }
-    return CommitBatch(c, t);
+    return t.Commit(c);
   });
 }
 
@@ -474,16 +251,16 @@ void TSessionPool::Start(TBatch& b) {
 
 void TSessionPool::Begin(int64_t tag) {
   CheckThread();
-  if (FSessions.empty()) throw Exception("The write sessions are closed");
+  if (FSessions.Empty()) throw Exception("The write sessions are closed");
   if (FStopped) throw Exception(std::string("No rows are written any more: ") + kStoppedText);
   ResumeHeld();
   if (BatchOpen()) throw Exception("A batch is open already");
   if (SessionCount() == 0) {
     // Every session was lost: one more is tried before the rows fail.
-    for (size_t s = 0; s < FSessions.size() && SessionCount() == 0; ++s) ReplaceSession(static_cast<int>(s));
+    for (int s = 0; s < FSessions.Size() && SessionCount() == 0; ++s) FSessions.Replace(s);
     if (SessionCount() == 0)
       throw Exception("The connection to the server was lost and no new one could be opened: " +
-                      (FNotes.empty() ? std::string("no write session is left") : FNotes.back()));
+                      FSessions.LastNote());
   }
   const int s = FreeSession();
   bool held = false;
@@ -519,20 +296,19 @@ void TSessionPool::Seal() {
 
 void TSessionPool::HoldOne(TBatch& b) {
   if (b.State == TBatchState::Held) return;
-  TSession& session = FSessions[static_cast<size_t>(b.Session)];
   if (b.Sealed) {
     // Its commit sees that an older batch did not commit and undoes it.
     const TSessionStep r = Await(b.Commit);
-    if (r.Kind == TSessionStep::TKind::Lost) LoseSession(b.Session, r.Error);
-  } else if (!b.Steps.empty() && session.Live) {
+    if (r.Kind == TSessionStep::TKind::Lost) FSessions.Lose(b.Session, r.Error, false);
+  } else if (!b.Steps.empty() && FSessions.Live(b.Session)) {
     // Open: what its parts wrote is undone after them; the parts to come
     // are kept until it runs again.
     const TBatchTransaction t{b.Xid};
-    const TSessionStep r = Await(session.Worker->Post([t](TUniConnection& c) {
-      Undo(c, t);
+    const TSessionStep r = Await(FSessions.Worker(b.Session).Post([t](TUniConnection& c) {
+      t.Undo(c);
       return TSessionStep();
     }));
-    if (r.Kind == TSessionStep::TKind::Lost) LoseSession(b.Session, r.Error);
+    if (r.Kind == TSessionStep::TKind::Lost) FSessions.Lose(b.Session, r.Error, false);
   }
   b.State = TBatchState::Held;
   b.Steps.clear();
@@ -562,64 +338,30 @@ void TSessionPool::ResumeHeld() {
   }
 }
 
-bool TSessionPool::ReplaceSession(int session) {
-  if (!FLogon || FStopped || !FSettings) return false;
-  if (session == 0 && FPlan.BoundToLogon) {
-    // Another session would not see the destination (a temporary table,
-    // gone with the lost one), and might reach a table of the same name.
-    FNotes.push_back("Write session 1 is not opened again: the table lives in the logon's session, and went with it.");
-    return false;
-  }
-  try {
-    // A twin with the logon's settings as they were when the pool opened.
-    auto twin = std::make_unique<TUniConnection>();
-    FLogon->OpenTwin(*twin, *FSettings);
-    TSession& s = FSessions[static_cast<size_t>(session)];
-    // The lost session's worker ends first (what it still has to run fails
-    // at once): nothing of its thread may meet what is prepared for the new
-    // one.
-    s.Worker = std::make_unique<TSessionWorker>(session, nullptr, nullptr);
-    if (FPrepare) FPrepare(*twin, session);
-    if (session == 0 && FDecider) FDecider->HoldRunLock(*twin);
-    s.Worker = std::make_unique<TSessionWorker>(session, nullptr, std::move(twin));
-    s.Live = true;
-    s.LockWait = FOwnLockWait;
-    FNotes.push_back("Write session " + IntToStr(session + 1) + " was opened again.");
-    return true;
-  } catch (const std::exception& e) {
-    FNotes.push_back("Write session " + IntToStr(session + 1) + " could not be opened again (" + e.what() + ").");
-    return false;
-  }
-}
-
-void TSessionPool::LoseSession(int session, const std::string& why, bool endStatement) {
-  if (session < 0 || static_cast<size_t>(session) >= FSessions.size()) return;
-  TSession& s = FSessions[static_cast<size_t>(session)];
-  if (!s.Live) return;
-  s.Live = false;
-  if (endStatement) {
-    // The server may still run the statement that got no answer, holding
-    // the locks of the rows it wrote: it is ended, so that the batch's rows
-    // can be written again at once. (Never a commit: its outcome would be
-    // changed.)
-    const int64_t thread = s.Worker->ServerThreadId();
-    const std::string& identity = s.Worker->ServerIdentity();
-    try {
-      if (TUniConnection* c = thread > 0 && !identity.empty() ? Interrupter(identity) : nullptr)
-        c->KillQuery(thread);
-    } catch (const std::exception&) {
-      // the session ended already
+TBatchResult TSessionPool::FailureOf(const TBatch& b, const TSessionStep& commit) {
+  TBatchResult r;
+  // What failed: the first part that did, else the commit.
+  const TSessionStep* cause = &commit;
+  r.AtCommit = true;
+  for (const auto& step : b.Steps) {
+    const TSessionStep& s = step.get();
+    if (s.Kind == TSessionStep::TKind::Failed || s.Kind == TSessionStep::TKind::Lost) {
+      cause = &s;
+      r.AtCommit = false;
+      break;
     }
   }
-  FNotes.push_back("Write session " + IntToStr(session + 1) + " was lost (" + why + ").");
-  if (ReplaceSession(session)) return;
-  FNotes.push_back(SessionCount() > 0 ? "Its rows are written on the other sessions."
-                                      : "No session is left to write on.");
+  r.Code = cause->Code;
+  r.ErrorKind = cause->ErrorKind;
+  r.Error = cause->Error;
+  r.FailedStatement = cause->FailedStatement;
+  r.Lost = cause->Kind == TSessionStep::TKind::Lost;
+  return r;
 }
 
 TBatchResult TSessionPool::TakeOldest() {
   CheckThread();
-  if (FSessions.empty()) {
+  if (FSessions.Empty()) {
     if (FClosed.empty()) return {};
     TBatchResult r = std::move(FClosed.front());
     FClosed.pop_front();
@@ -636,74 +378,63 @@ TBatchResult TSessionPool::TakeOldest() {
         r.Outcome = TBatchOutcome::Failed;
         r.Tag = b.Tag;
         r.Error = FStopped ? std::string(kStoppedText)
-                           : "The connection to the server was lost and no new one could be opened" +
-                                 (FNotes.empty() ? std::string() : ": " + FNotes.back());
+                           : "The connection to the server was lost and no new one could be opened: " +
+                                 FSessions.LastNote();
         FBatches.pop_front();
         return r;
       }
     }
     const TSessionStep commit = Await(b.Commit);
-    TBatchResult r;
-    r.Tag = b.Tag;
-    r.Session = b.Session;
+    TBatchResult totals;
     for (const auto& step : b.Steps) {
       const TSessionStep& s = Await(step);
-      r.Rows += s.Rows;
-      r.Warnings += s.Warnings;
-      r.RowErrors.insert(r.RowErrors.end(), s.RowErrors.begin(), s.RowErrors.end());
+      totals.Rows += s.Rows;
+      totals.Warnings += s.Warnings;
+      totals.RowErrors.insert(totals.RowErrors.end(), s.RowErrors.begin(), s.RowErrors.end());
     }
+    TBatchResult r = commit.Ok() ? TBatchResult() : FailureOf(b, commit);
+    r.Tag = b.Tag;
+    r.Session = b.Session;
+    r.Rows = totals.Rows;
+    r.Warnings = totals.Warnings;
+    r.RowErrors = std::move(totals.RowErrors);
     if (commit.Ok()) {
       r.Outcome = TBatchOutcome::Committed;
       FBatches.pop_front();
       return r;
     }
-    // What failed: the first part that did, else the commit.
-    TSessionStep cause = commit;
-    bool atCommit = true;
-    for (const auto& step : b.Steps) {
-      const TSessionStep& s = step.get();
-      if (s.Kind == TSessionStep::TKind::Failed || s.Kind == TSessionStep::TKind::Lost) {
-        cause = s;
-        atCommit = false;
-        break;
-      }
-    }
-    r.Code = cause.Code;
-    r.ErrorKind = cause.ErrorKind;
-    r.Error = cause.Error;
-    r.AtCommit = atCommit;
-    r.FailedStatement = cause.FailedStatement;
     HoldYounger();
-    if (cause.Kind == TSessionStep::TKind::Lost) {
-      LoseSession(b.Session, cause.Error, !atCommit);
-      if (atCommit) {
+    if (r.Lost) {
+      FSessions.Lose(b.Session, r.Error, !r.AtCommit);
+      if (r.AtCommit) {
         // Sent, and no answer: the caller finds out what became of it.
         r.Outcome = TBatchOutcome::Unknown;
+        r.Lost = false;
         r.Xid = b.Xid;
         r.Prepared = commit.Prepared;
         FBatches.pop_front();
         return r;
       }
       // Lost before its commit: the server undoes it. It runs again once,
-      // on a session that lives; lost a second time (a statement that gets
-      // no answer in time), it fails, and the caller finds its bad rows.
+      // on a session that lives (where rows may run again); lost a second
+      // time (a statement that gets no answer in time), it fails, and the
+      // caller finds its bad rows.
       if (SessionCount() == 0 || FStopped || !FPlan.RunAgain || ++b.LostRuns > 1) {
         r.Outcome = TBatchOutcome::Failed;
-        r.Lost = true;
         FBatches.pop_front();
         return r;
       }
       b.State = TBatchState::Held;
       b.Session = FreeSession();
-      if (b.Session < 0) b.Session = LiveSession();
+      if (b.Session < 0) b.Session = FSessions.First();
       Start(b);
       continue;
     }
-    if (!FStopped && FPlan.RunAgain && IsConcurrencyError(cause.ErrorKind) && !b.RanAlone &&
-        (b.Crowded || b.ShortWait || atCommit)) {
+    if (!FStopped && FPlan.RunAgain && IsConcurrencyError(r.ErrorKind) && !b.RanAlone &&
+        (b.Crowded || b.ShortWait || r.AtCommit)) {
       // It may have failed for what ran beside it: again, alone.
       b.State = TBatchState::Held;
-      if (!FSessions[static_cast<size_t>(b.Session)].Live) b.Session = FreeSession();
+      if (!FSessions.Live(b.Session)) b.Session = FreeSession();
       b.Alone = b.RanAlone = true;
       b.Crowded = false;
       Start(b);
@@ -723,36 +454,34 @@ TBatchResult TSessionPool::RunAlone(const TPart& part) {
     r.Error = kStoppedText;
     return r;
   }
-  const int s = LiveSession();
+  const int s = FSessions.First();
   if (s < 0) {
     r.Outcome = TBatchOutcome::Failed;
-    r.Error = FSessions.empty() ? "The write sessions are closed"
+    r.Error = FSessions.Empty() ? "The write sessions are closed"
                                 : "The connection to the server was lost and no new one could be opened";
     return r;
   }
-  TSession& session = FSessions[static_cast<size_t>(s)];
-  const int lockWait = OwnLockWaitFor(session);
-  TSessionWorker* worker = session.Worker.get();
+  const int lockWait = FSessions.LockWaitFor(s, FSessions.OwnLockWait());
+  TSessionWorker* worker = &FSessions.Worker(s);
   const std::shared_ptr<std::atomic<bool>> stopped = FStopFlag;
   auto atCommit = std::make_shared<std::atomic<bool>>(false);
   const TBatchTransaction t{NextXid()};
-  const TSessionStep step = Await(session.Worker->Post([=, &part](TUniConnection& c) -> TSessionStep {
+  const TSessionStep step = Await(worker->Post([=, &part](TUniConnection& c) -> TSessionStep {
     try {
-      BeginBatch(c, t, lockWait);
+      t.Begin(c, lockWait);
     } catch (const std::exception& e) {
       return TSessionStep::FromException(e);
     }
-    TSessionStep p = RunPart(c, s, part, t, *worker, *stopped);
+    TSessionStep p = t.Run(c, s, part, *worker, *stopped);
     if (!p.Ok()) return p;
     atCommit->store(true);
-    TSessionStep k = CommitBatch(c, t);
+    TSessionStep k = t.Commit(c);
     k.Rows = p.Rows;
     k.Warnings = p.Warnings;
     k.RowErrors = std::move(p.RowErrors);
     return k;
   }));
   r.Session = s;
-  r.ServerThreadId = session.Worker->ServerThreadId();
   r.Rows = step.Rows;
   r.Warnings = step.Warnings;
   r.RowErrors = step.RowErrors;
@@ -765,7 +494,7 @@ TBatchResult TSessionPool::RunAlone(const TPart& part) {
     return r;
   }
   if (step.Kind == TSessionStep::TKind::Lost) {
-    LoseSession(s, step.Error, !atCommit->load());
+    FSessions.Lose(s, step.Error, !atCommit->load());
     if (atCommit->load()) {
       r.Outcome = TBatchOutcome::Unknown;
       r.Xid = t.Xid;
@@ -782,17 +511,16 @@ TBatchResult TSessionPool::RunAlone(const TPart& part) {
 TSessionStep TSessionPool::Query(const std::function<TSessionStep(TUniConnection&)>& command) {
   CheckNothingRuns();
   for (int attempt = 0; attempt < 3; ++attempt) {
-    const int s = LiveSession();
+    const int s = FSessions.First();
     if (s < 0) break;
     // A look-up waits for a lock as long as the session's own setting says.
-    TSession& session = FSessions[static_cast<size_t>(s)];
-    const int lockWait = OwnLockWaitFor(session);
-    const TSessionStep r = Await(session.Worker->Post([&, lockWait](TUniConnection& c) {
-      if (lockWait > 0) SetLockWait(c, lockWait);
+    const int lockWait = FSessions.LockWaitFor(s, FSessions.OwnLockWait());
+    const TSessionStep r = Await(FSessions.Worker(s).Post([&, lockWait](TUniConnection& c) {
+      if (lockWait > 0) c.Driver().Session().SetLockWaitSeconds(lockWait);
       return command(c);
     }));
     if (r.Kind != TSessionStep::TKind::Lost) return r;
-    LoseSession(s, r.Error);
+    FSessions.Lose(s, r.Error, false);
   }
   return TSessionStep::Fail(TSessionStep::TKind::Lost, 0,
                             "The connection to the server was lost and no new one could be opened",

@@ -35,23 +35,18 @@
 // its commit, or failed for what ran beside it, is told failed, and its
 // rows are the caller's to reject.
 //
-// Sessions: the logon's connection is session 0; further ones are opened
-// as its twins (same logon, database and session settings). A session the
-// server refuses leaves the pool with the ones it has; a session lost while
-// working is replaced by a new twin where one can be opened (else it drops
-// out and its batches run on the others); each says so once in Notes(). A
-// destination that lives in the logon's session (a temporary table:
-// BoundToLogon) is written on session 0 alone, which is never replaced: no
-// other session would see the table. A batch lost twice before its commit
-// (a statement that gets no answer in time) fails: its rows are the
-// caller's to sort out. The pool never works inside a transaction the
-// caller opened (Open refuses), and what it changes on the logon's session
-// (the lock wait) is set back when it closes.
+// The sessions are a TSessionSet: the logon's connection is session 0,
+// further ones are its twins; a session lost while working is replaced
+// where one can be (else its batches run on the others). A batch lost twice
+// before its commit (a statement that gets no answer in time) fails: its
+// rows are the caller's to sort out. The pool never works inside a
+// transaction the caller opened (Open refuses), and what it changes on the
+// logon's session (the lock wait) is set back when it closes.
 //
 // The pool is used by the thread that opened it; while it waits for a
 // session it asks the wait check now and then, and once that says the run
-// was stopped, it ends the statements that write rows (KILL QUERY from a
-// connection of its own to the same server) and runs no batch again.
+// was stopped, it ends the statements that write rows (TSessionSet's
+// Interrupt) and runs no batch again.
 #pragma once
 
 #include <atomic>
@@ -65,6 +60,8 @@
 #include <thread>
 #include <vector>
 
+#include "UBatchTransaction.h"
+#include "USessionSet.h"
 #include "USessionWorker.h"
 #include "UUniConnection.h"
 #include "UWritePlan.h"
@@ -91,7 +88,6 @@ struct TBatchResult {
   // and whether its prepare was answered.
   std::string Xid;
   bool Prepared = false;
-  int64_t ServerThreadId = 0;  // that session's server thread (Unknown)
   bool Lost = false;      // Failed: the session was lost before the commit
   // Failed, one part of statements each: the statement whose failure ended
   // the transaction (the statements before it ran, and were undone); -1
@@ -118,20 +114,13 @@ public:
       return {plan.Sessions, plan.Sessions > 1, plan.KeepOrder, plan.RunAgain, plan.BoundToLogon};
     }
   };
-
-  // A part: writes rows on the session given (its connection, and its
-  // number, to find what was prepared there). It raises, or returns a
-  // Failed step, when the rows cannot be written; rows it wrote are undone
-  // with the batch.
-  using TPart = std::function<TSessionStep(TUniConnection&, int session)>;
-  // Prepares a further session (e.g. the statement the parts run); raising
-  // leaves the session out.
-  using TPrepare = std::function<void(TUniConnection&, int session)>;
+  using TPart = TBatchPart;
+  using TPrepare = TSessionSet::TPrepare;
 
   // Seconds a part waits for a row lock while batches run side by side.
   static constexpr int kSideBySideLockWait = 2;
   // The error of the batches that did not run because the run was stopped.
-  static constexpr const char* kStoppedText = "the run was stopped";
+  static constexpr const char* kStoppedText = TBatchTransaction::kStoppedText;
 
   TSessionPool();
   // As Close.
@@ -163,11 +152,11 @@ public:
   void Close() noexcept;
   // Open, with a session that lives.
   bool IsOpen() const { return SessionCount() > 0; }
-  int SessionCount() const;
+  int SessionCount() const { return FSessions.LiveCount(); }
   // Lines for the log (sessions refused or lost), taken once.
-  std::vector<std::string> TakeNotes();
+  std::vector<std::string> TakeNotes() { return FSessions.TakeNotes(); }
   // Adds a line for the log, told with the pool's own by TakeNotes.
-  void AddNote(std::string note) { FNotes.push_back(std::move(note)); }
+  void AddNote(std::string note) { FSessions.AddNote(std::move(note)); }
 
   // A session is free for a new batch (else take the oldest outcome first).
   bool CanBegin() const;
@@ -201,10 +190,10 @@ private:
   void ConnectionDestroyed() override { CloseAll(false); }
   void CloseAll(bool restore) noexcept;
 
-  enum class TBatchState {
-    Running,  // its session runs its parts (and its commit, once sealed)
-    Held,     // undone; runs again (from its first part) when resumed
-  };
+  // A batch's states: Running (its session runs its parts, and its commit
+  // once sealed), Held (undone; runs again, from its first part, when
+  // resumed).
+  enum class TBatchState { Running, Held };
   struct TBatch {
     int64_t Tag = 0;
     TBatchState State = TBatchState::Running;
@@ -221,14 +210,8 @@ private:
     std::string Xid;         // of the current run's two-phase transaction
     int LostRuns = 0;        // runs that lost their session before the commit
   };
-  struct TSession {
-    std::unique_ptr<TSessionWorker> Worker;
-    bool Live = true;
-    int LockWait = 0;  // the innodb_lock_wait_timeout it runs with now
-  };
 
   int FreeSession() const;
-  int LiveSession() const;
   void Start(TBatch& batch);
   void PostPart(TBatch& batch, const TPart& part);
   void PostCommit(TBatch& batch);
@@ -236,51 +219,35 @@ private:
   void HoldYounger();
   void HoldOne(TBatch& batch);
   void ResumeHeld();
-  // Drops the session; a new twin takes its place where one opens.
-  // endStatement: it was lost while it wrote rows (not at a commit): the
-  // statement the server may still run for it is ended.
-  void LoseSession(int session, const std::string& why, bool endStatement = false);
-  bool ReplaceSession(int session);
   // Waits for a step, asking the wait check meanwhile.
   TSessionStep Await(const std::shared_future<TSessionStep>& step);
-  // The run was stopped: ends the statements that write rows.
+  // The run was stopped: the statements that write rows are ended.
   void Stop();
-  // A connection of the pool's own to the server of identity, to end
-  // statements with; null when none reaches it.
-  TUniConnection* Interrupter(const std::string& identity);
   // The rules of use (checked builds): the opening thread, and for
   // RunAlone and Query no batch running.
   void CheckThread() const;
   void CheckNothingRuns() const;
   // The batch begun right before batch, if it is still pending.
   const TBatch* Older(const TBatch& batch) const;
-  // The lock wait to set on the session for a command that waits as long
-  // as the logon's session would (0: it does already).
-  int OwnLockWaitFor(TSession& session);
-  std::string BeginSql() const;
-  std::string CommitSql() const;
-  std::string RollbackSql() const;
   int WantedLockWait(const TBatch& batch) const;
   // The id of the next two-phase transaction; empty without.
   std::string NextXid() const;
+  // A failed batch's result: what failed (the first part that did, else
+  // the commit).
+  static TBatchResult FailureOf(const TBatch& batch, const TSessionStep& commit);
 
-  TUniConnection* FLogon = nullptr;
-  std::vector<TSession> FSessions;  // session 0: the logon's connection
+  TSessionSet FSessions;
   std::deque<TBatch> FBatches;      // oldest first; the youngest may be open
-  std::vector<std::string> FNotes;
   // The outcomes of the sealed batches not yet taken when the pool closed,
   // oldest first: TakeOldest tells them.
   std::deque<TBatchResult> FClosed;
   TPlan FPlan;
   TCommitDecider* FDecider = nullptr;
-  int FOwnLockWait = 50;     // the logon session's innodb_lock_wait_timeout
-  TPrepare FPrepare;
-  std::optional<TUniSessionSettings> FSettings;  // the logon's, as the pool opened
+  TUniConnection* FLogon = nullptr;
   std::function<bool()> FWaitCheck;
   bool FStopped = false;
   // Seen by the parts not yet begun: the run was stopped.
   std::shared_ptr<std::atomic<bool>> FStopFlag = std::make_shared<std::atomic<bool>>(false);
-  std::unique_ptr<TUniConnection> FInterrupter;
   std::thread::id FOwner;
-  size_t FNext = 0;          // the session the next batch tries first
+  size_t FNext = 0;  // the session the next batch tries first
 };

@@ -18,11 +18,7 @@ TSessionWorker::TSessionWorker(int number, TUniConnection* lent, std::unique_ptr
   if (FConnection && FConnection->Connected() && FConnection->ProviderKind() == TDBKind::MySQL) {
     try {
       FThreadId = FConnection->ServerThreadId();
-    } catch (const std::exception&) {
-      // unknown: the session's statements are not ended from outside
-    }
-    try {
-      FServerIdentity = FConnection->ServerIdentity();
+      FServerSession = FConnection->ServerSession();
     } catch (const std::exception&) {
       // unknown: the session's statements are not ended from outside
     }

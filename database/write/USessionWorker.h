@@ -87,12 +87,12 @@ public:
   int Number() const { return FNumber; }
   // The connection is the logon's, lent to the worker.
   bool Lent() const { return !FOwned; }
-  // The server's number of the session (its CONNECTION_ID()), read when
-  // the worker was made; 0 when unknown.
-  int64_t ServerThreadId() const { return FThreadId; }
-  // The server the session is on (TUniConnection::ServerIdentity), read
-  // when the worker was made; empty when unknown.
-  const std::string& ServerIdentity() const { return FServerIdentity; }
+  // The number the session's connection was given at logon
+  // (TUniConnection::ServerThreadId), and the session as its server knows
+  // it (TUniConnection::ServerSession), read when the worker was made;
+  // unknown: 0, empty.
+  int64_t ThreadId() const { return FThreadId; }
+  const TUniServerSession& ServerSession() const { return FServerSession; }
 
   // Marks the statements a command runs from now on as ones that may be
   // ended from outside (InterruptRunning), until EndInterruptible: a
@@ -112,7 +112,7 @@ private:
   TUniConnection* FConnection;
   std::unique_ptr<TUniConnection> FOwned;
   int64_t FThreadId = 0;
-  std::string FServerIdentity;
+  TUniServerSession FServerSession;
   std::mutex FInterruptMutex;
   bool FInterruptible = false;
   std::mutex FMutex;

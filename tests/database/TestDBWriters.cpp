@@ -1080,9 +1080,10 @@ TEST_F(DBWriters, AutoIncrementNumbersFollowTheOrderOfTheRows) {
 }
 
 TEST_F(DBWriters, BatchesRunSideBySideOnlyWhereTheyCanBeUndone) {
-  // Further sessions run batches on an InnoDB table; on MyISAM, which
-  // cannot undo a batch, the writer's own session runs them all.
-  for (const auto& [engine, further] : std::vector<std::pair<std::string, int>>{{"InnoDB", 2}, {"MyISAM", 0}}) {
+  // Further sessions run batches on an InnoDB table (two, and the one that
+  // ends statements on Stop); on MyISAM, which cannot undo a batch, the
+  // writer's own session runs them all.
+  for (const auto& [engine, further] : std::vector<std::pair<std::string, int>>{{"InnoDB", 3}, {"MyISAM", 0}}) {
     SCOPED_TRACE(engine);
     Exec("drop table if exists t");
     Exec("create table t (id int primary key, name varchar(20)) engine=" + engine);

@@ -112,8 +112,11 @@ protected:
 
   // The writer's logon through a new proxy: the proxy's connection 1;
   // options are the logon's SpecificOptions (name=value).
-  TUniConnection& ProxiedLogon(const std::vector<std::string>& options = {}) {
+  // greetingShift: the proxy gives every session a number of its own (see
+  // TTestTcpProxy::ShiftGreetingNumbers).
+  TUniConnection& ProxiedLogon(const std::vector<std::string>& options = {}, uint32_t greetingShift = 0) {
     FProxy = std::make_unique<TTestTcpProxy>(TTestDb::Host(), ServerPort());
+    FProxy->ShiftGreetingNumbers(greetingShift);
     FProxied = std::make_unique<TUniConnection>();
     TScratchMySQL::Configure(*FProxied);
     FProxied->SetServer("127.0.0.1");
@@ -226,7 +229,8 @@ TEST_P(LostAnswer, AKeyedBatchIsLookedUpAndCountedWrittenOnce) {
   const auto start = std::chrono::steady_clock::now();
   w.BeforeWork();
   ASSERT_EQ(SessionCount(w), 3);
-  EXPECT_EQ(FProxy->Connections(), 3);
+  // The logon's, the one that ends statements on Stop, and two more.
+  EXPECT_EQ(FProxy->Connections(), 4);
   const TRows rows = NumberedRows(6000);
   const TRunResult r = RunRows(w, rows, false);
   EXPECT_EQ(w.Executor()->PerhapsCommittedRows(), 0);
@@ -466,7 +470,7 @@ TEST_F(WritePathFaults, ASessionLostBeforeItsCommitHasItsBatchWrittenOnTheOthers
   TUniDBWriter& w = Writer(logon, "t", "batch_operate", 3);
   w.BeforeWork();
   ASSERT_EQ(SessionCount(w), 3);
-  EXPECT_EQ(FProxy->Connections(), 3);
+  EXPECT_EQ(FProxy->Connections(), 4);
   // Counted from now: the lock wait setting, the transaction's start, then
   // the first execution of the batch's rows.
   const int rule =
@@ -762,37 +766,51 @@ TEST_F(WritePathFaults, RepeatedKeysAreRejectedAlikeOnThreeSessionsAndOnOne) {
   EXPECT_EQ(StringReplace(outcomes[0].Run.ErrorText, "`t3`", "`t1`", true), outcomes[1].Run.ErrorText);
 }
 
-// An account the server gives no more than 2 sessions: the pool writes on
-// the sessions it got, says once that the others could not be opened, and
-// every row arrives.
+// An account the server gives few connections: the connection that ends
+// statements on Stop is opened first, the pool writes on the sessions it
+// got, says once that the others could not be opened, and every row
+// arrives.
 TEST_F(WritePathFaults, AServerThatRefusesFurtherSessionsLeavesThePoolWithTheOnesItGave) {
-  Check().Exec("drop user if exists 'lim'@'%'");
-  Check().Exec("CREATE USER 'lim'@'%' IDENTIFIED BY 'pw' WITH MAX_USER_CONNECTIONS 2");
-  const TOnExit dropUser([this] { Check().Exec("drop user if exists 'lim'@'%'"); });
-  Check().Exec("grant all on `" + FDb->Database() + "`.* to 'lim'@'%'");
-  Check().Exec("create table " + T("t") + " (id int primary key, name varchar(20)) engine=InnoDB");
-  TUniConnection logon;
-  TScratchMySQL::Configure(logon);
-  logon.SetUsername("lim");
-  logon.SetPassword("pw");
-  logon.SetDatabase(FDb->Database());
-  logon.Connect();
-  const TOnExit releaseWriter([this] { FWriter.reset(); });  // before the logon goes
-  TUniDBWriter& w = Writer(logon, "t", "batch_operate", 3);
-  w.BeforeWork();
-  auto* executor = dynamic_cast<TBatchOperateExecutor*>(w.Executor());
-  ASSERT_NE(executor, nullptr);
-  EXPECT_EQ(executor->SessionCount(), 2);
-  const TRunResult r = RunRows(w, NumberedRows(5000), false);
-  EXPECT_NO_THROW(w.AfterWork());
-  EXPECT_EQ(r.ErrorRows, 0);
-  EXPECT_EQ(r.BadText, "");
-  EXPECT_TRUE(r.Rejected.empty());
-  EXPECT_TRUE(r.WriteErrors.empty()) << r.WriteErrors.front();
-  ExpectEveryRowOnce("t", 5000);
-  EXPECT_EQ(FLog->Count("could not be opened"), 1) << FLog->Text();
-  EXPECT_EQ(FLog->Count("Write session 3 of 3 could not be opened"), 1) << FLog->Text();
-  EXPECT_EQ(FLog->Count("the rows are written on 2 sessions."), 1) << FLog->Text();
+  struct TCase {
+    int Limit;
+    int Sessions;
+    const char* Refused;
+    const char* WrittenOn;
+  };
+  for (const TCase& c : {TCase{3, 2, "Write session 3 of 3 could not be opened", "the rows are written on 2 sessions."},
+                         TCase{2, 1, "Write session 2 of 3 could not be opened", "the rows are written on 1 session."}}) {
+    SCOPED_TRACE(IntToStr(c.Limit) + " connections");
+    FWriter.reset();
+    FLog = std::make_unique<TLogLines>();
+    Check().Exec("drop user if exists 'lim'@'%'");
+    Check().Exec("CREATE USER 'lim'@'%' IDENTIFIED BY 'pw' WITH MAX_USER_CONNECTIONS " + IntToStr(c.Limit));
+    const TOnExit dropUser([this] { Check().Exec("drop user if exists 'lim'@'%'"); });
+    Check().Exec("grant all on `" + FDb->Database() + "`.* to 'lim'@'%'");
+    Check().Exec("drop table if exists " + T("t"));
+    Check().Exec("create table " + T("t") + " (id int primary key, name varchar(20)) engine=InnoDB");
+    TUniConnection logon;
+    TScratchMySQL::Configure(logon);
+    logon.SetUsername("lim");
+    logon.SetPassword("pw");
+    logon.SetDatabase(FDb->Database());
+    logon.Connect();
+    const TOnExit releaseWriter([this] { FWriter.reset(); });  // before the logon goes
+    TUniDBWriter& w = Writer(logon, "t", "batch_operate", 3);
+    w.BeforeWork();
+    auto* executor = dynamic_cast<TBatchOperateExecutor*>(w.Executor());
+    ASSERT_NE(executor, nullptr);
+    EXPECT_EQ(executor->SessionCount(), c.Sessions);
+    const TRunResult r = RunRows(w, NumberedRows(5000), false);
+    EXPECT_NO_THROW(w.AfterWork());
+    EXPECT_EQ(r.ErrorRows, 0);
+    EXPECT_EQ(r.BadText, "");
+    EXPECT_TRUE(r.Rejected.empty());
+    EXPECT_TRUE(r.WriteErrors.empty()) << r.WriteErrors.front();
+    ExpectEveryRowOnce("t", 5000);
+    EXPECT_EQ(FLog->Count("could not be opened"), 1) << FLog->Text();
+    EXPECT_EQ(FLog->Count(c.Refused), 1) << FLog->Text();
+    EXPECT_EQ(FLog->Count(c.WrittenOn), 1) << FLog->Text();
+  }
 }
 
 // The rows held in batches (batch_operate) or collected for the next
@@ -922,14 +940,36 @@ TEST_F(WritePathFaults, AStatementPastTheReadTimeoutRejectsItsSlowRowAlone) {
   }
 }
 
-// Stop while a row waits for a lock another client holds (the logon waits
-// 50 s for a lock): the statements that wait are ended within seconds, the
-// rows not written are rejected, never counted as written, and every other
-// row taken is stored once; the logon's lock wait is its own afterwards.
+// Stop while a row waits for a lock another client holds: the statements
+// that wait are ended within seconds (KILL QUERY, from a connection opened
+// with the write sessions: at the account's connection limit one of them
+// gives way to it), the rows not written are rejected, never counted as
+// written, and every other row taken is stored once; the logon's lock wait
+// is its own afterwards. Where the number the server knows a session by is
+// not the one its connection got at logon (a proxy that answers the logon
+// itself), no statement is ended (the number might name another client's
+// session): the log says so, and the run ends when the wait does.
 TEST_F(WritePathFaults, StopEndsTheStatementsThatWaitWithinSeconds) {
-  for (const int sessions : {3, 1}) {
-    SCOPED_TRACE(IntToStr(sessions) + " sessions");
+  struct TCase {
+    const char* Name;
+    int Sessions;
+    int AccountLimit;   // the logon's account's connections at most (0: no limit)
+    bool ProxyNumbers;  // a proxy gives the sessions numbers of its own
+  };
+  const TCase cases[] = {
+      {"3 sessions", 3, 0, false},
+      {"1 session", 1, 0, false},
+      {"an account with no connection to spare", 3, 2, false},
+      {"numbers given by a proxy", 3, 0, true},
+  };
+  Check().Exec("drop user if exists 'lim'@'%'");
+  const TOnExit dropUser([this] { Check().Exec("drop user if exists 'lim'@'%'"); });
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
     FWriter.reset();
+    FProxied.reset();
+    FProxy.reset();
+    FLog = std::make_unique<TLogLines>();
     Check().Exec("drop table if exists " + T("t"));
     Check().Exec("create table " + T("t") + " (id int primary key, name varchar(20)) engine=InnoDB");
     TUniConnection holder;
@@ -938,8 +978,27 @@ TEST_F(WritePathFaults, StopEndsTheStatementsThatWaitWithinSeconds) {
     holder.Connect();
     holder.StartTransaction();
     holder.ExecSQL("insert into t values (2500, 'held')");
-    Conn().ExecSQL("set session innodb_lock_wait_timeout = 50");
-    TUniDBWriter& w = Writer(Conn(), "t", "batch_operate", sessions);
+    TUniConnection limited;
+    TUniConnection* logon = &Conn();
+    if (c.AccountLimit > 0) {
+      Check().Exec("drop user if exists 'lim'@'%'");
+      Check().Exec("create user 'lim'@'%' identified by 'pw' with max_user_connections " + IntToStr(c.AccountLimit));
+      Check().Exec("grant all on `" + FDb->Database() + "`.* to 'lim'@'%'");
+      TScratchMySQL::Configure(limited);
+      limited.SetUsername("lim");
+      limited.SetPassword("pw");
+      limited.SetDatabase(FDb->Database());
+      limited.Connect();
+      logon = &limited;
+    } else if (c.ProxyNumbers) {
+      logon = &ProxiedLogon({}, 1000000);
+    }
+    const int kills = c.ProxyNumbers ? WatchKills() : 0;
+    // Without an end from outside the statement waits 4 s for the lock.
+    const int lockWait = c.ProxyNumbers ? 4 : 50;
+    logon->ExecSQL("set session innodb_lock_wait_timeout = " + IntToStr(lockWait));
+    const TOnExit releaseWriter([this] { FWriter.reset(); });  // before the logon goes
+    TUniDBWriter& w = Writer(*logon, "t", "batch_operate", c.Sessions);
     const auto start = std::chrono::steady_clock::now();
     int asked = 0;
     // The record loop's pump: the user presses Stop a moment after the
@@ -949,7 +1008,7 @@ TEST_F(WritePathFaults, StopEndsTheStatementsThatWaitWithinSeconds) {
       return std::chrono::steady_clock::now() - start > std::chrono::milliseconds(3500);
     });
     w.BeforeWork();
-    EXPECT_EQ(SessionCount(w), sessions);
+    EXPECT_EQ(SessionCount(w), c.AccountLimit == 2 ? 1 : c.Sessions);
     const TRows rows = NumberedRows(6000);
     TRunResult r = RunRows(w, rows, false);
     try {
@@ -972,10 +1031,23 @@ TEST_F(WritePathFaults, StopEndsTheStatementsThatWaitWithinSeconds) {
     for (int64_t n = 0; n < 6000; ++n)
       EXPECT_NE(inTable.count(n) > 0, rejected.count(n) > 0) << "row " << n;
     EXPECT_NE(r.ErrorText.find("the run was stopped"), std::string::npos) << r.ErrorText.substr(0, 1000);
-    TUniQuery q(&Conn());
+    if (c.ProxyNumbers) {
+      EXPECT_EQ(FProxy->Fired(kills), 0);
+      EXPECT_GE(FLog->Count("something between answers for the server): the run ends when it does."), 1)
+          << FLog->Text();
+      EXPECT_GE(took, std::chrono::milliseconds(lockWait * 1000 - 500)) << "ended before the wait did";
+    } else {
+      EXPECT_EQ(FLog->Count("was not ended"), 0) << FLog->Text();
+      EXPECT_LT(took, std::chrono::seconds(8));
+    }
+    if (c.AccountLimit == 2) {
+      EXPECT_EQ(FLog->Count("The connection that ends statements on Stop could not be opened"), 0) << FLog->Text();
+      EXPECT_EQ(FLog->Count("Write session 2 of 3 could not be opened"), 1) << FLog->Text();
+    }
+    TUniQuery q(logon);
     q.SetSQL("select @@session.innodb_lock_wait_timeout");
     q.Open();
-    EXPECT_EQ(q.Fields(0).AsString(), "50");
+    EXPECT_EQ(q.Fields(0).AsString(), IntToStr(lockWait));
     q.Close();
   }
 }
@@ -1010,7 +1082,9 @@ TEST_F(WritePathFaults, ATemporaryTableLostWithItsSessionFailsTheWorkAndNamesIts
   });
   EXPECT_NE(end, "") << "the work ended well";
   EXPECT_EQ(FProxy->Fired(rule), 1);
-  EXPECT_EQ(FProxy->Connections(), 1) << "a session took the lost one's place";
+  // The logon's and the one that ends statements on Stop: none took the
+  // lost one's place.
+  EXPECT_EQ(FProxy->Connections(), 2) << "a session took the lost one's place";
   EXPECT_EQ(Scalar("select count(*) from " + T("t")), "0") << "rows reached the base table";
   EXPECT_EQ(FLog->Count("was opened again"), 0) << FLog->Text();
   // Every row the writer took is rejected or named lost, once.

@@ -45,11 +45,18 @@ size_t WholePacket(const std::string& buffer) {
 
 // Clears CLIENT_SSL and CLIENT_COMPRESS in a server's greeting packet
 // (protocol 10: version, server version text and NUL, connection id (4),
-// scramble (8), filler (1), then the lower two bytes of the capabilities).
-void ClearServerCapabilities(std::string& packet) {
+// scramble (8), filler (1), then the lower two bytes of the capabilities),
+// and adds shift to the connection id.
+void ClearServerCapabilities(std::string& packet, uint32_t shift) {
   if (packet.size() < 5 || Byte(packet, 4) != 10) return;  // an ERR packet instead of a greeting
   const size_t nul = packet.find('\0', 5);
   if (nul == std::string::npos) return;
+  if (shift != 0 && packet.size() >= nul + 5) {
+    uint32_t id = 0;
+    for (int i = 3; i >= 0; --i) id = id << 8 | Byte(packet, nul + 1 + static_cast<size_t>(i));
+    id += shift;
+    for (size_t i = 0; i < 4; ++i) packet[nul + 1 + i] = static_cast<char>((id >> (8 * i)) & 0xff);
+  }
   const size_t at = nul + 1 + 4 + 8 + 1;
   if (packet.size() < at + 2) return;
   unsigned capabilities = Byte(packet, at) | Byte(packet, at + 1) << 8;
@@ -150,6 +157,7 @@ struct TTestTcpProxy::TLink {
   std::string ServerIn;  // from the server, not yet looked at
   std::string ToClient;
   bool Greeted = false;   // the server's greeting has passed
+  uint32_t GreetingShift = 0;  // added to the connection id in the greeting
   bool LoggedOn = false;  // the server's OK to the logon has passed: commands follow
   std::map<size_t, int> Matches;  // rule index -> commands of this link it matched
   TState State = TState::Relay;
@@ -300,7 +308,7 @@ void TTestTcpProxy::PumpServer(TLink& link) {
     link.ServerIn.erase(0, size);
     if (!link.Greeted) {
       link.Greeted = true;
-      ClearServerCapabilities(packet);
+      ClearServerCapabilities(packet, link.GreetingShift);
     } else if (packet.size() > 4 && Byte(packet, 4) == 0x00) {
       link.LoggedOn = true;
     }
@@ -321,6 +329,7 @@ void TTestTcpProxy::Accept(std::vector<std::unique_ptr<TLink>>& links) {
     auto link = std::make_unique<TLink>();
     link->Client = client;
     link->Number = ++FConnections;
+    link->GreetingShift = FGreetingShift.load();
     link->Server = ConnectTo(FTargetHost, FTargetPort);
     if (link->Server < 0) continue;  // the client sees its connection closed
     TuneSocket(link->Client);

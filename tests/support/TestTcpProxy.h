@@ -99,6 +99,11 @@ public:
   TTestTcpProxy& operator=(const TTestTcpProxy&) = delete;
 
   int Port() const { return FPort; }
+  // From now on, gives each new connection in the server's greeting a
+  // number of the proxy's own (the server's plus offset), as a proxy that
+  // answers the logon itself does: the number the client learns at logon
+  // is then not the one the server knows the session by.
+  void ShiftGreetingNumbers(uint32_t offset) { FGreetingShift.store(offset); }
   // How many connections the proxy has accepted so far.
   int Connections() const { return FConnections.load(); }
 
@@ -129,6 +134,7 @@ private:
   int FListenFd = -1;
   int FWakeFd = -1;  // an eventfd that stops the loop
   std::atomic<int> FConnections{0};
+  std::atomic<uint32_t> FGreetingShift{0};
   mutable std::mutex FRulesLock;
   std::vector<std::unique_ptr<TRule>> FRules;
   std::thread FThread;
