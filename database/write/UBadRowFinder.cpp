@@ -19,10 +19,6 @@ constexpr int64_t kDenseBadRows = 2;
 constexpr int64_t kDenseShare = 32;
 constexpr size_t kSinglesPiece = 16;
 
-// Rows whose commit's answer was lost, decided not committed and run again,
-// that may lose it again before they are told perhaps committed.
-constexpr int kLostCommitAttempts = 4;
-
 }  // namespace
 
 TBadRowFinder::TBadRowFinder(TSessionPool& pool, TBatchParts& parts, TBatchBuffer& buffer, TSettings settings,
@@ -80,7 +76,7 @@ void TBadRowFinder::Halve(const TRows& part) {
 TBatchResult TBadRowFinder::Decide(TBatchResult r, const TSessionPool::TPart& again, const TRows& rows) {
   // A run whose commit's answer was lost, as the server decides it; one it
   // did not commit runs again where the plan lets it.
-  for (int lost = 0; r.Outcome == TBatchOutcome::Unknown && lost < kLostCommitAttempts; ++lost) {
+  for (int lost = 0; r.Outcome == TBatchOutcome::Unknown && lost < TCommitDecider::kLostCommitAttempts; ++lost) {
     TCommitFate fate = TCommitFate::Unknown;
     if (FSettings.Decider)
       fate = FSettings.Decider->Decide(

@@ -91,6 +91,10 @@ public:
   // Seconds Decide waits for the server to let go of a lost session's
   // transaction, unless the work says otherwise.
   static constexpr int kDecideSeconds = 30;
+  // Times rows whose commit's answer was lost, and which the server did
+  // not commit, are written again before they are told perhaps committed
+  // (each time may lose its answer again).
+  static constexpr int kLostCommitAttempts = 3;
 
   TCommitDecider() = default;
   // As End.

@@ -34,11 +34,6 @@ enum : char {
   kPerhaps = 3,  // its commit's answer was lost
 };
 
-// Rows written again after a commit whose answer was lost and that the
-// server did not commit, which may lose it again before they are told
-// perhaps committed.
-constexpr int kLostCommitAttempts = 3;
-
 }  // namespace
 
 TOneByOneExecutor::TOneByOneExecutor() = default;
@@ -549,7 +544,7 @@ TOneByOneExecutor::TCurrent TOneByOneExecutor::WriteAgain(bool withCurrent, std:
           return outcome;
         }
         // Not committed: written again, a few times at most.
-        if (lostCommits + 1 < kLostCommitAttempts && !FConnectionLost) {
+        if (lostCommits + 1 < TCommitDecider::kLostCommitAttempts && !FConnectionLost) {
           const TCurrent again = WriteAgain(withCurrent, currentMessage, e.what(), lostCommits + 1);
           return again;
         }
@@ -810,7 +805,7 @@ void TOneByOneExecutor::WriteAlone(int64_t row) {
         break;
       }
       // Not stored: written again on the new session.
-      if (FConnectionLost || attempt >= kLostCommitAttempts) {
+      if (FConnectionLost || attempt >= TCommitDecider::kLostCommitAttempts) {
         ClearKept();
         RaiseFor(FActive->SQL() + "\r\n" + (SessionTableLost().empty() ? std::string(e.what()) : LostText()));
       }
