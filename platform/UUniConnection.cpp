@@ -96,18 +96,51 @@ int64_t TUniConnection::ServerThreadId() const { return FDriver ? FDriver->Serve
 namespace {
 
 constexpr int ErUnknownSystemVariable = 1193;
+constexpr int ErGlobalVariable = 1238;  // a variable with no session value (MySQL's server_id)
 
 // A session setting a second session takes over: the names a server may
 // know it by, the first the one it most likely has. A core setting decides
-// what the rows written become (how values are checked and converted), so a
-// second session that cannot take it must not write.
+// what the rows written become, so a second session that cannot take it
+// must not write; the others shape how the session works (its waits and
+// transactions), and a second session that cannot take one of them keeps
+// the server's value.
 struct TSessionSetting {
   std::vector<const char*> Names;
   bool Core = false;
 };
 
+// The settings, in the order they are set. Core are those that change what
+// a statement that writes rows stores, or whether the server refuses it:
+// through the statement itself, or through what runs with the writing
+// session's settings (column defaults, CHECK constraints, triggers); and
+// those that decide what of the rows reaches the binary log, and so the
+// replicas, or the other nodes of a cluster.
+// Left out: values the session's next statement uses up (insert_id,
+// rand_seed1 and 2, gtid_seq_no, gtid_next), which a copy would use twice;
+// what the session's own work left (last_insert_id, warning_count);
+// settings of reading alone (sql_select_limit, max_sort_length,
+// system_versioning_asof), of plans, buffers and temporary tables
+// (optimizer_*, join_*, big_tables, tmp_table_size), of limits on a
+// statement's size or memory (max_join_size, sql_big_selects,
+// max_session_mem_used), of tables created (default_storage_engine,
+// innodb_strict_mode), of the server's own logs (sql_log_off, the slow log)
+// and of the form of replication events (binlog_row_image,
+// binlog_annotate_row_events); what follows a commit (completion_type: the
+// writer commits and goes on in the session); the connection's timeouts;
+// and lc_messages (errors are told by their codes).
 std::vector<TSessionSetting> SessionSettings(bool mariaDb) {
-  return {
+  // A name only one kind of server has: none on the other.
+  const auto onlyIf = [](bool kind, const char* name) {
+    return kind ? std::vector<const char*>{name} : std::vector<const char*>{};
+  };
+  // One setting that the kinds know by different names.
+  const auto named = [mariaDb](const char* maria, const char* mysql) {
+    return mariaDb ? std::vector<const char*>{maria, mysql} : std::vector<const char*>{mysql, maria};
+  };
+  std::vector<TSessionSetting> settings = {
+      // How values are read and converted (old_mode: a TIME's date as a
+      // DATETIME, what "utf8" names), and checked.
+      {onlyIf(mariaDb, "old_mode"), true},
       {{"sql_mode"}, true},
       {{"time_zone"}, true},
       {{"character_set_client"}, true},
@@ -117,17 +150,53 @@ std::vector<TSessionSetting> SessionSettings(bool mariaDb) {
       {{"collation_connection"}, true},
       {{"foreign_key_checks"}, true},
       {{"unique_checks"}, true},
+      {onlyIf(mariaDb, "check_constraint_checks"), true},
+      // The numbers an auto-increment column gives.
+      {{"auto_increment_increment"}, true},
+      {{"auto_increment_offset"}, true},
+      // NULL into a TIMESTAMP NOT NULL column: the current time, or refused
+      // (MySQL); the columns of the tables the session creates.
+      {{"explicit_defaults_for_timestamp"}, true},
+      // The time NOW() and CURRENT_TIMESTAMP give: only where it was fixed
+      // (ReadSessionSettings leaves it out otherwise).
+      {{"timestamp"}, true},
+      // What functions give in defaults and triggers: month and day names,
+      // week numbers, the digits of a quotient, regular expressions,
+      // AES_ENCRYPT, GROUP_CONCAT, recursion.
+      {{"lc_time_names"}, true},
+      {{"default_week_format"}, true},
+      {{"div_precision_increment"}, true},
+      {onlyIf(mariaDb, "default_regex_flags"), true},
+      {onlyIf(!mariaDb, "block_encryption_mode"), true},
+      {{"group_concat_max_len"}, true},
+      {named("max_recursive_iterations", "cte_max_recursion_depth"), true},
+      {{"max_sp_recursion_depth"}, true},
+      // Whether the session may write at all, change rows without a key,
+      // give a system-versioned row its own history times.
+      {named("tx_read_only", "transaction_read_only"), true},
+      {{"sql_safe_updates"}, true},
+      {onlyIf(mariaDb, "system_versioning_insert_history"), true},
+      // What reaches the binary log (and the replicas that apply it, by
+      // domain and server id) and the other nodes of a cluster.
+      {{"sql_log_bin"}, true},
+      {{"binlog_format"}, true},
+      {onlyIf(mariaDb, "skip_replication"), true},
+      {onlyIf(mariaDb, "gtid_domain_id"), true},
+      {onlyIf(mariaDb, "server_id"), true},
+      {{"wsrep_on"}, true},
+      // How the session works.
       {{"innodb_lock_wait_timeout"}, false},
       {{"lock_wait_timeout"}, false},
-      {mariaDb ? std::vector<const char*>{"tx_isolation", "transaction_isolation"}
-               : std::vector<const char*>{"transaction_isolation", "tx_isolation"},
-       false},
+      {named("tx_isolation", "transaction_isolation"), false},
+      {onlyIf(mariaDb, "innodb_snapshot_isolation"), false},
       {{"autocommit"}, false},
       {{"sql_auto_is_null"}, false},
-      {{"div_precision_increment"}, false},
-      {mariaDb ? std::vector<const char*>{"max_statement_time"} : std::vector<const char*>{"max_execution_time"}, false},
+      {onlyIf(mariaDb, "max_statement_time"), false},
+      {onlyIf(!mariaDb, "max_execution_time"), false},
       {{"wsrep_sync_wait"}, false},
   };
+  std::erase_if(settings, [](const TSessionSetting& s) { return s.Names.empty(); });
+  return settings;
 }
 
 using TSettingValue = TUniSessionSettings::TValue;
@@ -159,6 +228,23 @@ std::string Assignment(const TSettingValue& v, TUniConnection& target) {
   return v.Name + " = " + literal;
 }
 
+bool UnknownVariable(const EUniError& e) {
+  return e.ErrorCode() == ErUnknownSystemVariable || e.ErrorCode() == ErGlobalVariable;
+}
+
+// Whether the session's timestamp, read as read, was fixed (SET timestamp):
+// otherwise it tells when each statement began, and a later statement's
+// differs (on a server whose clock ticks coarsely, after a pause).
+bool TimestampFixed(TUniDriverConnection& d, const TSettingValue& read) {
+  int64_t affected = 0;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    if (attempt) d.ExecDirect("do sleep(0.05)");
+    std::unique_ptr<TUniDriverCursor> c = d.OpenDirect("select @@session.timestamp", false, affected);
+    if (!c || !c->Fetch() || c->IsNull(0) || c->Value(0) != read.Text) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 void TUniConnection::OpenTwin(TUniConnection& twin) const { OpenTwin(twin, ReadSessionSettings()); }
@@ -182,7 +268,7 @@ TUniSessionSettings TUniConnection::ReadSessionSettings() const {
     for (size_t i = 0; i < settings.size(); ++i)
       values.push_back(ValueAt(*c, static_cast<int>(i + 1), settings[i].Names.front(), settings[i].Core));
   } catch (const EUniError& e) {
-    if (e.ErrorCode() != ErUnknownSystemVariable) throw;
+    if (!UnknownVariable(e)) throw;
     std::unique_ptr<TUniDriverCursor> c = d.OpenDirect("select database()", false, affected);
     if (c && c->Fetch() && !c->IsNull(0)) database = c->Value(0);
     for (const TSessionSetting& s : settings) {
@@ -190,14 +276,17 @@ TUniSessionSettings TUniConnection::ReadSessionSettings() const {
         try {
           c = d.OpenDirect(std::string("select @@session.") + name, false, affected);
         } catch (const EUniError& unknown) {
-          if (unknown.ErrorCode() != ErUnknownSystemVariable) throw;
-          continue;  // the server has no such variable
+          if (!UnknownVariable(unknown)) throw;
+          continue;  // the server has no such session variable
         }
         if (c && c->Fetch()) values.push_back(ValueAt(*c, 0, name, s.Core));
         break;
       }
     }
   }
+  const auto timestamp = std::find_if(values.begin(), values.end(),
+                                      [](const TSettingValue& v) { return v.Name == "timestamp"; });
+  if (timestamp != values.end() && !TimestampFixed(d, *timestamp)) values.erase(timestamp);
   TUniSessionSettings result;
   result.Database = std::move(database);
   result.Values = std::move(values);
@@ -218,19 +307,44 @@ void TUniConnection::OpenTwin(TUniConnection& twin, const TUniSessionSettings& s
   twin.FLoginPrompt = false;
   twin.FSpecificOptions = FSpecificOptions;
   twin.Connect();
-  // Every value is set, whatever the server gave the new session (an
-  // account's init_connect, say): in one statement, or, when that fails,
-  // one by one to find the setting the session cannot take.
   if (values.empty()) return;
+  // Every value that differs from what the server gave the new session (an
+  // account's init_connect, say) is set; no other, since some settings
+  // need a privilege even to be set to the value they have (sql_log_bin).
+  // In one statement, or, when that fails, one by one to find the setting
+  // the session cannot take.
+  std::vector<const TSettingValue*> differing;
+  std::string sql = "select ";
+  for (size_t i = 0; i < values.size(); ++i) sql += (i ? ", @@session." : "@@session.") + values[i].Name;
+  try {
+    int64_t affected = 0;
+    std::unique_ptr<TUniDriverCursor> c = twin.Driver().OpenDirect(sql, false, affected);
+    if (!c || !c->Fetch()) throw Exception("The second session's settings could not be read");
+    for (size_t i = 0; i < values.size(); ++i) {
+      const TSettingValue& v = values[i];
+      const int column = static_cast<int>(i);
+      if (c->IsNull(column) != v.Null || (!v.Null && c->Value(column) != v.Text)) differing.push_back(&v);
+    }
+  } catch (const EUniError& e) {
+    if (!UnknownVariable(e)) {
+      twin.Disconnect();
+      throw;
+    }
+    // a server that lacks one of them (another one behind the same address): every value is set
+    differing.clear();
+    for (const TSettingValue& v : values) differing.push_back(&v);
+  }
+  if (differing.empty()) return;
   std::string all = "set session ";
-  for (size_t i = 0; i < values.size(); ++i) all += (i ? ", " : "") + Assignment(values[i], twin);
+  for (size_t i = 0; i < differing.size(); ++i) all += (i ? ", " : "") + Assignment(*differing[i], twin);
   try {
     twin.ExecSQL(all);
     return;
   } catch (const Exception&) {
     // one by one below
   }
-  for (const TSettingValue& v : values) {
+  for (const TSettingValue* setting : differing) {
+    const TSettingValue& v = *setting;
     const std::string assignment = Assignment(v, twin);
     try {
       twin.ExecSQL("set session " + assignment);

@@ -136,16 +136,20 @@ public:
   void KillQuery(int64_t serverSession);
 
   // Opens twin, a closed connection, as a second session of the same server,
-  // user, current database and SpecificOptions, and sets on it this
-  // session's values of sql_mode, time_zone, the character sets and
-  // collation_connection, foreign_key_checks, unique_checks, the lock wait
-  // timeouts, the isolation level, autocommit, sql_auto_is_null,
-  // div_precision_increment, the statement time limit and wsrep_sync_wait,
-  // whatever the server gave the new session (an account's init_connect).
-  // Variables the server does not have are left out. Raises, naming the
-  // setting, when twin cannot take one of the settings that decide what is
-  // written (sql_mode, time_zone, character sets, collation, foreign and
-  // unique checks); the others then keep the server's value. Raises when
+  // user, current database and SpecificOptions, and gives it this session's
+  // values of the settings that change what a statement writing rows
+  // stores or whether it is refused (sql_mode, time_zone, the character
+  // sets and collation, the key and constraint checks, the auto-increment
+  // steps, a fixed timestamp, lc_time_names, default_week_format, ...) or
+  // what of it reaches the binary log (sql_log_bin, binlog_format, ...),
+  // and of those that shape how the session works (the lock wait timeouts,
+  // the isolation level, autocommit, the statement time limit, ...): the
+  // list, with what is left out and why, is in UUniConnection.cpp. A value
+  // that differs from what the server gave the new session (an account's
+  // init_connect) is set; no other. Variables the server does not have are
+  // left out. Raises, naming the setting, when twin cannot take one of the
+  // settings that decide what is written (sql_log_bin without the
+  // privilege, say); the others then keep the server's value. Raises when
   // twin cannot be connected, and for providers without such sessions
   // (SQLite). This connection must be open and idle.
   void OpenTwin(TUniConnection& twin) const;

@@ -488,6 +488,103 @@ TEST_F(WritePathFaults, ASessionLostBeforeItsCommitHasItsBatchWrittenOnTheOthers
   EXPECT_EQ(FLog->Count("Write session 2 was lost") + FLog->Count("Write session 3 was lost"), 1) << FLog->Text();
 }
 
+namespace {
+
+// A setting of the logon's session that changes what a row becomes, and a
+// column whose stored value shows it: filled by the server (a default, an
+// auto-increment) or from the value the rows give.
+struct TLogonSettingCase {
+  const char* Name;
+  const char* Assignment;  // set on the logon's session
+  const char* Probe;       // the definition of column p
+  const char* Given;       // the rows' value of p; null: the writer leaves p out
+  const char* Stored;      // what is compared of each stored row: an expression over p
+  const char* Expected;    // its value on every row the logon's session writes
+};
+
+class LogonSetting : public WritePathFaults, public ::testing::WithParamInterface<TLogonSettingCase> {};
+
+std::string LogonSettingName(const ::testing::TestParamInfo<TLogonSettingCase>& info) { return info.param.Name; }
+
+}  // namespace
+
+// The tests' server keeps no binary log: there the rows keep the session's
+// replication settings in a default (a row of a session that logs nothing,
+// or logs it as another server's, would reach no replica, or other ones).
+INSTANTIATE_TEST_SUITE_P(
+    WritePathFaults, LogonSetting,
+    ::testing::Values(
+        TLogonSettingCase{"TimeZone", "time_zone = '+05:00'", "p timestamp null", "2024-06-01 12:00:00",
+                          "unix_timestamp(p)", "1717225200"},
+        TLogonSettingCase{"AutoIncrementIncrement", "auto_increment_increment = 7",
+                          "p int not null auto_increment unique", nullptr, "p % 7", "1"},
+        TLogonSettingCase{"AutoIncrementOffset", "auto_increment_increment = 7, auto_increment_offset = 3",
+                          "p int not null auto_increment unique", nullptr, "p % 7", "3"},
+        TLogonSettingCase{"CheckConstraintChecks", "check_constraint_checks = 0", "p int check (p > 0)", "-1", "p",
+                          "-1"},
+        TLogonSettingCase{"LcTimeNames", "lc_time_names = 'de_DE'",
+                          "p varchar(20) default (date_format('2024-03-05', '%M'))", nullptr, "p", "März"},
+        TLogonSettingCase{"DefaultWeekFormat", "default_week_format = 1", "p int default (week('2024-01-01'))",
+                          nullptr, "p", "1"},
+        TLogonSettingCase{"Timestamp", "timestamp = 1000000000.5", "p datetime(6) default current_timestamp(6)",
+                          nullptr, "unix_timestamp(p)", "1000000000.500000"},
+        TLogonSettingCase{"SqlLogBin", "sql_log_bin = 0", "p int default (@@session.sql_log_bin)", nullptr, "p",
+                          "0"},
+        TLogonSettingCase{"BinlogFormat", "binlog_format = 'ROW'", "p varchar(10) default (@@session.binlog_format)",
+                          nullptr, "p", "ROW"},
+        TLogonSettingCase{"SkipReplication", "skip_replication = 1", "p int default (@@session.skip_replication)",
+                          nullptr, "p", "1"},
+        TLogonSettingCase{"GtidDomainId", "gtid_domain_id = 7", "p int default (@@session.gtid_domain_id)", nullptr,
+                          "p", "7"},
+        TLogonSettingCase{"ServerId", "server_id = 4242", "p int default (@@session.server_id)", nullptr, "p",
+                          "4242"}),
+    LogonSettingName);
+
+// Rows written on 2 sessions, the further one cut before its first batch
+// reaches the server and opened again, are stored as the logon's session
+// alone stores them with the same setting. Three transactions' rows: the
+// second goes to the further session.
+TEST_P(LogonSetting, ARowOnAReopenedSessionIsStoredAsOnTheLogonsAlone) {
+  const TLogonSettingCase& c = GetParam();
+  for (const char* table : {"alone", "cut"})
+    Check().Exec("create table " + T(table) + " (id int primary key, name varchar(20), " + c.Probe +
+                 ") engine=InnoDB");
+  TUniConnection& logon = ProxiedLogon();
+  logon.ExecSQL(std::string("set session ") + c.Assignment);
+  TRows rows = NumberedRows(2 * TBatchOperateExecutor::TransactionRowsFor(1000) + 1000);
+  if (c.Given)
+    for (TRow& row : rows) row.push_back(c.Given);
+  auto load = [&](const char* table, int sessions) {
+    TUniDBWriter& w = Writer(logon, table, "batch_operate", sessions);
+    if (!c.Given) FStruct->FieldNames.Delete(FStruct->FieldNames.IndexOf("p"));
+    return RunRows(w, rows);
+  };
+  // Each stored row's id and compared value, as a derived table (id, v).
+  auto stored = [&](const char* table) {
+    return "(select id, " + std::string(c.Stored) + " as v from " + T(table) + ")";
+  };
+
+  const TRunResult alone = load("alone", 1);
+  EXPECT_EQ(FProxy->Connections(), 1);
+  const int cut =
+      FProxy->AddRule(TProxyConnections::From(2), TProxyTrigger::Execution(1), TProxyFault::CutBeforeForward());
+  const TRunResult reopened = load("cut", 2);
+  EXPECT_EQ(FProxy->Fired(cut), 1);
+  EXPECT_EQ(FLog->Count("Write session 2 was opened again"), 1) << FLog->Text();
+
+  // The setting shows on the logon's own rows.
+  const int64_t all = static_cast<int64_t>(rows.size());
+  EXPECT_EQ(Scalar("select count(*) from " + stored("alone") + " a where v = '" + c.Expected + "'"), IntToStr(all));
+  EXPECT_EQ(alone.ErrorRows, 0);
+  // The same rows, each with the same value.
+  EXPECT_EQ(reopened.ErrorRows, alone.ErrorRows);
+  EXPECT_EQ(Scalar("select count(*) from " + T("cut")), Scalar("select count(*) from " + T("alone")));
+  EXPECT_EQ(Scalar("select ifnull(left(group_concat(concat(c.id, ': ', ifnull(c.v, 'NULL'), ' against ', "
+                   "ifnull(a.v, 'none')) order by c.id separator '; '), 300), '') from " +
+                   stored("cut") + " c left join " + stored("alone") + " a on a.id = c.id where not (c.v <=> a.v)"),
+            "");
+}
+
 // How many sessions a destination gets, and the rows all arrive.
 TEST_F(WritePathFaults, SessionsFollowTheDestination) {
   struct TCase {

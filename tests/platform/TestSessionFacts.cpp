@@ -341,9 +341,25 @@ TEST_F(TwinSettings, TwinTakesTheFirstSessionsSettingsOverInitConnect) {
       {"autocommit", "0"},
       {"div_precision_increment", "9"},
       {"max_statement_time", "12.5"},
+      {"innodb_snapshot_isolation", "1"},
+      {"old_mode", "'UTF8_IS_UTF8MB3,ZERO_DATE_TIME_CAST'"},
+      {"check_constraint_checks", "0"},
+      {"auto_increment_increment", "7"},
+      {"auto_increment_offset", "3"},
+      {"explicit_defaults_for_timestamp", "0"},
+      {"timestamp", "1000000000.5"},
+      {"lc_time_names", "'de_DE'"},
+      {"default_week_format", "1"},
+      {"default_regex_flags", "'DOTALL'"},
+      {"group_concat_max_len", "4096"},
+      {"max_recursive_iterations", "100"},
+      {"max_sp_recursion_depth", "3"},
+      {"sql_safe_updates", "1"},
+      {"system_versioning_insert_history", "1"},
+      {"tx_read_only", "1"},
   };
-  for (const auto& [name, value] : settings) first.ExecSQL("set session " + name + " = " + value);
   first.ExecSQL("create table e (id int primary key, c enum('a','b') not null)");
+  for (const auto& [name, value] : settings) first.ExecSQL("set session " + name + " = " + value);
 
   TUniConnection twin;
   first.OpenTwin(twin);
@@ -355,6 +371,7 @@ TEST_F(TwinSettings, TwinTakesTheFirstSessionsSettingsOverInitConnect) {
   }
   ASSERT_NE(ScalarOf(first, "select @@session.sql_mode").find("STRICT_"), std::string::npos)
       << "the server's own mode is not strict";
+  for (TUniConnection* conn : {&first, &twin}) conn->ExecSQL("set session tx_read_only = 0");  // writable again
 
   // A value outside the ENUM: refused by both (a lax session would store
   // an empty value with a warning).
@@ -364,6 +381,28 @@ TEST_F(TwinSettings, TwinTakesTheFirstSessionsSettingsOverInitConnect) {
     conn->Rollback();
   }
   EXPECT_EQ(ScalarOf(twin, "select count(*) from e"), "0");
+}
+
+// A setting that decides what reaches the binary log, which the account
+// may no longer set: the twin is refused, naming it, rather than writing
+// to the log what the first session keeps out of it. Without it, the twin
+// needs no privilege: a value like the server's own is not set again.
+TEST_F(TwinSettings, ATwinThatCannotKeepRowsOutOfTheBinaryLogIsRefused) {
+  FRoot->Exec("grant binlog admin on *.* to 'tabtwin'@'%'");
+  TUniConnection first;
+  ConfigureAccount(first);
+  first.Connect();
+  first.ExecSQL("set session sql_log_bin = 0");
+  FRoot->Exec("revoke binlog admin on *.* from 'tabtwin'@'%'");
+
+  TUniConnection twin;
+  const std::string error = ErrorOf([&] { first.OpenTwin(twin); });
+  EXPECT_NE(error.find("sql_log_bin = 0"), std::string::npos) << error;
+  EXPECT_FALSE(twin.Connected());
+
+  first.ExecSQL("set session sql_log_bin = 1");
+  first.OpenTwin(twin);
+  EXPECT_EQ(ScalarOf(twin, "select @@session.sql_log_bin"), "1");
 }
 
 // A reply that does not come within the read timeout fails the statement
