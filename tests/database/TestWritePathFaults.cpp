@@ -565,7 +565,8 @@ TEST_P(LogonSetting, ARowOnAReopenedSessionIsStoredAsOnTheLogonsAlone) {
   };
 
   const TRunResult alone = load("alone", 1);
-  EXPECT_EQ(FProxy->Connections(), 1);
+  // The logon's, and the one that ends statements on Stop.
+  EXPECT_EQ(FProxy->Connections(), 2);
   const int cut =
       FProxy->AddRule(TProxyConnections::From(2), TProxyTrigger::Execution(1), TProxyFault::CutBeforeForward());
   const TRunResult reopened = load("cut", 2);
