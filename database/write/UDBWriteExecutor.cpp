@@ -5,6 +5,7 @@
 
 #include "UDestTableInfo.h"
 #include "ULog.h"
+#include "URecordList.h"
 #include "URowsRejected.h"
 #include "USqlCreator.h"
 #include "USysUtils.h"
@@ -74,6 +75,38 @@ void TDBWriteExecutor::BindValue(TUniParam& param, int position, int column, std
     case TColumnValueKind::Bytes: param.SetBytes(position, v.Text); return;
     case TColumnValueKind::Reject: throw Exception(std::string(v.Text));
   }
+}
+
+int64_t TDBWriteExecutor::CountStoredRecords(const TRecordList& records, const std::vector<int64_t>& which,
+                                             const std::vector<char>* given,
+                                             const TCommitDecider::TOnSession& onSession) {
+  const std::vector<int>& key = FDecider->LookupKey();
+  const int n = static_cast<int>(which.size());
+  if (key.empty() || n == 0) return -1;
+  // The key values as the statement sent them, read by the same converter.
+  const size_t columns = static_cast<size_t>(records.FieldCount());
+  std::vector<TUniParam> params;
+  params.reserve(key.size());
+  std::vector<TUniParam*> values;
+  for (size_t i = 0; i < key.size(); ++i) {
+    params.emplace_back("k" + IntToStr(static_cast<int64_t>(i)));
+    params.back().SetValueCount(n);
+    values.push_back(&params.back());
+  }
+  for (int j = 0; j < n; ++j) {
+    const int64_t k = which[static_cast<size_t>(j)];
+    for (size_t i = 0; i < key.size(); ++i) {
+      const int c = key[i];
+      // A key value not given is null, and a null is not looked up.
+      if (given && !(*given)[static_cast<size_t>(k) * columns + static_cast<size_t>(c)]) return -1;
+      try {
+        BindValue(params[i], j, c, records.GetValue(k, c));
+      } catch (const std::exception&) {
+        return -1;
+      }
+    }
+  }
+  return FDecider->CountStored(onSession, values, 0, n);
 }
 
 int64_t TDBWriteExecutor::BoundBytes(const TUniParam& param, int position) {

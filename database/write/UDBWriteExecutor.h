@@ -27,6 +27,7 @@
 
 #include "UCommitDecider.h"
 
+class TRecordList;
 class TSqlCreator;
 struct TDestTableInfo;
 struct TStatementTemplate;
@@ -229,6 +230,14 @@ protected:
   // array position of the column's parameter; raises for a value that
   // cannot be written as it is.
   void BindValue(TUniParam& param, int position, int column, std::string_view value);
+  // Of the records (indices of records, whose values are as received;
+  // given, when not null, tells which values each gives, record k's column
+  // c at k * columns + c), how many the table holds by the decider's
+  // look-up key, their key values read as the statement reads them, asked
+  // on onSession; -1 where that cannot be exact (no key, a key value not
+  // given or not readable).
+  int64_t CountStoredRecords(const TRecordList& records, const std::vector<int64_t>& which,
+                             const std::vector<char>* given, const TCommitDecider::TOnSession& onSession);
 
   // For the executors that write values as SQL literals: the open row's
   // literal per column ("null" for a column the row gives no value) and

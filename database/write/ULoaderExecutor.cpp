@@ -321,34 +321,11 @@ void TLoaderExecutor::TakePortion() {
 }
 
 int64_t TLoaderExecutor::CountFound(const TPortionRows& rows) {
-  const std::vector<int>& key = FDecider->LookupKey();
-  const int n = static_cast<int>(rows.Records.RecordCount());
-  if (key.empty() || n == 0) return -1;
-  // The key values as the load sent them, read by the same converter.
-  const size_t columns = static_cast<size_t>(rows.Records.FieldCount());
-  std::vector<TUniParam> params;
-  params.reserve(key.size());
-  std::vector<TUniParam*> values;
-  for (size_t i = 0; i < key.size(); ++i) {
-    params.emplace_back("k" + IntToStr(static_cast<int64_t>(i)));
-    params.back().SetValueCount(n);
-    values.push_back(&params.back());
-  }
-  for (int k = 0; k < n; ++k) {
-    for (size_t i = 0; i < key.size(); ++i) {
-      const int c = key[i];
-      if (!rows.Given[static_cast<size_t>(k) * columns + static_cast<size_t>(c)]) return -1;
-      // A null key value is not looked up (see TCommitDecider::CountStored).
-      try {
-        BindValue(params[i], k, c, rows.Records.GetValue(k, c));
-      } catch (const std::exception&) {
-        return -1;
-      }
-    }
-  }
-  return FDecider->CountStored(
-      [this](const std::function<TSessionStep(TUniConnection&)>& command) { return FPool.Query(command); }, values, 0,
-      n);
+  std::vector<int64_t> all(static_cast<size_t>(rows.Records.RecordCount()));
+  for (size_t k = 0; k < all.size(); ++k) all[k] = static_cast<int64_t>(k);
+  return CountStoredRecords(rows.Records, all, &rows.Given, [this](const std::function<TSessionStep(TUniConnection&)>& command) {
+    return FPool.Query(command);
+  });
 }
 
 void TLoaderExecutor::Replay(const TPortionRows& rows) {

@@ -373,33 +373,8 @@ void TOneByOneExecutor::ReportPerhaps(const std::vector<int64_t>& kept, const st
 }
 
 int64_t TOneByOneExecutor::CountKeptFound(const std::vector<int64_t>& kept) {
-  const std::vector<int>& key = FDecider->LookupKey();
-  const int n = static_cast<int>(kept.size());
-  if (!FInserts || key.empty() || n == 0) return -1;
-  // The key values as the statement sent them, read by the same converter.
-  std::vector<TUniParam> params;
-  params.reserve(key.size());
-  std::vector<TUniParam*> values;
-  for (size_t i = 0; i < key.size(); ++i) {
-    params.emplace_back("k" + IntToStr(static_cast<int64_t>(i)));
-    params.back().SetValueCount(n);
-    values.push_back(&params.back());
-  }
-  for (int j = 0; j < n; ++j) {
-    const int64_t k = kept[static_cast<size_t>(j)];
-    const size_t base = static_cast<size_t>(k) * static_cast<size_t>(FColumns);
-    for (size_t i = 0; i < key.size(); ++i) {
-      const int c = key[i];
-      // A key value not given is null, and a null is not looked up.
-      if (!FGiven[base + static_cast<size_t>(c)]) return -1;
-      try {
-        BindValue(params[i], j, c, FKept.GetValue(k, c));
-      } catch (const std::exception&) {
-        return -1;
-      }
-    }
-  }
-  return FDecider->CountStored(OnSession(), values, 0, n);
+  if (!FInserts) return -1;
+  return CountStoredRecords(FKept, kept, &FGiven, OnSession());
 }
 
 TCommitFate TOneByOneExecutor::DecideLost(const std::vector<int64_t>& kept, const std::exception& e,
