@@ -13,6 +13,7 @@
 
 #include "USqlText.h"
 #include "USysUtils.h"
+#include "UUniConnection.h"
 #include "UUniField.h"
 
 class TUniParam;
@@ -111,6 +112,7 @@ struct TUniConnectParams {
   std::string Username;
   std::string Password;
   std::string Database;
+  TUniTimeouts Timeouts;
   const TStringList* SpecificOptions = nullptr;
 };
 

@@ -91,16 +91,18 @@ protected:
   std::string Scalar(const std::string& sql) { return Check().Scalar(sql); }
   std::string T(const std::string& table) { return "`" + FDb->Database() + "`.`" + table + "`"; }
 
-  // The writer's logon through a new proxy: the proxy's connection 1;
-  // options are the logon's SpecificOptions (name=value).
-  TUniConnection& ProxiedLogon(const std::vector<std::string>& options = {}) {
+  // The writer's logon through a new proxy: the proxy's connection 1,
+  // waiting readTimeout seconds for an answer.
+  TUniConnection& ProxiedLogon(int64_t readTimeout = TUniTimeouts().ReadSeconds) {
     FProxy = std::make_unique<TTestTcpProxy>(TTestDb::Host(), ServerPort());
     FProxied = std::make_unique<TUniConnection>();
     TScratchMySQL::Configure(*FProxied);
     FProxied->SetServer("127.0.0.1");
     FProxied->SetPort(FProxy->Port());
     FProxied->SetDatabase(FDb->Database());
-    for (const std::string& o : options) FProxied->SpecificOptions().Add(o);
+    TUniTimeouts timeouts;
+    timeouts.ReadSeconds = readTimeout;
+    FProxied->SetTimeouts(timeouts);
     FProxied->Connect();
     EXPECT_EQ(FProxy->Connections(), 1);
     return *FProxied;
@@ -190,7 +192,7 @@ protected:
 // the way, or held back longer than the session waits for an answer.
 struct TLostAnswerCase {
   const char* Name;
-  std::vector<std::string> Options;  // the logon's SpecificOptions
+  int64_t ReadTimeout;  // the logon's
   TProxyFault Fault;
 };
 
@@ -202,13 +204,13 @@ std::string LostAnswerName(const ::testing::TestParamInfo<TLostAnswerCase>& info
 
 INSTANTIATE_TEST_SUITE_P(
     WritePathFaults, LostAnswer,
-    ::testing::Values(TLostAnswerCase{"Cut", {}, TProxyFault::CutAfterServerAnswers()},
-                      TLostAnswerCase{"HeldPastTheReadTimeout", {"ReadTimeout=2"}, TProxyFault::HoldAnswer(5000)}),
+    ::testing::Values(TLostAnswerCase{"Cut", TUniTimeouts().ReadSeconds, TProxyFault::CutAfterServerAnswers()},
+                      TLostAnswerCase{"HeldPastTheReadTimeout", 2, TProxyFault::HoldAnswer(5000)}),
     LostAnswerName);
 
 TEST_P(LostAnswer, AKeyedBatchIsLookedUpAndCountedWrittenOnce) {
   Check().Exec("create table " + T("t") + " (id int primary key, name varchar(20)) engine=InnoDB");
-  TUniConnection& logon = ProxiedLogon(GetParam().Options);
+  TUniConnection& logon = ProxiedLogon(GetParam().ReadTimeout);
   const int rule =
       FProxy->AddRule(TProxyConnections::From(2), TProxyTrigger::Query("COMMIT"), GetParam().Fault);
   const int kills = WatchKills();
@@ -882,7 +884,7 @@ TEST_F(WritePathFaults, AStatementPastTheReadTimeoutRejectsItsSlowRowAlone) {
     holder.Connect();
     holder.StartTransaction();
     holder.ExecSQL("select id from parent where id = " + IntToStr(static_cast<int64_t>(kSlow)) + " for update");
-    TUniConnection& logon = ProxiedLogon({"ReadTimeout=1"});
+    TUniConnection& logon = ProxiedLogon(1);
     TRows rows;
     for (int i = 0; i < kRows; ++i) rows.push_back({IntToStr(i), "n" + IntToStr(i), IntToStr(i)});
     TUniDBWriter& w = Writer(logon, "t", "batch_operate", sessions);
