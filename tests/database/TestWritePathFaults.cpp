@@ -1118,7 +1118,9 @@ TEST_F(PreparedLeftovers, APreparedTransactionHeldByAPartitionedSessionIsCommitt
   const int rule =
       FProxy->AddRule(TProxyConnections::From(2), TProxyTrigger::Query("XA COMMIT"), TProxyFault::Partition());
   TUniDBWriter& w = Writer(logon, "t", "batch_operate", 3);
-  w.SetDecideSeconds(2);
+  TWriteSettings settings = w.WriteSettings();
+  settings.DecideSeconds = 2;
+  w.SetWriteSettings(settings);
   w.BeforeWork();
   ASSERT_EQ(SessionCount(w), 3);
   ASSERT_TRUE(w.CommitDecider().TwoPhase());
