@@ -253,6 +253,7 @@ protected:
     TScratchMySQL::Configure(c);
     c.SetDatabase(FScratch->Database());
     c.Connect();
+    FConvert.SetConnection(&c);
     FScratch->Checker().Exec("use `" + FScratch->Database() + "`");
     FScratch->Checker().Exec(
         "create table wide (id int not null primary key, big bigint, price decimal(10,2), flag tinyint(1),"
@@ -260,9 +261,17 @@ protected:
   }
   TUniConnection& Connection() { return *FDBObject->GetConnection(); }
   std::unique_ptr<TTableDestOptions> NewOptions() { return NewModel<TTableDestOptions>(FDBObject.get(), nullptr); }
+  // Options whose database writer comes from the factory of the program's
+  // writers.
+  std::unique_ptr<TTableDestOptions> NewOptionsWithWriter() {
+    TScopedAppSlots slots;
+    RegisterDatabaseWriters();
+    return NewModel<TTableDestOptions>(FDBObject.get(), &FConvert);
+  }
 
   std::unique_ptr<TScratchMySQL> FScratch;
   std::unique_ptr<TDBObjectFactory> FDBObject;
+  TDBConvertObjectFactory FConvert;
 };
 
 }  // namespace
@@ -344,14 +353,7 @@ TEST_F(TableDestOptionsDb, EmptySchemaUsesTheConnectionsDatabase) {
 }
 
 TEST_F(TableDestOptionsDb, DatabaseWriterComesFromTheFactory) {
-  TDBConvertObjectFactory convert;
-  convert.SetConnection(&Connection());
-  std::unique_ptr<TTableDestOptions> o;
-  {
-    TScopedAppSlots slots;
-    RegisterDatabaseWriters();
-    o = NewModel<TTableDestOptions>(FDBObject.get(), &convert);
-  }
+  std::unique_ptr<TTableDestOptions> o = NewOptionsWithWriter();
   ASSERT_NE(o->DBWriter(), nullptr);
   o->TableOptions().DestTable = "wide";
   o->TableOptions().LoadType = "Append";
@@ -394,14 +396,7 @@ TEST_F(TableDestOptionsDb, TheRunsWriterIsHandedTheWriteSettingsOfConfIniAsTheRu
   WriteAppConfig("WriteSessions", "2");
   WriteAppConfig("WriteBufferMB", "5");
   FScratch->Checker().Exec("create table inno (id int primary key, note varchar(20)) engine=InnoDB");
-  TDBConvertObjectFactory convert;
-  convert.SetConnection(&Connection());
-  std::unique_ptr<TTableDestOptions> o;
-  {
-    TScopedAppSlots slots;
-    RegisterDatabaseWriters();
-    o = NewModel<TTableDestOptions>(FDBObject.get(), &convert);
-  }
+  std::unique_ptr<TTableDestOptions> o = NewOptionsWithWriter();
   auto* writer = dynamic_cast<TUniDBWriter*>(o->DBWriter());
   ASSERT_NE(writer, nullptr);
   o->TableOptions().DestTable = "inno";
