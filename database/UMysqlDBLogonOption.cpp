@@ -97,11 +97,13 @@ void TMysqlDBLogonOption::ApplyToConnection(TUniConnection& connection) const {
   connection.SetPassword(Password);
   connection.SetDatabase(Database);
   connection.SpecificOptions().SetValue("UseUnicode", UseUnicode);
-  // The user's read and write timeouts (conf.ini); an empty value removes
-  // the option, so the connection's default applies.
+  // The user's read and write timeouts (conf.ini, in the range a
+  // connection holds).
   const TAppSettings settings = TAppSettings::Current();
-  connection.SpecificOptions().SetValue("ReadTimeout", IntToStr(settings.ReadTimeout));
-  connection.SpecificOptions().SetValue("WriteTimeout", IntToStr(settings.WriteTimeout));
+  TUniTimeouts timeouts = connection.Timeouts();
+  timeouts.ReadSeconds = settings.ReadTimeout;
+  timeouts.WriteSeconds = settings.WriteTimeout;
+  connection.SetTimeouts(timeouts);
 }
 
 void TMysqlDBLogonOption::AssignFromConnections(const TUniConnection& connection, const TSSHConnection& tunnel) {

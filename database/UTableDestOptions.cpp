@@ -3,6 +3,7 @@
 #include <string_view>
 #include <vector>
 
+#include "UAppSettings.h"
 #include "UDBConvertObjectFactory.h"
 #include "UDBKindUtils.h"
 #include "UDBObjectFactory.h"
@@ -11,6 +12,8 @@
 #include "USqlWriter.h"
 #include "USysUtils.h"
 #include "UTableDateFormatMatcher.h"
+#include "UUniDBWriter.h"
+#include "UWriteSettings.h"
 
 namespace {
 
@@ -78,6 +81,8 @@ void TTableDestOptions::CreateDataWriter() {
   auto* writer = dynamic_cast<TDBWriter*>(FDBWriter.get());
   if (!writer) throw Exception("There is no database writer for the destination " + GetDestItemName() + ".");
   writer->SetTableStruct(&FTableStruct);
+  if (auto* uniWriter = dynamic_cast<TUniDBWriter*>(writer))
+    uniWriter->SetWriteSettings(TWriteSettings(TAppSettings::Current()));
   SetDataWriter(writer);
 }
 

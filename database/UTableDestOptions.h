@@ -57,7 +57,8 @@ public:
   void CreateSubObjects() override;
   void FreeSubObjects() override;
   // The SQL-file writer for "SQL File" (refused without a file name), the
-  // database writer otherwise.
+  // database writer otherwise. The run starts with it: a database writer is
+  // handed the write settings of the program's settings, read now.
   void CreateDataWriter() override;
   // False only for the load type "Struct Only".
   bool NeedConvertData() override;

@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cstring>
 #include <exception>
+#include <utility>
 
 #include "UStringList.h"
 #include "USysUtils.h"
@@ -556,14 +557,6 @@ public:
   bool& StatusKnown() { return FStatusKnown; }
 
 private:
-  static constexpr unsigned int DefaultReadWriteTimeout = 300;
-  // Seconds of a timeout option: the default when missing or not a count.
-  static unsigned int TimeoutOption(const TStringList& options, const char* name) {
-    int64_t t = 0;
-    if (!TryStrToInt64(Trim(options.Values(name)), t) || t < 0 || t > 365LL * 24 * 3600)
-      return DefaultReadWriteTimeout;
-    return static_cast<unsigned int>(t);
-  }
   static int InfileInit(void** ptr, const char* filename, void* userdata);
   static int InfileRead(void* ptr, char* buf, unsigned int len);
   static void InfileEnd(void* ptr);
@@ -586,6 +579,15 @@ private:
 };
 
 void TMySQLConnection::Connect(const TUniConnectParams& p) {
+  // A logon, reply or request that does not come (or that the server does
+  // not take) within these seconds fails with a lost connection instead of
+  // waiting for ever; 0 waits without limit. The connection checked them
+  // against what the client library holds.
+  const auto waits = {std::pair{MYSQL_OPT_CONNECT_TIMEOUT, p.Timeouts.ConnectSeconds},
+                      std::pair{MYSQL_OPT_READ_TIMEOUT, p.Timeouts.ReadSeconds},
+                      std::pair{MYSQL_OPT_WRITE_TIMEOUT, p.Timeouts.WriteSeconds}};
+  for (const auto& wait : waits)
+    if (wait.second > TUniTimeouts::kMaxSeconds) throw Exception("A wait longer than the client library holds");
   FMysql = mysql_init(nullptr);
   if (!FMysql) throw Exception("Out of memory for a MySQL connection");
   mysql_options(FMysql, MYSQL_SET_CHARSET_NAME, "utf8mb4");
@@ -594,23 +596,14 @@ void TMySQLConnection::Connect(const TUniConnectParams& p) {
   // LOAD DATA LOCAL is served only by our handler, from our own buffer.
   mysql_options(FMysql, MYSQL_OPT_LOCAL_INFILE, &on);
   mysql_set_local_infile_handler(FMysql, InfileInit, InfileRead, InfileEnd, InfileError, this);
-  unsigned int timeout = 15;
-  // A reply that does not come (or a request the server does not take)
-  // within these seconds fails the command with a lost connection instead
-  // of waiting for ever; 0 waits without limit.
-  unsigned int readTimeout = DefaultReadWriteTimeout, writeTimeout = DefaultReadWriteTimeout;
-  if (p.SpecificOptions) {
-    int t = StrToIntDef(p.SpecificOptions->Values("ConnectionTimeout"), 15);
-    if (t > 0) timeout = static_cast<unsigned int>(t);
-    readTimeout = TimeoutOption(*p.SpecificOptions, "ReadTimeout");
-    writeTimeout = TimeoutOption(*p.SpecificOptions, "WriteTimeout");
-    // "BulkExecute=False" sends array-bound rows one by one even to a server
-    // that takes them in one command.
-    FBulkAllowed = StrToBoolDef(p.SpecificOptions->Values("BulkExecute"), true);
+  for (const auto& [option, seconds] : waits) {
+    if (seconds <= 0) continue;
+    const unsigned int wait = static_cast<unsigned int>(seconds);
+    mysql_options(FMysql, option, &wait);
   }
-  mysql_options(FMysql, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
-  if (readTimeout > 0) mysql_options(FMysql, MYSQL_OPT_READ_TIMEOUT, &readTimeout);
-  if (writeTimeout > 0) mysql_options(FMysql, MYSQL_OPT_WRITE_TIMEOUT, &writeTimeout);
+  // "BulkExecute=False" sends array-bound rows one by one even to a server
+  // that takes them in one command.
+  if (p.SpecificOptions) FBulkAllowed = StrToBoolDef(p.SpecificOptions->Values("BulkExecute"), true);
   const char* host = p.Server.empty() ? nullptr : p.Server.c_str();
   const char* db = p.Database.empty() ? nullptr : p.Database.c_str();
   unsigned int port = p.Port > 0 ? static_cast<unsigned int>(p.Port) : 3306;

@@ -1,6 +1,7 @@
 #include "UUniConnection.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "UDebugChecks.h"
 #include "USysUtils.h"
@@ -37,6 +38,17 @@ void TUniConnection::SetDatabase(std::string_view v) {
   if (FDriver && FProviderKind == TDBKind::MySQL && !FDatabase.empty()) FDriver->SelectDatabase(FDatabase);
 }
 
+void TUniConnection::SetTimeouts(const TUniTimeouts& timeouts) {
+  const std::pair<const char*, int64_t> waits[] = {{"ConnectionTimeout", timeouts.ConnectSeconds},
+                                                   {"ReadTimeout", timeouts.ReadSeconds},
+                                                   {"WriteTimeout", timeouts.WriteSeconds}};
+  for (const auto& [name, seconds] : waits)
+    if (seconds < 0 || seconds > TUniTimeouts::kMaxSeconds)
+      throw Exception(std::string(name) + " " + IntToStr(seconds) + " is not between 0 and " +
+                      IntToStr(TUniTimeouts::kMaxSeconds) + " seconds, the longest wait a connection can hold");
+  FTimeouts = timeouts;
+}
+
 void TUniConnection::Connect() {
   CheckThread();
   if (FDriver) return;
@@ -48,6 +60,7 @@ void TUniConnection::Connect() {
   p.Username = FUsername;
   p.Password = FPassword;
   p.Database = FDatabase;
+  p.Timeouts = FTimeouts;
   p.SpecificOptions = &FSpecificOptions;
   driver->Connect(p);
   FDriver = std::move(driver);
@@ -305,6 +318,7 @@ void TUniConnection::OpenTwin(TUniConnection& twin, const TUniSessionSettings& s
   twin.FPassword = FPassword;
   twin.FDatabase = database.empty() ? FDatabase : database;
   twin.FLoginPrompt = false;
+  twin.FTimeouts = FTimeouts;
   twin.FSpecificOptions = FSpecificOptions;
   twin.Connect();
   if (values.empty()) return;

@@ -50,6 +50,19 @@ struct TUniSessionSettings {
   std::vector<TValue> Values;
 };
 
+// How long a MySQL connection waits, in seconds (0: without limit): for the
+// server to take the logon, to answer a command and to take a request; past
+// it the command fails with a lost connection (2013).
+struct TUniTimeouts {
+  // The longest wait the client library holds: it counts a wait in
+  // milliseconds in a signed 32-bit number, so that a longer one would wrap
+  // (4294968 s is taken for 0.7 s) or turn into no limit at all.
+  static constexpr int64_t kMaxSeconds = 2147483;
+  int64_t ConnectSeconds = 15;
+  int64_t ReadSeconds = 300;
+  int64_t WriteSeconds = 300;
+};
+
 // A connection is used by one thread at a time: the thread that made it, or
 // the thread it is lent to (TLease) for as long as the lease lives. The
 // builds with TABULON_CHECKS stop at a use from another thread.
@@ -91,13 +104,13 @@ public:
   void SetDatabase(std::string_view v);
   bool LoginPrompt() const { return FLoginPrompt; }
   void SetLoginPrompt(bool v) { FLoginPrompt = v; }
+  // The waits of a MySQL connection, taken when it connects. Raises, naming
+  // the wait, for one below 0 or beyond TUniTimeouts::kMaxSeconds.
+  const TUniTimeouts& Timeouts() const { return FTimeouts; }
+  void SetTimeouts(const TUniTimeouts& timeouts);
   // Provider-specific name=value options, read when connecting:
-  // "ConnectionTimeout" (seconds, MySQL, default 15), "ReadTimeout" and
-  // "WriteTimeout" (seconds a MySQL command waits for the server's reply or
-  // for the server to take the request; 0 waits without limit, default 300;
-  // past it the command fails with a lost connection, 2013), "BulkExecute"
-  // ("False" makes MySQL array binding go row by row), "UseUnicode" (kept
-  // for the logon settings; text is always UTF-8).
+  // "BulkExecute" ("False" makes MySQL array binding go row by row),
+  // "UseUnicode" (kept for the logon settings; text is always UTF-8).
   TStringList& SpecificOptions() { return FSpecificOptions; }
   const TStringList& SpecificOptions() const { return FSpecificOptions; }
 
@@ -136,8 +149,9 @@ public:
   void KillQuery(int64_t serverSession);
 
   // Opens twin, a closed connection, as a second session of the same server,
-  // user, current database and SpecificOptions, and gives it this session's
-  // values of the settings that change what a statement writing rows
+  // user, current database, timeouts and SpecificOptions, and gives it
+  // this session's values of the settings that change what a statement
+  // writing rows
   // stores or whether it is refused (sql_mode, time_zone, the character
   // sets and collation, the key and constraint checks, the auto-increment
   // steps, a fixed timestamp, lc_time_names, default_week_format, ...) or
@@ -197,6 +211,7 @@ private:
   int FPort = 0;
   bool FLoginPrompt = false;
   bool FInTransaction = false;
+  TUniTimeouts FTimeouts;
   TStringList FSpecificOptions;
   std::unique_ptr<TUniDriverConnection> FDriver;
   std::vector<TUniConnectionClient*> FClients;

@@ -114,6 +114,16 @@ void TUniParam::SetBytes(int index, std::string_view value) {
   AssignText(i, value);
 }
 
+void TUniParam::MoveValue(int from, int to) {
+  const size_t f = Check(from), t = Check(to);
+  if (f == t) return;
+  FKinds[t] = FKinds[f];
+  FInts[t] = FInts[f];
+  FFloats[t] = FFloats[f];
+  FTexts[t].swap(FTexts[f]);
+  FKinds[f] = TParamValueKind::Null;
+}
+
 int64_t TUniParam::HeldTextBytes(int first, int count) const {
   CheckRange(first, count);
   int64_t n = 0;

@@ -47,6 +47,9 @@ public:
   void SetBoolean(int index, bool value) { SetInteger(index, value ? 1 : 0); }
   void SetString(int index, std::string_view value);
   void SetBytes(int index, std::string_view value);
+  // The value at from goes to to without copying its text (the two
+  // positions exchange their texts' storage); from becomes null.
+  void MoveValue(int from, int to);
 
   TParamValueKind Kind(int index) const { return FKinds[Check(index)]; }
   bool IsNull(int index) const { return Kind(index) == TParamValueKind::Null; }

@@ -14,6 +14,7 @@
 #include "USqlText.h"
 #include "UUniServerSession.h"
 #include "USysUtils.h"
+#include "UUniConnection.h"
 #include "UUniField.h"
 
 class TUniParam;
@@ -112,6 +113,7 @@ struct TUniConnectParams {
   std::string Username;
   std::string Password;
   std::string Database;
+  TUniTimeouts Timeouts;
   const TStringList* SpecificOptions = nullptr;
 };
 

@@ -8,13 +8,17 @@
 #include "ULog.h"
 #include "UPaths.h"
 #include "USysUtils.h"
+#include "UUniConnection.h"
 
 namespace {
 
 using K = TAppSettingKind;
 
-// A year: the longest wait a setting of seconds may ask for.
+// A year: the longest time a download may be given.
 constexpr int64_t kMaxSeconds = 365LL * 24 * 60 * 60;
+// The longest wait a MySQL connection holds (its client library counts the
+// wait in milliseconds in 32 bits).
+constexpr int64_t kMaxWaitSeconds = TUniTimeouts::kMaxSeconds;
 
 }  // namespace
 
@@ -28,9 +32,9 @@ const std::vector<TAppSettingDef>& AppSettingDefs() {
       {"LastOpenFolder", K::Text, "", 0, 0, "the folder the open-file page starts in", nullptr, nullptr, &TAppSettings::LastOpenFolder},
       {"Font", K::Text, "", 0, 0, "the field editors' font", nullptr, nullptr, &TAppSettings::Font},
       {"ServiceUrl", K::Text, "", 0, 0, "the update and error-report service; empty for none", nullptr, nullptr, &TAppSettings::ServiceUrl},
-      {"ReadTimeout", K::Count, "300", 0, kMaxSeconds,
+      {"ReadTimeout", K::Count, "300", 0, kMaxWaitSeconds,
        "seconds a MySQL command waits for the server's answer (0 for no limit)", nullptr, &TAppSettings::ReadTimeout, nullptr},
-      {"WriteTimeout", K::Count, "300", 0, kMaxSeconds,
+      {"WriteTimeout", K::Count, "300", 0, kMaxWaitSeconds,
        "seconds a MySQL command waits to send its request (0 for no limit)", nullptr, &TAppSettings::WriteTimeout, nullptr},
       {"WriteSessions", K::Count, "3", 1, 16, "server sessions that write batches side by side",
        nullptr, &TAppSettings::WriteSessions, nullptr},

@@ -106,10 +106,14 @@ void TBadRowFinder::RejectEnded(const TRows& part, const std::string& error) {
 }
 
 TBatchResult TBadRowFinder::RunTogether(const TRows& part) {
-  // The rows as one statement in a transaction of its own.
-  FBuffer.Place(FSlot, part);
-  const TSessionPool::TPart statement =
-      FParts.Array(static_cast<int>(FBuffer.Scratch()), static_cast<int>(part.size()));
+  // The rows as one statement in a transaction of its own: a row alone
+  // from its own place, rows together copied side by side first.
+  int first = FSlot.Positions[static_cast<size_t>(part.front())];
+  if (part.size() > 1) {
+    FBuffer.Place(FSlot, part);
+    first = static_cast<int>(FBuffer.Scratch());
+  }
+  const TSessionPool::TPart statement = FParts.Array(first, static_cast<int>(part.size()));
   TBatchResult r = FPool.RunAlone(statement);
   Notes();
   // A row alone that meets a conflict with what others wrote meanwhile is
@@ -159,9 +163,9 @@ void TBadRowFinder::Singles(const TRows& part) {
   // instead (a deadlock, a lock wait that undoes it, a lost session), each
   // row is written alone.
   if (part.empty() || Closed(part)) return;
-  FBuffer.Place(FSlot, part);
+  // Each row from its own place.
   std::vector<int> positions(part.size());
-  for (size_t i = 0; i < part.size(); ++i) positions[i] = static_cast<int>(FBuffer.Scratch() + static_cast<int64_t>(i));
+  for (size_t i = 0; i < part.size(); ++i) positions[i] = FSlot.Positions[static_cast<size_t>(part[i])];
   const TSessionPool::TPart statements = FParts.Singles(std::move(positions), true, MayReject());
   const TBatchResult r = Decide(FPool.RunAlone(statements), statements, part);
   Notes();

@@ -1,6 +1,7 @@
 #include "UBatchBuffer.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -67,16 +68,14 @@ void TBatchBuffer::Append(int64_t number, bool aside, int64_t bytes) {
 TBatchBuffer::TOpenRow TBatchBuffer::LiftOpenRow() {
   TSlot& slot = Filling();
   TOpenRow row;
-  row.Values = slot.Records.GetRecord(slot.Records.LastIndex());
-  slot.Records.DropRecord();
+  row.Values = slot.Records.TakeRecord();
   row.Position = FBase + slot.Count;
   return row;
 }
 
-void TBatchBuffer::LandOpenRow(const TOpenRow& row) {
+void TBatchBuffer::LandOpenRow(TOpenRow&& row) {
   TSlot& slot = Filling();
-  slot.Records.NewRecord();
-  for (size_t c = 0; c < row.Values.size(); ++c) slot.Records.SetValue(static_cast<int>(c), row.Values[c]);
+  slot.Records.PutRecord(std::move(row.Values));
   Move(row.Position, FBase + slot.Count);
 }
 
@@ -138,7 +137,7 @@ void TBatchBuffer::NullPosition(int64_t position) {
 }
 
 void TBatchBuffer::Move(int64_t from, int64_t to) {
-  for (TUniParam* p : FHolders) MovePosition(*p, static_cast<int>(from), static_cast<int>(to));
+  for (TUniParam* p : FHolders) p->MoveValue(static_cast<int>(from), static_cast<int>(to));
 }
 
 void TBatchBuffer::Place(const TSlot& slot, const std::vector<int64_t>& rows) { Place(slot, rows, FHolders); }

@@ -92,15 +92,17 @@ public:
   void Append(int64_t number, bool aside, int64_t bytes);
   // A row being filled moves to the next batch: Lift takes it out of the
   // batch being filled, Land makes it the row being filled of the batch
-  // being filled then.
+  // being filled then. Its values move, uncopied.
   struct TOpenRow {
     std::vector<std::string> Values;
     int64_t Position = 0;
   };
   TOpenRow LiftOpenRow();
-  void LandOpenRow(const TOpenRow& row);
+  void LandOpenRow(TOpenRow&& row);
 
   void NullPosition(int64_t position);
+  // The values of a row move from one position to another, uncopied; from
+  // becomes null.
   void Move(int64_t from, int64_t to);
   // Rows of slot (record indices), in order, copied to the room for rows
   // written again: the values of every parameter, or only of those given.

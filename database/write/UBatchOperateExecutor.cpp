@@ -311,14 +311,14 @@ void TBatchOperateExecutor::Write(int64_t row) {
     if (FBuffer.Filling().Rows() > 0 && byteLimit > 0 && FBuffer.Filling().Bytes + FRowBytes > byteLimit) {
       // The batch would grow too large with this row: the rows before it go
       // now, and the row becomes the first of the next batch.
-      const TBatchBuffer::TOpenRow open = FBuffer.LiftOpenRow();
+      TBatchBuffer::TOpenRow open = FBuffer.LiftOpenRow();
       const int64_t rowBytes = FRowBytes;
       try {
         SealBatch();
       } catch (...) {
         failure = std::current_exception();
       }
-      FBuffer.LandOpenRow(open);
+      FBuffer.LandOpenRow(std::move(open));
       FRowBytes = rowBytes;
     }
     bool aside = false;
@@ -597,8 +597,7 @@ void TBatchOperateExecutor::RejectOversizeRow(int64_t row) {
   // after it would fail: it is rejected alone, and the batch goes on
   // without it.
   TSlot& slot = FBuffer.Filling();
-  const std::vector<std::string> record = slot.Records.GetRecord(slot.Records.LastIndex());
-  slot.Records.DropRecord();
+  const std::vector<std::string> record = slot.Records.TakeRecord();
   FBuffer.NullPosition(FBuffer.Base() + slot.Count);
   std::string reason = "The row is larger than a statement may be.";
   try {

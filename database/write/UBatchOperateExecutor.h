@@ -41,7 +41,11 @@
 // The rows are held in a TBatchBuffer, which counts the bytes they take:
 // they keep to the buffer bound (WriteBufferMB) give or take the row being
 // written, since when the buffer holds more the oldest batches are settled
-// before the next row is taken.
+// before the next row is taken. A row larger than a batch's share of the
+// bound goes in a batch of its own and is held three times while it is
+// written (its parameters, its record, the statement that sends it, or its
+// text for the rejected-rows file): it moves between batches and places
+// uncopied.
 //
 // The rows a call rejects are reported together: the call raises
 // ERowsRejected with "Write error at index: " and their numbers, their text

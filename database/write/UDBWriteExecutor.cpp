@@ -51,6 +51,13 @@ void TDBWriteExecutor::AddWriteError(int64_t row, const std::string& message, co
 }
 
 void TDBWriteExecutor::AppendBadRow(std::string& out, const std::vector<std::string>& values) {
+  // Room for the row at once: a large value is not copied again as the
+  // text grows.
+  size_t size = out.size() + 2;
+  for (const std::string& v : values) size += v.size() + 3;
+  for (const std::string& v : values)
+    for (char c : v) size += c == '"';
+  if (size > out.capacity()) out.reserve(std::max(size, out.capacity() + out.capacity() / 2));
   for (size_t i = 0; i < values.size(); ++i) {
     if (i) out += ',';
     out += '"';

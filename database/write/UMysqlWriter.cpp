@@ -1,6 +1,5 @@
 #include "UMysqlWriter.h"
 
-#include "UAppSettings.h"
 #include "UAppSlots.h"
 #include "UBatchOperateExecutor.h"
 #include "UDBConvertObjectFactory.h"
@@ -106,7 +105,7 @@ void TMysqlWriter::ConfigureExecutor(TDBWriteExecutor& executor) {
   executor.SetDestTable(&table);
   const TWritePlan plan = TWritePlan::For(&table, WriteSessions());
   executor.SetWritePlan(plan);
-  executor.SetBufferBytes(TAppSettings::Current().WriteBufferMB * 1024 * 1024);
+  executor.SetBufferBytes(WriteSettings().BufferBytes);
   // The work's lost commits are decided by the server: its transactions
   // are named, and what runs that are gone left prepared is ended first.
   // The decider compares the statement's parameters with the table's keys.

@@ -18,6 +18,26 @@ void TRecordList::DropRecord() {
   if (FLastIndex >= 0) --FLastIndex;
 }
 
+std::vector<std::string> TRecordList::TakeRecord() {
+  std::vector<std::string>& r = const_cast<std::vector<std::string>&>(Record(FLastIndex));
+  for (const std::string& t : r) FHeldBytes -= TUniParam::TextHeldBytes(t.capacity());
+  std::vector<std::string> values;
+  values.swap(r);
+  --FLastIndex;
+  return values;
+}
+
+void TRecordList::PutRecord(std::vector<std::string>&& values) {
+  ++FLastIndex;
+  const size_t k = static_cast<size_t>(FLastIndex);
+  if (k >= FRecords.size()) FRecords.emplace_back();
+  std::vector<std::string>& r = FRecords[k];
+  for (const std::string& t : r) FHeldBytes -= TUniParam::TextHeldBytes(t.capacity());
+  r = std::move(values);
+  r.resize(static_cast<size_t>(FFieldCount));
+  for (const std::string& t : r) FHeldBytes += TUniParam::TextHeldBytes(t.capacity());
+}
+
 const std::vector<std::string>& TRecordList::Record(int64_t record) const {
   if (record < 0 || record > FLastIndex) throw Exception("TRecordList RecordIndex out of range");
   return FRecords[static_cast<size_t>(record)];

@@ -20,6 +20,10 @@ public:
   void NewRecord();
   // Forgets the current record (it was started but never completed).
   void DropRecord();
+  // The current record's values leave the list with it, uncopied.
+  std::vector<std::string> TakeRecord();
+  // The values become the next record, uncopied.
+  void PutRecord(std::vector<std::string>&& values);
   // Into the current record. "TRecordList RecordIndex out of range" without
   // a current record, "TRecordList FieldIndex out of range" for a column
   // beyond the record's values.

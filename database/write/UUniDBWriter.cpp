@@ -2,8 +2,6 @@
 
 #include <utility>
 
-#include "UAppConfig.h"
-#include "UAppSettings.h"
 #include "UBatchOperateExecutor.h"
 #include "UDBKind.h"
 #include "ULoaderExecutor.h"
@@ -248,11 +246,6 @@ void TUniDBWriter::AfterWork() {
     throw EWriterFailure(IntToStr(perhaps) + (perhaps == 1 ? " row was" : " rows were") +
                          " sent with a commit whose answer was lost, and whether they are in the table could not be "
                          "found out:\r\n" + perhapsText);
-}
-
-int TUniDBWriter::WriteSessions() const {
-  if (FWriteSessions > 0) return FWriteSessions;
-  return static_cast<int>(TAppSettings::Current().WriteSessions);
 }
 
 void TUniDBWriter::NewRow() {

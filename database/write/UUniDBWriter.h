@@ -29,6 +29,7 @@
 #include "USqlCreator.h"
 #include "UUniQuery.h"
 #include "UWriteMethod.h"
+#include "UWriteSettings.h"
 
 class TUniDBWriter : public TDBWriter {
 public:
@@ -66,16 +67,16 @@ public:
   // Sets the write method for the works that follow, in place of the one
   // ChooseWriteMethod would choose; none lets ChooseWriteMethod choose again.
   void SetWriteMethod(std::optional<TWriteMethod> writeMethod) { FForcedWriteMethod = writeMethod; }
-  // Server sessions that write batches side by side (1: everything on the
-  // logon's connection); 0, the default, reads "WriteSessions" of conf.ini
-  // (missing: 3).
-  void SetWriteSessions(int sessions) { FWriteSessions = sessions < 0 ? 0 : sessions; }
-  // The sessions wanted for the next work.
-  int WriteSessions() const;
-  // Seconds the decision on a lost commit waits for the server to let go
-  // of the lost session's transaction (0: TCommitDecider::kDecideSeconds).
-  void SetDecideSeconds(int seconds) { FDecideSeconds = seconds; }
-  int DecideSeconds() const { return FDecideSeconds; }
+  // The settings of the works that follow, handed in by whoever starts the
+  // run (the table destination options); until then the defaults.
+  void SetWriteSettings(const TWriteSettings& settings) { FWriteSettings = settings; }
+  const TWriteSettings& WriteSettings() const { return FWriteSettings; }
+  // The settings' server sessions that write batches side by side (1:
+  // everything on the logon's connection).
+  void SetWriteSessions(int sessions) { FWriteSettings.Sessions = sessions; }
+  int WriteSessions() const { return FWriteSettings.Sessions; }
+  // The settings' wait of the decision on a lost commit, in seconds.
+  int DecideSeconds() const { return FWriteSettings.DecideSeconds; }
   // What decides the work's lost commits (begun by the writer of a kind
   // that has one, for each work).
   TCommitDecider& CommitDecider() { return FDecider; }
@@ -116,7 +117,6 @@ private:
   std::vector<char> FPendingGiven;
   std::string FNotice;  // lines for the log, taken by TakeNotice
   std::optional<TWriteMethod> FForcedWriteMethod;
-  int FWriteSessions = 0;
-  int FDecideSeconds = 0;
+  TWriteSettings FWriteSettings;
   TCommitDecider FDecider;
 };

@@ -84,6 +84,13 @@ TEST_F(AppSettings, ValuesThatDoNotFitAreNamedAndReplacedByTheDefault) {
       {"WriteBufferMB=0", &TAppSettings::WriteBufferMB, 64,
        "\"WriteBufferMB\" in conf.ini is \"0\", which is not between 1 and 65536: 64 is used instead."},
       {"ReadTimeout=2", &TAppSettings::ReadTimeout, 2, nullptr},
+      // The longest wait a connection holds; one second more would wrap to
+      // 0.7 s in the client library.
+      {"ReadTimeout=2147483", &TAppSettings::ReadTimeout, 2147483, nullptr},
+      {"ReadTimeout=4294968", &TAppSettings::ReadTimeout, 300,
+       "\"ReadTimeout\" in conf.ini is \"4294968\", which is not between 0 and 2147483: 300 is used instead."},
+      {"WriteTimeout=2147484", &TAppSettings::WriteTimeout, 300,
+       "\"WriteTimeout\" in conf.ini is \"2147484\", which is not between 0 and 2147483: 300 is used instead."},
       {"WriteTimeout=x", &TAppSettings::WriteTimeout, 300,
        "\"WriteTimeout\" in conf.ini is \"x\", which is not a whole number: 300 is used instead."},
   };

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -9,6 +10,8 @@
 #include "TestFileLock.h"
 #include "TestMariaDb.h"
 #include "TestSupport.h"
+#include "UAppConfig.h"
+#include "UAppSettings.h"
 #include "UIniFile.h"
 #include "ULog.h"
 #include "ULogFileUtils.h"
@@ -312,6 +315,53 @@ TEST_F(LogonOption, ConnectionTransfer) {
   EXPECT_EQ(back.Port, "3307");
   EXPECT_EQ(back.Password, "p");
   EXPECT_EQ(back.UseUnicode, "true");
+}
+
+// The read timeout of conf.ini reaches the connection as a number, within
+// what the client library holds: a statement of 2 s runs to its end with
+// the longest wait, and with a wait beyond it (which the client library
+// would wrap to 0.7 s) that takes the default instead; a wait of 1 s gives
+// up on it. Against the throwaway MariaDB.
+TEST_F(LogonOption, TheReadTimeoutOfConfIniReachesTheConnectionWithinWhatItHolds) {
+  REQUIRE_TEST_DB();
+  const struct {
+    const char* Value;
+    int64_t Seconds;  // the connection's read timeout
+    bool Ends;        // a statement of 2 s ends well
+  } cases[] = {{"1", 1, false}, {"2147483", 2147483, true}, {"4294968", 300, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Value);
+    WriteAppConfig("ReadTimeout", c.Value);
+    WriteAppConfig("WriteTimeout", c.Value);
+    TMysqlDBLogonOption o;
+    o.Server = TTestDb::Host();
+    o.Port = IntToStr(TTestDb::Port());
+    o.Username = TTestDb::User();
+    o.Password = TTestDb::Password();
+    TUniConnection connection;
+    connection.SetProviderName("MySQL");
+    TSSHConnection tunnel;
+    o.AssignToConnections(connection, tunnel);
+    EXPECT_EQ(connection.Timeouts().ReadSeconds, c.Seconds);
+    EXPECT_EQ(connection.Timeouts().WriteSeconds, c.Seconds);
+    connection.Connect();
+    const auto start = std::chrono::steady_clock::now();
+    std::string error;
+    try {
+      connection.ExecSQL("do sleep(2)");
+    } catch (const std::exception& e) {
+      error = e.what();
+    }
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    if (c.Ends) {
+      EXPECT_EQ(error, "");
+      EXPECT_GE(took.count(), 1.9);
+    } else {
+      EXPECT_NE(error, "") << "the statement outlived its wait";
+      EXPECT_LT(took.count(), 1.9);
+    }
+  }
+  TAppSettings::Invalidate();
 }
 
 namespace {

@@ -5,11 +5,15 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "DatabaseTestConnection.h"
 #include "TestSupport.h"
+#include "UAppConfig.h"
+#include "UAppSettings.h"
 #include "UAppSlots.h"
+#include "UBatchOperateExecutor.h"
 #include "UDBConvertObjectFactory.h"
 #include "UDBObjectFactory.h"
 #include "UDateFormatParser.h"
@@ -18,6 +22,7 @@
 #include "USqlWriter.h"
 #include "USysUtils.h"
 #include "UTableDestOptions.h"
+#include "UUniDBWriter.h"
 
 namespace {
 
@@ -248,6 +253,7 @@ protected:
     TScratchMySQL::Configure(c);
     c.SetDatabase(FScratch->Database());
     c.Connect();
+    FConvert.SetConnection(&c);
     FScratch->Checker().Exec("use `" + FScratch->Database() + "`");
     FScratch->Checker().Exec(
         "create table wide (id int not null primary key, big bigint, price decimal(10,2), flag tinyint(1),"
@@ -255,9 +261,17 @@ protected:
   }
   TUniConnection& Connection() { return *FDBObject->GetConnection(); }
   std::unique_ptr<TTableDestOptions> NewOptions() { return NewModel<TTableDestOptions>(FDBObject.get(), nullptr); }
+  // Options whose database writer comes from the factory of the program's
+  // writers.
+  std::unique_ptr<TTableDestOptions> NewOptionsWithWriter() {
+    TScopedAppSlots slots;
+    RegisterDatabaseWriters();
+    return NewModel<TTableDestOptions>(FDBObject.get(), &FConvert);
+  }
 
   std::unique_ptr<TScratchMySQL> FScratch;
   std::unique_ptr<TDBObjectFactory> FDBObject;
+  TDBConvertObjectFactory FConvert;
 };
 
 }  // namespace
@@ -339,14 +353,7 @@ TEST_F(TableDestOptionsDb, EmptySchemaUsesTheConnectionsDatabase) {
 }
 
 TEST_F(TableDestOptionsDb, DatabaseWriterComesFromTheFactory) {
-  TDBConvertObjectFactory convert;
-  convert.SetConnection(&Connection());
-  std::unique_ptr<TTableDestOptions> o;
-  {
-    TScopedAppSlots slots;
-    RegisterDatabaseWriters();
-    o = NewModel<TTableDestOptions>(FDBObject.get(), &convert);
-  }
+  std::unique_ptr<TTableDestOptions> o = NewOptionsWithWriter();
   ASSERT_NE(o->DBWriter(), nullptr);
   o->TableOptions().DestTable = "wide";
   o->TableOptions().LoadType = "Append";
@@ -376,4 +383,44 @@ TEST_F(TableDestOptionsDb, DatabaseWriterComesFromTheFactory) {
   o->TableOptions().LoadType = "Replace";
   EXPECT_NE(ErrorOf([&] { o->PrepareConvert(); }), "(no exception)");
   EXPECT_EQ(FScratch->Checker().Scalar("select count(*) from wide"), "2");
+}
+
+// The run's database writer is handed the write settings of conf.ini when
+// the run prepares it, and keeps them for the run: a change of the file in
+// between reaches the next run only. Its work runs on them.
+TEST_F(TableDestOptionsDb, TheRunsWriterIsHandedTheWriteSettingsOfConfIniAsTheRunPreparesIt) {
+  TTempDir home;
+  const char* before = std::getenv("XDG_DATA_HOME");
+  const std::optional<std::string> oldHome = before ? std::optional<std::string>(before) : std::nullopt;
+  ::setenv("XDG_DATA_HOME", home.Path().c_str(), 1);
+  WriteAppConfig("WriteSessions", "2");
+  WriteAppConfig("WriteBufferMB", "5");
+  FScratch->Checker().Exec("create table inno (id int primary key, note varchar(20)) engine=InnoDB");
+  std::unique_ptr<TTableDestOptions> o = NewOptionsWithWriter();
+  auto* writer = dynamic_cast<TUniDBWriter*>(o->DBWriter());
+  ASSERT_NE(writer, nullptr);
+  o->TableOptions().DestTable = "inno";
+  o->TableOptions().LoadType = "Append";
+  o->PrepareConvert();
+  WriteAppConfig("WriteSessions", "4");
+  WriteAppConfig("WriteBufferMB", "7");
+  EXPECT_EQ(writer->WriteSessions(), 2);
+  EXPECT_EQ(writer->WriteSettings().BufferBytes, 5 << 20);
+  writer->BeforeWork();
+  auto* batch = dynamic_cast<TBatchOperateExecutor*>(writer->Executor());
+  ASSERT_NE(batch, nullptr);
+  EXPECT_EQ(batch->SessionCount(), 2);
+  // The batch's share of the bound: a slot per session, the one being
+  // filled and the rows written again, each value held three times.
+  EXPECT_EQ(batch->ByteLimit(), TBatchBuffer::BatchShareFor(5 << 20, 3));
+  writer->AfterWork();
+
+  o->PrepareConvert();
+  EXPECT_EQ(writer->WriteSessions(), 4);
+  EXPECT_EQ(writer->WriteSettings().BufferBytes, 7 << 20);
+  if (oldHome)
+    ::setenv("XDG_DATA_HOME", oldHome->c_str(), 1);
+  else
+    ::unsetenv("XDG_DATA_HOME");
+  TAppSettings::Invalidate();
 }

@@ -110,11 +110,11 @@ protected:
   std::string Scalar(const std::string& sql) { return Check().Scalar(sql); }
   std::string T(const std::string& table) { return "`" + FDb->Database() + "`.`" + table + "`"; }
 
-  // The writer's logon through a new proxy: the proxy's connection 1;
-  // options are the logon's SpecificOptions (name=value).
+  // The writer's logon through a new proxy: the proxy's connection 1,
+  // waiting readTimeout seconds for an answer.
   // greetingShift: the proxy gives every session a number of its own (see
   // TTestTcpProxy::ShiftGreetingNumbers).
-  TUniConnection& ProxiedLogon(const std::vector<std::string>& options = {}, uint32_t greetingShift = 0) {
+  TUniConnection& ProxiedLogon(int64_t readTimeout = TUniTimeouts().ReadSeconds, uint32_t greetingShift = 0) {
     FProxy = std::make_unique<TTestTcpProxy>(TTestDb::Host(), ServerPort());
     FProxy->ShiftGreetingNumbers(greetingShift);
     FProxied = std::make_unique<TUniConnection>();
@@ -122,7 +122,9 @@ protected:
     FProxied->SetServer("127.0.0.1");
     FProxied->SetPort(FProxy->Port());
     FProxied->SetDatabase(FDb->Database());
-    for (const std::string& o : options) FProxied->SpecificOptions().Add(o);
+    TUniTimeouts timeouts;
+    timeouts.ReadSeconds = readTimeout;
+    FProxied->SetTimeouts(timeouts);
     FProxied->Connect();
     EXPECT_EQ(FProxy->Connections(), 1);
     return *FProxied;
@@ -203,7 +205,7 @@ protected:
 // the way, or held back longer than the session waits for an answer.
 struct TLostAnswerCase {
   const char* Name;
-  std::vector<std::string> Options;  // the logon's SpecificOptions
+  int64_t ReadTimeout;  // the logon's
   TProxyFault Fault;
 };
 
@@ -215,13 +217,13 @@ std::string LostAnswerName(const ::testing::TestParamInfo<TLostAnswerCase>& info
 
 INSTANTIATE_TEST_SUITE_P(
     WritePathFaults, LostAnswer,
-    ::testing::Values(TLostAnswerCase{"Cut", {}, TProxyFault::CutAfterServerAnswers()},
-                      TLostAnswerCase{"HeldPastTheReadTimeout", {"ReadTimeout=2"}, TProxyFault::HoldAnswer(5000)}),
+    ::testing::Values(TLostAnswerCase{"Cut", TUniTimeouts().ReadSeconds, TProxyFault::CutAfterServerAnswers()},
+                      TLostAnswerCase{"HeldPastTheReadTimeout", 2, TProxyFault::HoldAnswer(5000)}),
     LostAnswerName);
 
 TEST_P(LostAnswer, AKeyedBatchIsLookedUpAndCountedWrittenOnce) {
   Check().Exec("create table " + T("t") + " (id int primary key, name varchar(20)) engine=InnoDB");
-  TUniConnection& logon = ProxiedLogon(GetParam().Options);
+  TUniConnection& logon = ProxiedLogon(GetParam().ReadTimeout);
   const int rule =
       FProxy->AddRule(TProxyConnections::From(2), TProxyTrigger::Query("COMMIT"), GetParam().Fault);
   const int kills = WatchKills();
@@ -1008,7 +1010,7 @@ TEST_F(WritePathFaults, AStatementPastTheReadTimeoutRejectsItsSlowRowAlone) {
     holder.Connect();
     holder.StartTransaction();
     holder.ExecSQL("select id from parent where id = " + IntToStr(static_cast<int64_t>(kSlow)) + " for update");
-    TUniConnection& logon = ProxiedLogon({"ReadTimeout=1"});
+    TUniConnection& logon = ProxiedLogon(1);
     TRows rows;
     for (int i = 0; i < kRows; ++i) rows.push_back({IntToStr(i), "n" + IntToStr(i), IntToStr(i)});
     TUniDBWriter& w = Writer(logon, "t", "batch_operate", sessions);
@@ -1089,7 +1091,7 @@ TEST_F(WritePathFaults, StopEndsTheStatementsThatWaitWithinSeconds) {
       limited.Connect();
       logon = &limited;
     } else if (c.ProxyNumbers) {
-      logon = &ProxiedLogon({}, 1000000);
+      logon = &ProxiedLogon(TUniTimeouts().ReadSeconds, 1000000);
     }
     const int kills = c.ProxyNumbers ? WatchKills() : 0;
     // Without an end from outside the statement waits 4 s for the lock.
@@ -1301,7 +1303,9 @@ TEST_F(PreparedLeftovers, APreparedTransactionHeldByAPartitionedSessionIsCommitt
   const int rule =
       FProxy->AddRule(TProxyConnections::From(2), TProxyTrigger::Query("XA COMMIT"), TProxyFault::Partition());
   TUniDBWriter& w = Writer(logon, "t", "batch_operate", 3);
-  w.SetDecideSeconds(2);
+  TWriteSettings settings = w.WriteSettings();
+  settings.DecideSeconds = 2;
+  w.SetWriteSettings(settings);
   w.BeforeWork();
   ASSERT_EQ(SessionCount(w), 3);
   ASSERT_TRUE(w.CommitDecider().TwoPhase());
@@ -1350,7 +1354,9 @@ TEST_F(WritePathFaults, TheLoadersRowsWrittenAgainWhoseCommitCannotBeDecidedAreP
                " (id int, name varchar(5), constraint not_120 check (id <> 120)) engine=InnoDB");
   TUniConnection& logon = ProxiedLogon();
   TUniDBWriter& w = Writer(logon, "t", "loader", 1);
-  w.SetDecideSeconds(2);
+  TWriteSettings settings = w.WriteSettings();
+  settings.DecideSeconds = 2;
+  w.SetWriteSettings(settings);
   w.BeforeWork();
   ASSERT_EQ(SessionCount(w), 1);
   ASSERT_TRUE(w.CommitDecider().TwoPhase());

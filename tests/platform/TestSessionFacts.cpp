@@ -412,7 +412,9 @@ TEST(ReadTimeout, AStatementWithoutAnAnswerFailsInsteadOfWaiting) {
   REQUIRE_TEST_DB();
   TUniConnection conn;
   ConfigureTestDbConnection(conn);
-  conn.SpecificOptions().SetValue("ReadTimeout", "1");
+  TUniTimeouts timeouts;
+  timeouts.ReadSeconds = 1;
+  conn.SetTimeouts(timeouts);
   conn.Connect();
   TUniConnection twin;
   conn.OpenTwin(twin);
@@ -426,5 +428,40 @@ TEST(ReadTimeout, AStatementWithoutAnAnswerFailsInsteadOfWaiting) {
     EXPECT_EQ(kind, TUniErrorKind::ConnectionLost) << which;
     EXPECT_LT(elapsed.count(), 4.0) << which;
     EXPECT_FALSE(c->ServerInTransaction()) << which << ": the session is gone";
+  }
+}
+
+// The longest wait a connection takes is held as it is: a statement of 2 s
+// ends well (the client library keeps a wait in milliseconds in 32 bits, and
+// one second more would wrap or mean no limit). A longer wait is refused,
+// naming it, and the connection keeps the waits it had.
+TEST(ReadTimeout, TheLongestWaitAConnectionTakesDoesNotWrap) {
+  REQUIRE_TEST_DB();
+  TUniConnection conn;
+  ConfigureTestDbConnection(conn);
+  TUniTimeouts longest;
+  longest.ConnectSeconds = longest.ReadSeconds = longest.WriteSeconds = TUniTimeouts::kMaxSeconds;
+  conn.SetTimeouts(longest);
+  conn.Connect();
+  EXPECT_NO_THROW(conn.ExecSQL("DO SLEEP(2)"));
+  const struct {
+    const char* Name;
+    int64_t TUniTimeouts::*Wait;
+  } waits[] = {{"ConnectionTimeout", &TUniTimeouts::ConnectSeconds},
+               {"ReadTimeout", &TUniTimeouts::ReadSeconds},
+               {"WriteTimeout", &TUniTimeouts::WriteSeconds}};
+  for (const auto& w : waits) {
+    for (const int64_t seconds : {TUniTimeouts::kMaxSeconds + 1, int64_t{4294968}, int64_t{-1}}) {
+      TUniTimeouts t;
+      t.*w.Wait = seconds;
+      try {
+        conn.SetTimeouts(t);
+        ADD_FAILURE() << w.Name << " " << seconds << " was taken";
+      } catch (const Exception& e) {
+        EXPECT_NE(std::string(e.what()).find(std::string(w.Name) + " " + IntToStr(seconds)), std::string::npos)
+            << e.what();
+      }
+      EXPECT_EQ(conn.Timeouts().*w.Wait, TUniTimeouts::kMaxSeconds) << w.Name;
+    }
   }
 }
