@@ -35,6 +35,7 @@ protected:
   void BeforeExecutorHook() override;
   void AfterWorkHook() override;
   void ConfigureExecutor(TDBWriteExecutor& executor) override;
+  const TDestTableInfo* DestFacts() override { return &ReadTable(); }
 
 private:
   std::string FSavedSqlMode;
