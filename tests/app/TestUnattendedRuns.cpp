@@ -742,6 +742,47 @@ TEST_F(UnattendedRun, ReplaceChangesNothingItWasNotAskedTo) {
   }
 }
 
+// Once Replace emptied the table, an item that ends short of its file (the
+// error limit, rows refused) leaves part of the rows: the item's last line
+// says how many the table holds. The limit's line comes only where the
+// limit left records unwritten, and says how many.
+TEST_F(UnattendedRun, ReplaceThatEndsShortSaysWhatTheTableHolds) {
+  std::string text = "id,customer,placed,amount,note\r\n";
+  for (int id = 1; id <= 10; ++id) text += std::to_string(id) + ",c,01/01/2024," + (id <= 3 ? "5" : "500") + ",x\r\n";
+  WriteWholeFile(FData + "/r.csv", text);
+  const struct {
+    const char* what;
+    const char* engine;
+    const char* limitLine;  // empty: none
+  } cases[] = {
+      // Written one by one: the limit ends the loop with four records left.
+      {"MyISAM", "MyISAM", "Maxinum error count (2) exceeded. 4 records were not written."},
+      // One batch: every row was written or refused before the limit was passed.
+      {"InnoDB", "InnoDB", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Db().Exec("drop table if exists " + FSchema + ".orders");
+    Db().Exec("create table " + FSchema + ".orders (id int primary key, customer varchar(50), placed date, "
+              "amount decimal(10,2), note varchar(20), constraint small check (amount < 100)) engine=" + c.engine);
+    Db().Exec("insert into " + FSchema + ".orders select seq, 'old', '2020-01-01', 1, 'old' from " + FSchema + ".seq_101_to_150");
+    const std::string session = WriteSession("replace.ldr", "SourceFile=" + FData + "/r.csv\r\n", "1");
+    WriteWholeFile(session, StringReplace(ReadWholeFile(session), "ErrorsToAllow=0", "ErrorsToAllow=2", true));
+    EXPECT_EQ(RunBatch(session), 1) << FLog;
+    EXPECT_EQ(Db().Scalar("select group_concat(id order by id) from " + FSchema + ".orders"), "1,2,3");
+    EXPECT_EQ(FLog.find("Maxinum error count") != std::string::npos, *c.limitLine != 0) << FLog;
+    if (*c.limitLine) {
+      EXPECT_NE(FLog.find(std::string("] ") + c.limitLine + "\r\n"), std::string::npos) << FLog;
+    }
+    // The item's last line, before the run's totals.
+    const std::string last = "Replace: the table `" + FSchema + "`.`orders` now holds 3 rows.\r\n";
+    const size_t at = FLog.find(last);
+    EXPECT_NE(at, std::string::npos) << FLog;
+    const size_t next = at == std::string::npos ? 0 : at + last.size();
+    EXPECT_TRUE(FLog.substr(next, FLog.find("\r\n", next) - next).ends_with("] Total Convert Records: 3")) << FLog;
+  }
+}
+
 namespace {
 // Whole runs against the second server, for tests that change its global
 // settings.
