@@ -46,6 +46,12 @@
 # path spread over as many sessions as the import's, reported as "LOAD DATA
 # xN" with the imports' ratio to it (how near the server's own side-by-side
 # ceiling an import comes).
+#   replace the plain file loaded by Replace into a table that holds its
+#          1,000,000 rows (ROWS rows) already, beside an Append of it into the
+#          same table emptied, run by run (batch_operate, the first number of
+#          SESSIONS): rows/s of each, the median of the rounds, and the median
+#          of the rounds' ratios of the Replace's time to the Append's. Both
+#          must store what LOAD DATA stored.
 # Also the row-by-row Upsert (plain shape).
 # Each import runs once for every number of write sessions in SESSIONS, with
 # "WriteSessions" in [App] of the program's conf.ini set to it before the run
@@ -288,6 +294,50 @@ run_wide() {
   return $failed
 }
 
+# The replace shape (see above).
+run_replace() {
+  local csv="$work/plain.csv" t0 t1 n a r reference appends=() replaces=() ratios=()
+  [ -f "$csv" ] || { echo "generating $rows rows of the plain shape"; generate plain >/dev/null; }
+  sql "$(table_sql plain | sed "s/$db\.plain/$db.replaced/")"
+  sql "load data local infile '$csv' into table $db.replaced fields terminated by ','
+       optionally enclosed by '\"' lines terminated by '\r\n' ignore 1 lines"
+  reference=$(sql "checksum table $db.replaced" | awk '{print $2}')
+  local append replace
+  append=$(session plain 0 "$csv"); sed -i 's/^DestTable=plain\r$/DestTable=replaced\r/' "$append"
+  mv "$append" "$work/s-replaced-0.ldr"; append="$work/s-replaced-0.ldr"
+  replace=$(session plain 1 "$csv"); sed -i 's/^DestTable=plain\r$/DestTable=replaced\r/' "$replace"
+  mv "$replace" "$work/s-replaced-1.ldr"; replace="$work/s-replaced-1.ldr"
+  set -- $write_sessions; set_write_sessions "$1" "$program"
+  for round in $(seq 1 "$rounds"); do
+    sql "truncate table $db.replaced"
+    t0=$(now); run_import "$append" || { echo "the Append exited with status $?" >&2; tail "$work/run.log" >&2; exit 1; }; t1=$(now)
+    a=$(python3 -c "print($t1-$t0)")
+    n=$(sql "select count(*) from $db.replaced"); [ "$n" = "$rows" ] || { echo "the Append loaded $n rows" >&2; exit 1; }
+    [ "$(sql "checksum table $db.replaced" | awk '{print $2}')" = "$reference" ] ||
+      { echo "the Append stored other values than LOAD DATA" >&2; exit 1; }
+    # The table holds every row now: the Replace removes them and loads them again.
+    t0=$(now); run_import "$replace" || { echo "the Replace exited with status $?" >&2; tail "$work/run.log" >&2; exit 1; }; t1=$(now)
+    r=$(python3 -c "print($t1-$t0)")
+    n=$(sql "select count(*) from $db.replaced"); [ "$n" = "$rows" ] || { echo "the Replace left $n rows" >&2; exit 1; }
+    [ "$(sql "checksum table $db.replaced" | awk '{print $2}')" = "$reference" ] ||
+      { echo "the Replace stored other values than LOAD DATA" >&2; exit 1; }
+    grep -q "Replace: $rows rows that the table" "$work/run.log" ||
+      { echo "the Replace's log does not count the $rows rows removed" >&2; tail "$work/run.log" >&2; exit 1; }
+    appends+=("$(python3 -c "print($rows/$a)")")
+    replaces+=("$(python3 -c "print($rows/$r)")")
+    ratios+=("$(python3 -c "print($r/$a)")")
+    printf 'replace round %d (load %s): Append into the empty table %.0f rows/s, Replace of the full table %.0f rows/s, time ratio %.3f\n' \
+      "$round" "$(cut -d' ' -f1 /proc/loadavg)" "${appends[-1]}" "${replaces[-1]}" "${ratios[-1]}"
+  done
+  summary+=("$(python3 - "${appends[*]}" "${replaces[*]}" "${ratios[*]}" <<'PY'
+import sys, statistics
+a, r, q = ([float(x) for x in arg.split()] for arg in sys.argv[1:4])
+print(f"replace Append into an empty table {statistics.median(a):10.0f} rows/s   Replace of a table holding "
+      f"them {statistics.median(r):10.0f} rows/s   (medians of {len(a)})   median time ratio Replace/Append {statistics.median(q):.3f}")
+PY
+)")
+}
+
 best_and_median() { # baseline rates, import rates (a round each, in order): the best of each, the median ratio
   python3 - "$1" "$2" <<'PY'
 import sys, statistics
@@ -308,6 +358,7 @@ summary=()
 wide_failed=0
 for shape in $shapes; do
   if [ "$shape" = wide ]; then run_wide || wide_failed=1; continue; fi
+  if [ "$shape" = replace ]; then run_replace; continue; fi
   echo "generating $rows rows of the $shape shape"
   repeats=$(generate "$shape")
   stored=$(( rows - repeats ))

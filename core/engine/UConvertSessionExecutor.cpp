@@ -115,12 +115,19 @@ void TConvertSessionExecutor::ReportItem(TItemStatus status, int64_t records) {
   FBatchOutputer->SetItemDescription(FConvertSession->GetDestItemName());
 }
 
-void TConvertSessionExecutor::EndWriterWork(TStringList& failed, TStringList& succeeded, const std::string& lastItem) {
+void TConvertSessionExecutor::OutputReplacedTableState() {
+  TDataWriter* writer = FConvertSession->ConvertItem().DataWriter();
+  if (!writer) return;
+  const std::string line = writer->ReplacedTableState();
+  if (!line.empty()) Output(line);
+}
+
+bool TConvertSessionExecutor::EndWriterWork(TStringList& failed, TStringList& succeeded, const std::string& lastItem) {
   // The writer's work was begun but no item ended it (the run was stopped,
   // or the last items failed before or inside their record loop): end it
   // now, so that every row reported as converted is committed.
   TConvertItem& item = FConvertSession->ConvertItem();
-  if (!item.WriterWorkBegun()) return;
+  if (!item.WriterWorkBegun()) return false;
   // Rows whose outcome the writer cannot find out now were counted as
   // written by the items that gave them: they are named here, by their
   // values, and taken out of the total.
@@ -161,7 +168,9 @@ void TConvertSessionExecutor::EndWriterWork(TStringList& failed, TStringList& su
     const int at = succeeded.IndexOf(lastItem);
     if (at >= 0) succeeded.Delete(at);
     if (!failed.Contains(lastItem)) failed.Add(lastItem);
+    return true;
   }
+  return false;
 }
 
 void TConvertSessionExecutor::ConvertItems() {
@@ -174,6 +183,16 @@ void TConvertSessionExecutor::ConvertItems() {
   // Rejected-rows files of this run keep names of their own (and a
   // workspace's sessions are one run).
   TBadFileCreator::TRun badFileRun;
+  // An item that did not end well after a Replace emptied the table leaves
+  // it with part of the rows: the item's last line tells what it holds, once
+  // the writer's work ended where the item leaves that to EndWriterWork.
+  bool tableStateDue = false;
+  const auto endedShort = [&](int64_t i) {
+    if (FConvertSession->ConvertItem().WriterWorkBegun() && (FStopped || i + 1 == FItemCount))
+      tableStateDue = true;
+    else
+      OutputReplacedTableState();
+  };
   for (int64_t i = 0; i < FItemCount; ++i) {
     if (FStopped) break;
     ++attempted;
@@ -184,6 +203,7 @@ void TConvertSessionExecutor::ConvertItems() {
     } catch (const std::exception& e) {
       ReportFailed("ConvertSession.ConfigOne(" + std::to_string(i) + ")", e.what(), -1);
       failed.Add(itemName.empty() ? "Item on index: " + std::to_string(i) : itemName);
+      endedShort(i);
       continue;
     }
     lastItem = itemName;
@@ -201,6 +221,7 @@ void TConvertSessionExecutor::ConvertItems() {
         ReportFailed("GridDataConverter.Execute", e.what(), FConverter.Status().ConvertedRows);
         failed.Add(itemName);
         convertFailed = true;
+        endedShort(i);
       }
     }
     if (convertFailed) continue;
@@ -217,8 +238,9 @@ void TConvertSessionExecutor::ConvertItems() {
       status = TItemStatus::Partly;
     (status == TItemStatus::Success ? succeeded : failed).Add(itemName);
     ReportItem(status, FConverter.Status().ConvertedRows);
+    if (status != TItemStatus::Success) endedShort(i);
   }
-  EndWriterWork(failed, succeeded, lastItem);
+  if (EndWriterWork(failed, succeeded, lastItem) || tableStateDue) OutputReplacedTableState();
   FStopped = false;
   Output("Total Convert Records: " + std::to_string(FTotalRecords));
   Output("End Convert");

@@ -43,7 +43,12 @@ private:
   // before its conversion).
   void ReportFailed(const std::string& place, const std::string& message, int64_t records);
   void ReportItem(TItemStatus status, int64_t records);
-  void EndWriterWork(TStringList& failed, TStringList& succeeded, const std::string& lastItem);
+  // Ends the writer's work where no item ended it; true when that failed
+  // (the last item is then a failed one).
+  bool EndWriterWork(TStringList& failed, TStringList& succeeded, const std::string& lastItem);
+  // For an item that did not end well: the writer's line on what a table
+  // it emptied holds now (see TDataWriter::ReplacedTableState), if any.
+  void OutputReplacedTableState();
 
   TConvertSession* FConvertSession = nullptr;
   TConvertOutputer* FConvertOutputer = nullptr;

@@ -1,5 +1,7 @@
 #include "UIterativeConverter.h"
 
+#include <algorithm>
+
 #include "UAppHooks.h"
 #include "ULog.h"
 #include "USysUtils.h"
@@ -19,7 +21,6 @@ bool TIterativeConverter::Execute() {
   FStatus.Stopped = false;
   FStepName.clear();
   FProcessedCount = 0;
-  FErrorLimitReported = false;
   bool started = false;
   try {
     Init();
@@ -35,14 +36,10 @@ bool TIterativeConverter::Execute() {
     // the writer before the failure are committed (or rejected) and counted.
     // A failed item did not reach the end of its source, whatever it read.
     FStatus.ReachedEnd = false;
-    if (started) {
-      ReportErrorLimit();
-      FStatus.Finish();
-    }
+    if (started) FStatus.Finish();
     Finish();
     throw;
   }
-  ReportErrorLimit();
   Finish();
   return true;
 }
@@ -59,16 +56,26 @@ void TIterativeConverter::EndConvert() {
   FStatus.Finish();
 }
 
+int64_t TIterativeConverter::RecordsLeft() {
+  if (IsTotalUnknown()) return -1;
+  return std::max<int64_t>(0, FStatus.TotalRows - FProcessedCount);
+}
+
 bool TIterativeConverter::ReportErrorLimit() {
   if (MaxErrors <= 0 || FStatus.ErrorRows <= MaxErrors) return false;
-  // Said once per item, whether the loop saw the limit or a writer reached
-  // it while it settled rows (a batch, a final commit).
-  if (!FErrorLimitReported) {
-    FErrorLimitReported = true;
-    FStatus.Message = "Maxinum error count (" + std::to_string(MaxErrors) + ") exceeded. ";
-    TLog::GetLogger()->Info(FStatus.Message);
-    FStatus.FireMessage();
-  }
+  // Said only where the limit ends the loop with records of the source
+  // still to be written: rows a writer rejects as it settles them after
+  // the last record (a batch, a final commit) pass the limit but end
+  // nothing.
+  const int64_t left = RecordsLeft();
+  if (left == 0) return false;
+  FStatus.Message = "Maxinum error count (" + std::to_string(MaxErrors) + ") exceeded. ";
+  if (left > 0)
+    FStatus.Message += std::to_string(left) + (left == 1 ? " record was" : " records were") + " not written.";
+  else
+    FStatus.Message += "The records after record " + std::to_string(FProcessedCount) + " were not written.";
+  TLog::GetLogger()->Info(FStatus.Message);
+  FStatus.FireMessage();
   return true;
 }
 
@@ -113,14 +120,10 @@ void TIterativeConverter::RecordLoop() {
     } catch (...) {
       // the first failure is the one to report
     }
-    ReportErrorLimit();
     throw;
   }
   FStatus.Stopped = FStopped && !FStatus.ReachedEnd;
   AfterLoop();
-  // Rows a writer rejected as the loop ended (its last batch) may pass the
-  // limit too.
-  ReportErrorLimit();
 }
 
 void TIterativeConverter::DoAfterConvertSome(bool last) {

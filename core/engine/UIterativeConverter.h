@@ -71,12 +71,16 @@ protected:
 private:
   void RecordLoop();
   bool MustStop();
-  // When more rows than MaxErrors were rejected: the limit's message (once
-  // per item: the status's message and event, an info line) and true.
+  // When more rows than MaxErrors were rejected and records are left: the
+  // limit's message (the status's message and event, an info line), with
+  // the count of records not written, and true. Asked by the loop before
+  // each record: the limit ends the item only there.
   bool ReportErrorLimit();
+  // Records of the source the loop has not handled; -1 when the total is
+  // not known.
+  int64_t RecordsLeft();
 
   TConvertStatus FStatus;
   int64_t FLastRefreshTick = 0;
-  bool FErrorLimitReported = false;
   bool FInLoop = false;  // a record is being converted
 };

@@ -58,6 +58,11 @@ public:
   virtual void EndEmptySource() {}
   // One line naming the destination ("To Table: " + table ...).
   virtual std::string GetDescription() { return {}; }
+  // For a writer that emptied its destination in this work ("Replace"):
+  // one line telling how many rows the destination holds now; empty for
+  // any other. Asked for the log of an item that did not end well (the
+  // table emptied, the rows of the source not all written).
+  virtual std::string ReplacedTableState() { return {}; }
   // What the log should state about the rows written since the last call
   // (rows an update found no row for ...), or the empty text; asked once
   // the rows of an item are written.

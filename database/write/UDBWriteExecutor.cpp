@@ -71,7 +71,10 @@ void TDBWriteExecutor::AppendBadRow(std::string& out, const std::vector<std::str
 }
 
 void TDBWriteExecutor::BindValue(TUniParam& param, int position, int column, std::string_view value) {
-  const TColumnValue v = FSqlCreator->Converter().Convert(column, value);
+  BindConverted(param, position, FSqlCreator->Converter().Convert(column, value));
+}
+
+void TDBWriteExecutor::BindConverted(TUniParam& param, int position, const TColumnValue& v) {
   switch (v.Kind) {
     case TColumnValueKind::Null: param.SetNull(position); return;
     case TColumnValueKind::Integer: param.SetInteger(position, v.Integer); return;

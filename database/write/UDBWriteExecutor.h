@@ -29,6 +29,7 @@
 
 class TRecordList;
 class TSqlCreator;
+struct TColumnValue;
 struct TDestTableInfo;
 struct TStatementTemplate;
 class TUniParam;
@@ -167,6 +168,9 @@ public:
   // breaks kept), joined by "," and ended by CR LF: the rejected-rows file's
   // form of a row.
   static void AppendBadRow(std::string& out, const std::vector<std::string>& values);
+  // Binds a value the creator's converter gave at an array position of a
+  // parameter; raises for a value to reject.
+  static void BindConverted(TUniParam& param, int position, const TColumnValue& value);
   // The row in that form.
   static std::string BadRowText(const std::vector<std::string>& values) {
     std::string out;

@@ -48,6 +48,16 @@ bool ServerFills(const std::string& extra) {
   return false;
 }
 
+// Whether a column's default, as the catalogue or SHOW COLUMNS gives it,
+// takes a value from a sequence ("nextval(`db`.`s`)"; "NEXT VALUE FOR s" as
+// written), or sets one.
+bool ReadsSequence(const std::string& defaultValue) {
+  const std::string d = UpperCase(defaultValue);
+  for (const char* word : {"NEXTVAL(", "NEXT VALUE FOR", "SETVAL("})
+    if (d.find(word) != std::string::npos) return true;
+  return false;
+}
+
 // One column of a unique key: the key's name, the column's place in it
 // and its name.
 struct TKeyPart {
@@ -83,6 +93,8 @@ public:
     FSchema = std::move(schema);
     FTable = table;
     if (FSchema.empty() && !CurrentSchema()) return;
+    FInfo.Schema = FSchema;
+    FInfo.Table = FTable;
     const std::optional<TTableRow> row = ReadTable();
     const bool listedTemporary = row && row->Type == "TEMPORARY";
     if (listedTemporary)
@@ -207,9 +219,9 @@ private:
 
   void ReadColumns() {
     try {
-      OpenFor("select COLUMN_NAME, EXTRA from information_schema.COLUMNS where " +
+      OpenFor("select COLUMN_NAME, EXTRA, COLUMN_DEFAULT from information_schema.COLUMNS where " +
               ThisTable("TABLE_SCHEMA", "TABLE_NAME") + " order by ORDINAL_POSITION");
-      TakeColumns("COLUMN_NAME", "EXTRA");
+      TakeColumns("COLUMN_NAME", "EXTRA", "COLUMN_DEFAULT");
     } catch (const std::exception& e) {
       ColumnsUnread(e);
     }
@@ -219,19 +231,22 @@ private:
     try {
       FQuery.SetSQL("show columns from " + QuotedName());
       FQuery.Open();
-      TakeColumns("Field", "Extra");
+      TakeColumns("Field", "Extra", "Default");
     } catch (const std::exception& e) {
       ColumnsUnread(e);
     }
   }
 
-  void TakeColumns(const char* name, const char* extra) {
+  void TakeColumns(const char* name, const char* extra, const char* defaultValue) {
     while (!FQuery.Eof()) {
+      const std::string column = FQuery.FieldByName(name).AsString();
       if (ServerFills(FQuery.FieldByName(extra).AsString())) {
-        FInfo.ServerFilledColumns.push_back(FQuery.FieldByName(name).AsString());
+        FInfo.ServerFilledColumns.push_back(column);
         if (UpperCase(FQuery.FieldByName(extra).AsString()).find("AUTO_INCREMENT") != std::string::npos)
           FInfo.AutoIncrement = true;
       }
+      if (!FQuery.FieldByName(defaultValue).IsNull() && ReadsSequence(FQuery.FieldByName(defaultValue).AsString()))
+        FInfo.SequenceDefaultColumns.push_back(column);
       FQuery.Next();
     }
     FQuery.Close();
@@ -239,6 +254,7 @@ private:
 
   void ColumnsUnread(const std::exception& e) {
     FInfo.ServerFilledColumns.clear();
+    FInfo.SequenceDefaultColumns.clear();
     FInfo.AutoIncrement = true;  // unknown: keep the rows in order
     FColumnsUnread = true;
     Unread("its columns", e.what());
@@ -324,15 +340,17 @@ private:
               " order by CONSTRAINT_SCHEMA, TABLE_NAME, CONSTRAINT_NAME");
       while (!FQuery.Eof()) {
         const TUniDriverConnection& d = FConnection.Driver();
+        const bool self = FQuery.Fields(4).AsString() == "1";
         FInfo.ReferencedBy.push_back({d.QuoteIdentifier(FQuery.Fields(0).AsString()) + "." +
                                           d.QuoteIdentifier(FQuery.Fields(1).AsString()),
-                                      FQuery.Fields(2).AsString(), FQuery.Fields(3).AsString()});
-        if (FQuery.Fields(4).AsString() == "1") FInfo.SelfReference = true;
+                                      self, FQuery.Fields(2).AsString(), FQuery.Fields(3).AsString()});
+        if (self) FInfo.SelfReference = true;
         FQuery.Next();
       }
       FQuery.Close();
     } catch (const std::exception& e) {
       FInfo.ReferencedBy.clear();
+      FInfo.ReferencesUnread = true;
       FInfo.SelfReference = true;  // unknown: written as if it had one
       Unread("the foreign keys that name it", e.what());
     }

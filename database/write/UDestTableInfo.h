@@ -28,6 +28,7 @@ class TUniConnection;
 
 struct TDestTableInfo {
   std::string FullName;     // as it stands in SQL (quoted, qualified)
+  std::string Schema, Table;  // as plain names (the schema: the current database where none was given)
   std::string Engine;       // "InnoDB", "MyISAM" ... (empty when unknown)
   bool Known = false;       // the table was found
   bool Transactional = true;   // its engine can roll back (true while the
@@ -42,6 +43,9 @@ struct TDestTableInfo {
   // shown only those (AutoIncrement still tells of a hidden auto-increment
   // column); every column of UniqueKeys is shown.
   std::vector<std::string> ServerFilledColumns;
+  // The columns whose default takes a value from a sequence (NEXTVAL): an
+  // insert that is undone still moves the sequence on.
+  std::vector<std::string> SequenceDefaultColumns;
   bool Triggers = false;       // it has triggers (or they cannot be read)
   // The catalogue showed no trigger, but the logon's user lacks the TRIGGER
   // privilege on the table, without which the server hides them (MySQL): it
@@ -62,12 +66,15 @@ struct TDestTableInfo {
   // A foreign key that names this table: of another table, or of itself.
   struct TReference {
     std::string Table;       // the table that holds it, qualified, as it stands in SQL
+    bool Self = false;       // that table is this one
     std::string DeleteRule;  // as the catalogue gives them: "CASCADE", "SET NULL",
     std::string UpdateRule;  // "RESTRICT", "NO ACTION", "SET DEFAULT"
   };
   // The foreign keys of every table that reference this one, as far as the
   // catalogue shows them to the user, ordered by table.
   std::vector<TReference> ReferencedBy;
+  // The catalogue could not be asked for them (ReferencedBy is empty).
+  bool ReferencesUnread = false;
   // Some fact of the plan could not be read from the catalogue; the table
   // is then written as one with triggers. FactsUnreadWhy names each such
   // fact and why ("its triggers: <the server's message>"), joined by "; ".

@@ -37,6 +37,7 @@ protected:
   void BeforeExecutorHook() override;
   void AfterWorkHook() override;
   void ConfigureExecutor(TDBWriteExecutor& executor) override;
+  const TDestTableInfo* DestFacts() override { return &ReadTable(); }
 
 private:
   std::string FSavedSqlMode;

@@ -1,5 +1,7 @@
 #include "UUniDBWriter.h"
 
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "UBatchOperateExecutor.h"
@@ -9,6 +11,7 @@
 #include "ULog.h"
 #include "UOneByOneExecutor.h"
 #include "URowsRejected.h"
+#include "UUniParam.h"
 #include "UUniProvider.h"
 #include "USimpleUpsertExecutor.h"
 #include "USysUtils.h"
@@ -17,9 +20,30 @@
 #include "UValuesArrayExecutor.h"
 
 
+namespace {
+
+// MySQL's numbers of a row that a foreign key of another row names (it
+// cannot be deleted), and of truncate refused for a table that another
+// table's foreign key names.
+constexpr int kRowIsReferenced = 1451;
+constexpr int kTruncateReferenced = 1701;
+
+// The temporary copy a row is tried on.
+constexpr const char* kCopyTable = "tabulon_replace_try";
+
+int ErrorCodeOf(const std::exception& e) {
+  const auto* u = dynamic_cast<const EUniError*>(&e);
+  return u ? u->ErrorCode() : 0;
+}
+
+}  // namespace
+
 TUniDBWriter::TUniDBWriter() : FSqlCreator(std::make_unique<TSqlCreator>()), FQuery(std::make_unique<TUniQuery>()) {}
 
 TUniDBWriter::~TUniDBWriter() {
+  AbandonPending();
+  FRowQuery.reset();
+  FTryQuery.reset();
   FExecutor.reset();
   FDecider.End();
   FQuery.reset();
@@ -50,116 +74,52 @@ std::unique_ptr<TDBWriteExecutor> TUniDBWriter::MakeExecutor() const {
   return std::make_unique<TOneByOneExecutor>();
 }
 
-void TUniDBWriter::EmptyTable() {
-  FEmptyPending = false;
-  FPendingValues.clear();
-  FPendingGiven.clear();
-  TUniConnection* c = Connection();
-  if (!c) throw EWriterFailure("The database writer has no connection");
-  // The executor's statement stays as it was prepared: the table is
-  // emptied by a statement of its own. Nothing of this work was written
-  // yet, so a transaction the executor opened holds nothing; it ends here,
-  // as truncate would end it.
-  if (c->InTransaction()) c->Commit();
-  TUniQuery q(c);
-  // What the table held, for the log: truncate does not say.
-  int64_t held = -1;
-  try {
-    q.SetSQL("select count(*) from " + FSqlCreator->GetFullTableName());
-    q.Open();
-    if (!q.Eof()) held = StrToInt64Def(q.Fields(0).AsString(), -1);
-    q.Close();
-  } catch (const std::exception&) {
-    held = -1;  // the emptying says what is wrong, if anything
-  }
-  auto tell = [&](int64_t removed) {
-    if (removed < 0) return;
-    if (!FNotice.empty()) FNotice += "\r\n";
-    FNotice += "Replace: " + IntToStr(removed) + (removed == 1 ? " row" : " rows") + " that the table " +
-               FSqlCreator->GetFullTableName() + " held before " + (removed == 1 ? "was" : "were") + " removed.";
-  };
-  try {
-    q.SetSQL(FSqlCreator->GetTruncateSql());
-    q.Execute();
-    tell(held);
-    return;
-  } catch (const std::exception&) {
-    // truncate may be refused (privilege, foreign keys): delete instead
-  }
-  try {
-    q.SetSQL(FSqlCreator->GetDeleteSql());
-    tell(c->ExecSQL(q.SQL()));
-  } catch (const std::exception& e) {
-    const std::string message = e.what();
-    if (c->ProviderKind() == TDBKind::DBF && message.find("Cannot open file") != std::string::npos) return;
-    throw EWriterFailure(q.SQL() + "\r\n" + message);
-  }
+TUniDBWriter::TReplaceWay TUniDBWriter::ReplaceWayFor(const TDestTableInfo* table, const TStringList& fieldNames) {
+  if (!table || !table->Known || table->FactsUnread) return TReplaceWay::DeleteWithFirstRow;
+  // A column the rows leave to a default that reads a sequence: an insert,
+  // undone or not, moves the sequence on.
+  bool sequence = false;
+  for (const std::string& column : table->SequenceDefaultColumns)
+    if (TDestTableInfo::KeyColumns({column}, fieldNames).empty()) sequence = true;
+  if (!table->Transactional) return sequence ? TReplaceWay::EmptyFirst : TReplaceWay::TryOnCopyThenTruncate;
+  bool referenced = false;
+  for (const TDestTableInfo::TReference& r : table->ReferencedBy) referenced = referenced || !r.Self;
+  if (table->Triggers || referenced || sequence) return TReplaceWay::DeleteWithFirstRow;
+  return TReplaceWay::TryThenTruncate;
 }
 
-void TUniDBWriter::TryPendingRow(int64_t row) {
-  TUniConnection* c = Connection();
-  if (!c || !c->Connected()) throw EWriterFailure("The database writer has no connection");
-  // The row as one INSERT with its values as literals; a column the row
-  // gives no value stays null.
-  const TStatementTemplate t = FSqlCreator->MakeTemplate(FSqlCreator->GetInsertSql());
-  std::string sql = t.Texts.empty() ? std::string() : t.Texts[0];
-  for (size_t k = 0; k < t.Slots.size(); ++k) {
-    const TStatementTemplate::TSlot& slot = t.Slots[k];
-    const size_t col = static_cast<size_t>(slot.Column);
-    std::string literal = "null";
-    if (col < FPendingGiven.size() && FPendingGiven[col]) {
-      const TColumnValue v = FSqlCreator->Converter().Convert(slot.Column, FPendingValues[col]);
-      if (v.Kind != TColumnValueKind::Null) {
-        literal.clear();
-        FSqlCreator->AppendLiteral(literal, slot.Column, v);
-        literal = slot.Prefix + literal + slot.Suffix;
-      }
-    }
-    sql += literal;
-    sql += t.Texts[k + 1];
+void TUniDBWriter::TellRemoved(int64_t removed) {
+  FEmptied = true;
+  if (removed < 0) return;
+  if (!FNotice.empty()) FNotice += "\r\n";
+  FNotice += "Replace: " + IntToStr(removed) + (removed == 1 ? " row" : " rows") + " that the table " +
+             FSqlCreator->GetFullTableName() + " held before " + (removed == 1 ? "was" : "were") + " removed.";
+}
+
+bool TUniDBWriter::BindPendingRow(TUniQuery& q) {
+  for (size_t i = 0; i < FPendingValues.size(); ++i) {
+    const int column = static_cast<int>(i);
+    TUniParam* p = q.Params().FindParam(FSqlCreator->GetParamName(column));
+    if (!p) continue;
+    p->SetParamType(ptInput);
+    p->SetDataType(FSqlCreator->GetColumnFieldType(column));
+    p->SetNull(0);
+    if (FPendingGiven[i])
+      TDBWriteExecutor::BindConverted(*p, 0, FSqlCreator->Converter().Convert(column, FPendingValues[i]));
   }
-  const bool inside = c->InTransaction();
-  const char* const savepoint = "tabulon_replace_try";
-  std::string refusal;
-  try {
-    if (inside)
-      c->ExecSQL(std::string("savepoint ") + savepoint);
-    else
-      c->StartTransaction();
-  } catch (const std::exception& e) {
-    throw EWriterFailure(std::string("The table could not be emptied for Replace: ") + e.what());
-  }
-  try {
-    c->ExecSQL(sql);
-  } catch (const EUniError& e) {
-    switch (e.Kind()) {
-      case TUniErrorKind::DuplicateKey:
-        // A key another row holds: most likely a row about to be removed.
-      case TUniErrorKind::LockWaitTimeout:
-      case TUniErrorKind::Deadlock:
-      case TUniErrorKind::WriteConflict:
-      case TUniErrorKind::TransactionEnded:
-        // Not the row's fault: its own write will tell.
-        break;
-      case TUniErrorKind::ConnectionLost:
-        throw EWriterFailure(std::string("The table could not be emptied for Replace: ") + e.what());
-      case TUniErrorKind::Other:
-      case TUniErrorKind::UnknownTransaction:
-      case TUniErrorKind::TransactionExists:
-        refusal = e.what();
-        break;
-    }
-  }
-  try {
-    if (inside)
-      c->ExecSQL(std::string("rollback to savepoint ") + savepoint);
-    else
-      c->Rollback();
-  } catch (const std::exception& e) {
-    // A session that cannot undo its try cannot go on writing either.
-    throw EWriterFailure(std::string("The table could not be emptied for Replace: ") + e.what());
-  }
-  if (refusal.empty()) return;
+  const int64_t limit = FExecutor ? FExecutor->PacketLimit() : 0;
+  if (limit <= 0) return true;
+  int64_t bytes = TDBWriteExecutor::StatementOverhead(static_cast<int64_t>(q.ParamPositions().size()));
+  for (const TUniParam* p : q.ParamPositions()) bytes += TDBWriteExecutor::BoundBytes(*p, 0);
+  return bytes <= limit;
+}
+
+void TUniDBWriter::RunPrepared(TUniQuery& q) {
+  if (!q.Prepared()) q.Prepare();
+  q.Execute();
+}
+
+void TUniDBWriter::RejectPendingRow(int64_t row, const std::string& refusal) {
   // Refused: the table keeps its rows until a row is taken.
   const std::string message = FSqlCreator->GetInsertSql() + "\r\n" + refusal;
   if (!IsBatchWriter()) throw Exception(message);
@@ -173,14 +133,381 @@ void TUniDBWriter::TryPendingRow(int64_t row) {
                       "At: " + IntToStr(shown) + ", " + message);
 }
 
+bool TUniDBWriter::WritePendingRow(int64_t row) {
+  TUniConnection* c = Connection();
+  if (!c || !c->Connected()) throw EWriterFailure("The database writer has no connection");
+  if (!FRowQuery) {
+    FRowQuery = std::make_unique<TUniQuery>(c);
+    FRowQuery->Options().QueryRecCount = false;
+    FRowQuery->SetSQL(FSqlCreator->GetInsertSql());
+  }
+  // A row no statement could carry is the executor's to reject, unsent.
+  if (!BindPendingRow(*FRowQuery)) return false;
+  if (FReplaceWay != TReplaceWay::DeleteWithFirstRow && !FTruncateRefused) {
+    std::string refusal;
+    TVerdict verdict = TVerdict::Taken;
+    if (FReplaceWay == TReplaceWay::TryThenTruncate)
+      verdict = TryOnTable(refusal);
+    else if (FReplaceWay == TReplaceWay::TryOnCopyThenTruncate)
+      verdict = TryOnCopy(refusal);
+    if (verdict == TVerdict::Refused) RejectPendingRow(row, refusal);
+    if (verdict == TVerdict::NoTry) {
+      FReplaceWay = TReplaceWay::DeleteWithFirstRow;
+    } else if (Truncate()) {
+      DropCopy();
+      FEmptyPending = false;
+      return false;
+    }
+    // Truncate refused: the old rows are deleted with the row.
+    BindPendingRow(*FRowQuery);
+  }
+  return WriteWithDelete(row);
+}
+
+TUniDBWriter::TVerdict TUniDBWriter::TryOnTable(std::string& refusal) {
+  TUniConnection& c = *Connection();
+  // Nothing of this work was written yet: a transaction the executor opened
+  // holds nothing; it ends here, as truncate would end it.
+  if (c.InTransaction()) c.Commit();
+  // The value the server would give the row moves its auto-increment
+  // counter on even when undone: the try takes the one below the counter
+  // (the old row that holds it, if any, is replaced in the try).
+  std::optional<int64_t> insertId;
+  const TDestTableInfo* table = DestFacts();
+  if (table && table->AutoIncrement) {
+    int64_t next = 0;
+    try {
+      TUniQuery q(&c);
+      q.SetSQL("select AUTO_INCREMENT from information_schema.TABLES where TABLE_SCHEMA = :s and TABLE_NAME = :t");
+      q.ParamByName("s").SetAsString(table->Schema);
+      q.ParamByName("t").SetAsString(table->Table);
+      q.Open();
+      if (!q.Eof() && !q.Fields(0).IsNull()) next = StrToInt64Def(q.Fields(0).AsString(), 0);
+      q.Close();
+    } catch (const std::exception& e) {
+      TLog::GetLogger()->Debug(std::string("TUniDBWriter: the auto-increment counter cannot be read: ") + e.what());
+    }
+    if (next <= 1) return TVerdict::NoTry;
+    insertId = next - 1;
+  }
+  if (!FTryQuery && !FTryInsert) {
+    // The load's statement, made a REPLACE: the old rows that collide with
+    // the row on any unique key are out of its way. A server that will not
+    // prepare it (no DELETE privilege) has the row tried as it is inserted.
+    FTryQuery = std::make_unique<TUniQuery>(&c);
+    FTryQuery->Options().QueryRecCount = false;
+    FTryQuery->SetSQL("replace" + FSqlCreator->GetInsertSql().substr(std::string("insert").size()));
+    try {
+      FTryQuery->Prepare();
+    } catch (const std::exception& e) {
+      if (UniErrorKindOf(e) == TUniErrorKind::ConnectionLost)
+        throw EWriterFailure(std::string("The table could not be emptied for Replace: ") + e.what());
+      FTryQuery.reset();
+      FTryInsert = true;
+    }
+  }
+  const auto fail = [](const std::exception& e) {
+    return EWriterFailure(std::string("The table could not be emptied for Replace: ") + e.what());
+  };
+  try {
+    c.StartTransaction();
+  } catch (const std::exception& e) {
+    throw fail(e);
+  }
+  const auto run = [&](TUniQuery& q) {
+    if (insertId) c.ExecSQL("set insert_id = " + IntToStr(*insertId));
+    BindPendingRow(q);
+    RunPrepared(q);
+  };
+  TVerdict verdict = TVerdict::Taken;
+  try {
+    run(FTryInsert ? *FRowQuery : *FTryQuery);
+  } catch (const std::exception& e) {
+    switch (UniErrorKindOf(e)) {
+      case TUniErrorKind::ConnectionLost:
+        throw fail(e);
+      case TUniErrorKind::DuplicateKey:
+        // An old row that collides and could not be put out of the way: it
+        // is most likely one about to be removed.
+      case TUniErrorKind::LockWaitTimeout:
+      case TUniErrorKind::Deadlock:
+      case TUniErrorKind::WriteConflict:
+      case TUniErrorKind::TransactionEnded:
+        // Not the row's fault: its own write will tell.
+        verdict = TVerdict::Undecided;
+        break;
+      default:
+        // An old row in the way that a row of the table itself references
+        // is no fault of the row either.
+        verdict = ErrorCodeOf(e) == kRowIsReferenced ? TVerdict::Undecided : TVerdict::Refused;
+        refusal = e.what();
+        break;
+    }
+  }
+  try {
+    c.Rollback();
+    if (insertId) c.ExecSQL("set insert_id = 0");
+  } catch (const std::exception& e) {
+    // A session that cannot undo its try cannot go on writing either.
+    throw fail(e);
+  }
+  return verdict;
+}
+
+TUniDBWriter::TVerdict TUniDBWriter::TryOnCopy(std::string& refusal) {
+  if (FNoCopy) return TVerdict::Taken;
+  TUniConnection& c = *Connection();
+  const std::string table = FSqlCreator->GetFullTableName();
+  if (FCopyName.empty()) {
+    const std::string name = FSqlCreator->DBHelper().GetFullTableName(TableStruct()->Schema, kCopyTable);
+    try {
+      c.ExecSQL("create temporary table " + name + " like " + table);
+    } catch (const std::exception& e) {
+      // Without a copy nothing can be tried: the table is emptied as the
+      // first row is ready.
+      FNoCopy = true;
+      FReplaceWay = TReplaceWay::EmptyFirst;
+      TLog::GetLogger()->Debug(std::string("TUniDBWriter: Replace tries no row: ") + e.what());
+      return TVerdict::Taken;
+    }
+    FCopyName = name;
+    // The load's statement, into the copy.
+    std::string sql = FSqlCreator->GetInsertSql();
+    sql.replace(0, ("insert into " + table).size(), "insert into " + FCopyName);
+    FTryQuery = std::make_unique<TUniQuery>(&c);
+    FTryQuery->Options().QueryRecCount = false;
+    FTryQuery->SetSQL(sql);
+  }
+  try {
+    BindPendingRow(*FTryQuery);
+    RunPrepared(*FTryQuery);
+  } catch (const std::exception& e) {
+    if (UniErrorKindOf(e) == TUniErrorKind::ConnectionLost)
+      throw EWriterFailure(std::string("The table could not be emptied for Replace: ") + e.what());
+    // The server names the copy where it means the table.
+    refusal = StringReplace(e.what(), FSqlCreator->QuoteName(kCopyTable), FSqlCreator->QuoteName(TableStruct()->TableName),
+                            true);
+    return TVerdict::Refused;
+  }
+  // Taken: the copy goes once the table is emptied.
+  return TVerdict::Taken;
+}
+
+bool TUniDBWriter::Truncate() {
+  TUniConnection& c = *Connection();
+  if (c.InTransaction()) c.Commit();
+  // What the table held, for the log: truncate does not say.
+  int64_t held = -1;
+  try {
+    TUniQuery q(&c);
+    q.SetSQL("select count(*) from " + FSqlCreator->GetFullTableName());
+    q.Open();
+    if (!q.Eof()) held = StrToInt64Def(q.Fields(0).AsString(), -1);
+    q.Close();
+  } catch (const std::exception&) {
+    held = -1;  // the emptying says what is wrong, if anything
+  }
+  try {
+    c.ExecSQL(FSqlCreator->GetTruncateSql());
+  } catch (const std::exception& e) {
+    // Refused (a privilege, foreign keys): the rows are deleted instead.
+    FTruncateRefused = true;
+    FTruncateError = e.what();
+    FTruncateCode = ErrorCodeOf(e);
+    return false;
+  }
+  TellRemoved(held);
+  return true;
+}
+
+void TUniDBWriter::CheckDeleteReachesNoOtherTable() {
+  const TDestTableInfo* table = DestFacts();
+  if (!table) return;
+  const std::string name = FSqlCreator->GetFullTableName();
+  const std::string head = "Replace: the table " + name + " was left as it was. ";
+  if (table->ReferencesUnread)
+    throw EWriterFailure(head + "Its rows would have to be deleted, and the foreign keys of other tables that name it "
+                                "cannot be read: what the delete would do to their rows is not known.");
+  std::string reached;
+  bool others = false;
+  for (const TDestTableInfo::TReference& r : table->ReferencedBy) {
+    if (r.Self) continue;
+    others = true;
+    const std::string rule = UpperCase(Trim(r.DeleteRule));
+    if (rule != "CASCADE" && rule != "SET NULL" && rule != "SET DEFAULT") continue;
+    reached += (reached.empty() ? "" : ", ") + r.Table + " (ON DELETE " + rule + ")";
+  }
+  if (!reached.empty())
+    throw EWriterFailure(head + "Truncate is refused for a table that other tables reference, and deleting its rows "
+                                "would also delete or change rows of those tables: " + reached + ".");
+  if (FTruncateRefused && FTruncateCode == kTruncateReferenced && !others)
+    throw EWriterFailure(head + "Truncate was refused for a table that another table references (" + FTruncateError +
+                         "), and that table's foreign key is not shown to the logon's user: what deleting the rows "
+                         "would do to its rows is not known.");
+}
+
+bool TUniDBWriter::OpenDelete() {
+  TUniConnection& c = *Connection();
+  CheckDeleteReachesNoOtherTable();
+  if (c.InTransaction()) c.Commit();
+  try {
+    c.StartTransaction();
+    FRemoved = c.ExecSQL(FSqlCreator->GetDeleteSql());
+  } catch (const std::exception& e) {
+    try {
+      if (c.InTransaction()) c.Rollback();
+    } catch (const std::exception&) {
+    }
+    const std::string message = e.what();
+    if (c.ProviderKind() == TDBKind::DBF && message.find("Cannot open file") != std::string::npos) return false;
+    throw EWriterFailure(FSqlCreator->GetDeleteSql() + "\r\n" + message);
+  }
+  FDeleteOpen = true;
+  return true;
+}
+
+bool TUniDBWriter::WriteWithDelete(int64_t row) {
+  TUniConnection& c = *Connection();
+  if (!FDeleteOpen) {
+    if (!OpenDelete()) {
+      FEmptyPending = false;
+      return false;
+    }
+    const TDestTableInfo* table = DestFacts();
+    if (table && table->Known && !table->FactsUnread && !table->Transactional) {
+      // An engine that cannot undo deleted the rows for good: the table is
+      // emptied, and the row is written as any other.
+      c.Commit();
+      FDeleteOpen = false;
+      FEmptyPending = false;
+      TellRemoved(FRemoved);
+      return false;
+    }
+  }
+  try {
+    RunPrepared(*FRowQuery);
+  } catch (const std::exception& e) {
+    if (UniErrorKindOf(e) == TUniErrorKind::ConnectionLost) {
+      FDeleteOpen = false;
+      throw EWriterFailure(std::string("The table could not be emptied for Replace: ") + e.what());
+    }
+    // Refused. The delete stays, for the next row, unless the failure ended
+    // its transaction: the old rows are back then. Either way the row was
+    // written once, as any load writes it, and is not written again.
+    bool open = false;
+    try {
+      open = c.ServerInTransaction();
+    } catch (const std::exception&) {
+    }
+    if (!open) AbandonPending();
+    RejectPendingRow(row, e.what());
+  }
+  try {
+    c.Commit();
+  } catch (const std::exception& e) {
+    AbandonPending();
+    if (UniErrorKindOf(e) == TUniErrorKind::ConnectionLost)
+      throw EWriterFailure("The answer to the commit that emptied the table for Replace, with its first row, was lost: " +
+                           std::string(e.what()));
+    RejectPendingRow(row, std::string("The row was not committed: ") + e.what());
+  }
+  FDeleteOpen = false;
+  FEmptyPending = false;
+  TellRemoved(FRemoved);
+  return true;
+}
+
+void TUniDBWriter::EmptyNow() {
+  if (FReplaceWay != TReplaceWay::DeleteWithFirstRow && !FTruncateRefused && Truncate()) {
+    DropCopy();
+    FEmptyPending = false;
+    return;
+  }
+  FEmptyPending = false;
+  if (!FDeleteOpen && !OpenDelete()) return;
+  try {
+    Connection()->Commit();
+  } catch (const std::exception& e) {
+    AbandonPending();
+    throw EWriterFailure(FSqlCreator->GetDeleteSql() + "\r\n" + e.what());
+  }
+  FDeleteOpen = false;
+  TellRemoved(FRemoved);
+}
+
+void TUniDBWriter::AbandonPending() noexcept {
+  if (FDeleteOpen) {
+    FDeleteOpen = false;
+    try {
+      if (TUniConnection* c = Connection()) c->Rollback();
+    } catch (const std::exception& e) {
+      TLog::GetLogger()->Debug(std::string("TUniDBWriter: the delete for Replace was not rolled back: ") + e.what());
+    }
+  }
+  DropCopy();
+}
+
+void TUniDBWriter::DropCopy() noexcept {
+  if (FCopyName.empty()) return;
+  FTryQuery.reset();
+  try {
+    if (TUniConnection* c = Connection()) c->ExecSQL("drop temporary table if exists " + FCopyName);
+  } catch (const std::exception&) {
+    // it goes with the session
+  }
+  FCopyName.clear();
+}
+
 void TUniDBWriter::EndEmptySource() {
-  if (FEmptyPending) EmptyTable();
+  if (FEmptyPending) EmptyNow();
+}
+
+std::string TUniDBWriter::ReplacedTableState() {
+  if (!FEmptied) return {};
+  const std::string table = FSqlCreator->GetFullTableName();
+  const auto count = [&table](TUniConnection& c) {
+    TUniQuery q(&c);
+    q.SetSQL("select count(*) from " + table);
+    q.Open();
+    const int64_t n = q.Eof() ? -1 : StrToInt64Def(q.Fields(0).AsString(), -1);
+    q.Close();
+    return n;
+  };
+  int64_t n = -1;
+  std::string why;
+  TUniConnection* c = Connection();
+  try {
+    if (c && c->Connected()) n = count(*c);
+  } catch (const std::exception& e) {
+    why = e.what();
+  }
+  if (n < 0 && c && c->ProviderKind() == TDBKind::MySQL) {
+    // The writer's session is lost: another one counts.
+    try {
+      TUniConnection twin;
+      c->OpenTwin(twin, TUniSessionSettings{});
+      n = count(twin);
+    } catch (const std::exception& e) {
+      why = e.what();
+    }
+  }
+  if (n < 0) return "Replace: how many rows the table " + table + " holds now could not be counted: " + why;
+  return "Replace: the table " + table + " now holds " + IntToStr(n) + (n == 1 ? " row." : " rows.");
 }
 
 void TUniDBWriter::BeforeWork() {
+  AbandonPending();
   FRowIndex = 0;
   FCancelled = false;
   FEmptyPending = false;
+  FEmptied = false;
+  FTruncateRefused = false;
+  FTruncateError.clear();
+  FTruncateCode = 0;
+  FRowQuery.reset();
+  FTryQuery.reset();
+  FTryInsert = false;
+  FNoCopy = false;
   FNotice.clear();
   if (GetFieldNames().Empty()) throw Exception("FieldNames is not init.");
   BeforeWorkHook();
@@ -212,6 +539,12 @@ void TUniDBWriter::BeforeWork() {
     FExecutor->SetCommitDecider(&FDecider);
     ConfigureExecutor(*FExecutor);
     FExecutor->BeforeWork();
+    if (FEmptyPending) {
+      FReplaceWay = ReplaceWayFor(DestFacts(), GetFieldNames());
+      static const char* const kWayNames[] = {"try then truncate", "try on a copy then truncate", "empty first",
+                                              "delete with the first row"};
+      TLog::GetLogger()->Debug(std::string("TUniDBWriter.Replace: ") + kWayNames[static_cast<int>(FReplaceWay)]);
+    }
   } catch (...) {
     // No work follows: what the hook changed is undone now.
     FExecutor.reset();
@@ -222,6 +555,8 @@ void TUniDBWriter::BeforeWork() {
 }
 
 void TUniDBWriter::AfterWork() {
+  // No row was taken: the table keeps its rows.
+  AbandonPending();
   int64_t perhaps = 0;
   std::string perhapsText;
   if (FExecutor) {
@@ -270,10 +605,7 @@ void TUniDBWriter::Write() {
   // next number.
   const int64_t row = FRowIndex++;
   TDBWriteExecutor& executor = CheckExecutor();
-  if (FEmptyPending) {
-    TryPendingRow(row);
-    EmptyTable();
-  }
+  if (FEmptyPending && WritePendingRow(row)) return;
   executor.Write(row);
 }
 

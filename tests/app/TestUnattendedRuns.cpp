@@ -668,6 +668,148 @@ TEST_F(UnattendedRun, ReplaceThatStoresNoRowKeepsTheOldRows) {
   }
 }
 
+// A Replace changes nothing it was not asked to: the try of a row leaves no
+// trace (no row stored, no trigger fired, no sequence moved), a file whose
+// every row the server refuses leaves the old rows whatever the refusal and
+// whether or not it repeats their keys, an account that cannot empty the
+// table leaves it as it was, and no other table loses or changes rows.
+TEST_F(UnattendedRun, ReplaceChangesNothingItWasNotAskedTo) {
+  const auto file = [](int first, const char* customer, int amount) {
+    std::string text = "id,customer,placed,amount,note\r\n";
+    for (int id = first; id < first + 100; ++id)
+      text += std::to_string(id) + "," + customer + ",01/01/2024," + std::to_string(amount) + ",x\r\n";
+    return text;
+  };
+  const std::string fresh = file(101, "c1", 5);      // new ids, every row good
+  const std::string again = file(1, "nobody", 500);  // the old ids again, every row refused
+  const std::string removed = "Replace: 100 rows that the table `" + FSchema + "`.`orders` held before were removed.";
+  const struct {
+    const char* what;
+    std::vector<std::string> setup;  // "@" stands for the schema
+    const std::string* data;
+    bool readAndInsertOnly;  // the run's user may not empty the table
+    int exit;
+    const char* ids;  // first, last and count of the ids in `orders` after the run
+    std::vector<std::string> logged;
+    std::vector<std::pair<std::string, std::string>> checks;  // a query and its answer after the run
+  } cases[] = {
+      {"MyISAM", {"alter table @.orders engine=MyISAM"}, &fresh, false, 0, "101 200 100", {removed}, {}},
+      {"triggers write an audit and number the rows from a sequence",
+       {"create table @.audit (id int) engine=MyISAM", "create sequence @.seq",
+        "create trigger @.numbered before insert on @.orders for each row set new.note = nextval(@.seq)",
+        "create trigger @.audited after insert on @.orders for each row insert into @.audit values (new.id)"},
+       &fresh, false, 0, "101 200 100", {removed},
+       {{"select concat(count(*), ' ', count(distinct id)) from @.audit", "100 100"},
+        {"select concat(min(note + 0), ' ', max(note + 0)) from @.orders", "1 100"}}},
+      {"an account that may read and insert, not empty the table", {}, &fresh, true, 1, "1 100 100",
+       {"delete from `" + FSchema + "`.`orders`\r\n", "] Total Convert Records: 0\r\n"}, {}},
+      {"an account that may read and insert, not empty the table, MyISAM", {"alter table @.orders engine=MyISAM"},
+       &fresh, true, 1, "1 100 100", {"delete from `" + FSchema + "`.`orders`\r\n", "] Total Convert Records: 0\r\n"},
+       {}},
+      {"the old ids again, a foreign key refuses every row",
+       {"alter table @.orders add constraint known foreign key (customer) references @.customers (name)"}, &again,
+       false, 1, "1 100 100", {}, {}},
+      {"the old ids again, an AFTER INSERT trigger refuses every row",
+       {"create trigger @.refuse after insert on @.orders for each row if new.amount >= 100 then signal sqlstate "
+        "'45000' set message_text = 'amount too large'; end if"},
+       &again, false, 1, "1 100 100", {}, {}},
+      {"referenced ON DELETE CASCADE",
+       {"create table @.lines (order_id int, foreign key (order_id) references @.orders (id) on delete cascade)",
+        "insert into @.lines select id from @.orders"},
+       &fresh, false, 1, "1 100 100", {"`" + FSchema + "`.`lines` (ON DELETE CASCADE)"},
+       {{"select count(order_id) from @.lines", "100"}}},
+      {"referenced ON DELETE SET NULL",
+       {"create table @.lines (order_id int, foreign key (order_id) references @.orders (id) on delete set null)",
+        "insert into @.lines select id from @.orders"},
+       &fresh, false, 1, "1 100 100", {"`" + FSchema + "`.`lines` (ON DELETE SET NULL)"},
+       {{"select count(order_id) from @.lines", "100"}}},
+      {"referenced ON DELETE RESTRICT",
+       {"create table @.lines (order_id int, foreign key (order_id) references @.orders (id) on delete restrict)",
+        "insert into @.lines select id from @.orders"},
+       &fresh, false, 1, "1 100 100", {"Cannot delete or update a parent row"},
+       {{"select count(order_id) from @.lines", "100"}}},
+      {"referenced ON DELETE RESTRICT, by no row",
+       {"create table @.lines (order_id int, foreign key (order_id) references @.orders (id) on delete restrict)"},
+       &fresh, false, 0, "101 200 100", {removed}, {}},
+  };
+  for (const auto& c : cases) {
+    for (const char* allow : {"0", "50"}) {
+      SCOPED_TRACE(std::string(c.what) + ", ErrorsToAllow=" + allow);
+      for (const char* sql : {"drop table if exists @.lines, @.audit, @.orders, @.customers", "drop sequence if exists @.seq",
+                              "create table @.orders (id int primary key, customer varchar(50), placed date, "
+                              "amount decimal(10,2), note varchar(20))",
+                              "create table @.customers (name varchar(50) primary key)",
+                              "insert into @.customers values ('c1')",
+                              "insert into @.orders select seq, 'c1', '2020-01-01', 1, 'old' from @.seq_1_to_100"})
+        Db().Exec(StringReplace(sql, "@", FSchema, true));
+      for (const std::string& sql : c.setup) Db().Exec(StringReplace(sql, "@", FSchema, true));
+      if (c.readAndInsertOnly) {
+        Db().Exec("revoke all on `" + FSchema + "`.* from 'tab_runner'@'%'");
+        Db().Exec("grant select, insert on `" + FSchema + "`.`orders` to 'tab_runner'@'%'");
+      }
+      WriteWholeFile(FData + "/r.csv", *c.data);
+      const std::string session = WriteSession("replace.ldr", "SourceFile=" + FData + "/r.csv\r\n", "1");
+      WriteWholeFile(session, StringReplace(ReadWholeFile(session), "ErrorsToAllow=0",
+                                            std::string("ErrorsToAllow=") + allow, true));
+      EXPECT_EQ(RunBatch(session), c.exit) << FLog;
+      if (c.readAndInsertOnly) {
+        Db().Exec("revoke all on `" + FSchema + "`.`orders` from 'tab_runner'@'%'");
+        Db().Exec("grant all on `" + FSchema + "`.* to 'tab_runner'@'%'");
+      }
+      EXPECT_EQ(Db().Scalar("select concat(min(id), ' ', max(id), ' ', count(*)) from " + FSchema + ".orders"), c.ids)
+          << FLog;
+      if (c.exit == 1) {
+        EXPECT_EQ(Db().Scalar("select count(*) from " + FSchema + ".orders where customer = 'c1' and note = 'old'"),
+                  "100");
+      }
+      for (const std::string& line : c.logged) EXPECT_NE(FLog.find(line), std::string::npos) << line << "\n" << FLog;
+      for (const auto& [query, answer] : c.checks)
+        EXPECT_EQ(Db().Scalar(StringReplace(query, "@", FSchema, true)), answer) << query;
+    }
+  }
+}
+
+// Once Replace emptied the table, an item that ends short of its file (the
+// error limit, rows refused) leaves part of the rows: the item's last line
+// says how many the table holds. The limit's line comes only where the
+// limit left records unwritten, and says how many.
+TEST_F(UnattendedRun, ReplaceThatEndsShortSaysWhatTheTableHolds) {
+  std::string text = "id,customer,placed,amount,note\r\n";
+  for (int id = 1; id <= 10; ++id) text += std::to_string(id) + ",c,01/01/2024," + (id <= 3 ? "5" : "500") + ",x\r\n";
+  WriteWholeFile(FData + "/r.csv", text);
+  const struct {
+    const char* what;
+    const char* engine;
+    const char* limitLine;  // empty: none
+  } cases[] = {
+      // Written one by one: the limit ends the loop with four records left.
+      {"MyISAM", "MyISAM", "Maxinum error count (2) exceeded. 4 records were not written."},
+      // One batch: every row was written or refused before the limit was passed.
+      {"InnoDB", "InnoDB", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Db().Exec("drop table if exists " + FSchema + ".orders");
+    Db().Exec("create table " + FSchema + ".orders (id int primary key, customer varchar(50), placed date, "
+              "amount decimal(10,2), note varchar(20), constraint small check (amount < 100)) engine=" + c.engine);
+    Db().Exec("insert into " + FSchema + ".orders select seq, 'old', '2020-01-01', 1, 'old' from " + FSchema + ".seq_101_to_150");
+    const std::string session = WriteSession("replace.ldr", "SourceFile=" + FData + "/r.csv\r\n", "1");
+    WriteWholeFile(session, StringReplace(ReadWholeFile(session), "ErrorsToAllow=0", "ErrorsToAllow=2", true));
+    EXPECT_EQ(RunBatch(session), 1) << FLog;
+    EXPECT_EQ(Db().Scalar("select group_concat(id order by id) from " + FSchema + ".orders"), "1,2,3");
+    EXPECT_EQ(FLog.find("Maxinum error count") != std::string::npos, *c.limitLine != 0) << FLog;
+    if (*c.limitLine) {
+      EXPECT_NE(FLog.find(std::string("] ") + c.limitLine + "\r\n"), std::string::npos) << FLog;
+    }
+    // The item's last line, before the run's totals.
+    const std::string last = "Replace: the table `" + FSchema + "`.`orders` now holds 3 rows.\r\n";
+    const size_t at = FLog.find(last);
+    EXPECT_NE(at, std::string::npos) << FLog;
+    const size_t next = at == std::string::npos ? 0 : at + last.size();
+    EXPECT_TRUE(FLog.substr(next, FLog.find("\r\n", next) - next).ends_with("] Total Convert Records: 3")) << FLog;
+  }
+}
+
 namespace {
 // Whole runs against the second server, for tests that change its global
 // settings.

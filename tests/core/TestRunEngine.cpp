@@ -263,7 +263,8 @@ TEST_F(RunEngine, ErrorCapStopsAfterOneMoreErrorThanAllowed) {
     const TConvertStatus& s = FExecutor.Converter().Status();
     EXPECT_EQ(s.ErrorRows, c.errors) << c.allowed;
     EXPECT_EQ(s.ConvertedRows, 0) << c.allowed;
-    EXPECT_EQ(HasLine("Maxinum error count (3) exceeded. "), c.allowed == 3);
+    // The fourth error row ends the item with six records left.
+    EXPECT_EQ(HasLine("Maxinum error count (3) exceeded. 6 records were not written."), c.allowed == 3);
     EXPECT_FALSE(FExecutor.AllSucceeded());
     // Every rejected row is in the rejected-rows file, after its header.
     TStringList bad;
@@ -272,21 +273,25 @@ TEST_F(RunEngine, ErrorCapStopsAfterOneMoreErrorThanAllowed) {
   }
 }
 
-// The limit's line appears whenever the limit ends an item: also when the
-// row that passes it is the last one, or the rows come back from a batch or a
-// final commit after the loop.
-TEST_F(RunEngine, TheErrorLimitIsToldWhicheverStepPassedIt) {
+// The limit's line appears only where the limit ends an item with records
+// of the source left, and says how many: not when the row that passes it is
+// the last one, nor when the rows come back from a batch or a final commit
+// after the loop (every row was written or rejected).
+TEST_F(RunEngine, TheErrorLimitIsToldOnlyWhereItLeavesRecordsUnwritten) {
   const struct {
     const char* Name;
     const char* FirstValue;  // of every row
     int64_t Allowed;
     bool Passed;
+    const char* Line;  // the limit's, or empty
     std::function<void()> Fault;
   } cases[] = {
-      {"its last row", "*", 3, true, [] { GFaults.FailWriteOn = "*"; }},
-      {"a batch flush", "r", 2, true, [] { GFaults.Batch = true, GFaults.FailFlush = true; }},
-      {"the final commit", "r", 2, true, [] { GFaults.FailAfterWork = true, GFaults.UndoOnFailure = 3; }},
-      {"under the limit", "r", 4, false, [] { GFaults.Batch = true, GFaults.FailFlush = true; }},
+      {"a row before the last", "*", 2, true, "Maxinum error count (2) exceeded. 1 record was not written.",
+       [] { GFaults.FailWriteOn = "*"; }},
+      {"its last row", "*", 3, true, "", [] { GFaults.FailWriteOn = "*"; }},
+      {"a batch flush", "r", 2, true, "", [] { GFaults.Batch = true, GFaults.FailFlush = true; }},
+      {"the final commit", "r", 2, true, "", [] { GFaults.FailAfterWork = true, GFaults.UndoOnFailure = 3; }},
+      {"under the limit", "r", 4, false, "", [] { GFaults.Batch = true, GFaults.FailFlush = true; }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -300,8 +305,13 @@ TEST_F(RunEngine, TheErrorLimitIsToldWhicheverStepPassedIt) {
     session->Misc().ErrorsToAllow = c.Allowed;
     Run(*session);
     EXPECT_EQ(FExecutor.Converter().Status().ErrorRows > c.Allowed, c.Passed);
-    const std::string line = "Maxinum error count (" + std::to_string(c.Allowed) + ") exceeded. ";
-    EXPECT_EQ(std::count(FLog.begin(), FLog.end(), line), c.Passed ? 1 : 0) << ::testing::PrintToString(FLog);
+    const auto limitLines = std::count_if(FLog.begin(), FLog.end(), [](const std::string& line) {
+      return line.starts_with("Maxinum error count (");
+    });
+    EXPECT_EQ(limitLines, *c.Line ? 1 : 0) << ::testing::PrintToString(FLog);
+    if (*c.Line) {
+      EXPECT_TRUE(HasLine(c.Line)) << ::testing::PrintToString(FLog);
+    }
   }
 }
 
@@ -422,7 +432,8 @@ TEST_F(RunEngine, TheBarIsFullOnlyWhenTheSourceWasReadToItsEnd) {
          GFaults.FailWriteOn = "bad";
          session.Misc().ErrorsToAllow = 1;
        },
-       158, "79 %", "Error, please see log.    Maxinum error count (1) exceeded. ", false, false},
+       158, "79 %", "Error, please see log.    Maxinum error count (1) exceeded. 40 records were not written.", false,
+       false},
   };
   // Rows 7 and 160 begin with "bad".
   std::string text = "a,b\r\n";

@@ -486,6 +486,84 @@ TEST_F(DBWriters, ReplaceFallsBackToDeleteWhenTruncateIsRefused) {
   EXPECT_EQ(Scalar("select group_concat(id) from " + T("p")), "3");
 }
 
+// Replace tries a row without moving the table's auto-increment counter
+// (an insert that is undone moves it all the same): a Replace that stores
+// nothing leaves it as it was, and one that deletes the old rows (truncate
+// refused) numbers the new rows on from it, as the rows' own writes move it.
+TEST_F(DBWriters, ReplaceLeavesTheAutoIncrementCounterToTheRowsWritten) {
+  const struct {
+    const char* what;
+    const char* n;      // of every row: -1 is refused
+    const char* block;  // what refuses truncate: "reference", "lock" or nothing
+    const char* ids;    // in the table after the work
+    const char* next;   // its counter after the work (empty: as truncate and the rows made it)
+  } cases[] = {
+      {"truncated", "1", "", "1,2", ""},
+      {"every row refused", "-1", "", "1,2,3,4,5", "6"},
+      {"deleted: another table references it", "1", "reference", "6,7", "8"},
+      {"deleted: truncate waits for a lock in vain", "1", "lock", "6,7", "8"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Exec("drop table if exists c, a");
+    Exec("create table a (id int auto_increment primary key, name varchar(20), n int, constraint n_ok check (n >= 0))");
+    Exec("insert into a (name, n) values ('o1', 1), ('o2', 1), ('o3', 1), ('o4', 1), ('o5', 1)");
+    if (std::string(c.block) == "reference") Exec("create table c (aid int, foreign key (aid) references a (id))");
+    // A transaction that read the table holds it against truncate.
+    std::optional<TTestMariaDb> reader;
+    if (std::string(c.block) == "lock") {
+      reader.emplace(TTestDb::Host(), TTestDb::Port(), FDb->Database());
+      reader->Exec("begin");
+      reader->Query("select * from a");
+      Exec("set session lock_wait_timeout = 1");
+    }
+    TUniDBWriter& w = Writer("a", "Replace");
+    Struct().FieldNames.Delete(0);  // the server numbers the rows
+    const TRunResult r = RunRows(w, {R({"x", c.n}), R({"y", c.n})});
+    reader.reset();
+    Exec("set session lock_wait_timeout = default");
+    EXPECT_EQ(r.ErrorRows, std::string(c.n) == "-1" ? 2 : 0) << r.ErrorText;
+    EXPECT_EQ(Scalar("select group_concat(id order by id) from " + T("a")), c.ids);
+    if (*c.next) {
+      EXPECT_EQ(Scalar("select AUTO_INCREMENT from information_schema.TABLES where TABLE_SCHEMA = '" +
+                       FDb->Database() + "' and TABLE_NAME = 'a'"),
+                c.next);
+    }
+  }
+}
+
+// A table whose engine cannot undo is tried on an empty copy of itself:
+// nothing of the try stays in it, and a row is judged against the table as
+// it will be (an old key again hides no refusal), its refusal naming the
+// table.
+TEST_F(DBWriters, ReplaceTriesARowOfATableThatCannotUndoOnACopy) {
+  const struct {
+    TRows rows;
+    int64_t errors;
+    const char* after;
+  } cases[] = {
+      {{R({"3", "5"}), R({"4", "5"})}, 0, "3:5,4:5"},
+      {{R({"1", "-1"}), R({"2", "-1"})}, 2, "1:1,2:1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.after);
+    Exec("drop table if exists m");
+    Exec("create table m (id int primary key, n int, constraint n_ok check (n >= 0)) engine=MyISAM");
+    Exec("insert into m values (1, 1), (2, 1)");
+    const TRunResult r = RunRows(Writer("m", "Replace"), c.rows);
+    EXPECT_EQ(r.ErrorRows, c.errors);
+    EXPECT_EQ(Scalar("select group_concat(concat(id, ':', n) order by id) from " + T("m")), c.after);
+    if (c.errors > 0) {
+      ASSERT_EQ(r.WriteErrors.size(), 2u);
+      EXPECT_NE(r.WriteErrors[0].find("CONSTRAINT `n_ok` failed for `" + FDb->Database() + "`.`m`"), std::string::npos)
+          << r.WriteErrors[0];
+      EXPECT_EQ(r.Notice, "");
+    } else {
+      EXPECT_EQ(r.Notice, "Replace: 2 rows that the table `m` held before were removed.");
+    }
+  }
+}
+
 TEST_P(DBInsertMethods, ErrorListStopsAtFifty) {
   Exec("create table t (id int primary key)");
   Exec("insert into t values (1)");
