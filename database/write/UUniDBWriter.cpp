@@ -6,6 +6,7 @@
 
 #include "UBatchOperateExecutor.h"
 #include "UDBKind.h"
+#include "UUniFailure.h"
 #include "ULoaderExecutor.h"
 #include "ULoadType.h"
 #include "ULog.h"
@@ -200,7 +201,7 @@ TUniDBWriter::TVerdict TUniDBWriter::TryOnTable(std::string& refusal) {
     try {
       FTryQuery->Prepare();
     } catch (const std::exception& e) {
-      if (UniErrorKindOf(e) == TUniErrorKind::ConnectionLost)
+      if (FailureOf(e).SessionLost)
         throw EWriterFailure(std::string("The table could not be emptied for Replace: ") + e.what());
       FTryQuery.reset();
       FTryInsert = true;
@@ -223,25 +224,18 @@ TUniDBWriter::TVerdict TUniDBWriter::TryOnTable(std::string& refusal) {
   try {
     run(FTryInsert ? *FRowQuery : *FTryQuery);
   } catch (const std::exception& e) {
-    switch (UniErrorKindOf(e)) {
-      case TUniErrorKind::ConnectionLost:
-        throw fail(e);
-      case TUniErrorKind::DuplicateKey:
-        // An old row that collides and could not be put out of the way: it
-        // is most likely one about to be removed.
-      case TUniErrorKind::LockWaitTimeout:
-      case TUniErrorKind::Deadlock:
-      case TUniErrorKind::WriteConflict:
-      case TUniErrorKind::TransactionEnded:
-        // Not the row's fault: its own write will tell.
-        verdict = TVerdict::Undecided;
-        break;
-      default:
-        // An old row in the way that a row of the table itself references
-        // is no fault of the row either.
-        verdict = ErrorCodeOf(e) == kRowIsReferenced ? TVerdict::Undecided : TVerdict::Refused;
-        refusal = e.what();
-        break;
+    const TUniFailure& failure = FailureOf(e);
+    if (failure.SessionLost) throw fail(e);
+    if (failure.Conflict || failure.Waited || UniErrorKindOf(e) == TUniErrorKind::DuplicateKey ||
+        ErrorCodeOf(e) == kRowIsReferenced) {
+      // Not the row's fault: others wrote meanwhile or held a lock, or an
+      // old row is in the way that could not be put out of it (one about
+      // to be removed, or one a row of the table itself references). The
+      // row's own write will tell.
+      verdict = TVerdict::Undecided;
+    } else {
+      verdict = TVerdict::Refused;
+      refusal = e.what();
     }
   }
   try {
@@ -282,7 +276,7 @@ TUniDBWriter::TVerdict TUniDBWriter::TryOnCopy(std::string& refusal) {
     BindPendingRow(*FTryQuery);
     RunPrepared(*FTryQuery);
   } catch (const std::exception& e) {
-    if (UniErrorKindOf(e) == TUniErrorKind::ConnectionLost)
+    if (FailureOf(e).SessionLost)
       throw EWriterFailure(std::string("The table could not be emptied for Replace: ") + e.what());
     // The server names the copy where it means the table.
     refusal = StringReplace(e.what(), FSqlCreator->QuoteName(kCopyTable), FSqlCreator->QuoteName(TableStruct()->TableName),
@@ -387,7 +381,7 @@ bool TUniDBWriter::WriteWithDelete(int64_t row) {
   try {
     RunPrepared(*FRowQuery);
   } catch (const std::exception& e) {
-    if (UniErrorKindOf(e) == TUniErrorKind::ConnectionLost) {
+    if (FailureOf(e).SessionLost) {
       FDeleteOpen = false;
       throw EWriterFailure(std::string("The table could not be emptied for Replace: ") + e.what());
     }
@@ -406,7 +400,7 @@ bool TUniDBWriter::WriteWithDelete(int64_t row) {
     c.Commit();
   } catch (const std::exception& e) {
     AbandonPending();
-    if (UniErrorKindOf(e) == TUniErrorKind::ConnectionLost)
+    if (FailureOf(e).SessionLost)
       throw EWriterFailure("The answer to the commit that emptied the table for Replace, with its first row, was lost: " +
                            std::string(e.what()));
     RejectPendingRow(row, std::string("The row was not committed: ") + e.what());
