@@ -115,7 +115,7 @@ std::unique_ptr<QWidget> SetTarget() {
 
 // New Table on a header whose names hold blanks, brackets, a hyphen,
 // letters beyond ASCII and a keyword: every column mapped to its field.
-std::unique_ptr<QWidget> SetTargetNewTable() {
+std::unique_ptr<TWizardShot> NewTableMapped() {
   struct TAccepting : TCreateTableDialogHook {
     bool ShowModal() override { return CreateProposedTable(); }
   };
@@ -133,6 +133,16 @@ std::unique_ptr<QWidget> SetTargetNewTable() {
   target->LoadFromSession();
   target->btnNewTable->click();
   shot->Show(target);
+  return shot;
+}
+
+std::unique_ptr<QWidget> SetTargetNewTable() { return NewTableMapped(); }
+
+// The same, e-mail left out of the load: the map names the field no column
+// fills.
+std::unique_ptr<QWidget> SetTargetUnfilledField() {
+  auto shot = NewTableMapped();
+  shot->Page<TSetTableDlg>()->grdFieldMap->item(3, TSetTableDlg::colInclude)->setCheckState(Qt::Unchecked);
   return shot;
 }
 
@@ -228,6 +238,7 @@ std::unique_ptr<QWidget> FolderDone() {
 TScreenshots runPageShots({
     {"SetTableDlg", SetTarget},
     {"SetTableDlgNewTable", SetTargetNewTable},
+    {"SetTableDlgUnfilledField", SetTargetUnfilledField},
     {"WizardSummary", Summary},
     {"OutputDlgRunning", Running},
     {"OutputDlgDone", RunDone},
