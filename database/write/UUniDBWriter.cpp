@@ -2,10 +2,13 @@
 
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #include "UBatchOperateExecutor.h"
 #include "UDBKind.h"
+#include "UDestTableInfo.h"
 #include "UUniFailure.h"
 #include "ULoaderExecutor.h"
 #include "ULoadType.h"
@@ -287,20 +290,110 @@ TUniDBWriter::TVerdict TUniDBWriter::TryOnCopy(std::string& refusal) {
   return TVerdict::Taken;
 }
 
+namespace {
+
+// The first value of a query on connection, as text; nullopt for NULL.
+std::optional<std::string> ScalarOf(TUniConnection& connection, const std::string& sql) {
+  TUniQuery q(&connection);
+  q.SetSQL(sql);
+  q.Open();
+  std::optional<std::string> value;
+  if (!q.Eof() && !q.Fields(0).IsNull()) value = q.Fields(0).AsString();
+  q.Close();
+  return value;
+}
+
+// A whole number written as the server writes one, or nullopt.
+std::optional<int64_t> WholeNumber(const std::optional<std::string>& text) {
+  if (!text || text->empty()) return std::nullopt;
+  const int64_t n = StrToInt64Def(*text, 0);
+  if (IntToStr(n) != *text) return std::nullopt;
+  return n;
+}
+
+}  // namespace
+
+int64_t TUniDBWriter::CountHeld() {
+  TUniConnection& c = *Connection();
+  const std::string table = FSqlCreator->GetFullTableName();
+  try {
+    if (const std::optional<int64_t> n = CountHeldInRanges()) return *n;
+  } catch (const std::exception& e) {
+    TLog::GetLogger()->Debug(std::string("TUniDBWriter: the rows are counted at once: ") + e.what());
+  }
+  try {
+    return WholeNumber(ScalarOf(c, "select count(*) from " + table)).value_or(-1);
+  } catch (const std::exception&) {
+    return -1;  // the emptying says what is wrong, if anything
+  }
+}
+
+std::optional<int64_t> TUniDBWriter::CountHeldInRanges() {
+  TUniConnection& c = *Connection();
+  const std::string table = FSqlCreator->GetFullTableName();
+  {
+    // One count reads the whole table on one thread of the server: where
+    // the table is larger than the server's buffer pool that is most of
+    // what a Replace takes beyond its load. A table with a key whose first
+    // column holds whole numbers over a wide range is counted in ranges of
+    // it side by side, each on a session of its own.
+    constexpr int kParts = 4;
+    constexpr int64_t kWideRange = 200000;
+    const TDestTableInfo* facts = DestFacts();
+    if (facts && facts->Known && !facts->Temporary && !facts->UniqueKeys.empty() && c.ProviderKind() == TDBKind::MySQL) {
+      const std::string column = FSqlCreator->QuoteName(facts->UniqueKeys.front().front());
+      TUniQuery q(&c);
+      q.SetSQL("select min(" + column + "), max(" + column + ") from " + table);
+      q.Open();
+      std::optional<std::string> low, high;
+      if (!q.Eof() && !q.Fields(0).IsNull() && !q.Fields(1).IsNull()) {
+        low = q.Fields(0).AsString();
+        high = q.Fields(1).AsString();
+      }
+      q.Close();
+      const std::optional<int64_t> lo = WholeNumber(low), hi = WholeNumber(high);
+      if (lo && hi && *hi / kParts - *lo / kParts >= kWideRange / kParts) {
+        // The ranges cover every number, the first from below and the last
+        // upwards, so that each row is counted once whatever it holds.
+        const auto bound = [&](int i) {
+          return IntToStr(static_cast<int64_t>(*lo + static_cast<__int128>(*hi - static_cast<__int128>(*lo)) * i / kParts));
+        };
+        std::vector<std::string> where;
+        for (int i = 0; i < kParts; ++i) {
+          const std::string from = column + " >= " + bound(i);
+          const std::string to = i + 1 < kParts ? column + " < " + bound(i + 1) : std::string();
+          where.push_back(i == 0 ? to + " or " + column + " is null" : to.empty() ? from : from + " and " + to);
+        }
+        std::vector<TUniConnection> sessions(kParts);
+        for (TUniConnection& session : sessions) c.OpenTwin(session, TUniSessionSettings{});
+        std::vector<int64_t> counts(kParts, -1);
+        {
+          std::vector<std::jthread> workers;
+          for (int i = 0; i < kParts; ++i)
+            workers.emplace_back([&, i] {
+              TUniConnection::TLease lease(sessions[i]);
+              try {
+                counts[i] = WholeNumber(ScalarOf(sessions[i], "select count(*) from " + table + " where " + where[i]))
+                                .value_or(-1);
+              } catch (const std::exception&) {
+                counts[i] = -1;
+              }
+            });
+        }
+        int64_t sum = 0;
+        for (int64_t n : counts) sum = n < 0 || sum < 0 ? -1 : sum + n;
+        if (sum >= 0) return sum;
+      }
+    }
+  }
+  return std::nullopt;
+}
+
 bool TUniDBWriter::Truncate() {
   TUniConnection& c = *Connection();
   if (c.InTransaction()) c.Commit();
   // What the table held, for the log: truncate does not say.
-  int64_t held = -1;
-  try {
-    TUniQuery q(&c);
-    q.SetSQL("select count(*) from " + FSqlCreator->GetFullTableName());
-    q.Open();
-    if (!q.Eof()) held = StrToInt64Def(q.Fields(0).AsString(), -1);
-    q.Close();
-  } catch (const std::exception&) {
-    held = -1;  // the emptying says what is wrong, if anything
-  }
+  const int64_t held = CountHeld();
   try {
     c.ExecSQL(FSqlCreator->GetTruncateSql());
   } catch (const std::exception& e) {

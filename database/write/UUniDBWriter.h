@@ -165,6 +165,13 @@ private:
   TVerdict TryOnCopy(std::string& refusal);
   // Truncates the table; false, with the error kept, when refused.
   bool Truncate();
+  // The rows the table holds, on the writer's session; -1 when they cannot
+  // be counted.
+  int64_t CountHeld();
+  // The same, counted in ranges of the first column of its first key side
+  // by side on sessions of their own, where that column holds whole
+  // numbers over a wide range; nullopt otherwise.
+  std::optional<int64_t> CountHeldInRanges();
   // Writes the row in the transaction that deletes the old rows (opened
   // with the first such row): see WritePendingRow.
   bool WriteWithDelete(int64_t row);

@@ -564,6 +564,34 @@ TEST_F(DBWriters, ReplaceTriesARowOfATableThatCannotUndoOnACopy) {
   }
 }
 
+// The rows a Replace removes are counted exactly whatever the table's
+// first key holds: whole numbers over a wide range (counted in ranges side
+// by side), at the ends of BIGINT, NULL in a unique key, digits in text.
+TEST_F(DBWriters, ReplaceCountsTheRowsItRemovesWhateverTheKeyHolds) {
+  const struct {
+    const char* key;
+    const char* values;
+    int held;
+  } cases[] = {
+      {"id int primary key", "(0), (1), (249999), (250000), (499999), (500000), (999999), (1000000)", 8},
+      {"id int unique", "(null), (null), (-5000000), (0), (7), (5000000)", 6},
+      {"id bigint primary key", "(-9223372036854775808), (-1), (0), (9223372036854775807)", 4},
+      {"id bigint unsigned primary key", "(0), (18446744073709551615), (9223372036854775808)", 3},
+      {"id decimal(30,0) primary key", "(-99999999999999999999), (1), (99999999999999999999)", 3},
+      {"id varchar(20) primary key", "('1'), ('999999'), ('abc'), ('-5'), ('')", 5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    Exec("drop table if exists k");
+    Exec(std::string("create table k (") + c.key + ", n int) engine=InnoDB");
+    Exec(std::string("insert into k (id) values ") + c.values);
+    const TRunResult r = RunRows(Writer("k", "Replace"), {R({"3", "5"})});
+    EXPECT_EQ(r.ErrorRows, 0) << r.ErrorText;
+    EXPECT_EQ(Scalar("select group_concat(concat(id, ':', n)) from " + T("k")), "3:5");
+    EXPECT_EQ(r.Notice, "Replace: " + IntToStr(c.held) + " rows that the table `k` held before were removed.");
+  }
+}
+
 TEST_P(DBInsertMethods, ErrorListStopsAtFifty) {
   Exec("create table t (id int primary key)");
   Exec("insert into t values (1)");
