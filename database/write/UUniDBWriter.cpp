@@ -331,59 +331,57 @@ int64_t TUniDBWriter::CountHeld() {
 std::optional<int64_t> TUniDBWriter::CountHeldInRanges() {
   TUniConnection& c = *Connection();
   const std::string table = FSqlCreator->GetFullTableName();
-  {
-    // One count reads the whole table on one thread of the server: where
-    // the table is larger than the server's buffer pool that is most of
-    // what a Replace takes beyond its load. A table with a key whose first
-    // column holds whole numbers over a wide range is counted in ranges of
-    // it side by side, each on a session of its own.
-    constexpr int kParts = 4;
-    constexpr int64_t kWideRange = 200000;
-    const TDestTableInfo* facts = DestFacts();
-    if (facts && facts->Known && !facts->Temporary && !facts->UniqueKeys.empty() && c.ProviderKind() == TDBKind::MySQL) {
-      const std::string column = FSqlCreator->QuoteName(facts->UniqueKeys.front().front());
-      TUniQuery q(&c);
-      q.SetSQL("select min(" + column + "), max(" + column + ") from " + table);
-      q.Open();
-      std::optional<std::string> low, high;
-      if (!q.Eof() && !q.Fields(0).IsNull() && !q.Fields(1).IsNull()) {
-        low = q.Fields(0).AsString();
-        high = q.Fields(1).AsString();
+  // One count reads the whole table on one thread of the server: where
+  // the table is larger than the server's buffer pool that is most of
+  // what a Replace takes beyond its load. A table with a key whose first
+  // column holds whole numbers over a wide range is counted in ranges of
+  // it side by side, each on a session of its own.
+  constexpr int kParts = 4;
+  constexpr int64_t kWideRange = 200000;
+  const TDestTableInfo* facts = DestFacts();
+  if (facts && facts->Known && !facts->Temporary && !facts->UniqueKeys.empty() && c.ProviderKind() == TDBKind::MySQL) {
+    const std::string column = FSqlCreator->QuoteName(facts->UniqueKeys.front().front());
+    TUniQuery q(&c);
+    q.SetSQL("select min(" + column + "), max(" + column + ") from " + table);
+    q.Open();
+    std::optional<std::string> low, high;
+    if (!q.Eof() && !q.Fields(0).IsNull() && !q.Fields(1).IsNull()) {
+      low = q.Fields(0).AsString();
+      high = q.Fields(1).AsString();
+    }
+    q.Close();
+    const std::optional<int64_t> lo = WholeNumber(low), hi = WholeNumber(high);
+    if (lo && hi && *hi / kParts - *lo / kParts >= kWideRange / kParts) {
+      // The ranges cover every number, the first from below and the last
+      // upwards, so that each row is counted once whatever it holds.
+      const auto bound = [&](int i) {
+        return IntToStr(static_cast<int64_t>(*lo + static_cast<__int128>(*hi - static_cast<__int128>(*lo)) * i / kParts));
+      };
+      std::vector<std::string> where;
+      for (int i = 0; i < kParts; ++i) {
+        const std::string from = column + " >= " + bound(i);
+        const std::string to = i + 1 < kParts ? column + " < " + bound(i + 1) : std::string();
+        where.push_back(i == 0 ? to + " or " + column + " is null" : to.empty() ? from : from + " and " + to);
       }
-      q.Close();
-      const std::optional<int64_t> lo = WholeNumber(low), hi = WholeNumber(high);
-      if (lo && hi && *hi / kParts - *lo / kParts >= kWideRange / kParts) {
-        // The ranges cover every number, the first from below and the last
-        // upwards, so that each row is counted once whatever it holds.
-        const auto bound = [&](int i) {
-          return IntToStr(static_cast<int64_t>(*lo + static_cast<__int128>(*hi - static_cast<__int128>(*lo)) * i / kParts));
-        };
-        std::vector<std::string> where;
-        for (int i = 0; i < kParts; ++i) {
-          const std::string from = column + " >= " + bound(i);
-          const std::string to = i + 1 < kParts ? column + " < " + bound(i + 1) : std::string();
-          where.push_back(i == 0 ? to + " or " + column + " is null" : to.empty() ? from : from + " and " + to);
-        }
-        std::vector<TUniConnection> sessions(kParts);
-        for (TUniConnection& session : sessions) c.OpenTwin(session, TUniSessionSettings{});
-        std::vector<int64_t> counts(kParts, -1);
-        {
-          std::vector<std::jthread> workers;
-          for (int i = 0; i < kParts; ++i)
-            workers.emplace_back([&, i] {
-              TUniConnection::TLease lease(sessions[i]);
-              try {
-                counts[i] = WholeNumber(ScalarOf(sessions[i], "select count(*) from " + table + " where " + where[i]))
-                                .value_or(-1);
-              } catch (const std::exception&) {
-                counts[i] = -1;
-              }
-            });
-        }
-        int64_t sum = 0;
-        for (int64_t n : counts) sum = n < 0 || sum < 0 ? -1 : sum + n;
-        if (sum >= 0) return sum;
+      std::vector<TUniConnection> sessions(kParts);
+      for (TUniConnection& session : sessions) c.OpenTwin(session, TUniSessionSettings{});
+      std::vector<int64_t> counts(kParts, -1);
+      {
+        std::vector<std::jthread> workers;
+        for (int i = 0; i < kParts; ++i)
+          workers.emplace_back([&, i] {
+            TUniConnection::TLease lease(sessions[i]);
+            try {
+              counts[i] = WholeNumber(ScalarOf(sessions[i], "select count(*) from " + table + " where " + where[i]))
+                              .value_or(-1);
+            } catch (const std::exception&) {
+              counts[i] = -1;
+            }
+          });
       }
+      int64_t sum = 0;
+      for (int64_t n : counts) sum = n < 0 || sum < 0 ? -1 : sum + n;
+      if (sum >= 0) return sum;
     }
   }
   return std::nullopt;
@@ -553,12 +551,7 @@ std::string TUniDBWriter::ReplacedTableState() {
   if (!FEmptied) return {};
   const std::string table = FSqlCreator->GetFullTableName();
   const auto count = [&table](TUniConnection& c) {
-    TUniQuery q(&c);
-    q.SetSQL("select count(*) from " + table);
-    q.Open();
-    const int64_t n = q.Eof() ? -1 : StrToInt64Def(q.Fields(0).AsString(), -1);
-    q.Close();
-    return n;
+    return WholeNumber(ScalarOf(c, "select count(*) from " + table)).value_or(-1);
   };
   int64_t n = -1;
   std::string why;

@@ -255,6 +255,7 @@ TEST_P(LostAnswer, AKeyedBatchIsLookedUpAndCountedWrittenOnce) {
   if (GetParam().Fault.Kind == TProxyFault::TKind::HoldAnswer) {
     EXPECT_LT(took, std::chrono::milliseconds(GetParam().Fault.HoldMs)) << FLog->Text();
   }
+  EXPECT_EQ(ProgramsPrepared(), "");
 }
 
 namespace {
