@@ -519,71 +519,6 @@ TEST_F(UnattendedRun, AFailedItemCountsTheRowsItWrote) {
   EXPECT_NE(FLog.find("] Total Convert Records: 1500\r\n"), std::string::npos) << FLog;
 }
 
-// The answer to the load's commit is lost on the way back and the table
-// has no key to look the rows up by: the rows are perhaps committed, named
-// in the run's log by their lines and kept in their own file, counted
-// neither as loaded nor as rejected, and the run ends with status 1.
-TEST_F(UnattendedRun, RowsOfALostCommitAnswerArePerhapsCommitted) {
-  Db().Exec("alter table " + FSchema + ".orders drop primary key");
-  WriteWholeFile(FData + "/lost.csv",
-                 "id,customer,placed,amount,note\r\n"
-                 "1,a,01/01/2024,1,x\r\n"
-                 "2,b,02/01/2024,2,x\r\n"
-                 "3,c,03/01/2024,3,x\r\n");
-  // Upsert writes row by row, with one commit at the end, in two phases
-  // (no look-up can tell an upsert's rows stored). The commit never reaches
-  // the server, and the session stays on it (a partition): the server holds
-  // the prepared transaction for it, and what became of it cannot be told
-  // within the time the run waits.
-  const std::string session = WriteSession("lost.ldr", "SourceFile=" + FData + "/lost.csv\r\n", "3", "id");
-  std::string xid;
-  {
-    TTestTcpProxy proxy(TTestDb::Host(), TTestDb::Port());
-    const int lost =
-        proxy.AddRule(TProxyConnections::Any(), TProxyTrigger::Query("XA COMMIT"), TProxyFault::Partition());
-    FPort = proxy.Port();  // the stored logon goes through the proxy
-    EXPECT_EQ(RunBatch(session), 1) << FLog;
-    EXPECT_EQ(proxy.Fired(lost), 1) << FLog;
-    FPort = 0;
-    // The log names the transaction.
-    const std::string named = "; the prepared transaction '";
-    const size_t at = FLog.find(named);
-    if (at != std::string::npos) xid = FLog.substr(at + named.size(), FLog.find('\'', at + named.size()) - at - named.size());
-  }
-  ASSERT_NE(xid, "") << FLog;
-  // The partition ends: the prepared transaction, free now, is committed
-  // (as the next load would).
-  bool committed = false;
-  for (int i = 0; i < 50 && !committed; ++i) {
-    try {
-      Db().Exec("xa commit '" + xid + "'");
-      committed = true;
-    } catch (const std::exception&) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-  }
-  EXPECT_TRUE(committed);
-  EXPECT_EQ(Db().Scalar("select count(*) from " + FSchema + ".orders"), "3");
-  const std::string file = FDir.File("xdg/tabulon/lost_perhaps_committed.txt");
-  EXPECT_NE(FLog.find("] Perhaps committed: 3 rows whose outcome is not known ("), std::string::npos) << FLog;
-  EXPECT_NE(FLog.find("; the prepared transaction '" + xid + "' holds them; not written again, kept in \"" + file +
-                      "\".\r\n"),
-            std::string::npos)
-      << FLog;
-  EXPECT_NE(FLog.find("] Perhaps committed: records 1 to 3, beginning on lines 2 to 4.\r\n"), std::string::npos)
-      << FLog;
-  // The last value names the prepared transaction that holds a row.
-  EXPECT_EQ(ReadWholeFile(file),
-            "\xEF\xBB\xBF\"id\",\"customer\",\"placed\",\"amount\",\"note\",\"transaction\"\r\n"
-            "\"1\",\"a\",\"01/01/2024\",\"1\",\"x\",\"" + xid + "\"\r\n"
-            "\"2\",\"b\",\"02/01/2024\",\"2\",\"x\",\"" + xid + "\"\r\n"
-            "\"3\",\"c\",\"03/01/2024\",\"3\",\"x\",\"" + xid + "\"\r\n");
-  EXPECT_FALSE(FileExists(FDir.File("xdg/tabulon/lost_bad.txt")));
-  EXPECT_NE(FLog.find("] 0 records    Elapsed: "), std::string::npos) << FLog;
-  EXPECT_NE(FLog.find("  3 rows perhaps committed.\r\n"), std::string::npos) << FLog;
-  EXPECT_NE(FLog.find("] Total Convert Records: 0\r\n"), std::string::npos) << FLog;
-}
-
 // "Replace" empties the table only once a row is ready to be written: a load
 // that writes no row leaves the table as it was, and a file without rows
 // empties it.
@@ -867,6 +802,74 @@ TEST_F(UnattendedRunOnItsOwnServer, RowLargerThanThePacketLimitIsRejectedAlone) 
     ASSERT_EQ(bad.Count(), 2);
     EXPECT_EQ(bad[1].substr(0, 20), "\"4\",\"d\",\"01/01/2024\"");
   }
+}
+
+// The answer to the load's commit is lost on the way back and the table
+// has no key to look the rows up by: the rows are perhaps committed, named
+// in the run's log by their lines and kept in their own file, counted
+// neither as loaded nor as rejected, and the run ends with status 1. (On
+// the second server, one test at a time: any other run's load there would
+// commit the transaction this run left before the test could.)
+TEST_F(UnattendedRunOnItsOwnServer, RowsOfALostCommitAnswerArePerhapsCommitted) {
+  Db().Exec("alter table " + FSchema + ".orders drop primary key");
+  WriteWholeFile(FData + "/lost.csv",
+                 "id,customer,placed,amount,note\r\n"
+                 "1,a,01/01/2024,1,x\r\n"
+                 "2,b,02/01/2024,2,x\r\n"
+                 "3,c,03/01/2024,3,x\r\n");
+  // Upsert writes row by row, with one commit at the end, in two phases
+  // (no look-up can tell an upsert's rows stored). The commit never reaches
+  // the server, and the session stays on it (a partition): the server holds
+  // the prepared transaction for it, and what became of it cannot be told
+  // within the time the run waits.
+  const std::string session = WriteSession("lost.ldr", "SourceFile=" + FData + "/lost.csv\r\n", "3", "id");
+  std::string xid;
+  const int server = Port();
+  {
+    TTestTcpProxy proxy(TTestDb::Host(), server);
+    const int lost =
+        proxy.AddRule(TProxyConnections::Any(), TProxyTrigger::Query("XA COMMIT"), TProxyFault::Partition());
+    FPort = proxy.Port();  // the stored logon goes through the proxy
+    EXPECT_EQ(RunBatch(session), 1) << FLog;
+    EXPECT_EQ(proxy.Fired(lost), 1) << FLog;
+    FPort = server;
+    // The log names the transaction.
+    const std::string named = "; the prepared transaction '";
+    const size_t at = FLog.find(named);
+    if (at != std::string::npos) xid = FLog.substr(at + named.size(), FLog.find('\'', at + named.size()) - at - named.size());
+  }
+  ASSERT_NE(xid, "") << FLog;
+  // The partition ends: the prepared transaction, free now, is committed
+  // (as the next load would).
+  bool committed = false;
+  for (int i = 0; i < 50 && !committed; ++i) {
+    try {
+      Db().Exec("xa commit '" + xid + "'");
+      committed = true;
+    } catch (const std::exception&) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+  }
+  EXPECT_TRUE(committed);
+  EXPECT_EQ(Db().Scalar("select count(*) from " + FSchema + ".orders"), "3");
+  const std::string file = FDir.File("xdg/tabulon/lost_perhaps_committed.txt");
+  EXPECT_NE(FLog.find("] Perhaps committed: 3 rows whose outcome is not known ("), std::string::npos) << FLog;
+  EXPECT_NE(FLog.find("; the prepared transaction '" + xid + "' holds them; not written again, kept in \"" + file +
+                      "\".\r\n"),
+            std::string::npos)
+      << FLog;
+  EXPECT_NE(FLog.find("] Perhaps committed: records 1 to 3, beginning on lines 2 to 4.\r\n"), std::string::npos)
+      << FLog;
+  // The last value names the prepared transaction that holds a row.
+  EXPECT_EQ(ReadWholeFile(file),
+            "\xEF\xBB\xBF\"id\",\"customer\",\"placed\",\"amount\",\"note\",\"transaction\"\r\n"
+            "\"1\",\"a\",\"01/01/2024\",\"1\",\"x\",\"" + xid + "\"\r\n"
+            "\"2\",\"b\",\"02/01/2024\",\"2\",\"x\",\"" + xid + "\"\r\n"
+            "\"3\",\"c\",\"03/01/2024\",\"3\",\"x\",\"" + xid + "\"\r\n");
+  EXPECT_FALSE(FileExists(FDir.File("xdg/tabulon/lost_bad.txt")));
+  EXPECT_NE(FLog.find("] 0 records    Elapsed: "), std::string::npos) << FLog;
+  EXPECT_NE(FLog.find("  3 rows perhaps committed.\r\n"), std::string::npos) << FLog;
+  EXPECT_NE(FLog.find("] Total Convert Records: 0\r\n"), std::string::npos) << FLog;
 }
 
 // A run killed between the prepare and the commit of a transaction (its
